@@ -1,0 +1,166 @@
+#include "files/ProgramFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "sysex/SysEx.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
+
+namespace ws {
+namespace fs = std::filesystem;
+namespace {
+
+std::string Display(const fs::path& path) { return path.filename().string(); }
+
+std::string SizeText(std::uintmax_t size) {
+  return std::to_string(size) + (size == 1 ? " byte" : " bytes");
+}
+
+Status ReadExactRecord(const fs::path& path, std::string_view kind, std::size_t size,
+                       std::string& bytes) {
+  std::uintmax_t total = 0;
+  if (Status s = ReadFilePrefix(path, size, bytes, total); !s) return s;
+  if (bytes.size() < size) {
+    return Status::Fail("not " + std::string(kind) + ": " + SizeText(total) + ", expected " +
+                        std::to_string(size));
+  }
+  return Status::Ok();
+}
+
+const Byte* AsBytes(std::string_view s) { return reinterpret_cast<const Byte*>(s.data()); }
+
+}  // namespace
+
+Status ReadFilePrefix(const fs::path& path, std::size_t maxBytes, std::string& out,
+                      std::uintmax_t& totalSize) {
+  out.clear();
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return Status::Fail("cannot read " + Display(path) + ": it is a folder");
+  std::FILE* file = std::fopen(path.string().c_str(), "rb");
+  if (file == nullptr) {
+    return Status::Fail("cannot open " + Display(path) + ": " + std::strerror(errno));
+  }
+  totalSize = fs::file_size(path, ec);
+  if (ec) totalSize = 0;
+  out.resize(maxBytes);
+  const std::size_t got = std::fread(out.data(), 1, maxBytes, file);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  out.resize(got);
+  if (failed) return Status::Fail("cannot read " + Display(path) + ": read error");
+  return Status::Ok();
+}
+
+Status WriteFileAtomically(const fs::path& path, std::string_view bytes) {
+  const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".saving");
+  auto fail = [&](const std::string& what) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return Status::Fail("cannot save " + Display(path) + ": " + what);
+  };
+  std::FILE* file = std::fopen(temp.string().c_str(), "wb");
+  if (file == nullptr) return fail(std::strerror(errno));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                       std::fflush(file) == 0;
+  const int writeErrno = errno;
+#if defined(__unix__) || defined(__APPLE__)
+  const bool synced = written && ::fsync(::fileno(file)) == 0;
+#else
+  const bool synced = written;
+#endif
+  if (std::fclose(file) != 0 || !synced) return fail(std::strerror(written ? errno : writeErrno));
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+  if (ec) return fail(ec.message());
+  return Status::Ok();
+}
+
+std::string ProgramNameFromPath(const fs::path& path) {
+  // Both separators count, so a name from a Windows-style path splits the same everywhere.
+  std::string name = path.string();
+  if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos) {
+    name.erase(0, slash + 1);
+  }
+  if (const auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+Status LoadSysExProgramFile(const fs::path& path, AStation& slot) {
+  // Anything past 512 bytes could never be one program dump; don't read it.
+  constexpr std::size_t kReadLimit = 512;
+  std::string bytes;
+  std::uintmax_t total = 0;
+  if (Status s = ReadFilePrefix(path, kReadLimit, bytes, total); !s) return s;
+  if (bytes.size() != kProgramDumpSize || total != kProgramDumpSize) {
+    return Status::Fail("not a single-program SysEx file: " + SizeText(total) + ", expected " +
+                        std::to_string(kProgramDumpSize));
+  }
+  if (!CheckSysExAnyFlavour(AsBytes(bytes), bytes.size())) {
+    return Status::Fail("not a single-program SysEx file: no A-Station or K-Station header, or no F7 at the end");
+  }
+  SetParams(slot, AsBytes(bytes) + kSysExDataOffset);
+  SetProgramName(slot, ProgramNameFromPath(path));
+  return Status::Ok();
+}
+
+Status SaveSysExProgramFile(const fs::path& path, const AStation& record, int flavour) {
+  const Bytes message = CurrentSoundDumpMessage(record, flavour);
+  return WriteFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
+}
+
+Status LoadNativeProgramFile(const fs::path& path, AStation& record) {
+  std::string bytes;
+  if (Status s = ReadExactRecord(path, "a native program file", kProgramRecordSize, bytes); !s) {
+    return s;
+  }
+  ReadProgramRecord(record, std::span(AsBytes(bytes), bytes.size()));
+  return Status::Ok();
+}
+
+Status SaveNativeProgramFile(const fs::path& path, const AStation& record) {
+  std::string bytes;
+  WriteProgramRecord(record, bytes);
+  return WriteFileAtomically(path, bytes);
+}
+
+std::string SerializeLibrary(const GlobalsRecord& globals, ConstProgramSlots slots) {
+  std::string out(kLibraryHeaderSize, '\0');
+  out.replace(0, kLibraryHeaderText.size(), kLibraryHeaderText);
+  out.reserve(kLibraryFileSize);
+  out.append(reinterpret_cast<const char*>(globals.bytes.data()), globals.bytes.size());
+  for (const AStation& slot : slots) WriteProgramRecord(slot, out);
+  return out;
+}
+
+Status ParseLibrary(std::string_view bytes, GlobalsRecord& globals, ProgramSlots slots) {
+  if (bytes.size() < kLibraryFileSize) {
+    return Status::Fail("not a library file: " + SizeText(bytes.size()) + ", expected " +
+                        std::to_string(kLibraryFileSize));
+  }
+  const Byte* at = AsBytes(bytes) + kLibraryHeaderSize;
+  std::memcpy(globals.bytes.data(), at, kGlobalsSize);
+  at += kGlobalsSize;
+  for (AStation& slot : slots) {
+    ReadProgramRecord(slot, std::span(at, kProgramRecordSize));
+    at += kProgramRecordSize;
+  }
+  return Status::Ok();
+}
+
+Status LoadLibraryFile(const fs::path& path, GlobalsRecord& globals, ProgramSlots slots) {
+  std::string bytes;
+  if (Status s = ReadExactRecord(path, "a library file", kLibraryFileSize, bytes); !s) return s;
+  return ParseLibrary(bytes, globals, slots);
+}
+
+Status SaveLibraryFile(const fs::path& path, const GlobalsRecord& globals, ConstProgramSlots slots) {
+  return WriteFileAtomically(path, SerializeLibrary(globals, slots));
+}
+
+}  // namespace ws

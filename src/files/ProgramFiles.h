@@ -1,0 +1,61 @@
+#pragma once
+// The three file kinds: one program as a SysEx dump (.syx, 142 bytes), one program as a native
+// record (.vxp, 256 bytes) and the whole library with the global settings (.asa, 102912 bytes).
+// Every read is checked before anything changes; every write replaces its file atomically.
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/AStation.h"
+#include "model/Globals.h"
+
+namespace ws {
+
+// Empty error means success; otherwise a one-line reason fit to show the user.
+struct [[nodiscard]] Status {
+  std::string error;
+  explicit operator bool() const { return error.empty(); }
+  static Status Ok() { return {}; }
+  static Status Fail(std::string reason) { return {std::move(reason)}; }
+};
+
+inline constexpr std::size_t kLibraryHeaderSize = 256;
+inline constexpr std::size_t kLibraryFileSize = 102912;
+inline constexpr std::string_view kLibraryHeaderText = "A-Station 0.10";
+inline constexpr std::size_t kLibrarySlots = 400;
+
+using ProgramSlots = std::span<AStation, kLibrarySlots>;
+using ConstProgramSlots = std::span<const AStation, kLibrarySlots>;
+
+// Writes to a temporary file beside the target, then renames it over the target, so a failed
+// save leaves the old file as it was.
+Status WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// Reads at most maxBytes; sets totalSize to the file's whole size.
+Status ReadFilePrefix(const std::filesystem::path& path, std::size_t maxBytes, std::string& out,
+                      std::uintmax_t& totalSize);
+
+// The name a program gets from a SysEx file: the base name (after the last folder separator,
+// without the last extension), as UTF-8. SetProgramName cuts it to 63 Windows-1252 characters.
+std::string ProgramNameFromPath(const std::filesystem::path& path);
+
+// SysEx program file: exactly 142 bytes with the header of either device and F7 last.
+// On success the slot's parameters come from the file and its name from the file's base name;
+// its category and reserved area stay.
+Status LoadSysExProgramFile(const std::filesystem::path& path, AStation& slot);
+Status SaveSysExProgramFile(const std::filesystem::path& path, const AStation& record, int flavour);
+
+// Native program file: a file shorter than 256 bytes is refused; extra bytes are ignored.
+Status LoadNativeProgramFile(const std::filesystem::path& path, AStation& record);
+Status SaveNativeProgramFile(const std::filesystem::path& path, const AStation& record);
+
+// Library file: "A-Station 0.10" header, the globals, the 400 slots. A file shorter than
+// 102912 bytes is refused and changes nothing; extra bytes are ignored; the header is not compared.
+std::string SerializeLibrary(const GlobalsRecord& globals, ConstProgramSlots slots);
+Status ParseLibrary(std::string_view bytes, GlobalsRecord& globals, ProgramSlots slots);
+Status LoadLibraryFile(const std::filesystem::path& path, GlobalsRecord& globals, ProgramSlots slots);
+Status SaveLibraryFile(const std::filesystem::path& path, const GlobalsRecord& globals,
+                       ConstProgramSlots slots);
+
+}  // namespace ws

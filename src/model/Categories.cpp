@@ -1,0 +1,10 @@
+#include "model/Categories.h"
+
+namespace ws {
+
+std::string_view CategoryName(std::int32_t key) {
+  if (key < 0 || key >= static_cast<std::int32_t>(CategoryNames.size())) return {};
+  return CategoryNames[static_cast<std::size_t>(key)];
+}
+
+}  // namespace ws

@@ -1,0 +1,397 @@
+#include "model/ParameterMap.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "model/Categories.h"
+#include "model/Codepage.h"
+
+namespace ws {
+namespace lists {
+
+#define WS_TEMPO_DIVISIONS                                                                    \
+  "32 Triplet", "32", "16 Triplet", "16", "8 Triplet", "16 Dotted", "8", "4 Triplet",         \
+      "8 Dotted", "4", "2 Triplet", "4 Dotted", "2", "Bar Triplet", "2 Dotted", "1 Bar",      \
+      "2 Bars Triplet", "1.5 Bars", "2 Bars", "4 Bar Triplet", "3 Bars", "5 Bar Triplet",     \
+      "4 Bars", "4.5 Bars", "7 Bar Triplet", "5 Bars", "8 Bar Triplet", "6 Bars", "7 Bars",   \
+      "7.5 Bars", "8 Bars", "9 Bars", "10.5 Bars", "12 Bars"
+
+const std::array<std::string_view, 34> kTempoDivisions = {WS_TEMPO_DIVISIONS};
+const std::array<std::string_view, 15> kPhase = {"free-run", "0",   "24",  "48",  "72",
+                                                 "96",       "120", "144", "168", "192",
+                                                 "240",      "264", "288", "312", "336"};
+
+namespace {
+const std::array<std::string_view, 35> kFreeRun = {"free-run", WS_TEMPO_DIVISIONS};
+const std::array<std::string_view, 35> kNonSync = {"non-sync", WS_TEMPO_DIVISIONS};
+#undef WS_TEMPO_DIVISIONS
+const std::array<std::string_view, 20> kDelaySync = {
+    "non-sync", "32 Triplet", "32",     "16 Triplet",  "16",       "8 Triplet", "16 Dotted",
+    "8",        "4 Triplet",  "8 Dotted", "4",         "2 Triplet", "4 Dotted", "2",
+    "Bar Triplet", "2 Dotted", "1 Bar", "2 Bars Triplet", "1.5 Bars", "2 Bars"};
+const std::array<std::string_view, 16> kArpSync = {
+    "32 Triplet", "32", "16 Triplet", "16", "8 Triplet", "16 Dotted", "8", "4 Triplet",
+    "8 Dotted",   "4",  "2 Triplet",  "4 Dotted", "2", "Bar Triplet", "2 Dotted", "1 Bar"};
+const std::array<std::string_view, 8> kUnison = {"Off", "2", "3", "4", "5", "6", "7", "8"};
+const std::array<std::string_view, 4> kPolyMode = {"mono", "autoglide", "poly", "poly snvs"};
+const std::array<std::string_view, 2> kFilterType = {"12 dB/oct", "24 dB/oct"};
+const std::array<std::string_view, 4> kOscWave = {"Sine", "Tri", "Saw", "Pulse"};
+const std::array<std::string_view, 2> kPortaMode = {"Exponential", "Linear"};
+const std::array<std::string_view, 4> kLfoWave = {"Tri", "Saw", "Square", "S/H"};
+const std::array<std::string_view, 6> kArpPattern = {"Up", "Down", "UD1", "UD2", "Order", "Random"};
+const std::array<std::string_view, 4> kArpOctaves = {"1", "2", "3", "4"};
+const std::array<std::string_view, 4> kArpDestination = {"Internal", "External", "Int + Ext",
+                                                         "Ext + Played"};
+const std::array<std::string_view, 13> kDelayRatio = {"1/1", "4/3", "3/4", "3/2", "2/3",
+                                                      "2/1", "1/2", "3/1", "1/3", "4/1",
+                                                      "1/4", "1/0", "0/1"};
+const std::array<std::string_view, 6> kReverbType = {"Echo chamber", "Small room", "Small hall",
+                                                     "Large room",   "Large hall", "Grand hall"};
+const std::array<std::string_view, 4> kLfoPosition = {"Off", "Left", "Centre", "Right"};
+const std::array<std::string_view, 4> kEqPosition = {"Off", "Low", "Mid", "High"};
+const std::array<std::string_view, 2> kVocoderType = {"High pass", "Noise"};
+const std::array<std::string_view, 2> kChorusPhaser = {"Chorus", "Phaser"};
+const std::array<std::string_view, 2> kOffOn = {"off", "on"};
+}  // namespace
+}  // namespace lists
+
+namespace {
+using enum FieldKind;
+using namespace lists;
+
+constexpr ParamField Val(std::string_view g, std::string_view cap, std::string_view ctl, int byte) {
+  return {g, cap, ctl, byte, 0, 8, Value, 0, 127, {}};
+}
+constexpr ParamField Bip(std::string_view g, std::string_view cap, std::string_view ctl, int byte,
+                         int lo = -64, int hi = 63) {
+  return {g, cap, ctl, byte, 0, 8, Bipolar, lo, hi, {}};
+}
+ParamField Lst(std::string_view g, std::string_view cap, std::string_view ctl, int byte, int low,
+               int width, ItemList items) {
+  return {g, cap, ctl, byte, low, width, List, 0, static_cast<int>(items.size()) - 1, items};
+}
+ParamField Chk(std::string_view g, std::string_view cap, std::string_view ctl, int byte, int bit) {
+  return {g, cap, ctl, byte, bit, 1, Check, 0, 1, kOffOn};
+}
+ParamField Oct(std::string_view g, std::string_view ctl, int byte, int low) {
+  return {g, "Octave", ctl, byte, low, 2, Octave, -1, 2, {}};
+}
+
+// The eight value controls that OSC 1, 2 and 3 share, from their first byte on.
+void AddOscillator(std::vector<ParamField>& rows, std::string_view g, int n, int firstByte,
+                   std::span<const std::string_view, 10> names) {
+  const int bits = 2 * (n - 1);
+  rows.push_back(Lst(g, "Waveform", names[0], 5, bits, 2, kOscWave));
+  rows.push_back(Oct(g, names[1], 6, bits));
+  rows.push_back(Bip(g, "Semitones", names[2], firstByte, -12, 12));
+  rows.push_back(Bip(g, "Cents", names[3], firstByte + 1, -50, 50));
+  rows.push_back(Bip(g, "PB amount", names[4], firstByte + 2));
+  rows.push_back(Bip(g, "LFO1 pitch", names[5], firstByte + 3));
+  rows.push_back(Bip(g, "Mod Env pitch", names[6], firstByte + 4));
+  rows.push_back(Bip(g, "Pulse width", names[7], firstByte + 5));
+  rows.push_back(Bip(g, "LFO2 PWM", names[8], firstByte + 6));
+  rows.push_back(Bip(g, "Mod env PWM", names[9], firstByte + 7));
+}
+
+constexpr std::array<std::string_view, 10> kOsc1 = {
+    "cbOSC1WF", "udOsc1Oct", "udOsc1ST", "udOsc1Cents", "udOsc1PB",
+    "udOsc1LFO1", "udOsc1MEP", "udOsc1PW", "udOsc1LFO2PWM", "udOsc1MEPWM"};
+constexpr std::array<std::string_view, 10> kOsc2 = {
+    "cbOSC2WF", "udOsc2Oct", "udOsc2ST", "udOsc2Cents", "udOsc2PB",
+    "udOsc2LFO1", "udOsc2MEP", "udOsc2PW", "udOsc2LFO2PWM", "udOsc2MEPWM"};
+constexpr std::array<std::string_view, 10> kOsc3 = {
+    "cbOSC3WF", "udOsc3Oct", "udOsc3ST", "udOsc3Cents", "udOsc3PB",
+    "udOsc3LFO1", "udOsc3MEP", "udOsc3PW", "udOsc3LFO2PWM", "udOsc3MEPWM"};
+
+struct LfoNames {
+  std::string_view group, speed, delay, wave, sync, delayMulti, keySync, phShift, lockAll;
+  int speedByte, syncByte, delayByte, multiBit, waveBit, keySyncBit, phShiftBit, lockBit;
+};
+
+void AddLfo(std::vector<ParamField>& rows, const LfoNames& l) {
+  rows.push_back(Val(l.group, "Nsync speed", l.speed, l.speedByte));
+  rows.push_back(Val(l.group, "Delay", l.delay, l.delayByte));
+  rows.push_back(Lst(l.group, "Waveform", l.wave, 78, l.waveBit, 2, kLfoWave));
+  rows.push_back(Lst(l.group, "Sync speed", l.sync, l.syncByte, 0, 8, kFreeRun));
+  rows.push_back(Chk(l.group, "Delay multi", l.delayMulti, 78, l.multiBit));
+  rows.push_back(Chk(l.group, "Keysync", l.keySync, 79, l.keySyncBit));
+  rows.push_back(Chk(l.group, "Keysync ph shift", l.phShift, 79, l.phShiftBit));
+  rows.push_back(Chk(l.group, "Lock ph all voices", l.lockAll, 79, l.lockBit));
+}
+
+struct ControllerNames {
+  std::string_view group, oscsPitch, lfo1Pitch, filterFreq, filterLfo2Freq, amplitude;
+  int offset;  // the three controllers' bytes interleave: wheel, aftertouch, breath
+};
+
+void AddController(std::vector<ParamField>& rows, const ControllerNames& n) {
+  rows.push_back(Bip(n.group, "Oscs pitch", n.oscsPitch, 31 + n.offset));
+  rows.push_back(Bip(n.group, "LFO1 pitch", n.lfo1Pitch, 34 + n.offset));
+  rows.push_back(Bip(n.group, "Filter freq", n.filterFreq, 48 + n.offset));
+  rows.push_back(Bip(n.group, "Flt lfo2 freq", n.filterLfo2Freq, 53 + n.offset));
+  rows.push_back(Bip(n.group, "Amplitude", n.amplitude, 81 + n.offset));
+}
+
+std::vector<ParamField> BuildMap() {
+  std::vector<ParamField> r;
+  r.reserve(kProgramFieldCount);
+  // Column 1
+  const std::string_view main = "Main", porta = "Portamento/Glide";
+  r.push_back(Val(main, "Voice Lev", "udVoiceLevel", 125));
+  r.push_back(Lst(main, "Poly Mode", "cbPolyMode", 0, 3, 2, kPolyMode));
+  r.push_back(Val(main, "Unison det", "udUnisonDetune", 1));
+  r.push_back(Val(main, "Rnd Det.", "udRandomDetune", 2));
+  {
+    ParamField mode = Lst(porta, "Mode", "cbPortaMode", 5, 6, 1, kPortaMode);
+    mode.storedBack = false;  // the device's own setting: shown, never stored back
+    r.push_back(mode);
+  }
+  r.push_back(Val(porta, "Time", "udPortaTime", 3));
+  r.push_back(Bip(porta, "Preglide ST", "udPreGlideST", 4, -12, 12));
+  r.push_back(Val(main, "Ring mod12", "udFltRingMod12", 41));
+  r.push_back(Lst(main, "Unison count", "cbUnisonCount", 0, 0, 3, kUnison));
+  r.push_back(Lst(main, "Osc keysync", "cbWaveKeySyncPhase", 80, 3, 5, kPhase));
+  r.push_back(Chk(main, "Osc1 > 2 sync", "cbOsc12Sync", 6, 6));
+  AddOscillator(r, "OSC 1", 1, 7, kOsc1);
+  AddOscillator(r, "OSC 2", 2, 15, kOsc2);
+  AddOscillator(r, "OSC 3", 3, 23, kOsc3);
+  const std::string_view amp = "Amplitude Envelope";
+  r.push_back(Bip(amp, "Vel depth", "udAmpEnvVelocity", 61));
+  r.push_back(Chk(amp, "Multi", "cbAmpEnvMulti", 80, 0));
+  r.push_back(Val(amp, "A", "udAmpEnvAttack", 62));
+  r.push_back(Val(amp, "D", "udAmpEnvDecay", 63));
+  r.push_back(Val(amp, "S", "udAmpEnvSustain", 64));
+  r.push_back(Val(amp, "R", "udAmpEnvRelease", 65));
+  // Column 2
+  r.push_back(Val("Mixer", "Osc 1", "udMixOsc1", 37));
+  r.push_back(Val("Mixer", "Osc 2", "udMixOsc2", 38));
+  r.push_back(Val("Mixer", "Osc 3", "udMixOsc3", 39));
+  r.push_back(Val("Mixer", "Noise", "udMixNoise", 40));
+  r.push_back(Val("Mixer", "Ext. in", "udFltExtIn", 42));
+  r.push_back(Chk("External", "Audio Trg", "cbExtAudioTrigger", 123, 5));
+  r.push_back(Chk("External", "Audio Fx", "cbExtAudioFx", 123, 6));
+  AddLfo(r, {"LFO 1", "udLFO1NonSyncSpeed", "udLFO1Delay", "cbLFO1Waveform", "cbLFO1SyncSpeed",
+             "cbLFO1DelayMulti", "cbLFO1KeySync", "cbLFO1KeySyncPhShift", "cbLFO1LockPhaseAll",
+             72, 73, 74, 0, 2, 1, 0, 2});
+  AddLfo(r, {"LFO 2", "udLFO2NonSyncSpeed", "udLFO2Delay", "cbLFO2Waveform", "cbLFO2SyncSpeed",
+             "cbLFO2DelayMulti", "cbLFO2KeySync", "cbLFO2KeySyncPhShift", "cbLFO2LockPhaseAll",
+             75, 76, 77, 1, 4, 4, 3, 5});
+  const std::string_view fm = "FM (Osc 2-3)";
+  r.push_back(Val(fm, "Level", "udFMLevel", 56));
+  r.push_back(Bip(fm, "Depth", "udFMDepth", 57));
+  r.push_back(Bip(fm, "Vel", "udFMVelocity", 58));
+  r.push_back(Val(fm, "Attack", "udFMAttack", 59));
+  r.push_back(Val(fm, "Decay", "udFMDecay", 60));
+  r.push_back(Chk(fm, "Multi", "cbFMMulti", 80, 2));
+  const std::string_view mod = "Mod. Envelope";
+  r.push_back(Bip(mod, "Vel depth", "udModEnvVelocity", 66));
+  r.push_back(Chk(mod, "Multi", "cbModEnvMulti", 80, 1));
+  r.push_back(Val(mod, "A", "udModEnvAttack", 67));
+  r.push_back(Val(mod, "D", "udModEnvDecay", 68));
+  r.push_back(Val(mod, "S", "udModEnvSustain", 69));
+  r.push_back(Val(mod, "R", "udModEnvRelease", 70));
+  // Column 3
+  const std::string_view flt = "Filter";
+  r.push_back(Val(flt, "Freq", "udFltFreq", 46));
+  r.push_back(Val(flt, "Res", "udFltRes", 44));
+  r.push_back(Val(flt, "Kbd Trk", "udFltKbdTrack", 47));
+  r.push_back(Val(flt, "Q Norm", "udFltQ", 45));
+  r.push_back(Val(flt, "Overdrive", "udFltOD", 43));
+  r.push_back(Bip(flt, "Freq lfo2 mod", "udFltFreqLFO2Mod", 51));
+  r.push_back(Bip(flt, "Freq mod env", "udFltFreqModEnv", 52));
+  r.push_back(Lst(flt, "Type", "cbFilterType", 0, 5, 1, kFilterType));
+  AddController(r, {"Modulation Wheel", "udMWOscsPitch", "udMWLFO1Pitch", "udMWFilterFreq",
+                    "udMWFilterLFO2Freq", "udMWAmplitude", 0});
+  AddController(r, {"After Touch", "udATOscsPitch", "udATLFO1Pitch", "udATFilterFreq",
+                    "udATFilterLFO2Freq", "udATAmplitude", 1});
+  AddController(r, {"Breath Controller", "udBCOscsPitch", "udBCLFO1Pitch", "udBCFilterFreq",
+                    "udBCFilterLFO2Freq", "udBCAmplitude", 2});
+  const std::string_view voc = "Vocoder";
+  r.push_back(Val(voc, "Balance", "udVocoderBalance", 89));
+  r.push_back(Val(voc, "Stereo width", "udVocoderStereo", 90));
+  r.push_back(Val(voc, "Sibilance", "udVocoderSibilance", 91));
+  r.push_back(Lst(voc, "Type", "cbVocoderType", 123, 3, 1, kVocoderType));
+  // Column 4
+  const std::string_view cho = "Chorus/Phaser";
+  r.push_back({cho, "", "rbPhaser", 121, 3, 1, RadioPair, 0, 1, kChorusPhaser, true, "rbChorus"});
+  r.push_back(Val(cho, "Send", "udChorusLevel", 110));
+  r.push_back(Bip(cho, "MW", "udChorusMW", 111));
+  r.push_back(Val(cho, "Nsync rate", "udChorusNonSyncRate", 112));
+  r.push_back(Lst(cho, "Sync rate", "cbChorusSyncRate", 113, 0, 8, kNonSync));
+  r.push_back(Bip(cho, "Feedback", "udChorusFeedback", 114));
+  r.push_back(Val(cho, "Mod depth", "udChorusModDepth", 115));
+  r.push_back(Val(cho, "Mod centre", "udChorusModCentre", 116));
+  r.push_back(Lst(cho, "LFO init pos", "cbChorusSyncMode", 122, 0, 2, kLfoPosition));
+  const std::string_view dly = "Delay";
+  r.push_back(Val(dly, "Send", "udDelayLevel", 100));
+  r.push_back(Bip(dly, "MW", "udDelayMW", 101));
+  r.push_back(Val(dly, "Nsync time", "udDelayNonSyncTime", 102));
+  r.push_back(Lst(dly, "Sync time", "cbDelaySyncTime", 103, 0, 8, kDelaySync));
+  r.push_back(Val(dly, "Feedback", "udDelayFeedback", 104));
+  r.push_back(Val(dly, "Stereo width", "udDelayStereo", 105));
+  r.push_back(Lst(dly, "Ratio", "cbDelayRatio", 106, 0, 8, kDelayRatio));
+  const std::string_view rev = "Reverb";
+  r.push_back(Val(rev, "Send", "udReverbLevel", 107));
+  r.push_back(Bip(rev, "MW", "udReverbMW", 108));
+  r.push_back(Val(rev, "Decay", "udReverbDecay", 109));
+  r.push_back(Lst(rev, "Type", "cbReverbType", 121, 0, 3, kReverbType));
+  const std::string_view eq = "EQ";
+  r.push_back(Val(eq, "Level", "udEQLevel", 92));
+  r.push_back(Val(eq, "Frequency", "udEQFreq", 93));
+  r.push_back(Val(eq, "Nsync mod ", "udEQNsyncModRate", 94));
+  r.push_back(Lst(eq, "Sync rate", "cbEQSyncRate", 95, 0, 8, kNonSync));
+  r.push_back(Val(eq, "Mod depth", "udEQModDepth", 96));
+  r.push_back(Lst(eq, "LFO init pos", "cbEQSyncMode", 122, 4, 2, kEqPosition));
+  const std::string_view dist = "Distortion";
+  r.push_back(Val(dist, "Level", "udDistLevel", 97));
+  r.push_back(Bip(dist, "MW", "udDistMW", 98));
+  r.push_back(Val(dist, "Compens.", "udDistComp", 99));
+  const std::string_view pan = "Pan";
+  r.push_back(Bip(pan, "Position", "udPanPosition", 117));
+  r.push_back(Val(pan, "Nsync speed", "udPanNonSyncRate", 118));
+  r.push_back(Lst(pan, "Sync rate", "cbPanSyncRate", 119, 0, 8, kFreeRun));
+  r.push_back(Val(pan, "Mod depth", "udPanModDepth", 120));
+  r.push_back(Lst(pan, "LFO init pos", "cbPanSyncMode", 122, 2, 2, kLfoPosition));
+  const std::string_view arp = "Arpeggiator";
+  r.push_back(Chk(arp, "", "cbArpOn", 88, 2));
+  r.push_back({arp, "Rate", "udArpRate", 84, 0, 8, ArpRate, 64, 191, {}});
+  r.push_back(Lst(arp, "Sync ", "cbArpSync", 85, 0, 4, kArpSync));
+  r.push_back(Val(arp, "Gate time", "udArpGateTime", 86));
+  r.push_back(Lst(arp, "Pattern", "cbArpPattern", 87, 0, 3, kArpPattern));
+  r.push_back(Lst(arp, "Octaves", "cbArpOctaves", 88, 0, 2, kArpOctaves));
+  r.push_back(Lst(arp, "Dest", "cbArpDestination", 88, 5, 3, kArpDestination));
+  r.push_back(Chk(arp, "Key Sync", "cbArpKeySync", 88, 3));
+  r.push_back(Chk(arp, "Latch", "cbArpLatch", 88, 4));
+  if (r.size() != kProgramFieldCount) throw std::logic_error("parameter map size mismatch");
+  return r;
+}
+
+const std::vector<ParamField>& Map() {
+  static const std::vector<ParamField> map = BuildMap();
+  return map;
+}
+
+constexpr std::array<ParamGroup, 24> kGroups = {{
+    {"Main", 1, ""},
+    {"Portamento/Glide", 1, "Main"},
+    {"OSC 1", 1, ""},
+    {"OSC 2", 1, ""},
+    {"OSC 3", 1, ""},
+    {"Amplitude Envelope", 1, ""},
+    {"Mixer", 2, ""},
+    {"External", 2, ""},
+    {"LFO 1", 2, ""},
+    {"LFO 2", 2, ""},
+    {"FM (Osc 2-3)", 2, ""},
+    {"Mod. Envelope", 2, ""},
+    {"Filter", 3, ""},
+    {"Modulation Wheel", 3, ""},
+    {"After Touch", 3, ""},
+    {"Breath Controller", 3, ""},
+    {"Vocoder", 3, ""},
+    {"Chorus/Phaser", 4, ""},
+    {"Delay", 4, ""},
+    {"Reverb", 4, ""},
+    {"EQ", 4, ""},
+    {"Distortion", 4, ""},
+    {"Pan", 4, ""},
+    {"Arpeggiator", 4, ""},
+}};
+
+int FieldMask(const ParamField& f) { return f.width >= 8 ? 0xFF : (1 << f.width) - 1; }
+
+}  // namespace
+
+std::span<const ParamField, kProgramFieldCount> ProgramParameterMap() {
+  return std::span<const ParamField, kProgramFieldCount>(Map().data(), kProgramFieldCount);
+}
+
+std::span<const ParamGroup> ProgramParameterGroups() {
+  return kGroups;
+}
+
+int FindProgramField(std::string_view control) {
+  const auto& map = Map();
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    if (map[i].control == control || (!map[i].altControl.empty() && map[i].altControl == control)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+int ShownValue(const ParamField& f, int stored) {
+  int shown = stored;
+  switch (f.kind) {
+    case Bipolar: shown = stored - 64; break;
+    case ArpRate: shown = stored + 64; break;
+    case Octave: shown = stored - 1; break;
+    case Value: case List: case Check: case RadioPair: break;
+  }
+  return std::clamp(shown, f.minimum, f.maximum);
+}
+
+int StoredField(const ParamField& f, int shown) {
+  shown = std::clamp(shown, f.minimum, f.maximum);
+  switch (f.kind) {
+    case Bipolar: return shown + 64;
+    case ArpRate: return shown - 64;
+    case Octave: return shown + 1;
+    case Value: case List: case Check: case RadioPair: return shown;
+  }
+  return shown;
+}
+
+std::string ShownText(const ParamField& f, int shown) {
+  if (!f.items.empty() && shown >= 0 && shown < static_cast<int>(f.items.size())) {
+    return std::string(f.items[static_cast<std::size_t>(shown)]);
+  }
+  return std::to_string(shown);
+}
+
+ProgramControls DecodeProgram(const AStation& record) {
+  ProgramControls c;
+  c.name = ProgramName(record);
+  c.category = std::clamp(record.category, 0, static_cast<int>(CategoryNames.size()) - 1);
+  const auto& map = Map();
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    const ParamField& f = map[i];
+    const int stored = (record.params[static_cast<std::size_t>(f.byte)] >> f.lowBit) & FieldMask(f);
+    c.values[i] = ShownValue(f, stored);
+  }
+  return c;
+}
+
+void EncodeProgram(const ProgramControls& c, AStation& record) {
+  SetProgramName(record, c.name);
+  record.category = std::clamp(c.category, 0, static_cast<int>(CategoryNames.size()) - 1);
+  std::array<int, kParamCount> rebuilt{};
+  std::array<bool, kParamCount> covered{};
+  const auto& map = Map();
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    const ParamField& f = map[i];
+    const auto b = static_cast<std::size_t>(f.byte);
+    covered[b] = true;
+    const int field = f.storedBack ? StoredField(f, c.values[i])
+                                   : (record.params[b] >> f.lowBit) & FieldMask(f);
+    rebuilt[b] |= (field & FieldMask(f)) << f.lowBit;
+  }
+  for (std::size_t b = 0; b < kParamCount; ++b) {
+    if (covered[b]) record.params[b] = static_cast<Byte>(rebuilt[b]);
+  }
+}
+
+int& ProgramControls::operator[](std::string_view control) {
+  const int i = FindProgramField(control);
+  if (i < 0) throw std::out_of_range("no control named " + std::string(control));
+  return values[static_cast<std::size_t>(i)];
+}
+
+int ProgramControls::operator[](std::string_view control) const {
+  const int i = FindProgramField(control);
+  if (i < 0) throw std::out_of_range("no control named " + std::string(control));
+  return values[static_cast<std::size_t>(i)];
+}
+
+}  // namespace ws

@@ -1,0 +1,30 @@
+#pragma once
+// Command-line arguments of waystation-cli: positionals and --options.
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ws::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Args {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;  // "--json" -> "" for flags
+
+  bool Has(const std::string& option) const { return options.count(option) != 0; }
+  std::optional<std::string> Value(const std::string& option) const;
+  // The flavour chosen with --flavour a|k (A-Station when absent).
+  int Flavour() const;
+};
+
+}  // namespace ws::cli

@@ -1,0 +1,23 @@
+#pragma once
+// The commands of waystation-cli. Each returns an exit code: 0 done, 1 failed (with a one-line
+// reason on stderr), 2 wrong usage (thrown as UsageError).
+
+#include <span>
+#include <string_view>
+
+#include "cli/Args.h"
+
+namespace ws::cli {
+
+struct Command {
+  std::string_view name;
+  std::string_view usage;
+  int (*run)(const Args&);
+};
+
+std::span<const Command> Commands();
+
+int RunInspect(const Args& args);
+int RunConvert(const Args& args);
+
+}  // namespace ws::cli

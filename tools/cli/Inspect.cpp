@@ -1,0 +1,221 @@
+// inspect and convert: the file commands of waystation-cli.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/Json.h"
+#include "files/ProgramFiles.h"
+#include "library/ProgramRow.h"
+#include "model/Categories.h"
+#include "model/Flavour.h"
+#include "model/Globals.h"
+#include "model/ParameterMap.h"
+#include "sysex/SysEx.h"
+
+namespace ws::cli {
+namespace {
+namespace fs = std::filesystem;
+
+enum class FileKind { SysExProgram, NativeProgram, Library, Unknown };
+
+FileKind KindOf(const fs::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext == ".syx") return FileKind::SysExProgram;
+  if (ext == ".vxp") return FileKind::NativeProgram;
+  if (ext == ".asa") return FileKind::Library;
+  return FileKind::Unknown;
+}
+
+int Fail(std::string_view command, const Status& status) {
+  std::cerr << "waystation-cli " << command << ": " << status.error << "\n";
+  return kExitFailed;
+}
+
+// The device byte of a SysEx program file, read back for display.
+std::string DeviceOfSysExFile(const fs::path& path) {
+  std::string bytes;
+  std::uintmax_t total = 0;
+  if (!ReadFilePrefix(path, kSysExHeaderSize, bytes, total) || bytes.size() < 6) return "";
+  return static_cast<unsigned char>(bytes[5]) == DeviceByte(kFlavourKStation) ? "K-Station"
+                                                                              : "A-Station";
+}
+
+void PrintProgramText(const AStation& record) {
+  const ProgramControls controls = DecodeProgram(record);
+  std::cout << "Name: " << controls.name << "\n";
+  std::cout << "Category: " << CategoryNames[static_cast<std::size_t>(controls.category)] << "\n";
+  const auto map = ProgramParameterMap();
+  std::string_view group;
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    const ParamField& f = map[i];
+    if (f.group != group) {
+      group = f.group;
+      std::cout << "[" << group << "]\n";
+    }
+    std::string control(f.control);
+    if (f.kind == FieldKind::RadioPair) control = std::string(f.altControl) + "/" + control;
+    std::printf("  %-22s %-20s %s\n", control.c_str(), std::string(f.caption).c_str(),
+                ShownText(f, controls.values[i]).c_str());
+  }
+}
+
+void ProgramJson(JsonWriter& json, const AStation& record) {
+  const ProgramControls controls = DecodeProgram(record);
+  json.String("name", controls.name);
+  json.String("category", CategoryNames[static_cast<std::size_t>(controls.category)]);
+  json.BeginObject("parameters");
+  const auto map = ProgramParameterMap();
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    const ParamField& f = map[i];
+    const int v = controls.values[i];
+    switch (f.kind) {
+      case FieldKind::List: json.String(f.control, ShownText(f, v)); break;
+      case FieldKind::Check: json.Bool(f.control, v != 0); break;
+      case FieldKind::RadioPair:
+        json.Bool(f.altControl, v == 0);
+        json.Bool(f.control, v != 0);
+        break;
+      default: json.Number(f.control, v);
+    }
+  }
+  json.EndObject();
+}
+
+void GlobalsJson(JsonWriter& json, const GlobalsRecord& globals) {
+  const GlobalsControls controls = DecodeGlobals(globals);
+  const auto map = GlobalsControlMap();
+  json.BeginObject("globals");
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    const GlobalField& f = map[i];
+    const int v = controls.values[i];
+    switch (f.kind) {
+      case GlobalKind::List: json.String(f.control, GlobalShownText(f, v)); break;
+      case GlobalKind::ProtectCheck:
+      case GlobalKind::LocalCheck: json.Bool(f.control, v != 0); break;
+      default: json.Number(f.control, v);
+    }
+  }
+  json.EndObject();
+}
+
+void PrintGlobalsText(const GlobalsRecord& globals) {
+  const GlobalsControls controls = DecodeGlobals(globals);
+  const auto map = GlobalsControlMap();
+  std::cout << "[Globals]\n";
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    std::printf("  %-22s %-20s %s\n", std::string(map[i].control).c_str(),
+                std::string(map[i].caption).c_str(),
+                GlobalShownText(map[i], controls.values[i]).c_str());
+  }
+}
+
+std::array<std::string, 8> RowColumns(int slot, const AStation& record) {
+  const ProgramRowTexts t = RowTexts(record);
+  return {std::to_string(ProgramOfSlot(slot)), t.name, t.category, t.mode,
+          t.porta, t.octaves, t.arp, t.vocoder};
+}
+
+int InspectLibrary(const fs::path& path, bool asJson) {
+  GlobalsRecord globals;
+  std::vector<AStation> slots(kLibrarySlots);
+  if (Status s = LoadLibraryFile(path, globals, ProgramSlots(slots.data(), kLibrarySlots)); !s) {
+    return Fail("inspect", s);
+  }
+  if (asJson) {
+    JsonWriter json;
+    json.BeginObject();
+    json.String("file", path.filename().string());
+    json.String("kind", "library");
+    json.BeginArray("programs");
+    for (int slot = 0; slot < static_cast<int>(kLibrarySlots); ++slot) {
+      const auto cols = RowColumns(slot, slots[static_cast<std::size_t>(slot)]);
+      json.BeginObject();
+      for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (c == 0) json.Number(kProgramColumnTitles[c], ProgramOfSlot(slot));
+        else json.String(kProgramColumnTitles[c], cols[c]);
+      }
+      json.EndObject();
+    }
+    json.EndArray();
+    GlobalsJson(json, globals);
+    json.EndObject();
+    std::cout << json.Text() << "\n";
+    return kExitOk;
+  }
+  std::cout << "File: " << path.filename().string() << " (library)\n";
+  std::printf("%-4s %-24s %-13s %-5s %-2s %-4s %-2s %-2s\n", "N", "Name", "Category", "Mode", "P",
+              "Oct", "A", "V");
+  for (int slot = 0; slot < static_cast<int>(kLibrarySlots); ++slot) {
+    const auto c = RowColumns(slot, slots[static_cast<std::size_t>(slot)]);
+    std::printf("%-4s %-24s %-13s %-5s %-2s %-4s %-2s %-2s\n", c[0].c_str(), c[1].c_str(),
+                c[2].c_str(), c[3].c_str(), c[4].c_str(), c[5].c_str(), c[6].c_str(), c[7].c_str());
+  }
+  PrintGlobalsText(globals);
+  return kExitOk;
+}
+
+Status LoadProgram(const fs::path& path, FileKind kind, AStation& record) {
+  if (kind == FileKind::SysExProgram) return LoadSysExProgramFile(path, record);
+  return LoadNativeProgramFile(path, record);
+}
+
+}  // namespace
+
+int RunInspect(const Args& args) {
+  if (args.positional.size() != 1) throw UsageError("inspect takes one file");
+  const fs::path path = args.positional[0];
+  const FileKind kind = KindOf(path);
+  if (kind == FileKind::Unknown) throw UsageError("the file must end in .syx, .vxp or .asa");
+  const bool asJson = args.Has("--json");
+  if (kind == FileKind::Library) return InspectLibrary(path, asJson);
+
+  AStation record;
+  if (Status s = LoadProgram(path, kind, record); !s) return Fail("inspect", s);
+  const std::string kindText = kind == FileKind::SysExProgram ? "SysEx program" : "native program";
+  const std::string device = kind == FileKind::SysExProgram ? DeviceOfSysExFile(path) : "";
+  if (asJson) {
+    JsonWriter json;
+    json.BeginObject();
+    json.String("file", path.filename().string());
+    json.String("kind", kind == FileKind::SysExProgram ? "sysex-program" : "native-program");
+    if (!device.empty()) json.String("device", device);
+    ProgramJson(json, record);
+    json.EndObject();
+    std::cout << json.Text() << "\n";
+    return kExitOk;
+  }
+  std::cout << "File: " << path.filename().string() << " (" << kindText
+            << (device.empty() ? "" : ", " + device) << ")\n";
+  PrintProgramText(record);
+  return kExitOk;
+}
+
+int RunConvert(const Args& args) {
+  if (args.positional.size() != 2) throw UsageError("convert takes an input and an output file");
+  const fs::path in = args.positional[0], out = args.positional[1];
+  const FileKind from = KindOf(in), to = KindOf(out);
+  const auto isProgram = [](FileKind k) {
+    return k == FileKind::SysExProgram || k == FileKind::NativeProgram;
+  };
+  if (!isProgram(from) || !isProgram(to)) {
+    throw UsageError("convert works between .syx and .vxp files");
+  }
+  const int flavour = args.Flavour();
+  AStation record;
+  if (Status s = LoadProgram(in, from, record); !s) return Fail("convert", s);
+  const Status saved = to == FileKind::SysExProgram ? SaveSysExProgramFile(out, record, flavour)
+                                                    : SaveNativeProgramFile(out, record);
+  if (!saved) return Fail("convert", saved);
+  return kExitOk;
+}
+
+}  // namespace ws::cli

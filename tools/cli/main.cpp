@@ -1,0 +1,81 @@
+// waystation-cli: inspect and convert program and library files, on the same core as the window.
+
+#include <cstring>
+#include <iostream>
+#include <set>
+#include <string>
+
+#include "cli/Args.h"
+#include "cli/Commands.h"
+#include "model/Flavour.h"
+
+namespace ws::cli {
+
+std::optional<std::string> Args::Value(const std::string& option) const {
+  const auto it = options.find(option);
+  if (it == options.end()) return std::nullopt;
+  return it->second;
+}
+
+int Args::Flavour() const {
+  const auto value = Value("--flavour");
+  if (!value || *value == "a") return kFlavourAStation;
+  if (*value == "k") return kFlavourKStation;
+  throw UsageError("--flavour takes a or k, not '" + *value + "'");
+}
+
+namespace {
+
+const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--out", "--timeout"};
+const std::set<std::string> kFlags = {"--json", "--yes"};
+
+Args Parse(int argc, char** argv, int first) {
+  Args args;
+  for (int i = first; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (kOptionsWithValue.count(a)) {
+      if (i + 1 >= argc) throw UsageError(a + " needs a value");
+      args.options[a] = argv[++i];
+    } else if (kFlags.count(a)) {
+      args.options[a] = "";
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw UsageError("unknown option " + a);
+    } else {
+      args.positional.push_back(a);
+    }
+  }
+  return args;
+}
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: waystation-cli COMMAND [ARGS]\n\ncommands:\n";
+  for (const Command& c : Commands()) out << "  " << c.usage << "\n";
+}
+
+}  // namespace
+}  // namespace ws::cli
+
+int main(int argc, char** argv) {
+  using namespace ws::cli;
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    PrintUsage(argc < 2 ? std::cerr : std::cout);
+    return argc < 2 ? kExitUsage : kExitOk;
+  }
+  for (const Command& command : Commands()) {
+    if (command.name != argv[1]) continue;
+    try {
+      const Args args = Parse(argc, argv, 2);
+      return command.run(args);
+    } catch (const UsageError& e) {
+      std::cerr << "waystation-cli " << command.name << ": " << e.what() << "\nusage: "
+                << command.usage << "\n";
+      return kExitUsage;
+    } catch (const std::exception& e) {
+      std::cerr << "waystation-cli " << command.name << ": " << e.what() << "\n";
+      return kExitFailed;
+    }
+  }
+  std::cerr << "waystation-cli: unknown command '" << argv[1] << "'\n";
+  PrintUsage(std::cerr);
+  return kExitUsage;
+}
