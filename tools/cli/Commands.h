@@ -19,5 +19,7 @@ std::span<const Command> Commands();
 
 int RunInspect(const Args& args);
 int RunConvert(const Args& args);
+int RunImportSyx(const Args& args);
+int RunExportSyx(const Args& args);
 
 }  // namespace ws::cli

@@ -26,7 +26,7 @@ int Args::Flavour() const {
 
 namespace {
 
-const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--out", "--timeout"};
+const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--out", "--timeout", "--at"};
 const std::set<std::string> kFlags = {"--json", "--yes"};
 
 Args Parse(int argc, char** argv, int first) {

@@ -1,0 +1,124 @@
+#include "files/BankFiles.h"
+
+#include "sysex/SysEx.h"
+
+namespace ws {
+namespace {
+
+const Byte* AsBytes(std::string_view s) { return reinterpret_cast<const Byte*>(s.data()); }
+
+std::string Where(int index, std::size_t offset) {
+  return "message " + std::to_string(index) + " at byte " + std::to_string(offset);
+}
+
+bool DataBytesValid(std::string_view message) {
+  for (std::size_t i = 1; i + 1 < message.size(); ++i) {
+    if (static_cast<Byte>(message[i]) & 0x80) return false;
+  }
+  return true;
+}
+
+// A bank file of every program is about 57 kB; refuse anything absurdly larger.
+constexpr std::size_t kBankReadLimit = 16u << 20;
+
+}  // namespace
+
+ImportReport ImportSysExBank(std::string_view bytes, ProgramSlots slots, int firstFreeSlot) {
+  ImportReport report;
+  int nextFree = firstFreeSlot;
+  int index = 0;
+  std::size_t at = 0;
+  while ((at = bytes.find(static_cast<char>(kSysExStart), at)) != std::string_view::npos) {
+    // A message runs to the next F7; a new F0 before it means the first one was cut.
+    std::size_t end = at + 1;
+    while (end < bytes.size() && static_cast<Byte>(bytes[end]) != kSysExEnd &&
+           static_cast<Byte>(bytes[end]) != kSysExStart) {
+      ++end;
+    }
+    ++index;
+    if (end >= bytes.size() || static_cast<Byte>(bytes[end]) != kSysExEnd) {
+      report.skipped.push_back(Where(index, at) + ": cut off before its end");
+      at = end;
+      continue;
+    }
+    const std::string_view message = bytes.substr(at, end - at + 1);
+    const std::size_t offset = at;
+    at = end + 1;
+    const Byte* data = AsBytes(message);
+    if (!CheckSysExAnyFlavour(data, message.size()) || message.size() < kRequestSize) {
+      report.skipped.push_back(Where(index, offset) + ": not an A-Station or K-Station message");
+      continue;
+    }
+    if (!DataBytesValid(message)) {
+      report.skipped.push_back(Where(index, offset) + ": holds a byte above 127");
+      continue;
+    }
+    const Byte type = data[kSysExHeaderSize];
+    const int bank = data[11], number = data[12];
+    const int slot = SlotOfAddress(bank, number);
+    if (type == CurrentSoundDump && message.size() == kProgramDumpSize) {
+      if (!IsValidSlot(nextFree)) {
+        report.skipped.push_back(Where(index, offset) + ": current sound, no slot left after program 499");
+        continue;
+      }
+      SetParams(slots[static_cast<std::size_t>(nextFree++)], data + kSysExDataOffset);
+      ++report.programsImported;
+    } else if (type == ProgramDump && message.size() == kProgramDumpSize) {
+      if (!IsValidSlot(slot)) {
+        report.skipped.push_back(Where(index, offset) + ": program " +
+                                 std::to_string(ProgramOfAddress(bank, number)) + " is not 100..499");
+        continue;
+      }
+      SetParams(slots[static_cast<std::size_t>(slot)], data + kSysExDataOffset);
+      ++report.programsImported;
+    } else if (type == ProgramPairDump && message.size() == kPairDumpSize) {
+      if (!IsValidSlot(slot) || !IsValidSlot(slot + 1)) {
+        report.skipped.push_back(Where(index, offset) + ": pair from program " +
+                                 std::to_string(ProgramOfAddress(bank, number)) + " is not 100..498");
+        continue;
+      }
+      SetParams(slots[static_cast<std::size_t>(slot)], data + kSysExDataOffset);
+      SetParams(slots[static_cast<std::size_t>(slot + 1)], data + kSysExDataOffset + kParamCount);
+      report.programsImported += 2;
+    } else if (type == GlobalsDump) {
+      report.skipped.push_back(Where(index, offset) + ": global settings, not a program");
+    } else if (type >= CurrentSoundRequest && type <= GlobalsRequest) {
+      report.skipped.push_back(Where(index, offset) + ": a request, not a program");
+    } else {
+      report.skipped.push_back(Where(index, offset) + ": type " + std::to_string(type) + ", " +
+                               std::to_string(message.size()) + " bytes, is not a program dump");
+    }
+  }
+  return report;
+}
+
+Status ImportSysExBankFile(const std::filesystem::path& path, ProgramSlots slots,
+                           int firstFreeSlot, ImportReport& report) {
+  std::string bytes;
+  std::uintmax_t total = 0;
+  if (Status s = ReadFilePrefix(path, kBankReadLimit, bytes, total); !s) return s;
+  if (total > kBankReadLimit) {
+    return Status::Fail("not a SysEx bank file: " + std::to_string(total) + " bytes is too large");
+  }
+  report = ImportSysExBank(bytes, slots, firstFreeSlot);
+  if (report.programsImported == 0) {
+    return Status::Fail("no A-Station or K-Station program found in " + path.filename().string());
+  }
+  return Status::Ok();
+}
+
+std::string ExportSysExBank(ConstProgramSlots slots, int flavour) {
+  std::string out;
+  out.reserve(slots.size() * kProgramDumpSize);
+  for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+    const Bytes m = ProgramDumpMessage(slots[slot], ProgramOfSlot(static_cast<int>(slot)), flavour);
+    out.append(reinterpret_cast<const char*>(m.data()), m.size());
+  }
+  return out;
+}
+
+Status ExportSysExBankFile(const std::filesystem::path& path, ConstProgramSlots slots, int flavour) {
+  return WriteFileAtomically(path, ExportSysExBank(slots, flavour));
+}
+
+}  // namespace ws
