@@ -1,0 +1,100 @@
+#pragma once
+// The MIDI service: lists ports by name, opens one input and one output, sends whole SysEx
+// messages and short messages, and hands every received SysEx message to the UI thread.
+//
+// Ports come from every RtMidi API that initialises on this machine (ALSA, JACK) plus two
+// in-process synthesizers, "Emulated A-Station" and "Emulated K-Station", which appear in both
+// lists. The service lives on the UI thread; every call is made there.
+//
+// Sending is paced by a wire clock: a message needs 320 µs a byte on a 31,250-baud cable, so a
+// message handed over at time t is out at max(t, previous message out) + n x 320 µs. A caller
+// that must pause "after the message has left" waits until WireIdleAt() (with a timer).
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "model/AStation.h"
+
+namespace ws {
+
+class EmulatedSynth;
+class InputPipe;
+class MidiOutPort;
+class MidiInPort;
+
+using MidiClock = std::chrono::steady_clock;
+using MidiTime = MidiClock::time_point;
+
+inline constexpr std::chrono::microseconds kCableByteTime{320};  // 31,250 baud, 10 bits a byte
+inline const QString kEmulatedAStationPort = QStringLiteral("Emulated A-Station");
+inline const QString kEmulatedKStationPort = QStringLiteral("Emulated K-Station");
+
+class MidiService : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit MidiService(QObject* parent = nullptr);
+  ~MidiService() override;
+
+  // Every input (source) and output (destination) name, the two emulated ports last.
+  QStringList InputNames() const;
+  QStringList OutputNames() const;
+
+  // Open by exact name. An empty text means success; otherwise a one-line reason and the port
+  // stays closed. Opening while a port of that direction is open closes the old one first.
+  QString OpenInput(const QString& name);
+  QString OpenOutput(const QString& name);
+  // Closing the input also drops every received message still waiting for the UI thread.
+  void CloseInput();
+  void CloseOutput();
+  bool IsInputOpen() const;
+  bool IsOutputOpen() const;
+  QString InputName() const;   // empty when closed
+  QString OutputName() const;
+
+  // Sends one whole message F0 .. F7. Returns an empty text when the driver took it, else the
+  // driver's error text. A driver that does not take the message within a second (JACK spins
+  // forever once its server has died) loses the port: the output is closed, outputLost is
+  // emitted and the text says so. Never blocks longer than that.
+  QString SendSysEx(std::span<const Byte> message);
+  // One short message (note on/off); same error rules.
+  QString SendShortMessage(Byte status, Byte data1, Byte data2);
+  // When the last message sent has left the cable; never earlier than now for a new message.
+  MidiTime WireIdleAt() const;
+
+  // The last time a SysEx byte arrived on the input; a partly received message counts.
+  // Realtime bytes and short messages do not (active sensing would hide a silent synthesizer).
+  MidiTime LastInputActivity() const;
+  // Messages dropped because 100 were already waiting for the UI thread.
+  std::uint64_t DroppedMessages() const;
+
+  // The in-process synthesizer of a flavour (0 A-Station, 1 K-Station), made on first use and
+  // kept for the service's life, so tests and the window can set its options and faults.
+  EmulatedSynth& Emulator(int flavour);
+
+ signals:
+  // One whole SysEx message F0 .. F7 (at most 512 bytes), on the UI thread, in arrival order.
+  void sysExReceived(const QByteArray& message);
+  // The output was lost while sending; the text names the port.
+  void outputLost(const QString& text);
+
+ private:
+  friend class EmulatedSynth;
+  void Deliver(const QByteArray& message, std::uint64_t generation);
+  void LoseOutput(const QString& text);
+
+  std::unique_ptr<InputPipe> pipe_;
+  std::unique_ptr<MidiInPort> input_;
+  std::unique_ptr<MidiOutPort> output_;
+  std::unique_ptr<EmulatedSynth> emulators_[2];
+  MidiTime wireIdleAt_{};
+};
+
+}  // namespace ws
