@@ -83,7 +83,9 @@ std::string Utf8ToCp1252(std::string_view utf8) {
       ++i;
       continue;
     }
-    out += ByteOf(cp);
+    // An over-long form (C0 80 for a zero byte) is malformed: it must not end the name.
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    out += cp < kSmallest[extra] ? '?' : ByteOf(cp);
     i += static_cast<std::size_t>(extra) + 1;
   }
   return out;
