@@ -86,7 +86,7 @@ class MidiService : public QObject {
   void outputLost(const QString& text);
 
  private:
-  friend class EmulatedSynth;
+  friend class InputPipe;
   void Deliver(const QByteArray& message, std::uint64_t generation);
   void LoseOutput(const QString& text);
 
@@ -94,6 +94,8 @@ class MidiService : public QObject {
   std::unique_ptr<MidiInPort> input_;
   std::unique_ptr<MidiOutPort> output_;
   std::unique_ptr<EmulatedSynth> emulators_[2];
+  QString inputName_;
+  QString outputName_;
   MidiTime wireIdleAt_{};
 };
 

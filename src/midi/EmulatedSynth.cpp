@@ -1,0 +1,74 @@
+#include "midi/EmulatedSynth.h"
+
+#include <algorithm>
+
+namespace ws {
+
+EmulatedSynth::EmulatedSynth(int flavour, QObject* parent) : QObject(parent), model_(flavour) {
+  timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, &EmulatedSynth::RunDue);
+}
+
+EmulatedSynth::~EmulatedSynth() = default;
+
+void EmulatedSynth::SetVanishAfter(int messages) {
+  vanishAfter_ = messages;
+  vanished_ = false;
+}
+
+bool EmulatedSynth::Receive(std::span<const Byte> message, MidiTime at) {
+  if (vanished_) return false;
+  if (vanishAfter_ >= 0 && --vanishAfter_ < 0) {
+    vanished_ = true;
+    events_.clear();
+    timer_.stop();
+  }
+  const MidiTime start = std::max(at, inputFree_);
+  const MidiTime end = start + byteTime_ * static_cast<long>(message.size());
+  inputFree_ = end;
+  bool stored = false;
+  std::vector<Bytes> replies = model_.Receive(message, start, end, &stored);
+  if (stored && storedHook_) storedHook_();
+  if (vanished_) return true;
+  for (Bytes& reply : replies) {
+    const MidiTime replyStart = std::max(end, outputFree_);
+    const std::size_t piece = pieceSize_ == 0 ? reply.size() : pieceSize_;
+    auto shared = std::make_shared<const Bytes>(std::move(reply));
+    for (std::size_t from = 0; from < shared->size(); from += piece) {
+      const std::size_t to = std::min(shared->size(), from + piece);
+      Schedule(replyStart + byteTime_ * static_cast<long>(to), [this, shared, from, to] {
+        if (output_) output_(std::span<const Byte>(shared->data() + from, to - from));
+      });
+    }
+    outputFree_ = replyStart + byteTime_ * static_cast<long>(shared->size());
+  }
+  return true;
+}
+
+void EmulatedSynth::Schedule(MidiTime at, std::function<void()> event) {
+  events_.emplace(at, std::move(event));
+  Arm();
+}
+
+void EmulatedSynth::Arm() {
+  if (events_.empty()) {
+    timer_.stop();
+    return;
+  }
+  // Qt timers count whole milliseconds: round up, so an event never runs early.
+  const auto wait = events_.begin()->first - MidiClock::now();
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait);
+  timer_.start(std::max(ms, std::chrono::milliseconds(0)));
+}
+
+void EmulatedSynth::RunDue() {
+  while (!events_.empty() && events_.begin()->first <= MidiClock::now()) {
+    auto event = std::move(events_.begin()->second);
+    events_.erase(events_.begin());
+    event();
+  }
+  Arm();
+}
+
+}  // namespace ws

@@ -1,0 +1,67 @@
+#pragma once
+// The emulated synthesizer with its cables: a SynthModel that receives messages and sends its
+// replies with the timing of a 31,250-baud cable (or at once), and the faults of a port that
+// vanishes or of replies that arrive in pieces. Lives on the thread of its event loop; the
+// in-process ports of MidiService and waystation-sim both drive one.
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <span>
+
+#include "midi/MidiService.h"
+#include "midi/SynthModel.h"
+
+namespace ws {
+
+class EmulatedSynth : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit EmulatedSynth(int flavour, QObject* parent = nullptr);
+  ~EmulatedSynth() override;
+
+  SynthModel& Model() { return model_; }
+  const SynthModel& Model() const { return model_; }
+
+  // Time a byte takes on each cable: kCableByteTime at cable speed, 0 for no timing at all.
+  void SetByteTime(std::chrono::nanoseconds byteTime) { byteTime_ = byteTime; }
+  std::chrono::nanoseconds ByteTime() const { return byteTime_; }
+  // Replies go out in pieces of this many bytes, each when its last byte would arrive (0: whole).
+  void SetPieceSize(std::size_t bytes) { pieceSize_ = bytes; }
+  // After taking this many more messages the port is gone: later sends fail and nothing more
+  // is delivered. -1 (the default) keeps it; setting it brings a vanished port back.
+  void SetVanishAfter(int messages);
+  bool Vanished() const { return vanished_; }
+
+  // Where the reply bytes go; an empty sink drops them (no input listens).
+  void SetOutput(std::function<void(std::span<const Byte>)> sink) { output_ = std::move(sink); }
+  // Called after each stored dump.
+  void SetStoredHook(std::function<void()> hook) { storedHook_ = std::move(hook); }
+
+  // A message that starts arriving at `at` (not before the previous one has arrived). False
+  // when the port is gone.
+  bool Receive(std::span<const Byte> message, MidiTime at);
+
+ private:
+  void Schedule(MidiTime at, std::function<void()> event);
+  void RunDue();
+  void Arm();
+
+  SynthModel model_;
+  std::chrono::nanoseconds byteTime_{0};
+  std::size_t pieceSize_ = 0;
+  int vanishAfter_ = -1;
+  bool vanished_ = false;
+  std::function<void(std::span<const Byte>)> output_;
+  std::function<void()> storedHook_;
+  MidiTime inputFree_{};
+  MidiTime outputFree_{};
+  std::multimap<MidiTime, std::function<void()>> events_;
+  QTimer timer_;
+};
+
+}  // namespace ws

@@ -1,0 +1,81 @@
+#pragma once
+// The port layer under MidiService: one open input or output of some backend (RtMidi, or the
+// in-process synthesizer), and the pipe that carries received bytes to the UI thread.
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "midi/MidiService.h"
+#include "midi/SysExAssembler.h"
+
+namespace ws {
+
+using ByteSink = std::function<void(std::span<const Byte>)>;
+
+class MidiInPort {
+ public:
+  virtual ~MidiInPort() = default;
+};
+
+struct SendOutcome {
+  QString error;      // empty when the driver took the message
+  bool lost = false;  // the port is gone for good
+};
+
+class MidiOutPort {
+ public:
+  virtual ~MidiOutPort() = default;
+  // The message starts on the cable at `at` (the wire clock's time, never earlier than now).
+  virtual SendOutcome Send(std::span<const Byte> message, MidiTime at) = 0;
+  // Time a byte needs on the cable behind this port.
+  virtual std::chrono::nanoseconds ByteTime() const = 0;
+};
+
+// Received bytes, from whichever thread the input runs on, to MidiService on the UI thread:
+// assembled into messages, copied, and posted; at most 100 wait, more are dropped and counted.
+class InputPipe {
+ public:
+  static constexpr int kMaxWaiting = 100;
+
+  explicit InputPipe(MidiService& owner);
+  // Called by one input at a time, on its own thread.
+  void Feed(std::span<const Byte> bytes);
+  // After the input has closed: forgets a partial message and makes waiting messages stale.
+  void Reset();
+  // The UI thread took one posted message.
+  void Taken() { waiting_.fetch_sub(1, std::memory_order_relaxed); }
+  std::uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
+  MidiTime LastActivity() const;
+  std::uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
+ private:
+  void Post(std::span<const Byte> message);
+
+  MidiService& owner_;
+  SysExAssembler assembler_;
+  std::atomic<std::uint64_t> generation_{0};
+  std::atomic<int> waiting_{0};
+  std::atomic<std::uint64_t> dropped_{0};
+  std::atomic<MidiClock::rep> lastActivity_{0};
+};
+
+// RtMidi, every compiled API that initialises here (ALSA, JACK; WinMM, CoreMIDI elsewhere).
+QStringList ListRtMidiPorts(bool inputs);
+std::unique_ptr<MidiInPort> OpenRtMidiInput(const QString& name, ByteSink onBytes, QString& error);
+std::unique_ptr<MidiOutPort> OpenRtMidiOutput(const QString& name, QString& error);
+// Ports of our own that other programs connect to (the stand-alone synthesizer): on the first
+// API that offers virtual ports.
+std::unique_ptr<MidiInPort> OpenRtMidiVirtualInput(const QString& clientName,
+                                                   const QString& portName, ByteSink onBytes,
+                                                   QString& error);
+std::unique_ptr<MidiOutPort> OpenRtMidiVirtualOutput(const QString& clientName,
+                                                     const QString& portName, QString& error);
+
+}  // namespace ws

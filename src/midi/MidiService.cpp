@@ -1,0 +1,181 @@
+#include "midi/MidiService.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+#include "midi/EmulatedSynth.h"
+#include "midi/MidiPorts.h"
+#include "model/Flavour.h"
+
+namespace ws {
+namespace {
+
+int EmulatedFlavour(const QString& name) {
+  if (name == kEmulatedAStationPort) return kFlavourAStation;
+  if (name == kEmulatedKStationPort) return kFlavourKStation;
+  return kFlavourUnset;
+}
+
+class EmulatedInPort : public MidiInPort {
+ public:
+  EmulatedInPort(EmulatedSynth& synth, InputPipe& pipe) : synth_(synth) {
+    synth_.SetOutput([&pipe](std::span<const Byte> bytes) { pipe.Feed(bytes); });
+  }
+  ~EmulatedInPort() override { synth_.SetOutput({}); }
+
+ private:
+  EmulatedSynth& synth_;
+};
+
+class EmulatedOutPort : public MidiOutPort {
+ public:
+  EmulatedOutPort(EmulatedSynth& synth, QString name) : synth_(synth), name_(std::move(name)) {}
+  SendOutcome Send(std::span<const Byte> message, MidiTime at) override {
+    if (!synth_.Receive(message, at)) return {name_ + QStringLiteral(" is gone"), true};
+    return {};
+  }
+  std::chrono::nanoseconds ByteTime() const override { return synth_.ByteTime(); }
+
+ private:
+  EmulatedSynth& synth_;
+  QString name_;
+};
+
+}  // namespace
+
+InputPipe::InputPipe(MidiService& owner)
+    : owner_(owner), assembler_([this](std::span<const Byte> m) { Post(m); }) {}
+
+void InputPipe::Feed(std::span<const Byte> bytes) {
+  if (assembler_.Feed(bytes) > 0) {
+    lastActivity_.store(MidiClock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  }
+}
+
+void InputPipe::Post(std::span<const Byte> message) {
+  if (waiting_.load(std::memory_order_relaxed) >= kMaxWaiting) {
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  waiting_.fetch_add(1, std::memory_order_relaxed);
+  const QByteArray copy(reinterpret_cast<const char*>(message.data()),
+                        static_cast<qsizetype>(message.size()));
+  const std::uint64_t generation = Generation();
+  MidiService* owner = &owner_;
+  QMetaObject::invokeMethod(
+      owner, [owner, copy, generation] { owner->Deliver(copy, generation); },
+      Qt::QueuedConnection);
+}
+
+void InputPipe::Reset() {
+  assembler_.Reset();
+  generation_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+MidiTime InputPipe::LastActivity() const {
+  return MidiTime(MidiClock::duration(lastActivity_.load(std::memory_order_relaxed)));
+}
+
+MidiService::MidiService(QObject* parent)
+    : QObject(parent), pipe_(std::make_unique<InputPipe>(*this)) {}
+
+MidiService::~MidiService() {
+  CloseInput();
+  CloseOutput();
+}
+
+QStringList MidiService::InputNames() const {
+  QStringList names = ListRtMidiPorts(true);
+  names << kEmulatedAStationPort << kEmulatedKStationPort;
+  return names;
+}
+
+QStringList MidiService::OutputNames() const {
+  QStringList names = ListRtMidiPorts(false);
+  names << kEmulatedAStationPort << kEmulatedKStationPort;
+  return names;
+}
+
+EmulatedSynth& MidiService::Emulator(int flavour) {
+  const int f = flavour == kFlavourKStation ? 1 : 0;
+  if (!emulators_[f]) emulators_[f] = std::make_unique<EmulatedSynth>(f);
+  return *emulators_[f];
+}
+
+QString MidiService::OpenInput(const QString& name) {
+  CloseInput();
+  QString error;
+  if (const int f = EmulatedFlavour(name); f != kFlavourUnset) {
+    input_ = std::make_unique<EmulatedInPort>(Emulator(f), *pipe_);
+  } else {
+    InputPipe* pipe = pipe_.get();
+    input_ = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, error);
+  }
+  if (input_) inputName_ = name;
+  return error;
+}
+
+QString MidiService::OpenOutput(const QString& name) {
+  CloseOutput();
+  QString error;
+  if (const int f = EmulatedFlavour(name); f != kFlavourUnset) {
+    if (Emulator(f).Vanished()) return name + QStringLiteral(" is gone");
+    output_ = std::make_unique<EmulatedOutPort>(Emulator(f), name);
+  } else {
+    output_ = OpenRtMidiOutput(name, error);
+  }
+  if (output_) outputName_ = name;
+  return error;
+}
+
+void MidiService::CloseInput() {
+  input_.reset();
+  pipe_->Reset();
+  inputName_.clear();
+}
+
+void MidiService::CloseOutput() {
+  output_.reset();
+  outputName_.clear();
+}
+
+bool MidiService::IsInputOpen() const { return input_ != nullptr; }
+bool MidiService::IsOutputOpen() const { return output_ != nullptr; }
+QString MidiService::InputName() const { return inputName_; }
+QString MidiService::OutputName() const { return outputName_; }
+
+QString MidiService::SendSysEx(std::span<const Byte> message) {
+  if (!output_) return QStringLiteral("No MIDI output is open");
+  const MidiTime start = std::max(MidiClock::now(), wireIdleAt_);
+  const SendOutcome outcome = output_->Send(message, start);
+  if (outcome.lost) {
+    LoseOutput(outcome.error);
+    return outcome.error;
+  }
+  if (!outcome.error.isEmpty()) return outcome.error;
+  wireIdleAt_ = start + output_->ByteTime() * static_cast<long>(message.size());
+  return {};
+}
+
+QString MidiService::SendShortMessage(Byte status, Byte data1, Byte data2) {
+  const Byte message[] = {status, static_cast<Byte>(data1 & 0x7F), static_cast<Byte>(data2 & 0x7F)};
+  return SendSysEx(message);
+}
+
+MidiTime MidiService::WireIdleAt() const { return wireIdleAt_; }
+MidiTime MidiService::LastInputActivity() const { return pipe_->LastActivity(); }
+std::uint64_t MidiService::DroppedMessages() const { return pipe_->Dropped(); }
+
+void MidiService::Deliver(const QByteArray& message, std::uint64_t generation) {
+  pipe_->Taken();
+  if (generation != pipe_->Generation() || !input_) return;
+  emit sysExReceived(message);
+}
+
+void MidiService::LoseOutput(const QString& text) {
+  CloseOutput();
+  emit outputLost(text);
+}
+
+}  // namespace ws

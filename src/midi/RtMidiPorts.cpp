@@ -1,0 +1,319 @@
+// The RtMidi backend. RtMidi's habits that shape this file:
+//  - SysEx is ignored unless ignoreTypes(false, true, true) is called;
+//  - the default constructor tries ALSA only and throws without an ALSA sequencer, so every
+//    compiled API is tried by name;
+//  - openPort with a number that does not exist does not throw, so names are matched here;
+//  - errors go to stderr (or throw) unless an error callback is set before the port opens;
+//  - setBufferSize only works before openPort;
+//  - the JACK send spins forever once the JACK server has died, so sends run on a worker
+//    thread and a send that does not return within a second loses the port.
+
+#include <RtMidi.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#if defined(__UNIX_JACK__)
+#include <jack/jack.h>
+#endif
+
+#include "midi/MidiPorts.h"
+
+namespace ws {
+namespace {
+
+constexpr const char* kClientName = "Waystation";
+constexpr auto kSendLimit = std::chrono::seconds(1);
+
+// Collects the error texts RtMidi reports through its callback, from any thread.
+class ErrorBox {
+ public:
+  static void Callback(RtMidiError::Type type, const std::string& text, void* user) {
+    if (type == RtMidiError::DEBUG_WARNING) return;
+    auto* box = static_cast<ErrorBox*>(user);
+    const std::lock_guard lock(box->mutex_);
+    box->text_ = text;
+  }
+  std::string Take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(text_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+};
+
+void QuietJack() {
+#if defined(__UNIX_JACK__)
+  // libjack prints to stderr when no server runs; an absent server only means no JACK ports.
+  static const bool once = [] {
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    return true;
+  }();
+  (void)once;
+#endif
+}
+
+std::vector<RtMidi::Api> UsableApis() {
+  QuietJack();
+  std::vector<RtMidi::Api> apis;
+  RtMidi::getCompiledApi(apis);
+  std::erase(apis, RtMidi::RTMIDI_DUMMY);
+  return apis;
+}
+
+template <class Port>
+std::unique_ptr<Port> MakePort(RtMidi::Api api, const std::string& client, ErrorBox& errors) {
+  try {
+    auto port = std::make_unique<Port>(api, client);
+    port->setErrorCallback(&ErrorBox::Callback, &errors);
+    return port;
+  } catch (const RtMidiError&) {
+    return nullptr;  // this API does not initialise here (no ALSA sequencer, say)
+  }
+}
+
+// The number of the port with exactly this name, or -1.
+template <class Port>
+int FindPort(Port& port, const std::string& name) {
+  const unsigned count = port.getPortCount();
+  for (unsigned i = 0; i < count; ++i) {
+    if (port.getPortName(i) == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+QString OpenFailure(const QString& what, const std::string& driverText) {
+  if (driverText.empty()) return what + QStringLiteral(" could not be opened");
+  return what + QStringLiteral(": ") + QString::fromStdString(driverText);
+}
+
+class RtInPort : public MidiInPort {
+ public:
+  explicit RtInPort(ByteSink sink) : sink_(std::move(sink)) {}
+  ~RtInPort() override {
+    if (in_) {
+      in_->closePort();
+      in_->cancelCallback();
+    }
+  }
+
+  // name: a port to connect to; without one a virtual port called portName is made.
+  bool Open(RtMidi::Api api, const std::string& client, const std::string* name,
+            const std::string& portName, std::string& error) {
+    in_ = MakePort<RtMidiIn>(api, client, errors_);
+    if (!in_) return false;
+    in_->ignoreTypes(false, true, true);
+    in_->setBufferSize(1024, 8);
+    in_->setCallback(&RtInPort::Callback, this);
+    if (name) {
+      const int number = FindPort(*in_, *name);
+      if (number < 0) return false;
+      in_->openPort(static_cast<unsigned>(number), portName);
+    } else {
+      in_->openVirtualPort(portName);
+    }
+    error = errors_.Take();
+    if (in_->isPortOpen() || (!name && error.empty())) return true;
+    if (error.empty()) error = "the driver refused it";
+    return false;
+  }
+
+ private:
+  static void Callback(double, std::vector<unsigned char>* message, void* user) {
+    auto* self = static_cast<RtInPort*>(user);
+    self->sink_(std::span<const Byte>(message->data(), message->size()));
+  }
+
+  ByteSink sink_;
+  ErrorBox errors_;
+  std::unique_ptr<RtMidiIn> in_;
+};
+
+// The output and the thread that calls RtMidi's send. Shared with that thread, so that a send
+// stuck forever keeps its objects alive instead of pulling them from under it.
+struct SendWorker {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable finished;
+  std::vector<Byte> job;
+  bool hasJob = false;
+  bool done = false;
+  bool stop = false;
+  std::string error;
+  ErrorBox errors;
+  std::unique_ptr<RtMidiOut> out;
+
+  void Run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      wake.wait(lock, [&] { return hasJob || stop; });
+      if (stop) return;
+      std::vector<Byte> message = std::move(job);
+      hasJob = false;
+      lock.unlock();
+      out->sendMessage(message.data(), message.size());
+      std::string text = errors.Take();
+      lock.lock();
+      error = std::move(text);
+      done = true;
+      finished.notify_all();
+    }
+  }
+};
+
+class RtOutPort : public MidiOutPort {
+ public:
+  RtOutPort() : worker_(std::make_shared<SendWorker>()) {}
+  ~RtOutPort() override {
+    if (!thread_.joinable()) return;
+    if (stuck_) {
+      thread_.detach();  // it never returns; the worker keeps the RtMidiOut for it
+      return;
+    }
+    {
+      const std::lock_guard lock(worker_->mutex);
+      worker_->stop = true;
+    }
+    worker_->wake.notify_all();
+    thread_.join();
+    worker_->out->closePort();
+  }
+
+  bool Open(RtMidi::Api api, const std::string& client, const std::string* name,
+            const std::string& portName, std::string& error) {
+    worker_->out = MakePort<RtMidiOut>(api, client, worker_->errors);
+    if (!worker_->out) return false;
+    if (name) {
+      const int number = FindPort(*worker_->out, *name);
+      if (number < 0) return false;
+      worker_->out->openPort(static_cast<unsigned>(number), portName);
+    } else {
+      worker_->out->openVirtualPort(portName);
+    }
+    error = worker_->errors.Take();
+    const bool open = worker_->out->isPortOpen() || (!name && error.empty());
+    if (!open) {
+      if (error.empty()) error = "the driver refused it";
+      return false;
+    }
+    thread_ = std::thread([w = worker_] { w->Run(); });
+    name_ = QString::fromStdString(name ? *name : portName);
+    return true;
+  }
+
+  SendOutcome Send(std::span<const Byte> message, MidiTime) override {
+    if (stuck_) return {name_ + QStringLiteral(" is lost"), true};
+    std::unique_lock lock(worker_->mutex);
+    worker_->job.assign(message.begin(), message.end());
+    worker_->hasJob = true;
+    worker_->done = false;
+    worker_->wake.notify_all();
+    if (!worker_->finished.wait_for(lock, kSendLimit, [&] { return worker_->done; })) {
+      stuck_ = true;
+      return {name_ + QStringLiteral(" stopped taking messages; the port is lost"), true};
+    }
+    if (!worker_->error.empty()) return {QString::fromStdString(worker_->error), false};
+    return {};
+  }
+
+  std::chrono::nanoseconds ByteTime() const override { return kCableByteTime; }
+
+ private:
+  std::shared_ptr<SendWorker> worker_;
+  std::thread thread_;
+  bool stuck_ = false;
+  QString name_;
+};
+
+}  // namespace
+
+namespace {
+
+template <class Port>
+void AppendPortNames(RtMidi::Api api, QStringList& names) {
+  ErrorBox errors;
+  const auto port = MakePort<Port>(api, kClientName, errors);
+  if (!port) return;
+  const unsigned count = port->getPortCount();
+  for (unsigned i = 0; i < count; ++i) {
+    const QString name = QString::fromStdString(port->getPortName(i));
+    if (!name.isEmpty() && !names.contains(name)) names.push_back(name);
+  }
+}
+
+}  // namespace
+
+QStringList ListRtMidiPorts(bool inputs) {
+  QStringList names;
+  for (const RtMidi::Api api : UsableApis()) {
+    if (inputs) {
+      AppendPortNames<RtMidiIn>(api, names);
+    } else {
+      AppendPortNames<RtMidiOut>(api, names);
+    }
+  }
+  return names;
+}
+
+std::unique_ptr<MidiInPort> OpenRtMidiInput(const QString& name, ByteSink onBytes,
+                                            QString& error) {
+  const std::string wanted = name.toStdString();
+  std::string driverText;
+  for (const RtMidi::Api api : UsableApis()) {
+    auto port = std::make_unique<RtInPort>(onBytes);
+    if (port->Open(api, kClientName, &wanted, "in", driverText)) return port;
+    if (!driverText.empty()) break;  // the port exists but refused to open
+  }
+  error = driverText.empty() ? QStringLiteral("No MIDI input is called \"%1\"").arg(name)
+                             : OpenFailure(name, driverText);
+  return nullptr;
+}
+
+std::unique_ptr<MidiOutPort> OpenRtMidiOutput(const QString& name, QString& error) {
+  const std::string wanted = name.toStdString();
+  std::string driverText;
+  for (const RtMidi::Api api : UsableApis()) {
+    auto port = std::make_unique<RtOutPort>();
+    if (port->Open(api, kClientName, &wanted, "out", driverText)) return port;
+    if (!driverText.empty()) break;
+  }
+  error = driverText.empty() ? QStringLiteral("No MIDI output is called \"%1\"").arg(name)
+                             : OpenFailure(name, driverText);
+  return nullptr;
+}
+
+std::unique_ptr<MidiInPort> OpenRtMidiVirtualInput(const QString& clientName,
+                                                   const QString& portName, ByteSink onBytes,
+                                                   QString& error) {
+  std::string driverText;
+  for (const RtMidi::Api api : UsableApis()) {
+    auto port = std::make_unique<RtInPort>(onBytes);
+    if (port->Open(api, clientName.toStdString(), nullptr, portName.toStdString(), driverText)) {
+      return port;
+    }
+  }
+  error = OpenFailure(QStringLiteral("The input port \"%1\"").arg(portName), driverText);
+  return nullptr;
+}
+
+std::unique_ptr<MidiOutPort> OpenRtMidiVirtualOutput(const QString& clientName,
+                                                     const QString& portName, QString& error) {
+  std::string driverText;
+  for (const RtMidi::Api api : UsableApis()) {
+    auto port = std::make_unique<RtOutPort>();
+    if (port->Open(api, clientName.toStdString(), nullptr, portName.toStdString(), driverText)) {
+      return port;
+    }
+  }
+  error = OpenFailure(QStringLiteral("The output port \"%1\"").arg(portName), driverText);
+  return nullptr;
+}
+
+}  // namespace ws

@@ -1,0 +1,87 @@
+#pragma once
+// What an A-Station or K-Station does with the SysEx messages it receives: 400 stored programs,
+// a current sound and the global settings; each request answered with one dump, each dump
+// stored. Pure logic with times passed in: the in-process emulator and waystation-sim put the
+// timing and the ports around it.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "midi/MidiService.h"
+#include "model/AStation.h"
+#include "model/Globals.h"
+#include "sysex/SysEx.h"
+
+namespace ws {
+
+// Faults for tests. Reply indexes count the replies sent, from 0.
+struct SynthFaults {
+  int answerLimit = -1;           // answers this many requests, then stays silent
+  int wrongProgramReply = -1;     // this reply names (and carries) another program...
+  int wrongProgramOffset = 2;     // ...this many programs further on
+  int corruptReply = -1;          // this reply has one byte replaced...
+  std::size_t corruptOffset = 20; // ...at this offset...
+  Byte corruptValue = 0x80;       // ...by this value
+  int cutReply = -1;              // this reply is cut to cutLength bytes, F7 last
+  std::size_t cutLength = 60;
+  friend bool operator==(const SynthFaults&, const SynthFaults&) = default;
+};
+
+class SynthModel {
+ public:
+  // Programs 100..499 filled with deterministic, varied sounds; globals at their defaults.
+  explicit SynthModel(int flavour);
+
+  int Flavour() const { return flavour_; }
+  std::array<AStation, kSlotCount>& Programs() { return programs_; }
+  const std::array<AStation, kSlotCount>& Programs() const { return programs_; }
+  AStation& CurrentSound() { return current_; }
+  GlobalsRecord& Globals() { return globals_; }
+  const GlobalsRecord& Globals() const { return globals_; }
+
+  void SetFaults(const SynthFaults& faults) { faults_ = faults; }
+  // A dump that starts arriving less than this after the previous dump ended is dropped.
+  void SetStoreTime(std::chrono::nanoseconds storeTime) { storeTime_ = storeTime; }
+
+  // One message that arrived between start and end. Returns the replies to send, in order.
+  // A dump that was stored sets `stored`.
+  std::vector<Bytes> Receive(std::span<const Byte> message, MidiTime start, MidiTime end,
+                             bool* stored = nullptr);
+
+  // What happened so far.
+  std::size_t MessagesReceived() const { return received_.size(); }
+  const std::vector<Bytes>& Received() const { return received_; }
+  int RepliesSent() const { return replies_; }
+  int DumpsStored() const { return dumpsStored_; }
+  int DumpsDropped() const { return dumpsDropped_; }
+  // Smallest time between the end of one dump and the start of the next, if two arrived.
+  std::optional<std::chrono::nanoseconds> SmallestDumpGap() const { return smallestGap_; }
+
+ private:
+  std::optional<Bytes> Answer(std::span<const Byte> m);
+  bool Store(std::span<const Byte> m);
+  void ApplyFaults(Bytes& reply, int index) const;
+
+  int flavour_;
+  std::array<AStation, kSlotCount> programs_{};
+  AStation current_{};
+  GlobalsRecord globals_{};
+  SynthFaults faults_;
+  std::chrono::nanoseconds storeTime_{0};
+  std::vector<Bytes> received_;
+  int requestsAnswered_ = 0;
+  int replies_ = 0;
+  int dumpsStored_ = 0;
+  int dumpsDropped_ = 0;
+  std::optional<MidiTime> lastDumpEnd_;
+  std::optional<std::chrono::nanoseconds> smallestGap_;
+};
+
+// The deterministic, varied parameter bytes of stored program 100..499 (every field of the
+// parameter map somewhere in its range).
+AStation EmulatedProgram(int programNumber);
+
+}  // namespace ws
