@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# End-to-end checks of waystation-cli on the bundled example and on files made here.
+# usage: WAYSTATION_CLI=path/to/waystation-cli bash tests/cli/cli_test.sh EXAMPLES_DIR
+set -euo pipefail
+
+cli="${WAYSTATION_CLI:?set WAYSTATION_CLI to the waystation-cli executable}"
+examples="${1:?usage: cli_test.sh EXAMPLES_DIR}"
+example="$examples/Warm Pad.syx"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+checks=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work/out" "$work/err"; do
+    if [ -s "$f" ]; then echo "--- ${f##*/}:" >&2; head -20 "$f" >&2; fi
+  done
+  exit 1
+}
+pass() { checks=$((checks + 1)); }
+
+# run CODE ARGS...: runs the tool, keeps stdout and stderr, and requires the exit code.
+run() {
+  local want="$1"
+  shift
+  local got=0
+  "$cli" "$@" >"$work/out" 2>"$work/err" || got=$?
+  [ "$got" -eq "$want" ] || fail "waystation-cli $* exited $got, expected $want"
+  pass
+}
+
+# out_has TEXT / err_has TEXT: the last run printed a line containing TEXT.
+out_has() { grep -qF -- "$1" "$work/out" || fail "stdout lacks '$1'"; pass; }
+err_has() { grep -qF -- "$1" "$work/err" || fail "stderr lacks '$1'"; pass; }
+one_line_error() {
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "stderr is not one line"
+  [ ! -s "$work/out" ] || fail "a refused file printed something on stdout"
+  pass
+}
+# json_check PYTHON_EXPRESSION: the last run's stdout is JSON for which the expression holds (d).
+json_check() {
+  python3 -c 'import json,sys; json.load(sys.stdin)' <"$work/out" || fail "stdout is not JSON"
+  python3 -c "import json,sys; d=json.load(sys.stdin); sys.exit(0 if ($1) else 1)" <"$work/out" \
+    || fail "JSON check failed: $1"
+  pass
+}
+
+[ -f "$example" ] || fail "missing example $example"
+
+# Inspect the example, as text and as JSON.
+run 0 inspect "$example"
+out_has "Name: Warm Pad"
+out_has "Category: {unknown}"
+out_has "A-Station"
+grep -Eq '^ +cbPolyMode +Poly Mode +poly$' "$work/out" || fail "poly mode line"; pass
+grep -Eq '^ +udVoiceLevel +Voice Lev +110$' "$work/out" || fail "voice level line"; pass
+grep -Eq '^ +udOsc1Cents +Cents +-7$' "$work/out" || fail "OSC 1 cents line"; pass
+[ "$(grep -c '^  [a-z][a-zA-Z0-9/]* ' "$work/out")" -eq 152 ] || fail "not 152 parameter lines"; pass
+
+run 0 inspect "$example" --json
+json_check 'd["name"] == "Warm Pad" and d["kind"] == "sysex-program" and d["device"] == "A-Station"'
+json_check 'd["category"] == "{unknown}" and len(d["parameters"]) == 153'
+json_check 'd["parameters"]["cbPolyMode"] == "poly" and d["parameters"]["udOsc1Cents"] == -7'
+json_check 'd["parameters"]["cbOsc12Sync"] is False and d["parameters"]["rbChorus"] is True'
+
+# syx -> vxp -> syx gives the same bytes; --flavour k changes the device byte only.
+run 0 convert "$example" "$work/Pad.vxp"
+[ "$(stat -c %s "$work/Pad.vxp")" -eq 256 ] || fail "vxp is not 256 bytes"; pass
+[ "$(head -c 8 "$work/Pad.vxp")" = "Warm Pad" ] || fail "vxp name is not the file's base name"; pass
+run 0 convert "$work/Pad.vxp" "$work/Back.syx"
+cmp -s "$example" "$work/Back.syx" || fail "syx -> vxp -> syx changed the bytes"; pass
+run 0 convert "$work/Pad.vxp" "$work/K.syx" --flavour k
+[ "$(od -An -tx1 -j5 -N1 "$work/K.syx" | tr -d ' ')" = "41" ] || fail "--flavour k: byte 5 is not 41"; pass
+cmp -s <(head -c 5 "$example") <(head -c 5 "$work/K.syx") || fail "--flavour k changed bytes 0-4"; pass
+cmp -s <(tail -c +7 "$example") <(tail -c +7 "$work/K.syx") || fail "--flavour k changed bytes 6-141"; pass
+run 0 inspect "$work/K.syx"
+out_has "K-Station"
+out_has "Name: K"
+
+# Refused and unreadable files: exit 1 and one line on stderr.
+cp "$work/Pad.vxp" "$work/Native.syx"
+run 1 inspect "$work/Native.syx"
+err_has "not a single-program SysEx file: 256 bytes, expected 142"
+one_line_error
+head -c 200 "$work/Pad.vxp" >"$work/Short.vxp"
+run 1 inspect "$work/Short.vxp"
+err_has "not a native program file: 200 bytes, expected 256"
+one_line_error
+run 1 convert "$work/Short.vxp" "$work/Never.syx"
+one_line_error
+[ ! -e "$work/Never.syx" ] || fail "a refused convert wrote its output"; pass
+head -c 1000 /dev/zero >"$work/Short.asa"
+run 1 inspect "$work/Short.asa"
+err_has "not a library file: 1000 bytes, expected 102912"
+one_line_error
+run 1 inspect "$work/missing.syx"
+err_has "missing.syx"
+one_line_error
+run 1 convert "$example" "$work/no such folder/Pad.vxp"
+err_has "cannot save Pad.vxp"
+one_line_error
+
+# Wrong usage: exit 2.
+run 2
+run 2 frobnicate
+run 2 inspect
+run 2 inspect "$example" "$work/Pad.vxp"
+run 2 inspect "$work/notes.txt"
+run 2 inspect "$example" --no-such-option
+run 2 convert "$example"
+run 2 convert "$example" "$work/Pad.asa"
+run 2 convert "$example" "$work/x.vxp" --flavour z
+run 2 convert "$example" "$work/x.vxp" --flavour
+
+# A library: header, globals (power-up program 257, local on), 400 records, the first Warm Pad.
+python3 - "$work/Pad.vxp" "$work/Lib.asa" <<'EOF'
+import sys
+pad = open(sys.argv[1], "rb").read()
+header = b"A-Station 0.10".ljust(256, b"\0")
+globals_ = bytearray(256)
+globals_[0:4] = bytes([2, 57, 1, 127])
+globals_[12] = 64
+records = [pad] + [bytes(256)] * 399
+data = header + bytes(globals_) + b"".join(records)
+assert len(data) == 102912
+open(sys.argv[2], "wb").write(data)
+EOF
+run 0 inspect "$work/Lib.asa"
+[ "$(grep -Ec '^[1-4][0-9][0-9] ' "$work/out")" -eq 400 ] || fail "not 400 rows"; pass
+grep -Eq '^100 +Warm Pad +\{unknown\} +PwwS ' "$work/out" || fail "row 100"; pass
+grep -Eq '^499 +\{unknown\} +MSSS +--- ' "$work/out" || fail "row 499"; pass
+out_has "[Globals]"
+grep -Eq '^ +udPowerUpPgm +Power-up pgm +257$' "$work/out" || fail "power-up program"; pass
+grep -Eq '^ +udTuneCents +Tune cents +0$' "$work/out" || fail "tune"; pass
+run 0 inspect "$work/Lib.asa" --json
+json_check 'len(d["programs"]) == 400 and d["programs"][0]["N"] == 100 and d["programs"][399]["N"] == 499'
+json_check 'd["programs"][0]["Name"] == "Warm Pad" and d["programs"][0]["Mode"] == "PwwS"'
+json_check 'd["globals"]["udPowerUpPgm"] == 257 and d["globals"]["cbLocal"] is True'
+json_check 'd["globals"]["cbProtect"] is False and d["globals"]["cbChnIn"] == "1"'
+
+echo "cli_test: $checks passed, 0 failed"
