@@ -1,0 +1,209 @@
+#include "ui/AStationForm.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "midi/Session.h"
+#include "model/Flavour.h"
+#include "ui/EnvelopeGraph.h"
+
+namespace ws::ui {
+namespace {
+
+// Real ports come first in the lists; "Midi Through" echoes what it is sent and is no synthesizer.
+bool IsRealPort(const QString& name) {
+  return name != kEmulatedAStationPort && name != kEmulatedKStationPort &&
+         !name.contains(QStringLiteral("Midi Through"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+TAStationForm::TAStationForm(Session& session, QWidget* parent)
+    : QWidget(parent), session_(session), w_(BuildForm(this)) {
+  setObjectName(QStringLiteral("AStationForm"));
+  setWindowTitle(QString::fromStdString(FullProgramName()));
+  setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+
+  connect(w_.BtnConnect, &QPushButton::clicked, this, &TAStationForm::BtnConnectClick);
+  connect(w_.BtnDisconnect, &QPushButton::clicked, this, &TAStationForm::BtnDisconnectClick);
+  connect(w_.BtnGetCurrSound, &QPushButton::clicked, this, &TAStationForm::BtnGetCurrSoundClick);
+  connect(w_.BtnGetProgNr, &QPushButton::clicked, this, &TAStationForm::BtnGetProgNrClick);
+  connect(w_.BtnGetGlobals, &QPushButton::clicked, this, &TAStationForm::BtnGetGlobalsClick);
+  connect(w_.BtnGetAll, &QPushButton::clicked, this, &TAStationForm::BtnGetAllClick);
+  connect(w_.BtnSetCurrSound, &QPushButton::clicked, this, &TAStationForm::BtnSetCurrSoundClick);
+  connect(w_.BtnSetProgNr, &QPushButton::clicked, this, &TAStationForm::BtnSetProgNrClick);
+  connect(w_.BtnSetGlobals, &QPushButton::clicked, this, &TAStationForm::BtnSetGlobalsClick);
+  connect(w_.BtnSetAll, &QPushButton::clicked, this, &TAStationForm::BtnSetAllClick);
+  connect(w_.BtnCancelTransfer, &QPushButton::clicked, &session_, &Session::CancelSetAll);
+  for (int i = 0; i < 4; ++i) {
+    connect(w_.BtnTest[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+            [this, i] { BtnTestClick(i + 1); });
+  }
+  connect(w_.BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+  connect(w_.BtnAbout, &QPushButton::clicked, this, &TAStationForm::aboutRequested);
+
+  connect(&session_, &Session::programBufferToControls, this, &TAStationForm::ProgramBufferToControls);
+  connect(&session_, &Session::globalsToControls, this, &TAStationForm::GlobalsToControls);
+  connect(&session_, &Session::progressChanged, w_.pgProgramsList, &QProgressBar::setValue);
+  connect(&session_, &Session::errorOccurred, this, &TAStationForm::ShowError);
+  connect(&session_, &Session::getAllStalled, this, &TAStationForm::ShowGetAllStall);
+  connect(&session_, &Session::transferStateChanged, this, &TAStationForm::UpdateTransferControls);
+  connect(&session_, &Session::midiControlsChanged, this, &TAStationForm::UpdateMidiControls);
+
+  ProgramBufferToControls();
+  FillMidiDeviceLists();
+  UpdateMidiControls();
+}
+
+void TAStationForm::ProgramBufferToControls() {
+  ProgramControls values = DecodeProgram(session_.ProgramBuffer());
+  w_.ebProgramName->setText(QString::fromStdString(values.name));
+  w_.cbCategory->setCurrentIndex(values.category);
+  ShowProgramControls(w_.program, values);
+}
+
+void TAStationForm::ControlsToProgramBuffer() {
+  ProgramControls values = ReadProgramControls(w_.program);
+  values.name = w_.ebProgramName->text().toStdString();
+  values.category = w_.cbCategory->currentIndex();
+  EncodeProgram(values, session_.ProgramBuffer());
+}
+
+void TAStationForm::GlobalsToControls() {
+  ShowGlobalsControls(w_.globals, DecodeGlobals(session_.Globals()));
+}
+
+void TAStationForm::ControlsToGlobals() {
+  EncodeGlobals(ReadGlobalsControls(w_.globals), session_.Globals());
+}
+
+void TAStationForm::FillMidiDeviceLists() {
+  // A real port when there is one; otherwise the emulated synthesizer of this flavour, so that
+  // a user without hardware can connect at once.
+  const QString emulated =
+      EditorFlavour() == kFlavourKStation ? kEmulatedKStationPort : kEmulatedAStationPort;
+  const auto fill = [&](QComboBox* combo, const QStringList& names, bool lastReal) {
+    combo->clear();
+    combo->addItems(names);
+    int chosen = static_cast<int>(names.indexOf(emulated));
+    for (int i = 0; i < names.size(); ++i) {
+      if (IsRealPort(names[i])) {
+        chosen = i;
+        if (!lastReal) break;
+      }
+    }
+    combo->setCurrentIndex(chosen);
+  };
+  fill(w_.cbMidiIn, session_.Midi().InputNames(), false);
+  fill(w_.cbMidiOut, session_.Midi().OutputNames(), true);
+}
+
+void TAStationForm::UpdateMidiControls() {
+  const MidiControlsState s = session_.MidiControls();
+  w_.BtnConnect->setEnabled(s.connect);
+  w_.cbMidiIn->setEnabled(s.midiIn);
+  w_.cbMidiOut->setEnabled(s.midiOut);
+  w_.BtnDisconnect->setEnabled(s.disconnect);
+  for (QPushButton* b : {w_.BtnGetCurrSound, w_.BtnGetProgNr, w_.BtnGetGlobals, w_.BtnGetAll}) {
+    b->setEnabled(s.getButtons);
+  }
+  for (QPushButton* b : {w_.BtnSetCurrSound, w_.BtnSetProgNr, w_.BtnSetGlobals, w_.BtnSetAll}) {
+    b->setEnabled(s.setButtons);
+  }
+  for (QPushButton* b : w_.BtnTest) b->setEnabled(s.testButtons);
+  UpdateTransferControls();
+}
+
+void TAStationForm::UpdateTransferControls() {
+  w_.BtnCancelTransfer->setEnabled(session_.IsSetAllRunning());
+}
+
+void TAStationForm::BtnConnectClick() {
+  const QString failures = session_.Connect(w_.cbMidiIn->currentText(), w_.cbMidiOut->currentText());
+  // The enabled buttons show what opened; the reason for a port that did not stays at hand.
+  w_.BtnConnect->setToolTip(failures);
+  UpdateMidiControls();
+}
+
+void TAStationForm::BtnDisconnectClick() {
+  session_.Disconnect();
+  UpdateMidiControls();
+}
+
+void TAStationForm::BtnGetCurrSoundClick() { session_.RequestCurrentSound(); }
+
+void TAStationForm::BtnGetProgNrClick() { session_.RequestProgram(w_.udProgramNumber->value()); }
+
+void TAStationForm::BtnGetGlobalsClick() { session_.RequestGlobals(); }
+
+void TAStationForm::BtnGetAllClick() { session_.StartGetAll(); }
+
+void TAStationForm::BtnSetCurrSoundClick() {
+  ControlsToProgramBuffer();
+  session_.SendCurrentSound();
+}
+
+void TAStationForm::BtnSetProgNrClick() {
+  ControlsToProgramBuffer();
+  session_.SendProgram(w_.udProgramNumber->value());
+}
+
+void TAStationForm::BtnSetGlobalsClick() {
+  ControlsToGlobals();
+  session_.SendGlobals();
+}
+
+void TAStationForm::BtnSetAllClick() {
+  const auto answer = QMessageBox::warning(this, QStringLiteral("Warning"),
+                                           QString::fromLatin1(kSetAllQuestion),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  if (answer != QMessageBox::Yes || !session_.StartSetAll()) w_.pgProgramsList->setValue(0);
+}
+
+void TAStationForm::BtnTestClick(int button) {
+  // The notes go out on the channel chosen as "Midi Out" in the Globals group.
+  const auto* channel = qobject_cast<QComboBox*>(w_.globals.Control("cbChnOut"));
+  session_.PlayTestNotes(button, channel->currentIndex());
+}
+
+void TAStationForm::ShowError(const QString& text) {
+  // Window-modal but not blocking: a running transfer and the repaint go on behind it.
+  auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("ErrorBox"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+void TAStationForm::ShowGetAllStall(const QString& text) {
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Get All"), text, QMessageBox::NoButton, this);
+  box->setObjectName(QStringLiteral("GetAllStallBox"));
+  box->setInformativeText(QStringLiteral("The programs that arrived are kept. Resume asks again from there."));
+  QPushButton* resume = box->addButton(QStringLiteral("Resume"), QMessageBox::AcceptRole);
+  box->addButton(QMessageBox::Cancel);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::buttonClicked, this, [this, resume](QAbstractButton* clicked) {
+    if (clicked == resume) session_.ResumeGetAll();
+  });
+  box->open();
+}
+
+void TAStationForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    emit formActivated();
+    UpdateMidiControls();
+  }
+}
+
+void TAStationForm::closeEvent(QCloseEvent* event) {
+  // The ports close first; closing is always allowed.
+  session_.Disconnect();
+  event->accept();
+}
+
+}  // namespace ws::ui

@@ -1,0 +1,152 @@
+#include "ui/CompactStyle.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace ws::ui {
+namespace {
+constexpr int kSpinButtonWidth = 13;
+constexpr int kComboArrowWidth = 14;
+constexpr int kFrame = 1;
+
+int ControlHeight(const QFontMetrics& fm) { return fm.height() + 4; }
+
+QFont CaptionFont(const QWidget* widget, QFont font) {
+  if (widget != nullptr && widget->property(kCaptionBoldProperty).toBool()) font.setBold(true);
+  return font;
+}
+}  // namespace
+
+CompactStyle::CompactStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+QFont EditorFont() {
+  QFont font(QStringLiteral("DejaVu Sans Condensed"));
+  font.setPixelSize(10);
+  return font;
+}
+
+QSize CompactStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                     const QSize& contents, const QWidget* widget) const {
+  const QFontMetrics& fm = option->fontMetrics;
+  switch (type) {
+    case CT_SpinBox:
+      // contents holds the widest value text plus the cursor.
+      return {contents.width() + kSpinButtonWidth + 2 * kFrame + 3, ControlHeight(fm)};
+    case CT_ComboBox:
+      // contents holds the widest item text.
+      return {contents.width() + kComboArrowWidth + 2 * kFrame + 5, ControlHeight(fm)};
+    case CT_PushButton:
+      return {contents.width() + 12, ControlHeight(fm) + 2};
+    case CT_CheckBox:
+    case CT_RadioButton: {
+      QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+      size.setHeight(std::min(size.height(), ControlHeight(fm)));
+      return size;
+    }
+    default:
+      return QProxyStyle::sizeFromContents(type, option, contents, widget);
+  }
+}
+
+int CompactStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                              const QWidget* widget) const {
+  switch (metric) {
+    case PM_LayoutLeftMargin:
+    case PM_LayoutRightMargin:
+    case PM_LayoutTopMargin:
+    case PM_LayoutBottomMargin:
+      return 3;
+    case PM_LayoutHorizontalSpacing:
+    case PM_LayoutVerticalSpacing:
+      return 2;
+    default:
+      return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+}
+
+QRect CompactStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                   SubControl sub, const QWidget* widget) const {
+  const QRect r = option->rect;
+  if (control == CC_SpinBox) {
+    const int x = r.width() - kFrame - kSpinButtonWidth;
+    const int center = r.height() / 2;
+    switch (sub) {
+      case SC_SpinBoxUp:
+        return visualRect(option->direction, r, QRect(x, kFrame, kSpinButtonWidth, center - kFrame));
+      case SC_SpinBoxDown:
+        return visualRect(option->direction, r,
+                          QRect(x, center, kSpinButtonWidth, r.height() - center - kFrame));
+      case SC_SpinBoxEditField:
+        return visualRect(option->direction, r,
+                          QRect(kFrame + 1, kFrame, x - kFrame - 2, r.height() - 2 * kFrame));
+      case SC_SpinBoxFrame: return r;
+      default: break;
+    }
+  }
+  if (control == CC_ComboBox) {
+    switch (sub) {
+      case SC_ComboBoxArrow:
+        return visualRect(option->direction, r,
+                          QRect(r.width() - kFrame - kComboArrowWidth, kFrame, kComboArrowWidth,
+                                r.height() - 2 * kFrame));
+      case SC_ComboBoxEditField:
+        return visualRect(option->direction, r,
+                          QRect(kFrame + 3, kFrame, r.width() - 2 * kFrame - kComboArrowWidth - 4,
+                                r.height() - 2 * kFrame));
+      case SC_ComboBoxFrame:
+      case SC_ComboBoxListBoxPopup: return r;
+      default: break;
+    }
+  }
+  if (control == CC_GroupBox) {
+    // The caption sits in the frame's top line, as a classic group box draws it, which spares
+    // the line of height that Fusion's caption-above-the-frame takes.
+    if (const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option)) {
+      const QFontMetrics fm(CaptionFont(widget, widget != nullptr ? widget->font() : QFont()));
+      const int th = box->text.isEmpty() ? 0 : fm.height();
+      switch (sub) {
+        case SC_GroupBoxLabel:
+          return {r.left() + 6, r.top(), fm.horizontalAdvance(box->text) + 4, th};
+        case SC_GroupBoxFrame: return r.adjusted(0, th / 2, 0, 0);
+        case SC_GroupBoxContents: return r.adjusted(2, std::max(th, 2) + 1, -2, -2);
+        default: break;
+      }
+    }
+  }
+  return QProxyStyle::subControlRect(control, option, sub, widget);
+}
+
+void CompactStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                      QPainter* painter, const QWidget* widget) const {
+  const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+  if (control != CC_GroupBox || box == nullptr) {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    return;
+  }
+  painter->save();
+  const QRect frame = subControlRect(CC_GroupBox, option, SC_GroupBoxFrame, widget);
+  const QRect label = subControlRect(CC_GroupBox, option, SC_GroupBoxLabel, widget);
+  // An etched frame: a dark line with a light one inside it.
+  const QColor dark = box->palette.color(QPalette::Window).darker(140);
+  const QColor light = box->palette.color(QPalette::Window).lighter(115);
+  painter->setPen(light);
+  painter->drawRect(frame.adjusted(1, 1, -1, -1));
+  painter->setPen(dark);
+  painter->drawRect(frame.adjusted(0, 0, -2, -2));
+  if (!box->text.isEmpty()) {
+    painter->fillRect(label, box->palette.color(QPalette::Window));
+    painter->setFont(CaptionFont(widget, painter->font()));
+    const QVariant colour = widget != nullptr ? widget->property(kCaptionColorProperty) : QVariant();
+    painter->setPen(colour.isValid() ? colour.value<QColor>()
+                                     : box->palette.color(QPalette::WindowText));
+    painter->drawText(label.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, box->text);
+  }
+  painter->restore();
+}
+
+}  // namespace ws::ui

@@ -1,0 +1,72 @@
+#pragma once
+// The envelope graph: attack, decay, sustain and release drawn as a filled polyline of five
+// points over fixed axes, edited by dragging the points. The four spin boxes stay the editing
+// state; the graph reads them to draw and writes them while a point is dragged.
+
+#include <QColor>
+#include <QPointF>
+#include <QWidget>
+
+#include <array>
+
+class QSpinBox;
+
+namespace ws::ui {
+
+struct EnvelopeColours {
+  QColor series;                 // the line and point 0
+  std::array<QColor, 4> points;  // points 1..4
+};
+EnvelopeColours AmpEnvelopeColours();  // lime line, greens
+EnvelopeColours ModEnvelopeColours();  // red line, reds
+
+class EnvelopeGraph : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 170;
+  static constexpr int kHeight = 79;
+  // The fixed axes, in envelope units.
+  static constexpr double kXMin = -5, kXMax = 517, kYMin = -5, kYMax = 132;
+
+  EnvelopeGraph(QSpinBox* attack, QSpinBox* decay, QSpinBox* sustain, QSpinBox* release,
+                const EnvelopeColours& colours, QWidget* parent);
+
+  // The five points for the given values: (0,0), (A+1,127), (A+D+1,S), (A+D+130,S), (A+D+R+130,0).
+  static std::array<QPointF, 5> EnvelopePoints(int a, int d, int s, int r);
+
+  // Rebuilds the drawn points from the spin boxes and repaints.
+  void Draw();
+  const std::array<QPointF, 5>& Series() const { return series_; }
+  const EnvelopeColours& Colours() const { return colours_; }
+
+  // Axis mapping between widget pixels and envelope units.
+  QPointF ToValue(QPointF pixel) const;
+  QPointF ToPixel(QPointF value) const;
+  // The point under a pixel position (marker radius), or -1.
+  int PointAt(QPointF pixel) const;
+
+  // 0 while no point is held, else the index of the point being dragged (only 1..4 move).
+  int DragPoint() const { return dragPoint_; }
+  void PressPoint(int index);
+  // Moves the held point to a position in envelope units.
+  void DragTo(QPointF value);
+  void Release() { dragPoint_ = 0; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QSpinBox* attack_;
+  QSpinBox* decay_;
+  QSpinBox* sustain_;
+  QSpinBox* release_;
+  EnvelopeColours colours_;
+  std::array<QPointF, 5> series_{};
+  int dragPoint_ = 0;
+};
+
+}  // namespace ws::ui

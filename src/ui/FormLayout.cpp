@@ -1,0 +1,251 @@
+#include "ui/FormLayout.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "library/ProgramRow.h"
+#include "model/Categories.h"
+#include "ui/CompactStyle.h"
+
+namespace ws::ui {
+namespace {
+
+QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+QGroupBox* BoldGroup(const QString& caption, QWidget* parent) {
+  auto* box = new QGroupBox(caption, parent);
+  box->setProperty(kCaptionBoldProperty, true);
+  return box;
+}
+
+void BuildMidiGroup(FormWidgets& w, QWidget* form) {
+  w.midiGroup = new QGroupBox(QStringLiteral("MIDI"), form);
+  auto* grid = new QGridLayout(w.midiGroup);
+  grid->setContentsMargins(3, 3, 3, 3);
+  grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(3);
+  w.cbMidiIn = new QComboBox(w.midiGroup);
+  w.cbMidiIn->setObjectName(QStringLiteral("cbMidiIn"));
+  w.cbMidiOut = new QComboBox(w.midiGroup);
+  w.cbMidiOut->setObjectName(QStringLiteral("cbMidiOut"));
+  // Port names can be long; the list shows them whole when it drops down.
+  for (QComboBox* combo : {w.cbMidiIn, w.cbMidiOut}) {
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+  }
+  auto* in = new QLabel(QStringLiteral("In"), w.midiGroup);
+  in->setBuddy(w.cbMidiIn);
+  auto* out = new QLabel(QStringLiteral("Out"), w.midiGroup);
+  out->setBuddy(w.cbMidiOut);
+  grid->addWidget(in, 0, 0);
+  grid->addWidget(w.cbMidiIn, 0, 1, 1, 2);
+  grid->addWidget(out, 1, 0);
+  grid->addWidget(w.cbMidiOut, 1, 1, 1, 2);
+  w.BtnConnect = Button(QStringLiteral("Connect"), "BtnConnect", w.midiGroup);
+  w.BtnDisconnect = Button(QStringLiteral("Disconnect"), "BtnDisconnect", w.midiGroup);
+  grid->addWidget(w.BtnConnect, 2, 1);
+  grid->addWidget(w.BtnDisconnect, 2, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(2, 1);
+}
+
+QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
+  auto* column = new QVBoxLayout;
+  column->setSpacing(4);
+  BuildMidiGroup(w, form);
+  column->addWidget(w.midiGroup);
+
+  auto* tests = new QHBoxLayout;
+  tests->setSpacing(2);
+  for (int i = 0; i < 4; ++i) {
+    const QByteArray name = "BtnTest" + QByteArray::number(i + 1);
+    auto* button = Button(QStringLiteral("T%1").arg(i + 1), name.constData(), form);
+    button->setFixedWidth(26);
+    w.BtnTest[static_cast<std::size_t>(i)] = button;
+    tests->addWidget(button);
+  }
+  w.BtnUpdateSorting = Button(QStringLiteral("Update Sorting"), "BtnUpdateSorting", form);
+  tests->addWidget(w.BtnUpdateSorting, 1);
+  column->addLayout(tests);
+
+  w.lvPrograms = new QTableView(form);
+  w.lvPrograms->setObjectName(QStringLiteral("lvPrograms"));
+  w.lvPrograms->setFixedSize(kProgramListSize);
+  auto* model = new QStandardItemModel(0, static_cast<int>(kProgramColumnTitles.size()), w.lvPrograms);
+  for (std::size_t c = 0; c < kProgramColumnTitles.size(); ++c) {
+    model->setHeaderData(static_cast<int>(c), Qt::Horizontal,
+                         QString::fromUtf8(kProgramColumnTitles[c].data(),
+                                           static_cast<qsizetype>(kProgramColumnTitles[c].size())));
+  }
+  w.lvPrograms->setModel(model);
+  w.lvPrograms->verticalHeader()->hide();
+  w.lvPrograms->verticalHeader()->setDefaultSectionSize(16);
+  w.lvPrograms->horizontalHeader()->setMinimumSectionSize(12);
+  for (std::size_t c = 0; c < kProgramColumnWidths.size(); ++c) {
+    w.lvPrograms->setColumnWidth(static_cast<int>(c), kProgramColumnWidths[c]);
+  }
+  w.lvPrograms->setSelectionBehavior(QAbstractItemView::SelectRows);
+  w.lvPrograms->setSelectionMode(QAbstractItemView::SingleSelection);
+  w.lvPrograms->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  column->addWidget(w.lvPrograms);
+
+  auto* progress = new QHBoxLayout;
+  progress->setSpacing(2);
+  w.pgProgramsList = new QProgressBar(form);
+  w.pgProgramsList->setObjectName(QStringLiteral("pgProgramsList"));
+  w.pgProgramsList->setRange(0, 400);
+  w.pgProgramsList->setValue(0);
+  w.pgProgramsList->setTextVisible(false);
+  w.pgProgramsList->setFixedHeight(14);
+  progress->addWidget(w.pgProgramsList, 1);
+  w.BtnCancelTransfer = Button(QStringLiteral("Cancel"), "BtnCancelTransfer", form);
+  w.BtnCancelTransfer->setEnabled(false);
+  w.BtnCancelTransfer->setToolTip(QStringLiteral("Stops a running Set All after the message on its way"));
+  progress->addWidget(w.BtnCancelTransfer);
+  column->addLayout(progress);
+
+  column->addStretch(1);
+  auto* bottom = new QHBoxLayout;
+  bottom->setSpacing(4);
+  w.BitBtn1 = Button(QStringLiteral("Close"), "BitBtn1", form);
+  w.BtnAbout = Button(QStringLiteral("About"), "BtnAbout", form);
+  bottom->addWidget(w.BitBtn1, 1);
+  bottom->addWidget(w.BtnAbout, 1);
+  column->addLayout(bottom);
+  return column;
+}
+
+QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(3);
+  grid->setVerticalSpacing(3);
+  w.BtnLoadSingle = Button(QStringLiteral("Load Single..."), "BtnLoadSingle", form);
+  w.BtnSaveSingle = Button(QStringLiteral("Save Single..."), "BtnSaveSingle", form);
+  w.BtnGetCurrSound = Button(QStringLiteral("Get Curr Sound"), "BtnGetCurrSound", form);
+  w.BtnSetCurrSound = Button(QStringLiteral("Set Curr Sound"), "BtnSetCurrSound", form);
+  w.BtnLoadAll = Button(QStringLiteral("Load All.."), "BtnLoadAll", form);
+  w.BtnSaveAll = Button(QStringLiteral("Save All.."), "BtnSaveAll", form);
+  w.BtnGetProgNr = Button(QStringLiteral("Get Program nr"), "BtnGetProgNr", form);
+  w.BtnSetProgNr = Button(QStringLiteral("Set Program nr"), "BtnSetProgNr", form);
+  w.BtnGetAll = Button(QStringLiteral("Get All"), "BtnGetAll", form);
+  w.BtnSetAll = Button(QStringLiteral("Set All"), "BtnSetAll", form);
+  w.BtnGetGlobals = Button(QStringLiteral("Get Globals"), "BtnGetGlobals", form);
+  w.BtnSetGlobals = Button(QStringLiteral("Set Globals"), "BtnSetGlobals", form);
+  w.udProgramNumber = new QSpinBox(form);
+  w.udProgramNumber->setObjectName(QStringLiteral("udProgramNumber"));
+  w.udProgramNumber->setRange(100, 499);
+  w.udProgramNumber->setValue(100);
+  w.udProgramNumber->setAlignment(Qt::AlignRight);
+  const std::array<std::array<QPushButton*, 4>, 3> rows = {{
+      {w.BtnLoadSingle, w.BtnSaveSingle, w.BtnGetCurrSound, w.BtnSetCurrSound},
+      {w.BtnLoadAll, w.BtnSaveAll, w.BtnGetProgNr, w.BtnSetProgNr},
+      {w.BtnGetAll, w.BtnSetAll, w.BtnGetGlobals, w.BtnSetGlobals},
+  }};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      // Column 4 sits beyond the program number, which stands between "Get Program nr" and
+      // "Set Program nr".
+      grid->addWidget(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], r, c < 3 ? c : 4);
+    }
+  }
+  grid->addWidget(w.udProgramNumber, 1, 3);
+  auto* column = new QVBoxLayout;
+  column->addLayout(grid);
+  column->addStretch(1);
+  return column;
+}
+
+QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
+  w.programBufferGroup = BoldGroup(QStringLiteral("Program Buffer"), form);
+  w.programBufferGroup->setFixedWidth(width);
+  auto* layout = new QVBoxLayout(w.programBufferGroup);
+  layout->setContentsMargins(3, 2, 3, 3);
+  layout->setSpacing(4);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(4);
+  auto* name = new QLabel(QStringLiteral("Name"), w.programBufferGroup);
+  w.ebProgramName = new QLineEdit(QStringLiteral("INIT"), w.programBufferGroup);
+  w.ebProgramName->setObjectName(QStringLiteral("ebProgramName"));
+  QFont bold = w.ebProgramName->font();
+  bold.setBold(true);
+  w.ebProgramName->setFont(bold);
+  QPalette hotLight = w.ebProgramName->palette();
+  hotLight.setColor(QPalette::Text, QColor(0, 102, 204));
+  w.ebProgramName->setPalette(hotLight);
+  name->setBuddy(w.ebProgramName);
+  w.BitBtnInitialize = Button(QStringLiteral("Initialize"), "BitBtnInitialize", w.programBufferGroup);
+  w.BitBtnCopyBuff = Button(QStringLiteral("Copy to selected PC Memory"), "BitBtnCopyBuff", w.programBufferGroup);
+  auto* category = new QLabel(QStringLiteral("Category"), w.programBufferGroup);
+  w.cbCategory = new QComboBox(w.programBufferGroup);
+  w.cbCategory->setObjectName(QStringLiteral("cbCategory"));
+  w.cbCategory->setMaxVisibleItems(20);
+  for (std::string_view text : CategoryNames) {
+    w.cbCategory->addItem(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  }
+  category->setBuddy(w.cbCategory);
+  top->addWidget(name);
+  top->addWidget(w.ebProgramName, 1);
+  top->addWidget(w.BitBtnInitialize);
+  top->addWidget(w.BitBtnCopyBuff);
+  top->addSpacing(8);
+  top->addWidget(category);
+  top->addWidget(w.cbCategory);
+  layout->addLayout(top);
+
+  auto* area = new QWidget(w.programBufferGroup);
+  ParameterColumns columns = DefaultParameterColumns();
+  const QMargins frame = w.programBufferGroup->contentsMargins();
+  const int inner = width - frame.left() - frame.right() - 6;
+  columns.widths[3] = inner - columns.widths[0] - columns.widths[1] - columns.widths[2] - 3 * columns.spacing;
+  w.program = BuildProgramGroups(area, columns);
+  layout->addWidget(area, 1);
+  for (QGroupBox* box : area->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+    if (box->title() == QStringLiteral("Main")) w.mainGroup = box;
+  }
+  return w.programBufferGroup;
+}
+
+}  // namespace
+
+FormWidgets BuildForm(QWidget* form) {
+  FormWidgets w;
+  form->setFixedSize(kFormSize);
+  auto* root = new QHBoxLayout(form);
+  root->setContentsMargins(4, 4, 4, 4);
+  root->setSpacing(6);
+  root->addLayout(BuildLeftColumn(w, form));
+
+  const int rightWidth = kFormSize.width() - 8 - 6 - kProgramListSize.width();
+  auto* right = new QVBoxLayout;
+  right->setSpacing(3);
+  auto* strip = new QHBoxLayout;
+  strip->setSpacing(6);
+  strip->addLayout(BuildButtons(w, form));
+  w.globalsGroup = BoldGroup(QStringLiteral("Globals"), form);
+  w.globals = BuildGlobalsControls(w.globalsGroup, 5);
+  strip->addStretch(1);
+  strip->addWidget(w.globalsGroup);
+  right->addLayout(strip);
+  right->addWidget(BuildProgramBuffer(w, form, rightWidth), 1);
+  root->addLayout(right, 1);
+  return w;
+}
+
+}  // namespace ws::ui

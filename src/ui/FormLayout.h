@@ -1,0 +1,71 @@
+#pragma once
+// The widgets of the main window and where they sit: the MIDI group, the test buttons, the program
+// list and the progress bar on the left; the twelve transfer and file buttons and the Globals
+// group along the top; the Program Buffer with every parameter control filling the rest.
+// No behaviour here: TAStationForm connects the widgets.
+
+#include <QSize>
+
+#include "ui/ParameterPanel.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class QWidget;
+
+namespace ws::ui {
+
+inline constexpr QSize kFormSize{1018, 739};
+inline constexpr QSize kProgramListSize{188, 532};
+
+struct FormWidgets {
+  // "MIDI"
+  QGroupBox* midiGroup = nullptr;
+  QComboBox* cbMidiIn = nullptr;
+  QComboBox* cbMidiOut = nullptr;
+  QPushButton* BtnConnect = nullptr;
+  QPushButton* BtnDisconnect = nullptr;
+  // left column
+  std::array<QPushButton*, 4> BtnTest{};
+  QPushButton* BtnUpdateSorting = nullptr;
+  QTableView* lvPrograms = nullptr;
+  QProgressBar* pgProgramsList = nullptr;
+  QPushButton* BtnCancelTransfer = nullptr;
+  QPushButton* BitBtn1 = nullptr;  // "Close"
+  QPushButton* BtnAbout = nullptr;
+  // the twelve buttons and the program number
+  QPushButton* BtnLoadSingle = nullptr;
+  QPushButton* BtnSaveSingle = nullptr;
+  QPushButton* BtnGetCurrSound = nullptr;
+  QPushButton* BtnSetCurrSound = nullptr;
+  QPushButton* BtnLoadAll = nullptr;
+  QPushButton* BtnSaveAll = nullptr;
+  QPushButton* BtnGetProgNr = nullptr;
+  QPushButton* BtnSetProgNr = nullptr;
+  QPushButton* BtnGetAll = nullptr;
+  QPushButton* BtnSetAll = nullptr;
+  QPushButton* BtnGetGlobals = nullptr;
+  QPushButton* BtnSetGlobals = nullptr;
+  QSpinBox* udProgramNumber = nullptr;
+  // "Globals"
+  QGroupBox* globalsGroup = nullptr;
+  GlobalsControlSet globals;
+  // "Program Buffer"
+  QGroupBox* programBufferGroup = nullptr;
+  QLineEdit* ebProgramName = nullptr;
+  QPushButton* BitBtnInitialize = nullptr;
+  QPushButton* BitBtnCopyBuff = nullptr;
+  QComboBox* cbCategory = nullptr;
+  QGroupBox* mainGroup = nullptr;  // "Main", which takes programs dropped from the list
+  ProgramControlSet program;
+};
+
+// Builds every widget of the window into `form` and fixes its size.
+FormWidgets BuildForm(QWidget* form);
+
+}  // namespace ws::ui

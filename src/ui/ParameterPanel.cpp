@@ -1,0 +1,517 @@
+#include "ui/ParameterPanel.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStringList>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "ui/CompactStyle.h"
+#include "ui/EnvelopeGraph.h"
+
+namespace ws::ui {
+namespace {
+
+constexpr int kCellSpacing = 3;   // between a label and its control
+constexpr int kSlotSpacing = 6;   // between two cells of a row
+constexpr int kRowSpacing = 1;
+constexpr int kBoxMargin = 3;
+
+const QColor kExternalAudioGreen(0, 128, 0);
+
+QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QStringList Items(ItemList items) {
+  QStringList list;
+  for (std::string_view item : items) list << Text(item);
+  return list;
+}
+
+// Captions that carry a colour: the two LFOs, and whatever concerns the external audio input.
+std::optional<QColor> CaptionColour(std::string_view caption) {
+  if (caption == "LFO 1") return QColor(255, 0, 0);
+  if (caption == "LFO 2") return QColor(128, 0, 128);
+  if (caption == "Vocoder" || caption == "External" || caption == "Ext. Input Range") {
+    return kExternalAudioGreen;
+  }
+  return std::nullopt;
+}
+bool IsExternalAudioControl(std::string_view control) {
+  return control == "udFltExtIn" || control == "udInputTrim" || control == "udInputTrgSens";
+}
+
+void Paint(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::Text, colour);
+  widget->setPalette(palette);
+}
+
+QGroupBox* MakeGroup(const QString& caption, QWidget* parent) {
+  auto* box = new QGroupBox(caption, parent);
+  if (const auto colour = CaptionColour(caption.toStdString())) {
+    box->setProperty(kCaptionColorProperty, *colour);
+  }
+  return box;
+}
+
+QSpinBox* MakeSpin(std::string_view name, int minimum, int maximum, QWidget* parent) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(Text(name));
+  spin->setRange(minimum, maximum);
+  spin->setAlignment(Qt::AlignRight);
+  return spin;
+}
+
+QComboBox* MakeCombo(std::string_view name, ItemList items, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(Text(name));
+  combo->setEditable(false);
+  combo->addItems(Items(items));
+  combo->setMaxVisibleItems(20);
+  return combo;
+}
+
+// One cell of a group: a caption and its control, a lone check box, or a block that takes a
+// whole row (an inner group, an envelope graph with its four values).
+struct Cell {
+  QWidget* label = nullptr;
+  QWidget* control = nullptr;
+  QLayout* block = nullptr;
+  QWidget* blockWidget = nullptr;
+  int MinimumWidth() const {
+    if (block != nullptr) return 0;
+    const int controlWidth = control->sizeHint().width();
+    return label == nullptr ? controlWidth : label->sizeHint().width() + kCellSpacing + controlWidth;
+  }
+};
+
+// Lays the cells out in rows of `slotCount` equal slots, in order; a cell wider than one slot takes
+// as many as it needs, a block takes the whole row. A narrow cell that follows a wide one moves
+// up into the last row with a free slot, so no slot is left empty needlessly.
+QGridLayout* PackCells(QGroupBox* box, const std::vector<Cell>& cells, int slotCount, int topExtra = 0) {
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(kBoxMargin, topExtra, kBoxMargin, 1);
+  grid->setHorizontalSpacing(kSlotSpacing);
+  grid->setVerticalSpacing(kRowSpacing);
+  const QMargins frame = box->contentsMargins();
+  const int inner = box->width() - frame.left() - frame.right() - 2 * kBoxMargin;
+  const int slotWidth = (inner - (slotCount - 1) * kSlotSpacing) / slotCount;
+
+  std::vector<int> used;  // slotCount taken per row
+  for (const Cell& cell : cells) {
+    int span = slotCount;
+    if (cell.block == nullptr && cell.blockWidget == nullptr) {
+      const int width = cell.MinimumWidth();
+      span = 1;
+      while (span < slotCount && width > span * slotWidth + (span - 1) * kSlotSpacing) ++span;
+    }
+    std::size_t row = used.size();
+    if (span < slotCount) {
+      for (std::size_t r = 0; r < used.size(); ++r) {
+        if (used[r] > 0 && used[r] + span <= slotCount) { row = r; break; }
+      }
+    }
+    if (row == used.size()) used.push_back(0);
+    const int column = used[row];
+    used[row] += span;
+    const int r = static_cast<int>(row);
+    if (cell.blockWidget != nullptr) {
+      grid->addWidget(cell.blockWidget, r, column, 1, span);
+    } else if (cell.block != nullptr) {
+      grid->addLayout(cell.block, r, column, 1, span);
+    } else if (cell.label == nullptr) {
+      grid->addWidget(cell.control, r, column, 1, span);
+    } else {
+      auto* pair = new QHBoxLayout;
+      pair->setSpacing(kCellSpacing);
+      pair->addWidget(cell.label, 1);
+      pair->addWidget(cell.control, 0, Qt::AlignRight);
+      grid->addLayout(pair, r, column, 1, span);
+    }
+  }
+  for (int s = 0; s < slotCount; ++s) {
+    grid->setColumnMinimumWidth(s, slotWidth);
+    grid->setColumnStretch(s, 1);
+  }
+  return grid;
+}
+
+struct EnvelopeNames {
+  std::string_view group, attack, decay, sustain, release;
+};
+constexpr std::array<EnvelopeNames, 2> kEnvelopes = {{
+    {"Amplitude Envelope", "udAmpEnvAttack", "udAmpEnvDecay", "udAmpEnvSustain", "udAmpEnvRelease"},
+    {"Mod. Envelope", "udModEnvAttack", "udModEnvDecay", "udModEnvSustain", "udModEnvRelease"},
+}};
+
+// The control (and caption) of one row of the parameter map.
+Cell MakeProgramCell(const ParamField& f, QWidget* parent, ProgramControlSet& set, std::size_t row) {
+  Cell cell;
+  switch (f.kind) {
+    case FieldKind::Value:
+    case FieldKind::Bipolar:
+    case FieldKind::ArpRate:
+    case FieldKind::Octave:
+      cell.control = MakeSpin(f.control, f.minimum, f.maximum, parent);
+      break;
+    case FieldKind::List: cell.control = MakeCombo(f.control, f.items, parent); break;
+    case FieldKind::Check: {
+      auto* check = new QCheckBox(Text(f.caption), parent);
+      check->setObjectName(Text(f.control));
+      cell.control = check;
+      break;
+    }
+    case FieldKind::RadioPair: break;  // built into the caption line
+  }
+  if (cell.control != nullptr && f.kind != FieldKind::Check) {
+    auto* label = new QLabel(Text(f.caption), parent);
+    label->setBuddy(cell.control);
+    cell.label = label;
+    if (IsExternalAudioControl(f.control)) {
+      Paint(label, kExternalAudioGreen);
+      Paint(cell.control, kExternalAudioGreen);
+    }
+  }
+  set.controls[row] = cell.control;
+  return cell;
+}
+
+// The widgets that sit in a group's caption line: the chorus/phaser radio pair, the arpeggiator
+// switch. The group keeps a blank title so that its frame leaves room for them.
+QWidget* MakeCaptionLine(QGroupBox* box, const ParamField& f, ProgramControlSet& set, std::size_t row) {
+  auto* line = new QWidget(box);
+  line->setAutoFillBackground(true);
+  auto* layout = new QHBoxLayout(line);
+  layout->setContentsMargins(2, 0, 2, 0);
+  layout->setSpacing(6);
+  if (f.kind == FieldKind::RadioPair) {
+    auto* off = new QRadioButton(Text(f.items[0]), line);
+    off->setObjectName(Text(f.altControl));
+    auto* on = new QRadioButton(Text(f.items[1]), line);
+    on->setObjectName(Text(f.control));
+    auto* pair = new QButtonGroup(line);
+    pair->addButton(off);
+    pair->addButton(on);
+    off->setChecked(true);
+    layout->addWidget(off);
+    layout->addWidget(on);
+    set.controls[row] = on;
+    set.phaser = on;
+    set.chorus = off;
+  } else {
+    auto* check = new QCheckBox(Text(f.group), line);
+    check->setObjectName(Text(f.control));
+    layout->addWidget(check);
+    set.controls[row] = check;
+  }
+  line->resize(line->sizeHint());
+  line->move(8, 0);
+  return line;
+}
+
+std::vector<std::size_t> RowsOfGroup(std::string_view group) {
+  std::vector<std::size_t> rows;
+  const auto map = ProgramParameterMap();
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    if (map[i].group == group) rows.push_back(i);
+  }
+  return rows;
+}
+
+// Builds one group box with the rows of the map that belong to it, in table order; inner groups
+// become a block at the place of their first row.
+QGroupBox* BuildGroup(const ParamGroup& group, QWidget* parent, int width, ProgramControlSet& set) {
+  const auto map = ProgramParameterMap();
+  const auto groups = ProgramParameterGroups();
+  QGroupBox* box = MakeGroup(Text(group.caption), parent);
+  box->setFixedWidth(width);
+
+  std::vector<std::size_t> rows;
+  std::map<std::size_t, const ParamGroup*> innerAt;  // first row of an inner group -> the group
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    if (map[i].group == group.caption) {
+      rows.push_back(i);
+      continue;
+    }
+    for (const ParamGroup& inner : groups) {
+      if (inner.parent == group.caption && map[i].group == inner.caption) {
+        if (std::none_of(innerAt.begin(), innerAt.end(),
+                         [&](const auto& e) { return e.second == &inner; })) {
+          innerAt[i] = &inner;
+          rows.push_back(i);
+        }
+      }
+    }
+  }
+
+  const EnvelopeNames* envelope = nullptr;
+  for (const EnvelopeNames& e : kEnvelopes) {
+    if (e.group == group.caption) envelope = &e;
+  }
+
+  std::vector<Cell> cells;
+  int captionExtra = 0;
+  std::array<QSpinBox*, 4> adsr{};
+  std::array<QWidget*, 4> adsrLabels{};
+  for (std::size_t i : rows) {
+    if (const auto it = innerAt.find(i); it != innerAt.end()) {
+      const QMargins frame = box->contentsMargins();
+      QGroupBox* inner = MakeGroup(Text(it->second->caption), box);
+      inner->setFixedWidth(width - frame.left() - frame.right() - 2 * kBoxMargin);
+      std::vector<Cell> innerCells;
+      for (std::size_t r : RowsOfGroup(it->second->caption)) {
+        innerCells.push_back(MakeProgramCell(map[r], inner, set, r));
+      }
+      PackCells(inner, innerCells, 2);
+      Cell cell;
+      cell.blockWidget = inner;
+      cells.push_back(cell);
+      continue;
+    }
+    const ParamField& f = map[i];
+    if (f.kind == FieldKind::RadioPair || (f.kind == FieldKind::Check && f.caption.empty())) {
+      box->setTitle(QStringLiteral(" "));
+      QWidget* line = MakeCaptionLine(box, f, set, i);
+      captionExtra = std::max(0, line->height() - box->contentsMargins().top());
+      continue;
+    }
+    Cell cell = MakeProgramCell(f, box, set, i);
+    if (envelope != nullptr) {
+      const std::array<std::string_view, 4> names = {envelope->attack, envelope->decay,
+                                                     envelope->sustain, envelope->release};
+      const auto at = std::find(names.begin(), names.end(), f.control);
+      if (at != names.end()) {
+        const auto k = static_cast<std::size_t>(at - names.begin());
+        adsr[k] = static_cast<QSpinBox*>(cell.control);
+        adsrLabels[k] = cell.label;
+        continue;
+      }
+    }
+    cells.push_back(cell);
+  }
+
+  if (envelope != nullptr) {
+    const bool amp = envelope == &kEnvelopes[0];
+    auto* graph = new EnvelopeGraph(adsr[0], adsr[1], adsr[2], adsr[3],
+                                    amp ? AmpEnvelopeColours() : ModEnvelopeColours(), box);
+    graph->setObjectName(amp ? QStringLiteral("ChartAmpEnv") : QStringLiteral("ChartModEnv"));
+    (amp ? set.ampGraph : set.modGraph) = graph;
+    auto* block = new QHBoxLayout;
+    block->setSpacing(kCellSpacing);
+    block->addWidget(graph, 0, Qt::AlignTop);
+    auto* values = new QGridLayout;
+    values->setHorizontalSpacing(kCellSpacing);
+    values->setVerticalSpacing(kRowSpacing);
+    for (int k = 0; k < 4; ++k) {
+      values->addWidget(adsrLabels[static_cast<std::size_t>(k)], k, 0);
+      values->addWidget(adsr[static_cast<std::size_t>(k)], k, 1, Qt::AlignRight);
+    }
+    values->setRowStretch(4, 1);
+    block->addLayout(values, 1);
+    Cell cell;
+    cell.block = block;
+    cells.push_back(cell);
+  }
+  PackCells(box, cells, 2, captionExtra);
+  return box;
+}
+
+int ControlValue(const QWidget* w) {
+  if (const auto* spin = qobject_cast<const QSpinBox*>(w)) return spin->value();
+  if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->currentIndex();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(w)) return button->isChecked() ? 1 : 0;
+  if (const auto* group = qobject_cast<const RadioGroup*>(w)) return group->Value();
+  return 0;
+}
+
+void SetControlValue(QWidget* w, int value) {
+  if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+    spin->setValue(value);
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    combo->setCurrentIndex(value);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    button->setChecked(value != 0);
+  } else if (auto* group = qobject_cast<RadioGroup*>(w)) {
+    group->SetValue(value);
+  }
+}
+
+}  // namespace
+
+RadioGroup::RadioGroup(const QString& caption, ItemList items, QWidget* parent)
+    : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(kBoxMargin, 1, kBoxMargin, 1);
+  layout->setSpacing(kSlotSpacing);
+  int id = 0;
+  for (std::string_view item : items) {
+    auto* button = new QRadioButton(Text(item), this);
+    buttons_->addButton(button, id++);
+    layout->addWidget(button);
+  }
+  layout->addStretch(1);
+  SetValue(0);
+}
+
+int RadioGroup::Value() const { return std::max(buttons_->checkedId(), 0); }
+
+void RadioGroup::SetValue(int index) {
+  if (QAbstractButton* button = buttons_->button(index)) button->setChecked(true);
+}
+
+QRadioButton* RadioGroup::Button(int index) const {
+  return qobject_cast<QRadioButton*>(buttons_->button(index));
+}
+
+QWidget* ProgramControlSet::Control(std::string_view name) const {
+  if (name == "rbChorus") return chorus;
+  const int i = FindProgramField(name);
+  return i < 0 ? nullptr : controls[static_cast<std::size_t>(i)];
+}
+
+QWidget* GlobalsControlSet::Control(std::string_view name) const {
+  const int i = FindGlobalField(name);
+  return i < 0 ? nullptr : controls[static_cast<std::size_t>(i)];
+}
+
+ParameterColumns DefaultParameterColumns() { return {{234, 234, 114, 0}, 3}; }
+
+ProgramControlSet BuildProgramGroups(QWidget* area, const ParameterColumns& columns) {
+  ProgramControlSet set;
+  auto* row = new QHBoxLayout(area);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(columns.spacing);
+  std::array<QVBoxLayout*, 4> stacks{};
+  for (auto& stack : stacks) {
+    stack = new QVBoxLayout;
+    stack->setSpacing(2);
+    row->addLayout(stack);
+  }
+  row->addStretch(1);
+  for (const ParamGroup& group : ProgramParameterGroups()) {
+    if (!group.parent.empty()) continue;
+    const auto c = static_cast<std::size_t>(group.column - 1);
+    stacks[c]->addWidget(BuildGroup(group, area, columns.widths[c], set));
+  }
+  for (QVBoxLayout* stack : stacks) stack->addStretch(1);
+  return set;
+}
+
+GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn) {
+  GlobalsControlSet set;
+  // Column by column, `rowsPerColumn` rows each; a radio group takes two rows, and two check
+  // boxes in a row share one line.
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(kBoxMargin, 0, kBoxMargin, 1);
+  grid->setHorizontalSpacing(kCellSpacing);
+  grid->setVerticalSpacing(kRowSpacing);
+  int column = 0;
+  int row = 0;
+  QHBoxLayout* checks = nullptr;
+  const auto place = [&](int rows) {
+    if (row + rows > rowsPerColumn) {
+      ++column;
+      row = 0;
+    }
+    const int at = row;
+    row += rows;
+    return at;
+  };
+  const auto map = GlobalsControlMap();
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    const GlobalField& f = map[i];
+    switch (f.kind) {
+      case GlobalKind::PowerUpProgram:
+      case GlobalKind::Bipolar:
+      case GlobalKind::Value:
+      case GlobalKind::List: {
+        if (f.control.starts_with("rg")) {
+          auto* group = new RadioGroup(Text(f.caption), f.items, box);
+          group->setObjectName(Text(f.control));
+          if (const auto colour = CaptionColour(f.caption)) {
+            group->setProperty(kCaptionColorProperty, *colour);
+          }
+          set.controls[i] = group;
+          const int r = place(2);
+          grid->addWidget(group, r, 3 * column, 2, 2);
+          break;
+        }
+        QWidget* control = f.kind == GlobalKind::List
+                               ? static_cast<QWidget*>(MakeCombo(f.control, f.items, box))
+                               : MakeSpin(f.control, f.minimum, f.maximum, box);
+        auto* label = new QLabel(Text(f.caption), box);
+        label->setBuddy(control);
+        if (IsExternalAudioControl(f.control)) {
+          Paint(label, kExternalAudioGreen);
+          Paint(control, kExternalAudioGreen);
+        }
+        set.controls[i] = control;
+        const int r = place(1);
+        grid->addWidget(label, r, 3 * column);
+        grid->addWidget(control, r, 3 * column + 1, Qt::AlignRight);
+        checks = nullptr;
+        break;
+      }
+      case GlobalKind::ProtectCheck:
+      case GlobalKind::LocalCheck: {
+        auto* check = new QCheckBox(Text(f.caption), box);
+        check->setObjectName(Text(f.control));
+        set.controls[i] = check;
+        if (checks == nullptr) {
+          checks = new QHBoxLayout;
+          checks->setSpacing(kSlotSpacing);
+          grid->addLayout(checks, place(1), 3 * column, 1, 2);
+        }
+        checks->addWidget(check);
+        break;
+      }
+    }
+  }
+  // A gap column between the columns of cells.
+  for (int k = 0; k < column; ++k) grid->setColumnMinimumWidth(3 * k + 2, kSlotSpacing);
+  ShowGlobalsControls(set, GlobalsDesignValues());
+  return set;
+}
+
+void ShowProgramControls(const ProgramControlSet& set, const ProgramControls& values) {
+  for (std::size_t i = 0; i < set.controls.size(); ++i) {
+    QWidget* control = set.controls[i];
+    if (control == set.phaser && values.values[i] == 0) {
+      set.chorus->setChecked(true);  // the pair is exclusive: checking one unchecks the other
+    } else {
+      SetControlValue(control, values.values[i]);
+    }
+  }
+  set.ampGraph->Draw();
+  set.modGraph->Draw();
+}
+
+ProgramControls ReadProgramControls(const ProgramControlSet& set) {
+  ProgramControls values;
+  for (std::size_t i = 0; i < set.controls.size(); ++i) {
+    values.values[i] = ControlValue(set.controls[i]);
+  }
+  return values;
+}
+
+void ShowGlobalsControls(const GlobalsControlSet& set, const GlobalsControls& values) {
+  for (std::size_t i = 0; i < set.controls.size(); ++i) SetControlValue(set.controls[i], values.values[i]);
+}
+
+GlobalsControls ReadGlobalsControls(const GlobalsControlSet& set) {
+  GlobalsControls values;
+  for (std::size_t i = 0; i < set.controls.size(); ++i) values.values[i] = ControlValue(set.controls[i]);
+  return values;
+}
+
+}  // namespace ws::ui

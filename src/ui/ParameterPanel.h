@@ -1,0 +1,74 @@
+#pragma once
+// The parameter controls of the "Program Buffer" and "Globals" groups, built and bound by walking
+// the parameter tables: one control per row, named as the row names it, in groups laid out one
+// at a time, column by column.
+
+#include <QGroupBox>
+
+#include <array>
+#include <string_view>
+
+#include "model/Globals.h"
+#include "model/ParameterMap.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+
+namespace ws::ui {
+
+class EnvelopeGraph;
+
+// "Ext. Input Range" and "Initial Page Mode": a captioned box of radio buttons whose value is the
+// index of the checked one.
+class RadioGroup : public QGroupBox {
+  Q_OBJECT
+ public:
+  RadioGroup(const QString& caption, ItemList items, QWidget* parent);
+  int Value() const;
+  void SetValue(int index);
+  QRadioButton* Button(int index) const;
+
+ private:
+  QButtonGroup* buttons_;
+};
+
+struct ProgramControlSet {
+  // Per row of ProgramParameterMap(): QSpinBox, QComboBox, QCheckBox, or for the chorus/phaser
+  // pair the QRadioButton "rbPhaser".
+  std::array<QWidget*, kProgramFieldCount> controls{};
+  QRadioButton* chorus = nullptr;
+  QRadioButton* phaser = nullptr;
+  EnvelopeGraph* ampGraph = nullptr;
+  EnvelopeGraph* modGraph = nullptr;
+
+  QWidget* Control(std::string_view name) const;
+};
+
+struct GlobalsControlSet {
+  // Per row of GlobalsControlMap(): QSpinBox, QCheckBox, QComboBox or RadioGroup.
+  std::array<QWidget*, kGlobalFieldCount> controls{};
+  QWidget* Control(std::string_view name) const;
+};
+
+// Widths of the four parameter columns and the height they may fill.
+struct ParameterColumns {
+  std::array<int, 4> widths{};
+  int spacing = 4;
+};
+ParameterColumns DefaultParameterColumns();
+
+// Builds every parameter group into `area` (a widget inside the "Program Buffer" group) in four
+// columns.
+ProgramControlSet BuildProgramGroups(QWidget* area, const ParameterColumns& columns);
+// Builds the Globals controls into `box`, column by column, `rowsPerColumn` rows each.
+GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn);
+
+void ShowProgramControls(const ProgramControlSet& set, const ProgramControls& values);
+ProgramControls ReadProgramControls(const ProgramControlSet& set);  // name and category excluded
+void ShowGlobalsControls(const GlobalsControlSet& set, const GlobalsControls& values);
+GlobalsControls ReadGlobalsControls(const GlobalsControlSet& set);
+
+}  // namespace ws::ui

@@ -1,0 +1,63 @@
+#pragma once
+// The program list's model: 400 rows over PC memory (which it reads, never owns) in the order
+// the user sorted or dragged them. Sorting and dragging change only that order; the window
+// writes it into PC memory with "Update Sorting".
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+#include "library/ProgramOrder.h"
+#include "model/AStation.h"
+
+namespace ws {
+
+inline constexpr const char* kProgramRowMimeType = "application/x-waystation-program-row";
+
+class ProgramListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit ProgramListModel(const std::array<AStation, kProgramRows>& slots, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  Qt::DropActions supportedDropActions() const override;
+  Qt::DropActions supportedDragActions() const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                       const QModelIndex& parent) const override;
+  bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                    const QModelIndex& parent) override;
+
+  // Every row from PC memory, in slot order, as one reset (the view draws once).
+  void Rebuild();
+  // One slot's row texts after that slot changed.
+  void UpdateSlot(int slot);
+  // A click on a column header: sorts by the header rule (see SortState).
+  void ClickColumn(int column);
+  const SortState& Sort() const { return sort_; }
+  // Moves a row to just before the target row (-1: to the end); returns the row it lands in.
+  int MoveRow(int from, int target);
+
+  const RowOrder& Order() const { return order_; }
+  int SlotAt(int row) const;     // -1 for a row outside the list
+  int RowOfSlot(int slot) const;  // -1 when not found
+
+  // The slot a drag carries, or -1 when the data is not a row of this list.
+  static int DraggedSlot(const QMimeData* data);
+
+ private:
+  const std::array<AStation, kProgramRows>& slots_;
+  RowOrder order_ = SlotOrder();
+  SortState sort_;
+  std::vector<std::array<QString, 8>> texts_;  // by slot
+};
+
+}  // namespace ws
