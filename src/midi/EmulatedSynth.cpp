@@ -18,19 +18,19 @@ void EmulatedSynth::SetVanishAfter(int messages) {
 }
 
 bool EmulatedSynth::Receive(std::span<const Byte> message, MidiTime at) {
-  if (vanished_) return false;
-  if (vanishAfter_ >= 0 && --vanishAfter_ < 0) {
+  if (vanishAfter_ == 0) {
     vanished_ = true;
     events_.clear();
     timer_.stop();
   }
+  if (vanished_) return false;
+  if (vanishAfter_ > 0) --vanishAfter_;
   const MidiTime start = std::max(at, inputFree_);
   const MidiTime end = start + byteTime_ * static_cast<long>(message.size());
   inputFree_ = end;
   bool stored = false;
   std::vector<Bytes> replies = model_.Receive(message, start, end, &stored);
   if (stored && storedHook_) storedHook_();
-  if (vanished_) return true;
   for (Bytes& reply : replies) {
     const MidiTime replyStart = std::max(end, outputFree_);
     const std::size_t piece = pieceSize_ == 0 ? reply.size() : pieceSize_;

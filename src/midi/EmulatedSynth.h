@@ -32,8 +32,8 @@ class EmulatedSynth : public QObject {
   std::chrono::nanoseconds ByteTime() const { return byteTime_; }
   // Replies go out in pieces of this many bytes, each when its last byte would arrive (0: whole).
   void SetPieceSize(std::size_t bytes) { pieceSize_ = bytes; }
-  // After taking this many more messages the port is gone: later sends fail and nothing more
-  // is delivered. -1 (the default) keeps it; setting it brings a vanished port back.
+  // After taking this many more messages the port is gone: the next send fails and nothing
+  // more is delivered. -1 (the default) keeps it; setting it brings a vanished port back.
   void SetVanishAfter(int messages);
   bool Vanished() const { return vanished_; }
 

@@ -10,8 +10,12 @@
 
 #include <RtMidi.h>
 
+#include <alsa/asoundlib.h>
+
 #include <condition_variable>
+#include <iostream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,20 +52,37 @@ class ErrorBox {
   std::string text_;
 };
 
-void QuietJack() {
-#if defined(__UNIX_JACK__)
-  // libjack prints to stderr when no server runs; an absent server only means no JACK ports.
+void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA and libjack print to stderr when there is no sequencer or no server; that only means
+// there are no ports of that kind.
+void QuietDrivers() {
   static const bool once = [] {
+    snd_lib_error_set_handler(&SilentAlsa);
+#if defined(__UNIX_JACK__)
     jack_set_error_function([](const char*) {});
     jack_set_info_function([](const char*) {});
+#endif
     return true;
   }();
   (void)once;
-#endif
 }
 
+// RtMidi's constructors report on std::cerr before an error callback can be set.
+class MutedCerr {
+ public:
+  MutedCerr() : saved_(std::cerr.rdbuf(sink_.rdbuf())) {}
+  ~MutedCerr() { std::cerr.rdbuf(saved_); }
+  MutedCerr(const MutedCerr&) = delete;
+  MutedCerr& operator=(const MutedCerr&) = delete;
+
+ private:
+  std::ostringstream sink_;
+  std::streambuf* saved_;
+};
+
 std::vector<RtMidi::Api> UsableApis() {
-  QuietJack();
+  QuietDrivers();
   std::vector<RtMidi::Api> apis;
   RtMidi::getCompiledApi(apis);
   std::erase(apis, RtMidi::RTMIDI_DUMMY);
@@ -71,6 +92,7 @@ std::vector<RtMidi::Api> UsableApis() {
 template <class Port>
 std::unique_ptr<Port> MakePort(RtMidi::Api api, const std::string& client, ErrorBox& errors) {
   try {
+    const MutedCerr muted;
     auto port = std::make_unique<Port>(api, client);
     port->setErrorCallback(&ErrorBox::Callback, &errors);
     return port;

@@ -188,6 +188,7 @@ void Session::SendNextSetAllPair() {
   }
   const int slot = 2 * setAllNext_;
   emit progressChanged(slot);
+  if (!IsSetAllRunning()) return;  // cancelled by a receiver of the signal
   const ProgramAddress a = AddressOfSlot(slot);
   const QString error = midi_.SendSysEx(
       ProgramPairDumpMessage(slots_[slot], slots_[slot + 1], a.number, a.bank, flavour_));
@@ -289,6 +290,7 @@ void Session::StorePairDump(const Byte* data) {
   }
   getAllCursor_ = slot + 2;
   emit progressChanged(getAllCursor_);
+  if (getAllState_ != GetAllState::Running) return;  // stopped by a receiver of the signal
   if (getAllCursor_ < kSlotCount) {
     if (RequestPairAtCursor()) ArmStallWatch();
     return;

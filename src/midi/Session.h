@@ -66,6 +66,7 @@ class Session : public QObject {
   std::array<AStation, kSlotCount>& Slots() { return slots_; }
   const std::array<AStation, kSlotCount>& Slots() const { return slots_; }
   AStation& ProgramBuffer() { return programBuffer_; }
+  const AStation& ProgramBuffer() const { return programBuffer_; }
   std::optional<AStation>& Clipboard() { return clipboard_; }
   GlobalsRecord& Globals() { return globals_; }
   const GlobalsRecord& Globals() const { return globals_; }

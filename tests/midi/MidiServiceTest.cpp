@@ -1,0 +1,102 @@
+#include "midi/MidiService.h"
+
+#include <gtest/gtest.h>
+
+#include "EventLoop.h"
+#include "midi/EmulatedSynth.h"
+#include "sysex/SysEx.h"
+
+namespace ws {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Received {
+  explicit Received(MidiService& midi) {
+    QObject::connect(&midi, &MidiService::sysExReceived, &midi,
+                     [this](const QByteArray& m) { messages.push_back(m); });
+  }
+  std::vector<QByteArray> messages;
+};
+
+QByteArray AsQt(const Bytes& b) {
+  return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+TEST(MidiService, OffersBothEmulatedPortsAndRefusesUnknownNames) {
+  MidiService midi;
+  const QStringList ins = midi.InputNames();
+  const QStringList outs = midi.OutputNames();
+  ASSERT_GE(ins.size(), 2);
+  EXPECT_EQ(ins.mid(ins.size() - 2), (QStringList{kEmulatedAStationPort, kEmulatedKStationPort}));
+  EXPECT_EQ(outs.mid(outs.size() - 2), (QStringList{kEmulatedAStationPort, kEmulatedKStationPort}));
+
+  EXPECT_EQ(midi.OpenInput("No Such Port"), QStringLiteral("No MIDI input is called \"No Such Port\""));
+  EXPECT_EQ(midi.OpenOutput("No Such Port"), QStringLiteral("No MIDI output is called \"No Such Port\""));
+  EXPECT_FALSE(midi.IsInputOpen());
+  EXPECT_FALSE(midi.IsOutputOpen());
+  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(0)), QStringLiteral("No MIDI output is open"));
+}
+
+TEST(MidiService, RequestToTheEmulatorAndReplyInPieces) {
+  MidiService midi;
+  midi.Emulator(0).SetPieceSize(50);
+  ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort), QString());
+  ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort), QString());
+  Received got(midi);
+  const MidiTime before = MidiClock::now();
+  ASSERT_EQ(midi.SendSysEx(GlobalsRequestMessage(0)), QString());
+  ASSERT_TRUE(test::RunUntil([&] { return !got.messages.empty(); }));
+  EXPECT_EQ(got.messages, std::vector{AsQt(GlobalsDumpMessage(midi.Emulator(0).Model().Globals(), 0))});
+  EXPECT_GE(midi.LastInputActivity(), before);
+}
+
+TEST(MidiService, WireClockPacesMessagesAtCableSpeed) {
+  MidiService midi;
+  midi.Emulator(0).SetByteTime(kCableByteTime);
+  ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort), QString());
+  const Bytes dump = GlobalsDumpMessage(GlobalsRecord{}, 0);
+  const MidiTime before = MidiClock::now();
+  ASSERT_EQ(midi.SendSysEx(dump), QString());
+  const MidiTime first = midi.WireIdleAt();
+  ASSERT_EQ(midi.SendSysEx(dump), QString());
+  EXPECT_GE(first - before, 86400us);
+  EXPECT_LT(first - before, 86400us + 50ms);
+  EXPECT_EQ(midi.WireIdleAt() - first, 86400us);  // the second starts when the first is out
+}
+
+TEST(MidiService, AtMostOneHundredMessagesWaitAndClosingDropsThem) {
+  MidiService midi;
+  ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort), QString());
+  ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort), QString());
+  Received got(midi);
+  // 150 replies fall due at once, before the UI thread takes any.
+  for (int i = 0; i < 150; ++i) ASSERT_EQ(midi.SendSysEx(CurrentSoundRequestMessage(0)), QString());
+  ASSERT_TRUE(test::RunUntil([&] { return got.messages.size() == 100; }));
+  test::RunFor(50ms);
+  EXPECT_EQ(got.messages.size(), 100u);
+  EXPECT_EQ(midi.DroppedMessages(), 50u);
+
+  // The first of three waiting replies closes the input: the other two are never handled.
+  got.messages.clear();
+  QObject::connect(&midi, &MidiService::sysExReceived, &midi, [&] { midi.CloseInput(); });
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(midi.SendSysEx(CurrentSoundRequestMessage(0)), QString());
+  test::RunFor(100ms);
+  EXPECT_EQ(got.messages.size(), 1u);
+}
+
+TEST(MidiService, AVanishedPortIsLostOnTheNextSend) {
+  MidiService midi;
+  midi.Emulator(1).SetVanishAfter(1);
+  ASSERT_EQ(midi.OpenOutput(kEmulatedKStationPort), QString());
+  QString lost;
+  QObject::connect(&midi, &MidiService::outputLost, &midi, [&](const QString& t) { lost = t; });
+  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(1)), QString());
+  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(1)), QStringLiteral("Emulated K-Station is gone"));
+  EXPECT_EQ(lost, QStringLiteral("Emulated K-Station is gone"));
+  EXPECT_FALSE(midi.IsOutputOpen());
+  EXPECT_EQ(midi.OpenOutput(kEmulatedKStationPort), QStringLiteral("Emulated K-Station is gone"));
+}
+
+}  // namespace
+}  // namespace ws

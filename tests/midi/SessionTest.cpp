@@ -1,0 +1,401 @@
+// The session engine against the in-process synthesizer, without cable timing unless timing is
+// the point.
+#include "midi/Session.h"
+
+#include <gtest/gtest.h>
+
+#include "EventLoop.h"
+#include "midi/EmulatedSynth.h"
+#include "model/Flavour.h"
+
+namespace ws {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session.SetFlavour(kFlavourAStation);
+    SessionTimings t;
+    t.stallTimeout = 300ms;
+    session.SetTimings(t);
+    QObject::connect(&session, &Session::progressChanged, [this](int v) { progress.push_back(v); });
+    QObject::connect(&session, &Session::errorOccurred, [this](const QString& e) { errors << e; });
+    QObject::connect(&session, &Session::getAllStalled, [this](const QString& s) { stalls << s; });
+    QObject::connect(&session, &Session::getAllFinished, [this] { ++finished; });
+    QObject::connect(&session, &Session::setAllFinished, [this](bool c) { setAllResults.push_back(c); });
+    QObject::connect(&session, &Session::programBufferToControls, [this] { ++shown; });
+    QObject::connect(&session, &Session::rebuildProgramList, [this] { ++rebuilt; });
+    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+  }
+
+  std::vector<Bytes> Received(Byte type) const {
+    std::vector<Bytes> out;
+    for (const Bytes& m : synth.Model().Received()) {
+      if (m.size() > 7 && m[0] == kSysExStart && m[7] == type) out.push_back(m);
+    }
+    return out;
+  }
+  bool SlotsMatchSynth(int from, int to) const {
+    for (int s = from; s < to; ++s) {
+      if (session.Slots()[s].params != synth.Model().Programs()[s].params) return false;
+    }
+    return true;
+  }
+  bool RunGetAll() {
+    return test::RunUntil([&] { return finished > 0 || !stalls.isEmpty() || !errors.isEmpty(); });
+  }
+
+  MidiService midi;
+  Session session{midi};
+  EmulatedSynth& synth = midi.Emulator(kFlavourAStation);
+  std::vector<int> progress;
+  QStringList errors, stalls;
+  std::vector<bool> setAllResults;
+  int finished = 0, shown = 0, rebuilt = 0;
+};
+
+TEST_F(SessionTest, FullGetAll) {
+  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(RunGetAll());
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(errors.isEmpty());
+  const auto& received = synth.Model().Received();
+  ASSERT_EQ(received.size(), 201u);
+  EXPECT_EQ(received[0], GlobalsRequestMessage(kFlavourAStation));
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(received[1 + i], ProgramPairRequestMessage((2 * i) % 100, (2 * i) / 100 + 1, 0)) << i;
+  }
+  EXPECT_EQ(Bytes(received[51].begin() + 7, received[51].end() - 1),
+            (Bytes{0x42, 0x00, 0x08, 0x06, 0x02, 0x00}));  // slot 100 is bank 2, number 0
+  std::vector<int> expected;
+  for (int v = 2; v <= 400; v += 2) expected.push_back(v);
+  expected.push_back(0);
+  EXPECT_EQ(progress, expected);
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+  EXPECT_EQ(session.Globals(), synth.Model().Globals());
+  EXPECT_EQ(session.ProgramBuffer(), session.Slots()[0]);
+  EXPECT_EQ(session.GetAllCursor(), 0);
+  EXPECT_EQ(session.GetAllStatus(), GetAllState::Idle);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(rebuilt, 1);
+}
+
+TEST_F(SessionTest, PairNinetyNineAndOneHundredAsksForBankTwoNumberZeroAgain) {
+  // Asked for slot 100 (reply 51), the synthesizer answers the pair 99/100 (programs 199, 200).
+  SynthFaults f;
+  f.wrongProgramReply = 51;
+  f.wrongProgramOffset = -1;
+  synth.Model().SetFaults(f);
+  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(RunGetAll());
+  EXPECT_EQ(finished, 1);
+  const auto requests = Received(ProgramPairRequest);
+  ASSERT_EQ(requests.size(), 201u);
+  EXPECT_EQ(requests[50], ProgramPairRequestMessage(0, 2, 0));
+  EXPECT_EQ(requests[51], ProgramPairRequestMessage(0, 2, 0));  // cursor 101, lowest bit cleared
+  EXPECT_EQ(requests[52], ProgramPairRequestMessage(2, 2, 0));
+  EXPECT_EQ(std::vector<int>(progress.begin() + 49, progress.begin() + 52),
+            (std::vector<int>{100, 101, 102}));
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+}
+
+TEST_F(SessionTest, SilenceAtProgramNStopsGetAllAndResumeFinishesIt) {
+  SynthFaults f;
+  f.answerLimit = 1 + 37;  // the globals and 37 pairs
+  synth.Model().SetFaults(f);
+  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(RunGetAll());
+  EXPECT_EQ(stalls, QStringList{"Get All stopped at program 174: no reply from the synthesizer"});
+  EXPECT_EQ(session.GetAllStatus(), GetAllState::Stalled);
+  EXPECT_EQ(session.GetAllCursor(), 74);
+  EXPECT_TRUE(SlotsMatchSynth(0, 74));
+  EXPECT_FALSE(SlotsMatchSynth(74, 76));
+  EXPECT_EQ(Received(ProgramPairRequest).size(), 38u);  // nothing retried by itself
+
+  synth.Model().SetFaults({});
+  ASSERT_TRUE(session.ResumeGetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return finished > 0 || stalls.size() > 1; }));
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+  EXPECT_EQ(Received(ProgramPairRequest).size(), 201u);
+}
+
+TEST_F(SessionTest, AReplyForTheWrongProgramIsKeptButDoesNotMoveTheChain) {
+  SynthFaults f;
+  f.wrongProgramReply = 11;  // asked for programs 120/121, gets 160/161
+  f.wrongProgramOffset = 40;
+  synth.Model().SetFaults(f);
+  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(RunGetAll());
+  EXPECT_EQ(stalls, QStringList{"Get All stopped at program 120: no reply from the synthesizer"});
+  EXPECT_TRUE(SlotsMatchSynth(0, 20));
+  EXPECT_TRUE(SlotsMatchSynth(60, 62));
+  EXPECT_FALSE(SlotsMatchSynth(20, 22));
+  EXPECT_EQ(Received(ProgramPairRequest).size(), 11u);
+
+  synth.Model().SetFaults({});
+  ASSERT_TRUE(session.ResumeGetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return finished > 0; }));
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+}
+
+TEST_F(SessionTest, CutOrCorruptRepliesAreIgnored) {
+  struct Case {
+    const char* what;
+    SynthFaults faults;
+  };
+  SynthFaults cut, corrupt, realtime;
+  cut.cutReply = 6;  // 60 bytes, F7 last, in answer to programs 110/111
+  corrupt.corruptReply = 6;
+  corrupt.corruptOffset = 100;
+  corrupt.corruptValue = 0xF1;
+  realtime.corruptReply = 6;  // a realtime byte is dropped, leaving 269 bytes
+  realtime.corruptValue = 0xF8;
+  for (const Case& c : {Case{"cut", cut}, Case{"corrupt", corrupt}, Case{"realtime", realtime}}) {
+    SCOPED_TRACE(c.what);
+    for (auto& slot : session.Slots()) InitProgram(slot);
+    stalls.clear();
+    MidiService other;
+    Session s(other);
+    s.SetFlavour(0);
+    s.SetTimings(session.Timings());
+    other.Emulator(0).Model().SetFaults(c.faults);
+    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    QStringList stalled;
+    QObject::connect(&s, &Session::getAllStalled, [&](const QString& t) { stalled << t; });
+    ASSERT_TRUE(s.StartGetAll());
+    ASSERT_TRUE(test::RunUntil([&] { return !stalled.isEmpty(); }));
+    EXPECT_EQ(stalled, QStringList{"Get All stopped at program 110: no reply from the synthesizer"});
+    AStation init;
+    InitProgram(init);
+    EXPECT_EQ(s.Slots()[10], init);
+    EXPECT_EQ(s.Slots()[11], init);
+  }
+}
+
+TEST_F(SessionTest, RepliesInPiecesStillComplete) {
+  synth.SetPieceSize(37);
+  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(RunGetAll());
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+}
+
+TEST_F(SessionTest, DisconnectInTheMiddleStopsTheChain) {
+  QObject::connect(&session, &Session::progressChanged, [this](int v) {
+    if (v == 20) session.Disconnect();
+  });
+  ASSERT_TRUE(session.StartGetAll());
+  test::RunFor(200ms);
+  EXPECT_EQ(Received(ProgramPairRequest).size(), 10u);
+  EXPECT_EQ(session.GetAllStatus(), GetAllState::Stalled);
+  EXPECT_TRUE(stalls.isEmpty());
+  EXPECT_EQ(session.MidiControls(), UpdateMidiControls(false, false));
+
+  // Connected again, the chain resumes from where it stopped.
+  ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+  ASSERT_TRUE(session.ResumeGetAll());
+  ASSERT_TRUE(RunGetAll());
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+}
+
+TEST_F(SessionTest, APortThatVanishesInTheMiddleStopsGetAllWithAnError) {
+  synth.SetVanishAfter(1 + 25);
+  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(RunGetAll());
+  EXPECT_EQ(errors, QStringList{"Emulated A-Station is gone"});
+  EXPECT_EQ(session.GetAllStatus(), GetAllState::Stalled);
+  EXPECT_FALSE(midi.IsOutputOpen());
+  EXPECT_EQ(session.MidiControls().getButtons, false);
+}
+
+class SetAllTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    for (int s = 0; s < kSlotCount; ++s) {
+      session.Slots()[s].params.fill(static_cast<Byte>((s * 7) % 128));
+    }
+  }
+};
+
+TEST_F(SetAllTest, StoreTimeEnforcedNoDumpDropped) {
+  // Cable timing and pauses at a tenth of the real ones: a 270-byte dump needs 8.64 ms, more
+  // than the 8 ms pause, so a pause counted from the hand-over would lose dumps.
+  synth.SetByteTime(kCableByteTime / 10);
+  synth.Model().SetStoreTime(8ms);
+  SessionTimings t = session.Timings();
+  t.setAllPause = 8ms;
+  session.SetTimings(t);
+  ASSERT_TRUE(session.StartSetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
+  EXPECT_EQ(setAllResults, std::vector<bool>{true});
+  EXPECT_EQ(synth.Model().DumpsStored(), 200);
+  EXPECT_EQ(synth.Model().DumpsDropped(), 0);
+  EXPECT_GE(synth.Model().SmallestDumpGap(), std::chrono::nanoseconds(8ms));
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+  const auto dumps = Received(ProgramPairDump);
+  ASSERT_EQ(dumps.size(), 200u);
+  const auto& mem = session.Slots();
+  EXPECT_EQ(dumps[0], ProgramPairDumpMessage(mem[0], mem[1], 0, 1, 0));
+  EXPECT_EQ(dumps[36], ProgramPairDumpMessage(mem[72], mem[73], 72, 1, 0));
+  EXPECT_EQ(dumps[49], ProgramPairDumpMessage(mem[98], mem[99], 98, 1, 0));
+  EXPECT_EQ(dumps[50], ProgramPairDumpMessage(mem[100], mem[101], 0, 2, 0));
+  EXPECT_EQ(dumps[199], ProgramPairDumpMessage(mem[398], mem[399], 98, 4, 0));
+  EXPECT_EQ(progress.size(), 201u);
+  EXPECT_EQ(progress[199], 398);
+  EXPECT_EQ(progress.back(), 0);
+}
+
+TEST_F(SetAllTest, AFailingPortStopsItWithOneErrorNamingThePair) {
+  SessionTimings t = session.Timings();
+  t.setAllPause = 1ms;
+  session.SetTimings(t);
+  synth.SetVanishAfter(5);
+  ASSERT_TRUE(session.StartSetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
+  test::RunFor(50ms);
+  EXPECT_EQ(setAllResults, std::vector<bool>{false});
+  EXPECT_EQ(errors, QStringList{"Set All stopped at programs 110 and 111: Emulated A-Station is gone"});
+  EXPECT_EQ(Received(ProgramPairDump).size(), 5u);
+  EXPECT_FALSE(session.IsSetAllRunning());
+  EXPECT_EQ(session.MidiControls(), UpdateMidiControls(true, false));
+  EXPECT_EQ(progress.back(), 0);
+}
+
+TEST_F(SetAllTest, CancelTakesEffectBetweenMessages) {
+  QObject::connect(&session, &Session::progressChanged, [this](int v) {
+    if (v == 4) session.CancelSetAll();
+  });
+  ASSERT_TRUE(session.StartSetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
+  test::RunFor(200ms);
+  EXPECT_EQ(setAllResults, std::vector<bool>{false});
+  EXPECT_EQ(Received(ProgramPairDump).size(), 2u);
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(SessionTest, TestNotesReachTheOutput) {
+  session.PlayTestNotes(1, 15);
+  ASSERT_TRUE(test::RunUntil([&] { return synth.Model().MessagesReceived() == 6; }, 3s));
+  EXPECT_EQ(synth.Model().Received()[2], (Bytes{0x9F, 67, 64}));
+  EXPECT_EQ(synth.Model().Received()[5], (Bytes{0x9F, 67, 0}));
+}
+
+// DispatchSysEx on its own -------------------------------------------------------------------
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session.SetFlavour(kFlavourAStation);
+    QObject::connect(&session, &Session::progressChanged, [this](int v) { progress.push_back(v); });
+    QObject::connect(&session, &Session::programBufferToControls, [this] { ++shown; });
+    QObject::connect(&session, &Session::globalsToControls, [this] { ++globalsShown; });
+    session.SetSelectedSlotProvider([this] { return selected; });
+    session.ProgramBuffer().category = 5;
+    SetProgramName(session.ProgramBuffer(), "Kept");
+    sound.params.fill(0x33);
+    before = Snapshot();
+  }
+  void Dispatch(const Bytes& m) { session.DispatchSysEx(m.data(), m.size()); }
+  struct State {
+    std::array<AStation, kSlotCount> memory;
+    AStation buffer;
+    GlobalsRecord globals;
+    bool operator==(const State&) const = default;
+  };
+  State Snapshot() const { return {session.Slots(), session.ProgramBuffer(), session.Globals()}; }
+
+  MidiService midi;
+  Session session{midi};
+  int selected = -1;
+  AStation sound;
+  State before;
+  std::vector<int> progress;
+  int shown = 0, globalsShown = 0;
+};
+
+TEST_F(DispatchTest, CurrentSoundGoesIntoTheBufferAndTheSelectedSlot) {
+  selected = 17;
+  Dispatch(CurrentSoundDumpMessage(sound, 0));
+  EXPECT_EQ(session.ProgramBuffer().params, sound.params);
+  EXPECT_EQ(ProgramName(session.ProgramBuffer()), "Kept");
+  EXPECT_EQ(session.ProgramBuffer().category, 5);
+  EXPECT_EQ(session.Slots()[17], session.ProgramBuffer());
+  EXPECT_EQ(shown, 1);
+  selected = -1;
+  sound.params.fill(0x44);
+  Dispatch(CurrentSoundDumpMessage(sound, 0));
+  EXPECT_EQ(session.ProgramBuffer().params, sound.params);
+  EXPECT_NE(session.Slots()[17].params, sound.params);
+}
+
+TEST_F(DispatchTest, ProgramDumpFillsItsSlotAndTheBuffer) {
+  SetProgramName(session.Slots()[105], "Slot 105");
+  Dispatch(ProgramDumpMessage(sound, 205, 0));
+  EXPECT_EQ(session.Slots()[105].params, sound.params);
+  EXPECT_EQ(session.ProgramBuffer(), session.Slots()[105]);
+  EXPECT_EQ(ProgramName(session.ProgramBuffer()), "Slot 105");
+  EXPECT_EQ(progress, std::vector<int>{105});
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(DispatchTest, PairAndGlobalsDumps) {
+  AStation other;
+  other.params.fill(0x44);
+  Dispatch(ProgramPairDumpMessage(sound, other, 98, 4, 0));
+  EXPECT_EQ(session.Slots()[398].params, sound.params);
+  EXPECT_EQ(session.Slots()[399].params, other.params);
+  EXPECT_TRUE(progress.empty());  // no Get All runs: nothing is requested or counted
+  GlobalsRecord g;
+  g.bytes.fill(0x21);
+  Dispatch(GlobalsDumpMessage(g, 0));
+  EXPECT_EQ(session.Globals(), g);
+  EXPECT_EQ(globalsShown, 1);
+}
+
+TEST_F(DispatchTest, IgnoresAnythingButWholeDumpsOfSlotsOfThisDevice) {
+  selected = 3;
+  auto resized = [](Bytes m, std::size_t n) {
+    m.resize(n);
+    m.back() = kSysExEnd;
+    return m;
+  };
+  auto withByte = [](Bytes m, std::size_t at, Byte v) {
+    m[at] = v;
+    return m;
+  };
+  const Bytes current = CurrentSoundDumpMessage(sound, 0);
+  const Bytes program = ProgramDumpMessage(sound, 100, 0);
+  const Bytes pair = ProgramPairDumpMessage(sound, sound, 0, 1, 0);
+  const struct {
+    const char* what;
+    Bytes message;
+  } cases[] = {
+      {"current sound 141 bytes", resized(current, 141)},
+      {"current sound 143 bytes", resized(current, 143)},
+      {"program dump cut to 60", resized(program, 60)},
+      {"pair dump cut to 269", resized(pair, 269)},
+      {"globals dump 271", resized(GlobalsDumpMessage(GlobalsRecord{}, 0), 271)},
+      {"a byte above 127 inside", withByte(program, 50, 0x90)},
+      {"program 99", withByte(withByte(program, 11, 0), 12, 99)},
+      {"program 500", withByte(withByte(program, 11, 5), 12, 0)},
+      {"pair 499/500", withByte(withByte(pair, 11, 4), 12, 99)},
+      {"the K-Station's dump", CurrentSoundDumpMessage(sound, 1)},
+      {"an echoed request", GlobalsRequestMessage(0)},
+      {"no F7", Bytes(current.begin(), current.end() - 1)},
+      {"header only", {0xF0, 0x00, 0x20, 0x29, 0x01, 0x40, 0x7F, 0xF7}},
+  };
+  for (const auto& c : cases) {
+    Dispatch(c.message);
+    EXPECT_TRUE(Snapshot() == before) << c.what;
+  }
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(progress.empty());
+}
+
+}  // namespace
+}  // namespace ws

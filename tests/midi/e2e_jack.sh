@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# End to end over real MIDI ports: a JACK server with its dummy driver (no sound hardware),
+# waystation-sim and an independent peer written on the JACK client library as synthesizers,
+# waystation-cli as the editor. Every byte that travels is compared.
+#
+#   e2e_jack.sh WAYSTATION_CLI WAYSTATION_SIM TEST_SOURCE_DIR
+set -uo pipefail
+cli=$1
+sim=$2
+here=$3
+examples="$here/../../examples"
+python=/usr/bin/python3
+work=$(mktemp -d)
+# A server of our own, so that parallel runs and a user's JACK are left alone.
+export JACK_DEFAULT_SERVER="waystation-e2e-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+check() {
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "ok: $name"
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name"
+  fi
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
+jack_has_ports() { [ "$(jack_lsp | grep -c "$1")" -ge 2 ]; }
+
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+pids+=("$jackd_pid")
+if ! wait_for 20 jack_lsp; then
+  echo "jackd did not start:"
+  cat "$work/jackd.log"
+  exit 1
+fi
+
+"$sim" --port-name "WS Sim" --memory "$work/synth.asa" >"$work/sim.log" 2>&1 &
+pids+=($!)
+wait_for 20 jack_has_ports "WS Sim" || { echo "waystation-sim did not start"; cat "$work/sim.log"; exit 1; }
+ports=(--in "WS Sim" --out "WS Sim")
+
+# Get All over JACK gives the same library as the in-process emulator.
+"$cli" get-all -o "$work/ref.asa" 2>/dev/null
+check "get-all over JACK" "$cli" get-all -o "$work/jack.asa" "${ports[@]}"
+check "get-all bytes" cmp "$work/ref.asa" "$work/jack.asa"
+
+# Single programs, the current sound and the globals, there and back.
+pad="$examples/Warm Pad.syx"
+check "set-program" "$cli" set-program 300 "$pad" "${ports[@]}"
+check "get-program" "$cli" get-program 300 -o "$work/p300.syx" "${ports[@]}"
+check "program bytes" cmp "$pad" "$work/p300.syx"
+check "the synthesizer saved its memory" test -s "$work/synth.asa"
+check "set-current" "$cli" set-current "$pad" "${ports[@]}"
+check "get-current" "$cli" get-current -o "$work/current.syx" "${ports[@]}"
+check "current sound bytes" cmp "$pad" "$work/current.syx"
+check "get-globals" "$cli" get-globals -o "$work/g.syx" "${ports[@]}"
+"$python" - "$work/g.syx" "$work/g2.syx" <<'EOF'
+import sys
+g = bytearray(open(sys.argv[1], "rb").read())
+g[13 + 3] = (g[13 + 3] + 5) % 128   # MIDI channel in
+g[13 + 200] = 0x55                  # a byte without a control travels too
+open(sys.argv[2], "wb").write(g)
+EOF
+check "set-globals" "$cli" set-globals "$work/g2.syx" "${ports[@]}"
+check "get-globals again" "$cli" get-globals -o "$work/g3.syx" "${ports[@]}"
+check "globals bytes" cmp "$work/g2.syx" "$work/g3.syx"
+
+# Set All of a shuffled library, then Get All brings back exactly its sounds.
+"$python" - "$work/jack.asa" "$work/shuffled.asa" <<'EOF'
+import sys
+b = open(sys.argv[1], "rb").read()
+head, records = b[:512], [b[512 + 256 * i:768 + 256 * i] for i in range(400)]
+open(sys.argv[2], "wb").write(head + b"".join(records[7:] + records[:7]))
+EOF
+check "set-all" "$cli" set-all "$work/shuffled.asa" --yes "${ports[@]}"
+check "get-all after set-all" "$cli" get-all -o "$work/back.asa" "${ports[@]}"
+same_sounds() {
+  "$python" - "$@" <<'EOF'
+import sys
+a, b = (open(p, "rb").read() for p in sys.argv[1:3])
+params = lambda lib: [lib[512 + 256 * i + 128:768 + 256 * i] for i in range(400)]
+sys.exit(0 if params(a) == params(b) else 1)
+EOF
+}
+check "set-all sounds arrived" same_sounds "$work/shuffled.asa" "$work/back.asa"
+check "set-all sounds stored" same_sounds "$work/shuffled.asa" "$work/synth.asa"
+
+# A synthesizer that falls silent: Get All says where it stopped, writes nothing, exits 1.
+"$sim" --port-name "WS Mute" --answer-limit 11 >"$work/mute.log" 2>&1 &
+pids+=($!)
+wait_for 20 jack_has_ports "WS Mute"
+"$cli" get-all -o "$work/mute.asa" --in "WS Mute" --out "WS Mute" --timeout 1 2>"$work/mute.err"
+check "stall exits 1" test $? -eq 1
+check "stall names the program" grep -q "Get All stopped at program 120: no reply from the synthesizer" "$work/mute.err"
+check "stall writes no library" test ! -e "$work/mute.asa"
+
+# The independent peer: Get All from it, then a program into it; its log shows the bytes.
+"$python" "$here/jack_peer.py" "$work/peer.log" >"$work/peer.out" 2>&1 &
+peer_pid=$!
+pids+=("$peer_pid")
+wait_for 20 jack_has_ports "py-synth"
+check "get-all from the peer" "$cli" get-all -o "$work/peer.asa" --in py-synth --out py-synth
+check "set-program into the peer" "$cli" set-program 123 "$pad" --in py-synth --out py-synth
+kill "$peer_pid"
+wait "$peer_pid"
+peer_bytes() {
+  "$python" - "$work/peer.asa" "$work/peer.log" "$pad" <<'EOF'
+import sys
+lib, log, pad = open(sys.argv[1], "rb").read(), open(sys.argv[2]).read().split(), open(sys.argv[3], "rb").read()
+head = bytes([0xF0, 0x00, 0x20, 0x29, 0x01, 0x40, 0x7F])
+ok = lib[256:512] == bytes((i * 5 + 1) % 128 for i in range(256))
+for s in range(400):
+    ok &= lib[512 + 256 * s + 128:768 + 256 * s] == bytes(((s + 100) * 7 + i * 3) % 128 for i in range(128))
+expected = [head + bytes([0x43, 0, 8, 6, 0, 0, 0xF7])]
+expected += [head + bytes([0x42, 0, 8, 6, s // 100 + 1, s % 100, 0xF7]) for s in range(0, 400, 2)]
+expected += [head + bytes([0x01, 1, 8, 6, 1, 23]) + pad[13:141] + b"\xF7"]
+ok &= log == [m.hex() for m in expected]
+sys.exit(0 if ok else 1)
+EOF
+}
+check "peer bytes both ways" peer_bytes
+
+# The JACK server dies during Set All: the send that can no longer finish loses the port and
+# the command ends with a reason instead of hanging.
+"$cli" set-all "$work/shuffled.asa" --yes "${ports[@]}" 2>"$work/dead.err" &
+setall_pid=$!
+pids+=("$setall_pid")
+sleep 2
+kill -9 "$jackd_pid"
+end=$((SECONDS + 60))
+while kill -0 "$setall_pid" 2>/dev/null && ((SECONDS < end)); do sleep 0.2; done
+if kill -0 "$setall_pid" 2>/dev/null; then
+  check "set-all ends when JACK dies" false
+else
+  wait "$setall_pid"
+  check "set-all ends when JACK dies" test $? -eq 1
+  check "set-all says the port is lost" grep -q "Set All stopped at programs .*the port is lost" "$work/dead.err"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

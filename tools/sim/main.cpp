@@ -1,0 +1,146 @@
+// waystation-sim: the emulated synthesizer on ports of a real MIDI system (ALSA or JACK), for
+// trying the editor without hardware and as the peer of the end-to-end tests.
+//
+//   waystation-sim [--flavour a|k] [--port-name NAME] [--memory LIBRARY.asa] [--cable-speed]
+//                  [--store-time MS] [--answer-limit N]
+//
+// Runs until SIGINT or SIGTERM.
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "files/ProgramFiles.h"
+#include "midi/EmulatedSynth.h"
+#include "midi/MidiPorts.h"
+#include "model/Flavour.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+struct Options {
+  int flavour = ws::kFlavourAStation;
+  QString portName = QStringLiteral("Waystation Sim");
+  std::optional<std::string> memory;
+  bool cableSpeed = false;
+  int storeTimeMs = 0;
+  int answerLimit = -1;
+};
+
+constexpr const char* kUsage =
+    "usage: waystation-sim [--flavour a|k] [--port-name NAME] [--memory LIBRARY.asa] "
+    "[--cable-speed] [--store-time MS] [--answer-limit N]";
+
+std::optional<Options> Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    try {
+      if (a == "--cable-speed") {
+        o.cableSpeed = true;
+      } else if (a == "--flavour" && hasValue) {
+        const std::string v = argv[++i];
+        if (v != "a" && v != "k") return std::nullopt;
+        o.flavour = v == "k" ? ws::kFlavourKStation : ws::kFlavourAStation;
+      } else if (a == "--port-name" && hasValue) {
+        o.portName = QString::fromLocal8Bit(argv[++i]);
+      } else if (a == "--memory" && hasValue) {
+        o.memory = argv[++i];
+      } else if (a == "--store-time" && hasValue) {
+        o.storeTimeMs = std::stoi(argv[++i]);
+      } else if (a == "--answer-limit" && hasValue) {
+        o.answerLimit = std::stoi(argv[++i]);
+      } else {
+        return std::nullopt;
+      }
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = Parse(argc, argv);
+  if (!options) {
+    std::cerr << kUsage << "\n";
+    return 2;
+  }
+  QCoreApplication app(argc, argv);
+  ws::EmulatedSynth synth(options->flavour);
+  ws::SynthModel& model = synth.Model();
+  if (options->cableSpeed) synth.SetByteTime(ws::kCableByteTime);
+  model.SetStoreTime(std::chrono::milliseconds(options->storeTimeMs));
+  if (options->answerLimit >= 0) {
+    ws::SynthFaults faults;
+    faults.answerLimit = options->answerLimit;
+    model.SetFaults(faults);
+  }
+
+  if (options->memory) {
+    const std::filesystem::path path = *options->memory;
+    if (std::filesystem::exists(path)) {
+      if (const ws::Status s = ws::LoadLibraryFile(path, model.Globals(), model.Programs()); !s) {
+        std::cerr << "waystation-sim: " << s.error << "\n";
+        return 1;
+      }
+    }
+    synth.SetStoredHook([&model, path] {
+      if (const ws::Status s = ws::SaveLibraryFile(path, model.Globals(), model.Programs()); !s) {
+        std::cerr << "waystation-sim: " << s.error << "\n";
+      }
+    });
+  }
+
+  QString error;
+  auto output = ws::OpenRtMidiVirtualOutput(QStringLiteral("waystation-sim"), options->portName, error);
+  if (!output) {
+    std::cerr << "waystation-sim: " << error.toStdString() << "\n";
+    return 1;
+  }
+  synth.SetOutput([&output](std::span<const ws::Byte> bytes) {
+    const ws::SendOutcome outcome = output->Send(bytes, ws::MidiClock::now());
+    if (!outcome.error.isEmpty()) std::cerr << "waystation-sim: " << outcome.error.toStdString() << "\n";
+  });
+
+  // Whole messages are handed from the driver's thread to the synthesizer's, stamped on arrival.
+  ws::SysExAssembler assembler([&synth](std::span<const ws::Byte> m) {
+    const ws::Bytes copy(m.begin(), m.end());
+    const ws::MidiTime at = ws::MidiClock::now();
+    QMetaObject::invokeMethod(&synth, [&synth, copy, at] { synth.Receive(copy, at); },
+                              Qt::QueuedConnection);
+  });
+  auto input = ws::OpenRtMidiVirtualInput(
+      QStringLiteral("waystation-sim"), options->portName,
+      [&assembler](std::span<const ws::Byte> bytes) { assembler.Feed(bytes); }, error);
+  if (!input) {
+    std::cerr << "waystation-sim: " << error.toStdString() << "\n";
+    return 1;
+  }
+
+  std::signal(SIGINT, [](int) { stopRequested = true; });
+  std::signal(SIGTERM, [](int) { stopRequested = true; });
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &app, [] {
+    if (stopRequested) QCoreApplication::quit();
+  });
+  poll.start(50);
+
+  std::cout << "waystation-sim: " << ws::FullProgramName(options->flavour) << " on \""
+            << options->portName.toStdString() << "\"" << std::endl;
+  const int status = app.exec();
+  input.reset();
+  output.reset();
+  return status;
+}
