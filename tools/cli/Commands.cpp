@@ -14,6 +14,23 @@ std::span<const Command> Commands() {
               RunImportSyx},
       Command{"export-syx", "export-syx LIBRARY.asa FILE [--flavour a|k]   400 program dumps",
               RunExportSyx},
+      Command{"ports", "ports   list MIDI inputs and outputs", RunPorts},
+      Command{"get-current", "get-current -o FILE [PORTS]   fetch the current sound (.syx or .vxp)",
+              RunGetCurrent},
+      Command{"get-program", "get-program N -o FILE [PORTS]   fetch program N (100..499)",
+              RunGetProgram},
+      Command{"get-globals", "get-globals -o FILE [PORTS]   fetch the 270-byte globals dump",
+              RunGetGlobals},
+      Command{"get-all", "get-all -o LIBRARY.asa [PORTS]   fetch the globals and all 400 programs",
+              RunGetAll},
+      Command{"set-current", "set-current FILE [PORTS]   send a .syx or .vxp as the current sound",
+              RunSetCurrent},
+      Command{"set-program", "set-program N FILE [PORTS]   store a .syx or .vxp as program N",
+              RunSetProgram},
+      Command{"set-globals", "set-globals FILE [PORTS]   send a 270-byte globals dump",
+              RunSetGlobals},
+      Command{"set-all", "set-all LIBRARY.asa --yes [PORTS]   store all 400 programs",
+              RunSetAll},
   };
   return kCommands;
 }

@@ -22,4 +22,15 @@ int RunConvert(const Args& args);
 int RunImportSyx(const Args& args);
 int RunExportSyx(const Args& args);
 
+// MIDI (MidiCommands.cpp)
+int RunPorts(const Args& args);
+int RunGetCurrent(const Args& args);
+int RunGetProgram(const Args& args);
+int RunGetGlobals(const Args& args);
+int RunGetAll(const Args& args);
+int RunSetCurrent(const Args& args);
+int RunSetProgram(const Args& args);
+int RunSetGlobals(const Args& args);
+int RunSetAll(const Args& args);
+
 }  // namespace ws::cli

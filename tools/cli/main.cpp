@@ -50,6 +50,8 @@ Args Parse(int argc, char** argv, int first) {
 void PrintUsage(std::ostream& out) {
   out << "usage: waystation-cli COMMAND [ARGS]\n\ncommands:\n";
   for (const Command& c : Commands()) out << "  " << c.usage << "\n";
+  out << "\nPORTS: --in NAME --out NAME (a name or part of one; the emulated synthesizer when\n"
+         "absent) --flavour a|k --timeout SECONDS (for replies, 2 by default)\n";
 }
 
 }  // namespace
