@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Starts the window under a virtual X server and saves it as a PNG:
+#   scripts/screenshot.sh [OUT.png] [--flavour a|k]
+# Also saves the dialogs (flavour question, splash, about boxes, "Set All" warning) beside it
+# when the dialog tool is built. Builds the release configuration first unless
+# WAYSTATION_BUILD_DIR names a build to use.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-screenshots/main-window.png}"
+flavour="${2:-a}"
+build="${WAYSTATION_BUILD_DIR:-build}"
+if [ -z "${WAYSTATION_BUILD_DIR:-}" ]; then
+  scripts/setup.sh
+  scripts/build.sh release >/dev/null
+fi
+mkdir -p "$(dirname "$out")"
+
+# A free display number and a settings folder of our own, so the user's settings stay untouched.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+config="$(mktemp -d)"
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$config"
+}
+trap cleanup EXIT
+export DISPLAY=":$display" XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb
+for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$build/src/app/waystation" --flavour "$flavour" >/dev/null 2>&1 &
+app=$!
+title="Waystation for A-Station"
+[ "$flavour" = k ] && title="Waystation for K-Station"
+window=""
+for _ in $(seq 100); do
+  window="$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) && /1018x739/ {print $1; exit}')"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "screenshot: the window did not appear" >&2
+  exit 1
+fi
+sleep 0.5  # let it paint
+import -window "$window" "$out"
+echo "saved $out"
+
+if [ -x "$build/tests/ui/ui_dialog_shots" ]; then
+  "$build/tests/ui/ui_dialog_shots" "$(dirname "$out")"
+fi

@@ -1,0 +1,28 @@
+#pragma once
+// What survives a run besides the user's files: the flavour, "a" or "k".
+
+#include <QSettings>
+
+#include <optional>
+
+namespace ws::app {
+
+class AppSettings {
+ public:
+  // The user's settings file of the application.
+  AppSettings();
+  // A given settings store (tests use a file of their own).
+  explicit AppSettings(const QString& iniFile);
+
+  // 0 (A-Station) or 1 (K-Station); nothing when none or something else is stored.
+  std::optional<int> StoredFlavour() const;
+  void StoreFlavour(int flavour);
+
+ private:
+  QSettings settings_;
+};
+
+// "a" gives 0, "k" gives 1 (either case); anything else nothing.
+std::optional<int> ParseFlavour(const QString& text);
+
+}  // namespace ws::app
