@@ -1,0 +1,50 @@
+// CPU cost of handling one received message on the UI thread, without cable timing.
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "midi/Session.h"
+#include "midi/SysExAssembler.h"
+
+namespace {
+
+ws::Bytes PairDump() {
+  ws::AStation a, b;
+  a.params.fill(0x21);
+  b.params.fill(0x42);
+  return ws::ProgramPairDumpMessage(a, b, 36, 2, 0);
+}
+
+// A pair dump checked, stored into two slots and announced, as outside Get All.
+void BM_DispatchPairDump(benchmark::State& state) {
+  ws::MidiService midi;
+  ws::Session session(midi);
+  session.SetFlavour(0);
+  const ws::Bytes dump = PairDump();
+  for (auto _ : state) {
+    session.DispatchSysEx(dump.data(), dump.size());
+    benchmark::DoNotOptimize(session.Slots()[136]);
+  }
+}
+BENCHMARK(BM_DispatchPairDump);
+
+// Assembling a 270-byte dump from the driver's bytes.
+void BM_AssemblePairDump(benchmark::State& state) {
+  std::size_t messages = 0;
+  ws::SysExAssembler assembler([&](std::span<const ws::Byte>) { ++messages; });
+  const ws::Bytes dump = PairDump();
+  for (auto _ : state) assembler.Feed(dump);
+  benchmark::DoNotOptimize(messages);
+}
+BENCHMARK(BM_AssemblePairDump);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

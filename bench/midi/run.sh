@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Prints the MIDI transfer figures: Get All and Set All against the emulated synthesizer at
+# cable speed (about a minute), then the CPU cost of a dispatch.
+#   bench/midi/run.sh [BUILD_DIR]   (default: build, made with scripts/build.sh release)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+dir="${1:-build}"
+if [ "$dir" = build ]; then scripts/build.sh release >/dev/null; fi
+cmake --build "$dir" --target midi_transfer_bench midi_dispatch_bench >/dev/null
+"$dir/bench/midi/midi_transfer_bench"
+"$dir/bench/midi/midi_dispatch_bench" --benchmark_min_time=0.5
