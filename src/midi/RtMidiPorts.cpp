@@ -81,11 +81,25 @@ class MutedCerr {
   std::streambuf* saved_;
 };
 
+// RtMidi's JACK objects leak their ring buffers when no server runs, so ask the server first.
+bool JackServerRuns() {
+#if defined(__UNIX_JACK__)
+  jack_status_t status{};
+  jack_client_t* probe = jack_client_open("Waystation probe", JackNoStartServer, &status);
+  if (!probe) return false;
+  jack_client_close(probe);
+  return true;
+#else
+  return false;
+#endif
+}
+
 std::vector<RtMidi::Api> UsableApis() {
   QuietDrivers();
   std::vector<RtMidi::Api> apis;
   RtMidi::getCompiledApi(apis);
   std::erase(apis, RtMidi::RTMIDI_DUMMY);
+  if (!JackServerRuns()) std::erase(apis, RtMidi::UNIX_JACK);
   return apis;
 }
 
