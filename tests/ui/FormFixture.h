@@ -1,0 +1,66 @@
+#pragma once
+// A main window on a session, with the window's own style and font, for the window tests.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QSpinBox>
+#include <QString>
+#include <QTest>
+
+#include "midi/MidiService.h"
+#include "midi/Session.h"
+#include "model/Flavour.h"
+#include "ui/AStationForm.h"
+#include "ui/CompactStyle.h"
+
+namespace ws::test {
+
+inline void UseEditorLook() {
+  QApplication::setStyle(new ui::CompactStyle);
+  QApplication::setFont(ui::EditorFont());
+}
+
+struct FormFixture {
+  MidiService midi;
+  Session session{midi};
+  ui::TAStationForm form{session};
+
+  template <class T = QWidget>
+  T* Find(const char* name) {
+    return form.findChild<T*>(QString::fromLatin1(name));
+  }
+  // What a control shows: the number, the list item, or "on"/"off".
+  QString Shown(const char* name) {
+    QWidget* w = Find(name);
+    if (auto* spin = qobject_cast<QSpinBox*>(w)) return QString::number(spin->value());
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      return button->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    }
+    return QStringLiteral("?");
+  }
+  void Show(const AStation& record) {
+    session.ProgramBuffer() = record;
+    form.ProgramBufferToControls();
+  }
+  AStation Store() {
+    form.ControlsToProgramBuffer();
+    return session.ProgramBuffer();
+  }
+};
+
+// Runs the event loop until the condition holds or the time is up.
+template <class Condition>
+bool WaitFor(Condition condition, int limitMs = 20000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > limitMs) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+}  // namespace ws::test

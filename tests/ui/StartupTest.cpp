@@ -1,0 +1,178 @@
+// Start-up: the flavour from the option, the setting or the question; the splash windows and
+// about boxes with the product name and version; an escaping exception in the error box.
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "FormFixture.h"
+#include "app/AboutBox.h"
+#include "app/FlavourQuestion.h"
+#include "app/Settings.h"
+#include "app/Splash.h"
+#include "app/Startup.h"
+#include "app/Version.h"
+
+using namespace ws;
+using namespace ws::app;
+
+namespace {
+
+// Runs `act` on the next modal dialog once it is up, then closes it.
+template <class Act>
+void OnModal(Act act) {
+  QTimer::singleShot(0, [act] {
+    ws::test::WaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+    act(QApplication::activeModalWidget());
+  });
+}
+
+class Thrower : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User) throw std::runtime_error("the program stumbled");
+    return QObject::event(e);
+  }
+};
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir;
+
+ private slots:
+  void initTestCase() { ws::test::UseEditorLook(); }
+  void cleanup() { SetEditorFlavour(kFlavourUnset); }
+
+  void flavourOption_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("flavour");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("none") << QStringList{"waystation"} << -1 << false;
+    QTest::newRow("a") << QStringList{"waystation", "--flavour", "a"} << 0 << false;
+    QTest::newRow("K=") << QStringList{"waystation", "--flavour=K"} << 1 << false;
+    QTest::newRow("other") << QStringList{"waystation", "--flavour", "x"} << -1 << true;
+    QTest::newRow("missing") << QStringList{"waystation", "--flavour"} << -1 << true;
+  }
+  void flavourOption() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, flavour);
+    QFETCH(bool, error);
+    QString message;
+    QCOMPARE(FlavourOption(arguments, message).value_or(-1), flavour);
+    QCOMPARE(!message.isEmpty(), error);
+  }
+
+  // Asked once: the answer is stored and the next start takes it without asking; the option
+  // wins for one run without changing what is stored.
+  void flavourAskedOnce() {
+    AppSettings settings(dir.filePath(QStringLiteral("asked.ini")));
+    QString title;
+    OnModal([&title](QWidget* w) {
+      auto* question = qobject_cast<FlavourQuestion*>(w);
+      title = w->windowTitle();
+      if (question != nullptr) question->KStationButton->click();
+    });
+    QCOMPARE(ChooseFlavour(std::nullopt, settings), 1);
+    QCOMPARE(title, QStringLiteral("Waystation"));
+    AppSettings again(dir.filePath(QStringLiteral("asked.ini")));
+    QCOMPARE(again.StoredFlavour().value_or(-1), 1);
+    QCOMPARE(ChooseFlavour(std::nullopt, again), 1);
+    QCOMPARE(ChooseFlavour(0, again), 0);
+    QCOMPARE(again.StoredFlavour().value_or(-1), 1);
+  }
+
+  void flavourQuestionClosed() {
+    AppSettings settings(dir.filePath(QStringLiteral("closed.ini")));
+    OnModal([](QWidget* w) { w->close(); });
+    QCOMPARE(ChooseFlavour(std::nullopt, settings), -1);
+    QVERIFY(!settings.StoredFlavour());
+  }
+
+  void version() {
+    const ProgramVersion v = ReadProgramVersion();
+    QCOMPARE(VersionText(v), QStringLiteral("Version: %1.%2.%3.%4")
+                                 .arg(WAYSTATION_VERSION_MAJOR).arg(WAYSTATION_VERSION_MINOR)
+                                 .arg(WAYSTATION_VERSION_PATCH).arg(WAYSTATION_VERSION_TWEAK));
+    QCOMPARE(VersionText({1, 4, 12, 47}), QStringLiteral("Version: 1.4.12.47"));
+  }
+
+  void splash() {
+    const ProgramVersion v{1, 4, 12, 47};
+    SetEditorFlavour(kFlavourAStation);
+    QWidget* a = ShowSplash(kFlavourAStation, v);
+    auto* splashA = qobject_cast<TFormSplashA*>(a);
+    QVERIFY(splashA != nullptr);
+    QCOMPARE(splashA->lblProductName->text().toStdString(), FullProgramName(kFlavourAStation));
+    QCOMPARE(splashA->lblVersion->text(), QStringLiteral("Version: 1.4.12.47"));
+    a->close();
+    SetEditorFlavour(kFlavourKStation);
+    QWidget* k = ShowSplash(kFlavourKStation, v);
+    auto* splashK = qobject_cast<TFormSplashK*>(k);
+    QVERIFY(splashK != nullptr);
+    QCOMPARE(splashK->Label1->text(), QStringLiteral("Waystation for K-Station"));
+    QCOMPARE(splashK->lblVersion->text(), QStringLiteral("Version: 1.4.12.47"));
+    k->close();
+    QCOMPARE(ShowSplash(kFlavourUnset, v), nullptr);
+  }
+
+  void aboutBox_data() {
+    QTest::addColumn<int>("flavour");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("A-Station") << 0 << "AboutBoxA";
+    QTest::newRow("K-Station") << 1 << "AboutBoxK";
+    QTest::newRow("unset") << -1 << "AboutBoxA";
+  }
+  void aboutBox() {
+    QFETCH(int, flavour);
+    QFETCH(QString, box);
+    SetEditorFlavour(flavour);
+    QWidget owner;
+    // Two openings build two boxes in turn, each with the current texts.
+    for (int i = 0; i < 2; ++i) {
+      QString seen;
+      OnModal([&seen](QWidget* w) {
+        auto* about = qobject_cast<AboutBox*>(w);
+        seen = w->objectName() + QLatin1Char('|') + w->windowTitle() + QLatin1Char('|') +
+               about->lblProductName->text() + QLatin1Char('|') + about->lblVersion->text();
+        about->OKButton->click();
+      });
+      ShowAboutBox(flavour, {1, 4, 12, 47}, &owner);
+      QCOMPARE(seen, box + QStringLiteral("|About|Product Name: ") +
+                         QString::fromStdString(FullProgramName()) + QStringLiteral("|Version: 1.4.12.47"));
+      QVERIFY(owner.findChildren<AboutBox*>().isEmpty());
+    }
+  }
+
+  void kBoxIsWider() {
+    QWidget owner;
+    TAboutBoxA a({}, &owner);
+    TAboutBoxK k({}, &owner);
+    QVERIFY(k.width() > a.width());
+  }
+
+  // An exception that escapes an event handler is shown in the error box and the program runs on.
+  void escapingException() {
+    QString seen;
+    OnModal([&seen](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      seen = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    Thrower thrower;
+    QEvent event(QEvent::User);
+    QCOMPARE(QApplication::sendEvent(&thrower, &event), false);
+    QCOMPARE(seen, QStringLiteral("the program stumbled"));
+  }
+};
+
+int main(int argc, char** argv) {
+  WaystationApplication application(argc, argv);
+  StartupTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "StartupTest.moc"

@@ -1,0 +1,197 @@
+// The transfer buttons against the emulated synthesizer: Get All and Set All, the "Warning"
+// question, the progress bar while the window keeps painting, cancel, the stall report with
+// its resume, and the "Error" box.
+
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "FormFixture.h"
+#include "midi/EmulatedSynth.h"
+
+using namespace ws;
+using ws::test::FormFixture;
+using ws::test::WaitFor;
+
+namespace {
+
+// Answers the next modal question with the button of this role once it is up.
+void AnswerQuestion(QMessageBox::StandardButton answer, QString* seenText = nullptr) {
+  QTimer::singleShot(0, [answer, seenText] {
+    ws::test::WaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    if (seenText != nullptr) *seenText = box->windowTitle() + QLatin1Char('|') + box->text();
+    box->button(answer)->click();
+  });
+}
+
+// A message box of the window, once it is up.
+QMessageBox* BoxNamed(QWidget& form, const char* name) {
+  QMessageBox* box = nullptr;
+  WaitFor([&] {
+    box = form.findChild<QMessageBox*>(QString::fromLatin1(name));
+    return box != nullptr && box->isVisible();
+  }, 5000);
+  return box;
+}
+
+}  // namespace
+
+class TransfersTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<FormFixture> f;
+
+  SynthModel& Synth() { return f->midi.Emulator(kFlavourAStation).Model(); }
+  QPushButton* Button(const char* name) { return f->Find<QPushButton>(name); }
+  QProgressBar* Progress() { return f->Find<QProgressBar>("pgProgramsList"); }
+
+ private slots:
+  void initTestCase() { ws::test::UseEditorLook(); }
+  void init() {
+    f = std::make_unique<FormFixture>();
+    f->session.SetFlavour(kFlavourAStation);
+    SessionTimings fast;
+    fast.setAllPause = std::chrono::milliseconds(2);
+    fast.getAllPause = std::chrono::milliseconds(2);
+    fast.stallTimeout = std::chrono::milliseconds(300);
+    f->session.SetTimings(fast);
+    f->form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f->form));
+    f->Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
+    f->Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
+    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
+    QVERIFY(Button("BtnGetAll")->isEnabled());
+  }
+  void cleanup() { f.reset(); }
+
+  void getAll() {
+    QSignalSpy finished(&f->session, &Session::getAllFinished);
+    QList<int> progress;
+    connect(Progress(), &QProgressBar::valueChanged, this, [&](int v) { progress << v; });
+    QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
+    QVERIFY(finished.wait(20000));
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      QCOMPARE(f->session.Slots()[slot].params, Synth().Programs()[slot].params);
+    }
+    QCOMPARE(progress.size(), 201);
+    QCOMPARE(progress.at(199), 400);
+    QCOMPARE(Progress()->value(), 0);
+    // The editor shows program 100 at the end.
+    QCOMPARE(f->Store().params, Synth().Programs()[0].params);
+  }
+
+  void setAll() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      AStation& record = f->session.Slots()[slot];
+      record = EmulatedProgram(499 - slot + 100);
+      record.params[125] = static_cast<Byte>(slot % 128);
+    }
+    // An edit only in the controls is not part of Set All.
+    f->Find<QSpinBox>("udVoiceLevel")->setValue(3);
+    QSignalSpy finished(&f->session, &Session::setAllFinished);
+    QString question;
+    AnswerQuestion(QMessageBox::Yes, &question);
+    QList<int> progress;
+    connect(Progress(), &QProgressBar::valueChanged, this, [&](int v) { progress << v; });
+    QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
+    QCOMPARE(question, QStringLiteral("Warning|") + QString::fromLatin1(ui::kSetAllQuestion));
+    // The window keeps painting while the bar moves.
+    int paints = 0;
+    struct PaintCounter : QObject {
+      int* count;
+      explicit PaintCounter(int* c) : count(c) {}
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++*count;
+        return false;
+      }
+    } counter(&paints);
+    Progress()->installEventFilter(&counter);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.front().front().toBool(), true);
+    QVERIFY(paints > 5);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      QCOMPARE(Synth().Programs()[slot].params, f->session.Slots()[slot].params);
+    }
+    // The bar starts at 0 and moves 2, 4, ... 398, then returns to 0.
+    QCOMPARE(progress.size(), 200);
+    QCOMPARE(progress.front(), 2);
+    QCOMPARE(progress.at(198), 398);
+    QCOMPARE(progress.back(), 0);
+    QVERIFY(!Button("BtnCancelTransfer")->isEnabled());
+  }
+
+  void setAllAnsweredNo() {
+    const std::size_t before = Synth().MessagesReceived();
+    AnswerQuestion(QMessageBox::No);
+    QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
+    QTest::qWait(50);
+    QCOMPARE(Synth().MessagesReceived(), before);
+    QCOMPARE(Progress()->value(), 0);
+  }
+
+  void setAllCancelled() {
+    SessionTimings slow = f->session.Timings();
+    slow.setAllPause = std::chrono::milliseconds(20);
+    f->session.SetTimings(slow);
+    QSignalSpy finished(&f->session, &Session::setAllFinished);
+    AnswerQuestion(QMessageBox::Yes);
+    QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Progress()->value() >= 20; }));
+    QVERIFY(Button("BtnCancelTransfer")->isEnabled());
+    QTest::mouseClick(Button("BtnCancelTransfer"), Qt::LeftButton);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.front().front().toBool(), false);
+    const std::size_t sent = Synth().MessagesReceived();
+    QVERIFY(sent < 200);
+    QTest::qWait(100);
+    QCOMPARE(Synth().MessagesReceived(), sent);
+    QCOMPARE(Progress()->value(), 0);
+  }
+
+  // A synthesizer that stops answering: the stall is reported and Resume fetches the rest.
+  void getAllStallAndResume() {
+    SynthFaults faults;
+    faults.answerLimit = 31;  // the globals and 30 pairs
+    Synth().SetFaults(faults);
+    QSignalSpy finished(&f->session, &Session::getAllFinished);
+    QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
+    QMessageBox* stall = BoxNamed(f->form, "GetAllStallBox");
+    QVERIFY(stall != nullptr);
+    QCOMPARE(stall->text(), QStringLiteral("Get All stopped at program 160: no reply from the synthesizer"));
+    Synth().SetFaults({});
+    for (QAbstractButton* b : stall->buttons()) {
+      if (b->text() == QStringLiteral("Resume")) b->click();
+    }
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(f->session.Slots()[399].params, Synth().Programs()[399].params);
+  }
+
+  // A send the port refuses shows the driver's text in the "Error" box.
+  void errorBox() {
+    f->midi.Emulator(kFlavourAStation).SetVanishAfter(0);
+    QTest::mouseClick(Button("BtnSetCurrSound"), Qt::LeftButton);
+    QMessageBox* error = BoxNamed(f->form, "ErrorBox");
+    QVERIFY(error != nullptr);
+    QCOMPARE(error->windowTitle(), QStringLiteral("Error"));
+    QVERIFY(!error->text().isEmpty());
+    error->button(QMessageBox::Ok)->click();
+  }
+
+  // "Set Program nr" sends what the controls show, at the chosen number.
+  void setProgramNumber() {
+    f->Find<QSpinBox>("udProgramNumber")->setValue(257);
+    f->Find<QSpinBox>("udVoiceLevel")->setValue(99);
+    QTest::mouseClick(Button("BtnSetProgNr"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Synth().Programs()[157].params[125] == 99; }, 5000));
+    QCOMPARE(f->session.Slots()[157].params[125], Byte{0});  // PC memory is not touched
+  }
+};
+
+QTEST_MAIN(TransfersTest)
+#include "TransfersTest.moc"
