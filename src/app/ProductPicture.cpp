@@ -57,12 +57,12 @@ void Module(QPainter& p, const QRectF& r, int flavour) {
 
   // Name on the panel.
   QFont name(QStringLiteral("DejaVu Sans"));
-  name.setPixelSize(9);
+  name.setPixelSize(8);
   name.setBold(true);
-  name.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+  name.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
   p.setFont(name);
   p.setPen(QColor(220, 228, 240));
-  p.drawText(QRectF(display.left(), display.bottom() + 6, 80, 12), Qt::AlignLeft | Qt::AlignVCenter,
+  p.drawText(QRectF(display.left(), display.bottom() + 6, 56, 12), Qt::AlignLeft | Qt::AlignVCenter,
              flavour == 1 ? QStringLiteral("K-STATION") : QStringLiteral("A-STATION"));
 
   // Two rows of knobs, one row of buttons with their lights.

@@ -158,10 +158,16 @@ void TAStationForm::BtnSetGlobalsClick() {
   session_.SendGlobals();
 }
 
-void TAStationForm::BtnSetAllClick() {
-  const auto answer = QMessageBox::warning(this, QStringLiteral("Warning"),
+std::unique_ptr<QMessageBox> SetAllQuestion(QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Warning"),
                                            QString::fromLatin1(kSetAllQuestion),
-                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+                                           QMessageBox::Yes | QMessageBox::No, parent);
+  box->setDefaultButton(QMessageBox::No);
+  return box;
+}
+
+void TAStationForm::BtnSetAllClick() {
+  const auto answer = SetAllQuestion(this)->exec();
   if (answer != QMessageBox::Yes || !session_.StartSetAll()) w_.pgProgramsList->setValue(0);
 }
 

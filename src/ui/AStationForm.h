@@ -8,7 +8,11 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include "ui/FormLayout.h"
+
+class QMessageBox;
 
 namespace ws {
 class Session;
@@ -64,8 +68,9 @@ class TAStationForm : public QWidget {
   FormWidgets w_;
 };
 
-// The text of the "Set All" question.
+// The "Set All" question: "Warning", Yes and No.
 inline constexpr const char* kSetAllQuestion =
     "This will overwrite all the presets in your MIDI musical device. Are you sure?";
+std::unique_ptr<QMessageBox> SetAllQuestion(QWidget* parent);
 
 }  // namespace ws::ui

@@ -1,0 +1,56 @@
+// Saves a picture of each dialog of the program (flavour question, splash windows, about boxes,
+// the "Set All" warning, the Get All stall report) into a folder, for the screenshot script.
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTest>
+
+#include <cstdio>
+
+#include "FormFixture.h"
+#include "app/AboutBox.h"
+#include "app/FlavourQuestion.h"
+#include "app/Splash.h"
+
+using namespace ws;
+
+namespace {
+
+void Save(QWidget& widget, const QDir& dir, const char* name) {
+  widget.show();
+  QTest::qWait(100);
+  const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+  widget.grab().save(path);
+  std::printf("saved %s\n", qPrintable(path));
+  widget.hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  ws::test::UseEditorLook();
+  const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+  const app::ProgramVersion version = app::ReadProgramVersion();
+
+  app::FlavourQuestion question;
+  Save(question, dir, "flavour-question");
+  for (int flavour : {kFlavourAStation, kFlavourKStation}) {
+    SetEditorFlavour(flavour);
+    const bool k = flavour == kFlavourKStation;
+    QWidget* splash = app::ShowSplash(flavour, version);
+    Save(*splash, dir, k ? "splash-k" : "splash-a");
+    splash->close();
+    std::unique_ptr<app::AboutBox> about;
+    if (k) {
+      about = std::make_unique<app::TAboutBoxK>(version, nullptr);
+    } else {
+      about = std::make_unique<app::TAboutBoxA>(version, nullptr);
+    }
+    Save(*about, dir, k ? "about-k" : "about-a");
+  }
+  auto warning = ui::SetAllQuestion(nullptr);
+  Save(*warning, dir, "set-all-warning");
+  return 0;
+}
