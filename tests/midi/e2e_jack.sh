@@ -50,7 +50,9 @@ wait_for() {
 }
 jack_has_ports() { [ "$(jack_lsp | grep -c "$1")" -ge 2 ]; }
 
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+# The server waits for every client in each cycle (--sync), so a client the busy machine
+# schedules late delays the cycle instead of losing its events.
+jackd --no-realtime --sync -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
 pids+=("$jackd_pid")
 if ! wait_for 20 jack_lsp; then
@@ -104,7 +106,10 @@ same_sounds() {
 import sys
 a, b = (open(p, "rb").read() for p in sys.argv[1:3])
 params = lambda lib: [lib[512 + 256 * i + 128:768 + 256 * i] for i in range(400)]
-sys.exit(0 if params(a) == params(b) else 1)
+differ = [s + 100 for s, (x, y) in enumerate(zip(params(a), params(b))) if x != y]
+if differ:
+    print("programs that differ:", differ, file=sys.stderr)
+sys.exit(0 if not differ else 1)
 EOF
 }
 check "set-all sounds arrived" same_sounds "$work/shuffled.asa" "$work/back.asa"
