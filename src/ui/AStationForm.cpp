@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include "midi/Session.h"
 #include "model/Flavour.h"
@@ -56,8 +57,17 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(&session_, &Session::midiControlsChanged, this, &TAStationForm::UpdateMidiControls);
 
   ProgramBufferToControls();
-  FillMidiDeviceLists();
   UpdateMidiControls();
+}
+
+void TAStationForm::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  // Asking the MIDI system for its ports takes as long as drawing the window: the lists are
+  // filled right after the window is first on screen.
+  if (!deviceListsFilled_) {
+    deviceListsFilled_ = true;
+    QTimer::singleShot(0, this, &TAStationForm::FillMidiDeviceLists);
+  }
 }
 
 void TAStationForm::ProgramBufferToControls() {

@@ -57,6 +57,7 @@ class TAStationForm : public QWidget {
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void FillMidiDeviceLists();
@@ -66,6 +67,7 @@ class TAStationForm : public QWidget {
 
   Session& session_;
   FormWidgets w_;
+  bool deviceListsFilled_ = false;
 };
 
 // The "Set All" question: "Warning", Yes and No.

@@ -41,6 +41,14 @@ struct FormFixture {
     }
     return QStringLiteral("?");
   }
+  // The device lists fill right after the window is first painted.
+  bool ShowWithDeviceLists() {
+    form.show();
+    auto* in = Find<QComboBox>("cbMidiIn");
+    auto* out = Find<QComboBox>("cbMidiOut");
+    return WaitForLists(in, out);
+  }
+  static bool WaitForLists(QComboBox* in, QComboBox* out);
   void Show(const AStation& record) {
     session.ProgramBuffer() = record;
     form.ProgramBufferToControls();
@@ -61,6 +69,10 @@ bool WaitFor(Condition condition, int limitMs = 20000) {
     QTest::qWait(5);
   }
   return true;
+}
+
+inline bool FormFixture::WaitForLists(QComboBox* in, QComboBox* out) {
+  return WaitFor([&] { return in->count() > 0 && out->count() > 0; }, 10000);
 }
 
 }  // namespace ws::test

@@ -61,8 +61,7 @@ class TransfersTest : public QObject {
     fast.getAllPause = std::chrono::milliseconds(2);
     fast.stallTimeout = std::chrono::milliseconds(300);
     f->session.SetTimings(fast);
-    f->form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f->form));
+    QVERIFY(f->ShowWithDeviceLists());
     f->Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
     f->Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
     QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);

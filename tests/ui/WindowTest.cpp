@@ -163,6 +163,7 @@ class WindowTest : public QObject {
   void connectWithoutHardware() {
     auto* in = f->Find<QComboBox>("cbMidiIn");
     auto* out = f->Find<QComboBox>("cbMidiOut");
+    QVERIFY(f->ShowWithDeviceLists());
     QVERIFY(in->findText(kEmulatedAStationPort) >= 0);
     QVERIFY(out->findText(kEmulatedKStationPort) >= 0);
     in->setCurrentText(kEmulatedAStationPort);

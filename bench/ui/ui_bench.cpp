@@ -1,0 +1,154 @@
+// Window benchmark, offscreen. Prints:
+//  - start to first painted window, for the main window and, measured the same way in the same
+//    run, for an empty QMainWindow (each in a fresh process, from main() to the first paint;
+//    median of several runs);
+//  - the peak resident memory of the process that showed the main window;
+//  - the time of ProgramBufferToControls for a whole record.
+//
+// Usage: ui_bench [runs]        (ui_bench --child empty|form is its own child process)
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "midi/MidiService.h"
+#include "midi/Session.h"
+#include "model/ParameterMap.h"
+#include "ui/AStationForm.h"
+#include "ui/CompactStyle.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class FirstPaint : public QObject {
+ public:
+  bool painted = false;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+void UseEditorLook() {
+  QApplication::setStyle(new ws::ui::CompactStyle);
+  QApplication::setFont(ws::ui::EditorFont());
+}
+
+double PeakResidentMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// One start: main() to the first paint of the window; prints "<ms> <peak MB>".
+int Child(const char* what, Clock::time_point start, int argc, char** argv) {
+  QApplication application(argc, argv);
+  UseEditorLook();
+  std::unique_ptr<ws::MidiService> midi;
+  std::unique_ptr<ws::Session> session;
+  std::unique_ptr<QWidget> window;
+  if (std::strcmp(what, "form") == 0) {
+    midi = std::make_unique<ws::MidiService>();
+    session = std::make_unique<ws::Session>(*midi);
+    window = std::make_unique<ws::ui::TAStationForm>(*session);
+  } else {
+    window = std::make_unique<QMainWindow>();
+    window->resize(1018, 739);
+  }
+  FirstPaint paint;
+  window->installEventFilter(&paint);
+  window->show();
+  while (!paint.painted) QApplication::processEvents(QEventLoop::AllEvents, 1);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  std::printf("%.2f %.1f\n", ms, PeakResidentMb());
+  return 0;
+}
+
+struct Start {
+  double ms = 0;
+  double peakMb = 0;
+};
+
+Start RunChild(const QString& self, const char* what) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::SeparateChannels);
+  child.start(self, {QStringLiteral("--child"), QString::fromLatin1(what)});
+  child.waitForFinished(60000);
+  Start s;
+  std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &s.ms, &s.peakMb);
+  return s;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+ws::AStation VariedRecord(unsigned seed) {
+  ws::AStation r;
+  for (std::size_t i = 0; i < r.params.size(); ++i) {
+    r.params[i] = static_cast<ws::Byte>((i * 37 + seed * 11) % 128);
+  }
+  ws::SetProgramName(r, seed % 2 ? "Warm Pad" : "Bass 2");
+  r.category = static_cast<int>(seed % 18);
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Clock::time_point start = Clock::now();
+  if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return Child(argv[2], start, argc, argv);
+
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const QString self = QApplication::applicationFilePath();
+
+  std::vector<double> empty, form, peak;
+  for (int i = 0; i < runs; ++i) {
+    empty.push_back(RunChild(self, "empty").ms);
+    const Start s = RunChild(self, "form");
+    form.push_back(s.ms);
+    peak.push_back(s.peakMb);
+  }
+  const double emptyMs = Median(empty);
+  const double formMs = Median(form);
+  std::printf("start to first paint, empty QMainWindow:  %8.1f ms (median of %d)\n", emptyMs, runs);
+  std::printf("start to first paint, main window:        %8.1f ms (median of %d)\n", formMs, runs);
+  std::printf("  ratio main window / empty:              %8.2f (target <= 2)\n", formMs / emptyMs);
+  std::printf("peak resident memory, main window:        %8.1f MB (target <= 60)\n",
+              *std::max_element(peak.begin(), peak.end()));
+
+  UseEditorLook();
+  ws::MidiService midi;
+  ws::Session session(midi);
+  ws::ui::TAStationForm window(session);
+  const std::array<ws::AStation, 2> records = {VariedRecord(1), VariedRecord(2)};
+  constexpr int kRounds = 2000;
+  for (int i = 0; i < 50; ++i) {  // warm up
+    session.ProgramBuffer() = records[static_cast<std::size_t>(i % 2)];
+    window.ProgramBufferToControls();
+  }
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < kRounds; ++i) {
+    // Alternate two programs, so every control really changes.
+    session.ProgramBuffer() = records[static_cast<std::size_t>(i % 2)];
+    window.ProgramBufferToControls();
+  }
+  const double us = static_cast<double>(timer.nsecsElapsed()) / 1000.0 / kRounds;
+  std::printf("ProgramBufferToControls, whole record:    %8.1f us (target < 2000)\n", us);
+  return 0;
+}
