@@ -11,8 +11,10 @@ here=$3
 examples="$here/../../examples"
 python=/usr/bin/python3
 work=$(mktemp -d)
-# A server of our own, so that parallel runs and a user's JACK are left alone.
-export JACK_DEFAULT_SERVER="waystation-e2e-$$"
+# A server of our own, so that a user's JACK is left alone. The name is fixed: JACK keeps a
+# registry of at most 8 server names in shared memory and reclaims an entry only for a new
+# server of the same name, so a name per run would fill it after a few killed servers.
+export JACK_DEFAULT_SERVER="waystation-e2e"
 export JACK_NO_AUDIO_RESERVATION=1
 
 pids=()
