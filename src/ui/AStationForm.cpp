@@ -55,9 +55,15 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(&session_, &Session::getAllStalled, this, &TAStationForm::ShowGetAllStall);
   connect(&session_, &Session::transferStateChanged, this, &TAStationForm::UpdateTransferControls);
   connect(&session_, &Session::midiControlsChanged, this, &TAStationForm::UpdateMidiControls);
+  ConnectLibrarian();
 
   ProgramBufferToControls();
   UpdateMidiControls();
+}
+
+TAStationForm::~TAStationForm() {
+  // The session may outlive the window; it must not ask a list that is gone.
+  session_.SetSelectedSlotProvider({});
 }
 
 void TAStationForm::paintEvent(QPaintEvent* event) {
@@ -176,6 +182,14 @@ std::unique_ptr<QMessageBox> SetAllQuestion(QWidget* parent) {
   return box;
 }
 
+std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Warning"),
+                                           QString::fromLatin1(kUpdateSortingQuestion),
+                                           QMessageBox::Yes | QMessageBox::No, parent);
+  box->setDefaultButton(QMessageBox::No);
+  return box;
+}
+
 void TAStationForm::BtnSetAllClick() {
   const auto answer = SetAllQuestion(this)->exec();
   if (answer != QMessageBox::Yes || !session_.StartSetAll()) w_.pgProgramsList->setValue(0);
@@ -208,12 +222,19 @@ void TAStationForm::ShowGetAllStall(const QString& text) {
   box->open();
 }
 
+void TAStationForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The first display builds the list, before the window is first drawn.
+  if (!shown_) {
+    shown_ = true;
+    FormActivate();
+  }
+}
+
 void TAStationForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-    emit formActivated();
-    UpdateMidiControls();
-  }
+  // A port may have gone while another application had the focus.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) UpdateMidiControls();
 }
 
 void TAStationForm::closeEvent(QCloseEvent* event) {

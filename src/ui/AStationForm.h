@@ -5,29 +5,43 @@
 // The controls are the editing state: ProgramBufferToControls shows the Program Buffer when a
 // whole program has come into the editor, ControlsToProgramBuffer stores the controls back only
 // just before the Program Buffer is sent or copied. The Globals group works the same way.
+//
+// The program list shows PC memory; its row commands, the "Main" drop, "Update Sorting" and the
+// file commands are in LibrarianCommands.cpp.
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <string>
 
 #include "ui/FormLayout.h"
 
+class QDropEvent;
+class QFileDialog;
+class QMenu;
 class QMessageBox;
 
 namespace ws {
+class ProgramListModel;
 class Session;
 }
 
 namespace ws::ui {
+
+enum class FileCommand;
 
 class TAStationForm : public QWidget {
   Q_OBJECT
 
  public:
   explicit TAStationForm(Session& session, QWidget* parent = nullptr);
+  ~TAStationForm() override;
 
   Session& session() { return session_; }
   const FormWidgets& Widgets() const { return w_; }
+  ProgramListModel& ProgramList() { return *programList_; }
+  QMenu* PopupMenu1() const { return popupMenu1_; }
 
   void ProgramBufferToControls();
   void ControlsToProgramBuffer();
@@ -48,9 +62,36 @@ class TAStationForm : public QWidget {
   void BtnSetAllClick();
   void BtnTestClick(int button);
 
+  // The program list. A rebuild shows PC memory in slot order, selects the row of the Get All
+  // cursor and copies that slot into the Program Buffer (the controls are left as they are).
+  void RebuildProgramList();
+  void UpdateProgramRow(int slot);
+  int SelectedSlot() const;  // the slot of the selected row, or -1
+
+  // FormActivate: on the first display and on each return from another window of the program
+  // (see ReturnWatch): the list is rebuilt, then the MIDI controls are brought up to date.
+  void FormActivate();
+  void lvProgramsDblClick();
+  void PopupMenu1Popup();  // the enabled state of the context menu's items
+  void Copy1Click();
+  void Paste1Click();
+  void Initialize1Click();
+  void BitBtnInitializeClick();
+  void BitBtnCopyBuffClick();
+  void BtnUpdateSortingClick();
+  void GroupBox26DragDrop(int slot);
+
+  // The file commands; each shows its dialog, and a file refused or not written changes nothing
+  // and is explained in a message box.
+  void BtnLoadSingleClick();
+  void BtnSaveSingleClick();
+  void BtnLoadAllClick();
+  void BtnSaveAllClick();
+  void BtnImportSysExClick();
+  void BtnExportSysExClick();
+
  signals:
-  // The window became the active window (FormActivate): the program list rebuilds on it; the
-  // MIDI controls are refreshed right after.
+  // FormActivate ran: the list was rebuilt.
   void formActivated();
   void aboutRequested();
 
@@ -58,21 +99,38 @@ class TAStationForm : public QWidget {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FillMidiDeviceLists();
   void ShowError(const QString& text);
   void ShowGetAllStall(const QString& text);
   void UpdateTransferControls();
+  void BuildPopupMenu1();
+  void ConnectLibrarian();
+  bool MainGroupTakes(const QDropEvent& event) const;
+  QFileDialog& Dialog(FileCommand command);
+  void ShowFileRefusal(const QString& title, const QString& consequence, const std::string& reason);
 
   Session& session_;
   FormWidgets w_;
+  ProgramListModel* programList_ = nullptr;
+  QMenu* popupMenu1_ = nullptr;
+  std::array<QFileDialog*, 6> dialogs_{};  // by FileCommand, made when first needed
   bool deviceListsFilled_ = false;
+  bool shown_ = false;
 };
 
 // The "Set All" question: "Warning", Yes and No.
 inline constexpr const char* kSetAllQuestion =
     "This will overwrite all the presets in your MIDI musical device. Are you sure?";
 std::unique_ptr<QMessageBox> SetAllQuestion(QWidget* parent);
+
+// The "Update Sorting" question: "Warning", Yes and No.
+inline constexpr const char* kUpdateSortingQuestion =
+    "You are going to move sound PROGRAMS into different PC memory locations.\n"
+    "Are you sure you want to proceed?";
+std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent);
 
 }  // namespace ws::ui

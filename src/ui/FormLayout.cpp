@@ -4,19 +4,16 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 
-#include "library/ProgramRow.h"
 #include "model/Categories.h"
 #include "ui/CompactStyle.h"
+#include "ui/ProgramListView.h"
 
 namespace ws::ui {
 namespace {
@@ -84,25 +81,9 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   tests->addWidget(w.BtnUpdateSorting, 1);
   column->addLayout(tests);
 
-  w.lvPrograms = new QTableView(form);
+  w.lvPrograms = new ProgramListView(form);
   w.lvPrograms->setObjectName(QStringLiteral("lvPrograms"));
   w.lvPrograms->setFixedSize(kProgramListSize);
-  auto* model = new QStandardItemModel(0, static_cast<int>(kProgramColumnTitles.size()), w.lvPrograms);
-  for (std::size_t c = 0; c < kProgramColumnTitles.size(); ++c) {
-    model->setHeaderData(static_cast<int>(c), Qt::Horizontal,
-                         QString::fromUtf8(kProgramColumnTitles[c].data(),
-                                           static_cast<qsizetype>(kProgramColumnTitles[c].size())));
-  }
-  w.lvPrograms->setModel(model);
-  w.lvPrograms->verticalHeader()->hide();
-  w.lvPrograms->verticalHeader()->setDefaultSectionSize(16);
-  w.lvPrograms->horizontalHeader()->setMinimumSectionSize(12);
-  for (std::size_t c = 0; c < kProgramColumnWidths.size(); ++c) {
-    w.lvPrograms->setColumnWidth(static_cast<int>(c), kProgramColumnWidths[c]);
-  }
-  w.lvPrograms->setSelectionBehavior(QAbstractItemView::SelectRows);
-  w.lvPrograms->setSelectionMode(QAbstractItemView::SingleSelection);
-  w.lvPrograms->setEditTriggers(QAbstractItemView::NoEditTriggers);
   column->addWidget(w.lvPrograms);
 
   auto* progress = new QHBoxLayout;
@@ -147,6 +128,10 @@ QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
   w.BtnSetAll = Button(QStringLiteral("Set All"), "BtnSetAll", form);
   w.BtnGetGlobals = Button(QStringLiteral("Get Globals"), "BtnGetGlobals", form);
   w.BtnSetGlobals = Button(QStringLiteral("Set Globals"), "BtnSetGlobals", form);
+  w.BtnImportSysEx = Button(QStringLiteral("Import SysEx..."), "BtnImportSysEx", form);
+  w.BtnImportSysEx->setToolTip(QStringLiteral("Reads the programs of a SysEx file into PC memory"));
+  w.BtnExportSysEx = Button(QStringLiteral("Export SysEx..."), "BtnExportSysEx", form);
+  w.BtnExportSysEx->setToolTip(QStringLiteral("Writes all 400 programs as program dumps into one SysEx file"));
   w.udProgramNumber = new QSpinBox(form);
   w.udProgramNumber->setObjectName(QStringLiteral("udProgramNumber"));
   w.udProgramNumber->setRange(100, 499);
@@ -165,6 +150,9 @@ QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
     }
   }
   grid->addWidget(w.udProgramNumber, 1, 3);
+  // The bank file commands under the other file commands.
+  grid->addWidget(w.BtnImportSysEx, 3, 0);
+  grid->addWidget(w.BtnExportSysEx, 3, 1);
   auto* column = new QVBoxLayout;
   column->addLayout(grid);
   column->addStretch(1);

@@ -1,6 +1,6 @@
 #pragma once
 // The widgets of the main window and where they sit: the MIDI group, the test buttons, the program
-// list and the progress bar on the left; the twelve transfer and file buttons and the Globals
+// list and the progress bar on the left; the transfer and file buttons and the Globals
 // group along the top; the Program Buffer with every parameter control filling the rest.
 // No behaviour here: TAStationForm connects the widgets.
 
@@ -15,10 +15,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QTableView;
 class QWidget;
 
 namespace ws::ui {
+
+class ProgramListView;
 
 inline constexpr QSize kFormSize{1018, 739};
 inline constexpr QSize kProgramListSize{188, 532};
@@ -33,7 +34,7 @@ struct FormWidgets {
   // left column
   std::array<QPushButton*, 4> BtnTest{};
   QPushButton* BtnUpdateSorting = nullptr;
-  QTableView* lvPrograms = nullptr;
+  ProgramListView* lvPrograms = nullptr;
   QProgressBar* pgProgramsList = nullptr;
   QPushButton* BtnCancelTransfer = nullptr;
   QPushButton* BitBtn1 = nullptr;  // "Close"
@@ -51,6 +52,8 @@ struct FormWidgets {
   QPushButton* BtnSetAll = nullptr;
   QPushButton* BtnGetGlobals = nullptr;
   QPushButton* BtnSetGlobals = nullptr;
+  QPushButton* BtnImportSysEx = nullptr;
+  QPushButton* BtnExportSysEx = nullptr;
   QSpinBox* udProgramNumber = nullptr;
   // "Globals"
   QGroupBox* globalsGroup = nullptr;

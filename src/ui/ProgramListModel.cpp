@@ -1,5 +1,6 @@
 #include "ui/ProgramListModel.h"
 
+#include <QCoreApplication>
 #include <QMimeData>
 
 #include "library/ProgramRow.h"
@@ -7,21 +8,27 @@
 namespace ws {
 namespace {
 
-std::array<QString, 8> TextsOf(const AStation& record, int slot) {
-  const ProgramRowTexts t = RowTexts(record);
-  return {QString::number(slot + 100),        QString::fromStdString(t.name),
-          QString::fromStdString(t.category), QString::fromStdString(t.mode),
-          QString::fromStdString(t.porta),    QString::fromStdString(t.octaves),
-          QString::fromStdString(t.arp),      QString::fromStdString(t.vocoder)};
-}
+constexpr int kColumns = static_cast<int>(kProgramColumnTitles.size());
+
+QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
 
-ProgramListModel::ProgramListModel(const std::array<AStation, kProgramRows>& slots, QObject* parent)
-    : QAbstractTableModel(parent), slots_(slots), texts_(kProgramRows) {
-  for (int slot = 0; slot < kProgramRows; ++slot) {
-    texts_[static_cast<std::size_t>(slot)] = TextsOf(slots_[static_cast<std::size_t>(slot)], slot);
-  }
+ProgramListModel::ProgramListModel(const std::array<AStation, kProgramRows>& memory, QObject* parent)
+    : QAbstractTableModel(parent), slots_(memory), texts_(kProgramRows) {
+  for (int slot = 0; slot < kProgramRows; ++slot) ComputeTexts(slot);
+}
+
+void ProgramListModel::ComputeTexts(int slot) {
+  const ProgramRowTexts t = RowTexts(slots_[At(slot)]);
+  texts_[At(slot)] = {QString::number(slot + 100), Text(t.name),    Text(t.category), Text(t.mode),
+                      Text(t.porta),               Text(t.octaves), Text(t.arp),      Text(t.vocoder)};
+}
+
+void ProgramListModel::IndexRows() {
+  for (int row = 0; row < kProgramRows; ++row) rowOfSlot_[At(order_[At(row)])] = row;
 }
 
 int ProgramListModel::rowCount(const QModelIndex& parent) const {
@@ -29,30 +36,29 @@ int ProgramListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ProgramListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(kProgramColumnTitles.size());
+  return parent.isValid() ? 0 : kColumns;
 }
 
 QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= kProgramRows || index.column() >= columnCount()) return {};
-  if (role != Qt::DisplayRole) return {};
-  const int slot = order_[static_cast<std::size_t>(index.row())];
-  return texts_[static_cast<std::size_t>(slot)][static_cast<std::size_t>(index.column())];
+  if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+  return texts_[At(order_[At(index.row())])][At(index.column())];
 }
 
 QVariant ProgramListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) {
     return QAbstractTableModel::headerData(section, orientation, role);
   }
   if (role == Qt::DisplayRole) {
-    const std::string_view title = kProgramColumnTitles[static_cast<std::size_t>(section)];
-    return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    const std::string_view title = kProgramColumnTitles[At(section)];
+    return QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size()));
   }
+  if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
   return {};
 }
 
 Qt::ItemFlags ProgramListModel::flags(const QModelIndex& index) const {
-  if (!index.isValid()) return Qt::ItemIsDropEnabled;  // below the last row: drop at the end
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 
 Qt::DropActions ProgramListModel::supportedDropActions() const { return Qt::MoveAction; }
@@ -60,65 +66,64 @@ Qt::DropActions ProgramListModel::supportedDragActions() const { return Qt::Move
 
 QStringList ProgramListModel::mimeTypes() const { return {QString::fromLatin1(kProgramRowMimeType)}; }
 
+QByteArray ProgramListModel::SourceMark() const {
+  return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+         QByteArray::number(reinterpret_cast<quintptr>(this), 16) + ':';
+}
+
 QMimeData* ProgramListModel::mimeData(const QModelIndexList& indexes) const {
-  if (indexes.isEmpty()) return nullptr;
+  if (indexes.isEmpty() || SlotAt(indexes.first().row()) < 0) return nullptr;
   auto* data = new QMimeData;
   data->setData(QString::fromLatin1(kProgramRowMimeType),
-                QByteArray::number(SlotAt(indexes.first().row())));
+                SourceMark() + QByteArray::number(SlotAt(indexes.first().row())));
   return data;
 }
 
-int ProgramListModel::DraggedSlot(const QMimeData* data) {
-  if (data == nullptr || !data->hasFormat(QString::fromLatin1(kProgramRowMimeType))) return -1;
+int ProgramListModel::DraggedSlot(const QMimeData* data) const {
+  if (data == nullptr) return -1;
+  const QByteArray bytes = data->data(QString::fromLatin1(kProgramRowMimeType));
+  const QByteArray mark = SourceMark();
+  if (!bytes.startsWith(mark)) return -1;
   bool ok = false;
-  const int slot = data->data(QString::fromLatin1(kProgramRowMimeType)).toInt(&ok);
+  const int slot = bytes.mid(mark.size()).toInt(&ok);
   return ok && slot >= 0 && slot < kProgramRows ? slot : -1;
-}
-
-bool ProgramListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
-                                       const QModelIndex&) const {
-  return action == Qt::MoveAction && DraggedSlot(data) >= 0;
-}
-
-bool ProgramListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
-                                    const QModelIndex& parent) {
-  if (!canDropMimeData(data, action, row, 0, parent)) return false;
-  // Dropped on a row: land before it. Between rows: before the row after the gap. Else: the end.
-  const int target = parent.isValid() ? parent.row() : row;
-  MoveRow(RowOfSlot(DraggedSlot(data)), target);
-  // The row is moved here already; returning false keeps the view from removing the source.
-  return false;
 }
 
 void ProgramListModel::Rebuild() {
   beginResetModel();
   order_ = SlotOrder();
-  for (int slot = 0; slot < kProgramRows; ++slot) {
-    texts_[static_cast<std::size_t>(slot)] = TextsOf(slots_[static_cast<std::size_t>(slot)], slot);
-  }
+  rowOfSlot_ = SlotOrder();
+  for (int slot = 0; slot < kProgramRows; ++slot) ComputeTexts(slot);
   endResetModel();
 }
 
 void ProgramListModel::UpdateSlot(int slot) {
   if (slot < 0 || slot >= kProgramRows) return;
-  texts_[static_cast<std::size_t>(slot)] = TextsOf(slots_[static_cast<std::size_t>(slot)], slot);
+  ComputeTexts(slot);
   const int row = RowOfSlot(slot);
-  emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole});
+  emit dataChanged(index(row, 0), index(row, kColumns - 1), {Qt::DisplayRole});
+}
+
+void ProgramListModel::UpdateAllSlots() {
+  for (int slot = 0; slot < kProgramRows; ++slot) ComputeTexts(slot);
+  emit dataChanged(index(0, 0), index(kProgramRows - 1, kColumns - 1), {Qt::DisplayRole});
 }
 
 void ProgramListModel::ClickColumn(int column) {
-  if (column < 0 || column >= columnCount()) return;
+  if (column < 0 || column >= kColumns) return;
   ws::ClickColumn(sort_, column);
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  // Selections and other persistent indexes stay with their slot.
   const QModelIndexList before = persistentIndexList();
-  std::vector<int> slotsBefore;
-  slotsBefore.reserve(static_cast<std::size_t>(before.size()));
-  for (const QModelIndex& i : before) slotsBefore.push_back(SlotAt(i.row()));
+  std::vector<int> slotOf;
+  slotOf.reserve(static_cast<std::size_t>(before.size()));
+  for (const QModelIndex& i : before) slotOf.push_back(SlotAt(i.row()));
   SortRows(order_, std::span<const AStation, kProgramRows>(slots_), sort_);
+  IndexRows();
   QModelIndexList after;
   after.reserve(before.size());
   for (qsizetype i = 0; i < before.size(); ++i) {
-    after.push_back(index(RowOfSlot(slotsBefore[static_cast<std::size_t>(i)]), before[i].column()));
+    after.push_back(index(RowOfSlot(slotOf[static_cast<std::size_t>(i)]), before[i].column()));
   }
   changePersistentIndexList(before, after);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -130,19 +135,17 @@ int ProgramListModel::MoveRow(int from, int target) {
   if (target == from || target == from + 1) return from;  // lands where it is
   beginMoveRows({}, from, from, {}, target);
   const int landed = ws::MoveRow(order_, from, target == kProgramRows ? -1 : target);
+  IndexRows();
   endMoveRows();
   return landed;
 }
 
 int ProgramListModel::SlotAt(int row) const {
-  return row >= 0 && row < kProgramRows ? order_[static_cast<std::size_t>(row)] : -1;
+  return row >= 0 && row < kProgramRows ? order_[At(row)] : -1;
 }
 
 int ProgramListModel::RowOfSlot(int slot) const {
-  for (int row = 0; row < kProgramRows; ++row) {
-    if (order_[static_cast<std::size_t>(row)] == slot) return row;
-  }
-  return -1;
+  return slot >= 0 && slot < kProgramRows ? rowOfSlot_[At(slot)] : -1;
 }
 
 }  // namespace ws

@@ -20,7 +20,7 @@ class ProgramListModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  explicit ProgramListModel(const std::array<AStation, kProgramRows>& slots, QObject* parent = nullptr);
+  explicit ProgramListModel(const std::array<AStation, kProgramRows>& memory, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -30,16 +30,15 @@ class ProgramListModel : public QAbstractTableModel {
   Qt::DropActions supportedDropActions() const override;
   Qt::DropActions supportedDragActions() const override;
   QStringList mimeTypes() const override;
+  // The row of the first index, marked as coming from this list (see DraggedSlot).
   QMimeData* mimeData(const QModelIndexList& indexes) const override;
-  bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                       const QModelIndex& parent) const override;
-  bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                    const QModelIndex& parent) override;
 
   // Every row from PC memory, in slot order, as one reset (the view draws once).
   void Rebuild();
   // One slot's row texts after that slot changed.
   void UpdateSlot(int slot);
+  // Every row's texts, the order kept (after many slots changed at once).
+  void UpdateAllSlots();
   // A click on a column header: sorts by the header rule (see SortState).
   void ClickColumn(int column);
   const SortState& Sort() const { return sort_; }
@@ -47,15 +46,21 @@ class ProgramListModel : public QAbstractTableModel {
   int MoveRow(int from, int target);
 
   const RowOrder& Order() const { return order_; }
-  int SlotAt(int row) const;     // -1 for a row outside the list
-  int RowOfSlot(int slot) const;  // -1 when not found
+  int SlotAt(int row) const;      // -1 for a row outside the list
+  int RowOfSlot(int slot) const;  // -1 for a slot outside PC memory
 
-  // The slot a drag carries, or -1 when the data is not a row of this list.
-  static int DraggedSlot(const QMimeData* data);
+  // The slot a drag carries when it started in this list, else -1: a row dragged from another
+  // list, or from another running copy of the program, names a slot of other data.
+  int DraggedSlot(const QMimeData* data) const;
 
  private:
+  QByteArray SourceMark() const;
+  void ComputeTexts(int slot);
+  void IndexRows();
+
   const std::array<AStation, kProgramRows>& slots_;
   RowOrder order_ = SlotOrder();
+  std::array<int, kProgramRows> rowOfSlot_ = SlotOrder();
   SortState sort_;
   std::vector<std::array<QString, 8>> texts_;  // by slot
 };

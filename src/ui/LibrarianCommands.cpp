@@ -1,0 +1,311 @@
+// The main window's librarian: the program list and its context menu, the Program Buffer's
+// "Initialize" and "Copy to selected PC Memory", "Update Sorting", the "Main" drop and the file
+// commands.
+
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "files/BankFiles.h"
+#include "files/ProgramFiles.h"
+#include "library/ProgramOrder.h"
+#include "midi/Session.h"
+#include "ui/AStationForm.h"
+#include "ui/FileDialogs.h"
+#include "ui/ProgramListModel.h"
+#include "ui/ProgramListView.h"
+#include "ui/ReturnWatch.h"
+
+namespace ws::ui {
+namespace {
+
+QString FromStd(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QString FileName(const std::filesystem::path& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path.filename().string()));
+}
+
+// The reasons in the import report's box; the whole list is behind "Show Details...".
+constexpr int kSkippedShown = 5;
+
+}  // namespace
+
+void TAStationForm::ConnectLibrarian() {
+  programList_ = new ProgramListModel(session_.Slots(), this);
+  w_.lvPrograms->setModel(programList_);
+  session_.SetSelectedSlotProvider([this] { return SelectedSlot(); });
+  connect(&session_, &Session::rebuildProgramList, this, &TAStationForm::RebuildProgramList);
+  connect(&session_, &Session::updateProgramRow, this, &TAStationForm::UpdateProgramRow);
+  connect(new ReturnWatch(this), &ReturnWatch::returned, this, &TAStationForm::FormActivate);
+
+  connect(w_.lvPrograms, &QAbstractItemView::doubleClicked, this, &TAStationForm::lvProgramsDblClick);
+  BuildPopupMenu1();
+  w_.lvPrograms->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(w_.lvPrograms, &QWidget::customContextMenuRequested, this,
+          [this](QPoint at) { popupMenu1_->popup(w_.lvPrograms->viewport()->mapToGlobal(at)); });
+
+  connect(w_.BitBtnInitialize, &QPushButton::clicked, this, &TAStationForm::BitBtnInitializeClick);
+  connect(w_.BitBtnCopyBuff, &QPushButton::clicked, this, &TAStationForm::BitBtnCopyBuffClick);
+  connect(w_.BtnUpdateSorting, &QPushButton::clicked, this, &TAStationForm::BtnUpdateSortingClick);
+  connect(w_.BtnLoadSingle, &QPushButton::clicked, this, &TAStationForm::BtnLoadSingleClick);
+  connect(w_.BtnSaveSingle, &QPushButton::clicked, this, &TAStationForm::BtnSaveSingleClick);
+  connect(w_.BtnLoadAll, &QPushButton::clicked, this, &TAStationForm::BtnLoadAllClick);
+  connect(w_.BtnSaveAll, &QPushButton::clicked, this, &TAStationForm::BtnSaveAllClick);
+  connect(w_.BtnImportSysEx, &QPushButton::clicked, this, &TAStationForm::BtnImportSysExClick);
+  connect(w_.BtnExportSysEx, &QPushButton::clicked, this, &TAStationForm::BtnExportSysExClick);
+
+  w_.mainGroup->setAcceptDrops(true);
+  w_.mainGroup->installEventFilter(this);
+}
+
+void TAStationForm::BuildPopupMenu1() {
+  popupMenu1_ = new QMenu(this);
+  popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
+  const auto add = [this](const char* text, const char* name, void (TAStationForm::*handler)()) {
+    QAction* action = popupMenu1_->addAction(QString::fromLatin1(text));
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, handler);
+  };
+  add("Copy", "Copy1", &TAStationForm::Copy1Click);
+  add("Paste", "Paste1", &TAStationForm::Paste1Click);
+  popupMenu1_->addSeparator();
+  add("Initialize", "Initialize1", &TAStationForm::Initialize1Click);
+  popupMenu1_->addSeparator();
+  add("Load Single...", "LoadSingle1", &TAStationForm::BtnLoadSingleClick);
+  add("Save Single...", "SaveSingle1", &TAStationForm::BtnSaveSingleClick);
+  popupMenu1_->addSeparator();
+  add("Import SysEx...", "ImportSysEx1", &TAStationForm::BtnImportSysExClick);
+  add("Export SysEx...", "ExportSysEx1", &TAStationForm::BtnExportSysExClick);
+  connect(popupMenu1_, &QMenu::aboutToShow, this, &TAStationForm::PopupMenu1Popup);
+}
+
+int TAStationForm::SelectedSlot() const { return w_.lvPrograms->SelectedSlot(); }
+
+void TAStationForm::RebuildProgramList() {
+  programList_->Rebuild();
+  const int cursor = session_.GetAllCursor();
+  w_.lvPrograms->SelectRow(cursor);
+  session_.ProgramBuffer() = session_.Slots()[cursor];
+}
+
+void TAStationForm::UpdateProgramRow(int slot) { programList_->UpdateSlot(slot); }
+
+void TAStationForm::FormActivate() {
+  RebuildProgramList();
+  UpdateMidiControls();
+  emit formActivated();
+}
+
+void TAStationForm::lvProgramsDblClick() {
+  const int slot = SelectedSlot();
+  if (slot < 0) return;
+  session_.ProgramBuffer() = session_.Slots()[slot];
+  ProgramBufferToControls();
+  UpdateProgramRow(slot);
+}
+
+void TAStationForm::PopupMenu1Popup() {
+  const bool selected = SelectedSlot() >= 0;
+  const auto enable = [this](const char* name, bool on) {
+    popupMenu1_->findChild<QAction*>(QString::fromLatin1(name))->setEnabled(on);
+  };
+  for (const char* name : {"Copy1", "Initialize1", "LoadSingle1", "SaveSingle1"}) enable(name, selected);
+  enable("Paste1", selected && session_.Clipboard().has_value());
+}
+
+void TAStationForm::Copy1Click() {
+  const int slot = SelectedSlot();
+  if (slot >= 0) session_.Clipboard() = session_.Slots()[slot];
+}
+
+void TAStationForm::Paste1Click() {
+  const int slot = SelectedSlot();
+  if (slot < 0 || !session_.Clipboard()) return;
+  session_.Slots()[slot] = *session_.Clipboard();
+  UpdateProgramRow(slot);
+}
+
+void TAStationForm::Initialize1Click() {
+  const int slot = SelectedSlot();
+  if (slot < 0) return;
+  InitProgram(session_.Slots()[slot]);
+  UpdateProgramRow(slot);
+}
+
+void TAStationForm::BitBtnInitializeClick() {
+  InitProgram(session_.ProgramBuffer());
+  ProgramBufferToControls();
+}
+
+void TAStationForm::BitBtnCopyBuffClick() {
+  const int slot = SelectedSlot();
+  if (slot < 0) return;
+  ControlsToProgramBuffer();
+  session_.Slots()[slot] = session_.ProgramBuffer();
+  UpdateProgramRow(slot);
+}
+
+void TAStationForm::BtnUpdateSortingClick() {
+  if (UpdateSortingQuestion(this)->exec() != QMessageBox::Yes) return;
+  ApplyRowOrder(std::span<AStation, kProgramRows>(session_.Slots()), programList_->Order());
+  RebuildProgramList();
+}
+
+// "Main" ---------------------------------------------------------------------------------------
+
+bool TAStationForm::MainGroupTakes(const QDropEvent& event) const {
+  // A row of the list, dropped on the group itself: the controls inside take no drops.
+  return programList_->DraggedSlot(event.mimeData()) >= 0 &&
+         w_.mainGroup->childAt(event.position().toPoint()) == nullptr;
+}
+
+bool TAStationForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != w_.mainGroup) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!MainGroupTakes(*drop)) {
+        drop->ignore();
+        return true;
+      }
+      drop->setDropAction(Qt::CopyAction);
+      drop->accept();
+      if (event->type() == QEvent::Drop) GroupBox26DragDrop(programList_->DraggedSlot(drop->mimeData()));
+      return true;
+    }
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
+}
+
+void TAStationForm::GroupBox26DragDrop(int slot) {
+  if (slot < 0 || slot >= kProgramRows) return;
+  session_.ProgramBuffer() = session_.Slots()[slot];
+  ProgramBufferToControls();
+  session_.SendCurrentSound();
+}
+
+// Files ----------------------------------------------------------------------------------------
+
+QFileDialog& TAStationForm::Dialog(FileCommand command) {
+  QFileDialog*& dialog = dialogs_[static_cast<std::size_t>(command)];
+  if (dialog == nullptr) dialog = MakeFileDialog(command, this);
+  return *dialog;
+}
+
+void TAStationForm::ShowFileRefusal(const QString& title, const QString& consequence, const std::string& reason) {
+  QString text = FromStd(reason);
+  if (!text.isEmpty()) text[0] = text[0].toUpper();
+  auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("FileRefusalBox"));
+  box->setInformativeText(consequence);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+namespace {
+const QString kNothingChanged = QStringLiteral("Nothing was changed.");
+const QString kNothingWritten = QStringLiteral("Nothing was written; a file already there keeps its contents.");
+}  // namespace
+
+void TAStationForm::BtnLoadSingleClick() {
+  const int slot = SelectedSlot();
+  if (slot < 0) return;
+  const auto chosen = ChooseFile(Dialog(FileCommand::LoadSingle));
+  if (!chosen) return;
+  AStation& target = session_.Slots()[slot];
+  if (chosen->type == SysExProgramFile) {
+    if (const Status s = LoadSysExProgramFile(chosen->path, target); !s) {
+      ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged, s.error);
+      return;
+    }
+    session_.ProgramBuffer() = target;
+    ProgramBufferToControls();
+  } else if (const Status s = LoadNativeProgramFile(chosen->path, target); !s) {
+    ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged, s.error);
+    return;
+  }
+  UpdateProgramRow(slot);
+}
+
+void TAStationForm::BtnSaveSingleClick() {
+  const int slot = SelectedSlot();
+  if (slot < 0) return;
+  const auto chosen = ChooseFile(Dialog(FileCommand::SaveSingle));
+  if (!chosen) return;
+  const AStation& source = session_.Slots()[slot];
+  const Status s = chosen->type == SysExProgramFile ? SaveSysExProgramFile(chosen->path, source, session_.Flavour())
+                                                    : SaveNativeProgramFile(chosen->path, source);
+  if (!s) ShowFileRefusal(QStringLiteral("Save Single"), kNothingWritten, s.error);
+}
+
+void TAStationForm::BtnLoadAllClick() {
+  const auto chosen = ChooseFile(Dialog(FileCommand::LoadAll));
+  if (!chosen) return;
+  if (const Status s = LoadLibraryFile(chosen->path, session_.Globals(), ProgramSlots(session_.Slots())); !s) {
+    ShowFileRefusal(QStringLiteral("Load All"), kNothingChanged, s.error);
+    return;
+  }
+  // The Globals group keeps what it showed; the controls show the Program Buffer, which the
+  // load left as it was, and the rebuild then copies the cursor's slot into it.
+  ProgramBufferToControls();
+  RebuildProgramList();
+}
+
+void TAStationForm::BtnSaveAllClick() {
+  const auto chosen = ChooseFile(Dialog(FileCommand::SaveAll));
+  if (!chosen) return;
+  const Status s = SaveLibraryFile(chosen->path, session_.Globals(), ConstProgramSlots(session_.Slots()));
+  if (!s) ShowFileRefusal(QStringLiteral("Save All"), kNothingWritten, s.error);
+}
+
+void TAStationForm::BtnImportSysExClick() {
+  const auto chosen = ChooseFile(Dialog(FileCommand::ImportSysEx));
+  if (!chosen) return;
+  ImportReport report;
+  const int firstFree = std::max(0, SelectedSlot());
+  if (const Status s = ImportSysExBankFile(chosen->path, ProgramSlots(session_.Slots()), firstFree, report); !s) {
+    ShowFileRefusal(QStringLiteral("Import SysEx"), kNothingChanged, s.error);
+    return;
+  }
+  programList_->UpdateAllSlots();
+
+  const int skipped = static_cast<int>(report.skipped.size());
+  auto* box = new QMessageBox(skipped > 0 ? QMessageBox::Warning : QMessageBox::Information,
+                              QStringLiteral("Import SysEx"),
+                              (report.programsImported == 1 ? QStringLiteral("Imported 1 program from %2.")
+                                                            : QStringLiteral("Imported %1 programs from %2."))
+                                  .arg(report.programsImported)
+                                  .arg(FileName(chosen->path)),
+                              QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("ImportReportBox"));
+  if (skipped > 0) {
+    QStringList lines;
+    for (const std::string& line : report.skipped) lines << FromStd(line);
+    QString shown = (skipped == 1 ? QStringLiteral("1 message was skipped:")
+                                  : QStringLiteral("%1 messages were skipped:").arg(skipped));
+    shown += QLatin1Char('\n') + lines.mid(0, kSkippedShown).join(QLatin1Char('\n'));
+    if (skipped > kSkippedShown) shown += QStringLiteral("\n...");
+    box->setInformativeText(shown);
+    box->setDetailedText(lines.join(QLatin1Char('\n')));
+  }
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+void TAStationForm::BtnExportSysExClick() {
+  const auto chosen = ChooseFile(Dialog(FileCommand::ExportSysEx));
+  if (!chosen) return;
+  const Status s = ExportSysExBankFile(chosen->path, ConstProgramSlots(session_.Slots()), session_.Flavour());
+  if (!s) ShowFileRefusal(QStringLiteral("Export SysEx"), kNothingWritten, s.error);
+}
+
+}  // namespace ws::ui

@@ -1,0 +1,160 @@
+#include "ui/ProgramListView.h"
+
+#include <QCursor>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QPainter>
+
+#include "library/ProgramRow.h"
+#include "ui/ProgramListModel.h"
+
+namespace ws::ui {
+
+ProgramListView::ProgramListView(QWidget* parent) : QTableView(parent) {
+  verticalHeader()->hide();
+  verticalHeader()->setDefaultSectionSize(16);
+  QHeaderView* header = horizontalHeader();
+  header->setMinimumSectionSize(12);
+  header->setSectionsClickable(true);
+  header->setHighlightSections(false);
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  connect(header, &QHeaderView::sectionClicked, this, &ProgramListView::HeaderClicked);
+
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setShowGrid(true);
+  setWordWrap(false);
+  setTabKeyNavigation(false);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::MoveAction);
+  setDropIndicatorShown(false);  // the line of ShowDropTarget shows where the row lands
+  viewport()->setAcceptDrops(true);
+
+  // The selected row stays marked while another control has the focus.
+  QPalette p = palette();
+  for (const auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+  }
+  setPalette(p);
+}
+
+void ProgramListView::setModel(QAbstractItemModel* model) {
+  QTableView::setModel(model);
+  for (std::size_t c = 0; c < kProgramColumnWidths.size(); ++c) {
+    setColumnWidth(static_cast<int>(c), kProgramColumnWidths[c]);
+  }
+  // A rebuild or a moved row leaves the list unsorted.
+  const auto unsorted = [this] { horizontalHeader()->setSortIndicatorShown(false); };
+  connect(model, &QAbstractItemModel::modelReset, this, unsorted);
+  connect(model, &QAbstractItemModel::rowsMoved, this, unsorted);
+}
+
+ProgramListModel* ProgramListView::ListModel() const { return qobject_cast<ProgramListModel*>(model()); }
+
+int ProgramListView::SelectedRow() const {
+  if (selectionModel() == nullptr) return -1;
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+int ProgramListView::SelectedSlot() const {
+  const ProgramListModel* m = ListModel();
+  return m == nullptr ? -1 : m->SlotAt(SelectedRow());
+}
+
+void ProgramListView::SelectRow(int row) {
+  const QModelIndex index = model()->index(row, 0);
+  if (!index.isValid()) return;
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  scrollTo(index);
+}
+
+int ProgramListView::DropTargetAt(QPoint viewportPosition) const {
+  return indexAt(viewportPosition).row();
+}
+
+void ProgramListView::HeaderClicked(int column) {
+  ProgramListModel* m = ListModel();
+  if (m == nullptr) return;
+  m->ClickColumn(column);
+  horizontalHeader()->setSortIndicatorShown(true);
+  horizontalHeader()->setSortIndicator(column, m->Sort().ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void ProgramListView::startDrag(Qt::DropActions) {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  if (rows.isEmpty()) return;
+  QMimeData* row = model()->mimeData(rows);
+  if (row == nullptr) return;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(row);
+  // The row as it looks in the list follows the pointer.
+  const QModelIndex first = rows.first();
+  const QRect shown = visualRect(first)
+                          .united(visualRect(first.siblingAtColumn(model()->columnCount() - 1)))
+                          .intersected(viewport()->rect());
+  drag->setPixmap(viewport()->grab(shown));
+  drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - shown.topLeft());
+  drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+void ProgramListView::dragEnterEvent(QDragEnterEvent* event) {
+  if (ListModel() == nullptr || ListModel()->DraggedSlot(event->mimeData()) < 0) {
+    event->ignore();
+    return;
+  }
+  QTableView::dragEnterEvent(event);  // marks the drag, for scrolling at the edges
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+}
+
+void ProgramListView::dragMoveEvent(QDragMoveEvent* event) {
+  if (ListModel() == nullptr || ListModel()->DraggedSlot(event->mimeData()) < 0) {
+    event->ignore();
+    return;
+  }
+  QTableView::dragMoveEvent(event);  // scrolls near the top and bottom edges
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+  ShowDropTarget(DropTargetAt(event->position().toPoint()));
+}
+
+void ProgramListView::dragLeaveEvent(QDragLeaveEvent* event) {
+  QTableView::dragLeaveEvent(event);
+  ShowDropTarget(kNoDrop);
+}
+
+void ProgramListView::dropEvent(QDropEvent* event) {
+  ProgramListModel* m = ListModel();
+  const int slot = m == nullptr ? -1 : m->DraggedSlot(event->mimeData());
+  ShowDropTarget(kNoDrop);
+  stopAutoScroll();
+  setState(NoState);
+  if (slot < 0) {
+    event->ignore();
+    return;
+  }
+  m->MoveRow(m->RowOfSlot(slot), DropTargetAt(event->position().toPoint()));
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+}
+
+void ProgramListView::ShowDropTarget(int target) {
+  if (target == dropTarget_) return;
+  dropTarget_ = target;
+  viewport()->update();
+}
+
+void ProgramListView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  if (dropTarget_ == kNoDrop || model() == nullptr) return;
+  const int last = model()->rowCount() - 1;
+  const int y = dropTarget_ >= 0 ? rowViewportPosition(dropTarget_) : rowViewportPosition(last) + rowHeight(last);
+  QPainter painter(viewport());
+  painter.fillRect(QRect(0, y - 1, viewport()->width(), 2), palette().color(QPalette::Highlight));
+}
+
+}  // namespace ws::ui

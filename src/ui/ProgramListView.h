@@ -1,0 +1,48 @@
+#pragma once
+// The program list `lvPrograms`: whole rows, one selected at most and shown while the list has
+// no focus, grid lines, a sort by a click on a column header, and rows that the user drags to
+// another place. A drag starts by itself once the pointer has moved past the system's drag
+// distance and lands the row just before the row it is dropped on (at the end below the last
+// row). Only rows of this list are taken.
+
+#include <QTableView>
+
+namespace ws {
+class ProgramListModel;
+}
+
+namespace ws::ui {
+
+class ProgramListView : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit ProgramListView(QWidget* parent = nullptr);
+
+  // Takes the column widths of the list once the model is there.
+  void setModel(QAbstractItemModel* model) override;
+  ProgramListModel* ListModel() const;
+
+  int SelectedRow() const;   // -1 when no row is selected
+  int SelectedSlot() const;  // the PC memory slot of the selected row, or -1
+  void SelectRow(int row);   // selects it and scrolls it into view
+  // The row a drop at this viewport point lands before; -1 below the last row.
+  int DropTargetAt(QPoint viewportPosition) const;
+
+ protected:
+  void startDrag(Qt::DropActions supportedActions) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  static constexpr int kNoDrop = -2;
+  void HeaderClicked(int column);
+  void ShowDropTarget(int target);
+
+  int dropTarget_ = kNoDrop;  // where a hovering drag would land: a row, or -1 for the end
+};
+
+}  // namespace ws::ui
