@@ -31,6 +31,18 @@ DialogSpec SpecOf(FileCommand command) {
   return {};
 }
 
+// The index of a file type, from its full filter or from the text the dialog shows for it (which
+// is what the dialog reports back when it hides the patterns).
+int TypeIndex(const QStringList& filters, const QString& chosen) {
+  for (qsizetype i = 0; i < filters.size(); ++i) {
+    const QString& filter = filters[i];
+    if (filter == chosen || filter.left(filter.lastIndexOf(QLatin1Char('('))).trimmed() == chosen) {
+      return static_cast<int>(i);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 QFileDialog* MakeFileDialog(FileCommand command, QWidget* parent) {
@@ -47,7 +59,7 @@ QFileDialog* MakeFileDialog(FileCommand command, QWidget* parent) {
   dialog->setSizeGripEnabled(true);
   // A name typed without an extension gets the one of the type chosen.
   QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, spec](const QString& filter) {
-    dialog->setDefaultSuffix(spec.suffixes.value(spec.filters.indexOf(filter)));
+    dialog->setDefaultSuffix(spec.suffixes.value(TypeIndex(spec.filters, filter)));
   });
   return dialog;
 }
@@ -58,7 +70,7 @@ std::optional<ChosenFile> ChooseFile(QFileDialog& dialog) {
   if (files.isEmpty()) return std::nullopt;
   ChosenFile chosen;
   chosen.path = std::filesystem::path(QFile::encodeName(files.front()).toStdString());
-  chosen.type = std::max(0, static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
+  chosen.type = TypeIndex(dialog.nameFilters(), dialog.selectedNameFilter());
   return chosen;
 }
 

@@ -40,7 +40,7 @@ int ProgramListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
   return texts_[At(order_[At(index.row())])][At(index.column())];
 }
 
@@ -57,7 +57,7 @@ QVariant ProgramListModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 Qt::ItemFlags ProgramListModel::flags(const QModelIndex& index) const {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return Qt::NoItemFlags;
+  if (!index.isValid()) return Qt::NoItemFlags;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 

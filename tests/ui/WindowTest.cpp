@@ -88,6 +88,7 @@ class WindowTest : public QObject {
           "BtnUpdateSorting", "lvPrograms", "pgProgramsList", "BitBtn1", "BtnAbout", "BtnLoadSingle",
           "BtnSaveSingle", "BtnGetCurrSound", "BtnSetCurrSound", "BtnLoadAll", "BtnSaveAll",
           "BtnGetProgNr", "BtnSetProgNr", "BtnGetAll", "BtnSetAll", "BtnGetGlobals", "BtnSetGlobals",
+          "BtnImportSysEx", "BtnExportSysEx",
           "udProgramNumber", "ebProgramName", "BitBtnInitialize", "BitBtnCopyBuff", "cbCategory",
           "ChartAmpEnv", "ChartModEnv"}) {
       QVERIFY2(f->Find(name) != nullptr, name);
