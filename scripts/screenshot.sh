@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the window under a virtual X server and saves it as a PNG:
 #   scripts/screenshot.sh [OUT.png] [--flavour a|k]
-# Also saves the dialogs (flavour question, splash, about boxes, "Set All" warning) beside it
-# when the dialog tool is built. Builds the release configuration first unless
+# Also saves the dialogs (flavour question, splash, about boxes, "Set All" and "Update Sorting"
+# warnings) and the program list (after a Get All from the emulated synthesizer, sorted, with its
+# context menu) beside it when the picture tools are built. Builds the release configuration first unless
 # WAYSTATION_BUILD_DIR names a build to use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,6 +50,8 @@ sleep 0.5  # let it paint
 import -window "$window" "$out"
 echo "saved $out"
 
-if [ -x "$build/tests/ui/ui_dialog_shots" ]; then
-  "$build/tests/ui/ui_dialog_shots" "$(dirname "$out")"
-fi
+for shots in ui_dialog_shots ui_list_shots; do
+  if [ -x "$build/tests/ui/$shots" ]; then
+    "$build/tests/ui/$shots" "$(dirname "$out")"
+  fi
+done

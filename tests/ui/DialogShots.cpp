@@ -1,5 +1,5 @@
 // Saves a picture of each dialog of the program (flavour question, splash windows, about boxes,
-// the "Set All" warning, the Get All stall report) into a folder, for the screenshot script.
+// the "Set All" and "Update Sorting" warnings) into a folder, for the screenshot script.
 
 #include <QApplication>
 #include <QDir>
@@ -52,5 +52,7 @@ int main(int argc, char** argv) {
   }
   auto warning = ui::SetAllQuestion(nullptr);
   Save(*warning, dir, "set-all-warning");
+  auto sorting = ui::UpdateSortingQuestion(nullptr);
+  Save(*sorting, dir, "update-sorting-warning");
   return 0;
 }

@@ -1,0 +1,80 @@
+// Saves pictures of the program list into a folder, for the screenshot script: after a Get All
+// from the emulated synthesizer, sorted on "Category", and with its context menu open.
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdio>
+
+#include "FormFixture.h"
+#include "library/ProgramRow.h"
+#include "midi/SynthModel.h"
+#include "ui/ProgramListView.h"
+
+using namespace ws;
+
+namespace {
+
+void Save(const QPixmap& picture, const QDir& dir, const char* name) {
+  const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+  picture.save(path);
+  std::printf("saved %s\n", qPrintable(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  ws::test::UseEditorLook();
+  const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+  SetEditorFlavour(kFlavourAStation);
+
+  ws::test::FormFixture f;
+  f.form.show();
+  if (!f.ShowWithDeviceLists()) return 1;
+  f.Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
+  f.Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
+  QTest::mouseClick(f.Find<QPushButton>("BtnConnect"), Qt::LeftButton);
+  QSignalSpy finished(&f.session, &Session::getAllFinished);
+  QTest::mouseClick(f.Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
+  if (!finished.wait(60000)) return 1;
+  f.form.ProgramBufferToControls();
+  QTest::qWait(100);
+  Save(f.form.grab(), dir, "program-list-get-all");
+
+  // Names and categories stay on the computer; as a library saved earlier would give them.
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const AStation named = EmulatedProgram(slot + 100);
+    f.session.Slots()[slot].name = named.name;
+    f.session.Slots()[slot].category = named.category;
+  }
+  f.form.RebuildProgramList();
+  auto* list = f.Find<ui::ProgramListView>("lvPrograms");
+  QHeaderView* header = list->horizontalHeader();
+  const QPoint category(header->sectionViewportPosition(ColCategory) + 10, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, category);
+  list->SelectRow(3);
+  QTest::qWait(100);
+  Save(f.form.grab(), dir, "program-list-sorted");
+
+  // The menu is a window of its own: drawn onto the window where it opened.
+  const QPoint at = list->visualRect(list->model()->index(5, 1)).center();
+  list->SelectRow(5);
+  f.session.Clipboard() = f.session.Slots()[0];
+  QMenu* menu = f.form.PopupMenu1();
+  menu->popup(list->viewport()->mapToGlobal(at));
+  QTest::qWait(200);
+  QPixmap picture = f.form.grab();
+  QPainter painter(&picture);
+  painter.drawPixmap(f.form.mapFromGlobal(menu->pos()), menu->grab());
+  painter.end();
+  Save(picture, dir, "program-list-menu");
+  menu->close();
+  return 0;
+}
