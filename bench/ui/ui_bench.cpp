@@ -3,7 +3,9 @@
 //    run, for an empty QMainWindow (each in a fresh process, from main() to the first paint;
 //    median of several runs);
 //  - the peak resident memory of the process that showed the main window;
-//  - the time of ProgramBufferToControls for a whole record.
+//  - the time of ProgramBufferToControls for a whole record;
+//  - the time of RebuildProgramList for 400 rows (alone, and with the list's repaint), and of a
+//    sort on a column (a header click), each the median of many.
 //
 // Usage: ui_bench [runs]        (ui_bench --child empty|form is its own child process)
 
@@ -24,8 +26,11 @@
 #include "midi/MidiService.h"
 #include "midi/Session.h"
 #include "model/ParameterMap.h"
+#include "library/ProgramRow.h"
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
+#include "ui/ProgramListModel.h"
+#include "ui/ProgramListView.h"
 
 namespace {
 
@@ -90,6 +95,20 @@ Start RunChild(const QString& self, const char* what) {
   return s;
 }
 
+// The median time of `op` in microseconds.
+template <class Op>
+double MedianMicroseconds(int rounds, Op op) {
+  std::vector<double> times;
+  for (int i = 0; i < rounds; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    op(i);
+    times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -150,5 +169,23 @@ int main(int argc, char** argv) {
   }
   const double us = static_cast<double>(timer.nsecsElapsed()) / 1000.0 / kRounds;
   std::printf("ProgramBufferToControls, whole record:    %8.1f us (target < 2000)\n", us);
+
+  for (int slot = 0; slot < ws::kSlotCount; ++slot) session.Slots()[slot] = VariedRecord(static_cast<unsigned>(slot));
+  window.show();
+  QApplication::processEvents();
+  QWidget* list = window.Widgets().lvPrograms->viewport();
+  const double rebuild = MedianMicroseconds(300, [&](int) { window.RebuildProgramList(); });
+  const double drawn = MedianMicroseconds(300, [&](int) {
+    window.RebuildProgramList();
+    list->repaint();
+  });
+  // Every click sorts: on a new column ascending, on the same one the other way round.
+  const std::array<int, 4> columns = {ws::ColName, ws::ColCategory, ws::ColMode, ws::ColN};
+  const double sort = MedianMicroseconds(300, [&](int i) {
+    window.ProgramList().ClickColumn(columns[static_cast<std::size_t>(i / 2 % 4)]);
+  });
+  std::printf("RebuildProgramList, 400 rows:             %8.1f us (target < 2000)\n", rebuild);
+  std::printf("  with the list's repaint:                %8.1f us\n", drawn);
+  std::printf("sort on a column, 400 rows:               %8.1f us (target < 2000)\n", sort);
   return 0;
 }
