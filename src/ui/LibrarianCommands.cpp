@@ -34,6 +34,9 @@ QString FileName(const std::filesystem::path& path) {
 // The reasons in the import report's box; the whole list is behind "Show Details...".
 constexpr int kSkippedShown = 5;
 
+const QString kNothingChanged = QStringLiteral("Nothing was changed.");
+const QString kNothingWritten = QStringLiteral("Nothing was written; a file already there keeps its contents.");
+
 }  // namespace
 
 void TAStationForm::ConnectLibrarian() {
@@ -210,11 +213,6 @@ void TAStationForm::ShowFileRefusal(const QString& title, const QString& consequ
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }
-
-namespace {
-const QString kNothingChanged = QStringLiteral("Nothing was changed.");
-const QString kNothingWritten = QStringLiteral("Nothing was written; a file already there keeps its contents.");
-}  // namespace
 
 void TAStationForm::BtnLoadSingleClick() {
   const int slot = SelectedSlot();

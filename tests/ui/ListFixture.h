@@ -1,7 +1,9 @@
 #pragma once
 // The main window with its program list, and what the list tests do with it: rows by number,
-// drops of a row, answers to the questions the window asks.
+// drops of a row, answers to the questions the window asks. QAbstractItemModelTester watches
+// the list's model through everything the window does to it.
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMessageBox>
@@ -17,6 +19,8 @@
 namespace ws::test {
 
 struct ListFixture : FormFixture {
+  QAbstractItemModelTester tester{&form.ProgramList(), QAbstractItemModelTester::FailureReportingMode::QtTest};
+
   ui::ProgramListView* List() { return Find<ui::ProgramListView>("lvPrograms"); }
   ProgramListModel& Model() { return form.ProgramList(); }
   // The caption ("N") of a row.
