@@ -65,8 +65,12 @@ class LibrarianTest : public QObject {
     const AStation shown = f->Store();
     QCOMPARE(f->List()->SelectedRow(), -1);
     QSignalSpy activated(&f->form, &ui::TAStationForm::formActivated);
+    QSignalSpy resets(&f->Model(), &QAbstractItemModel::modelReset);
+    QSignalSpy rowChanges(&f->Model(), &QAbstractItemModel::dataChanged);
     f->ShowAndWait();
     QCOMPARE(activated.size(), 1);
+    QCOMPARE(resets.size(), 1);  // one reset, not 400 row updates
+    QCOMPARE(rowChanges.size(), 0);
     QCOMPARE(f->Model().rowCount(), 400);
     QCOMPARE(f->N(0), QStringLiteral("100"));
     QCOMPARE(f->N(399), QStringLiteral("499"));
@@ -74,6 +78,18 @@ class LibrarianTest : public QObject {
     QCOMPARE(f->List()->SelectedRow(), 0);
     QVERIFY(f->session.ProgramBuffer() == f->session.Slots()[0]);
     QVERIFY(f->Store() == shown);
+
+    ui::ProgramListView* list = f->List();
+    QList<int> widths;
+    for (int c = 0; c < 8; ++c) widths << list->columnWidth(c);
+    QCOMPARE(widths, (QList<int>{28, 80, 70, 46, 22, 32, 20, 19}));
+    QCOMPARE(list->size(), QSize(188, 532));
+    QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(list->showGrid());
+    QCOMPARE(list->palette().color(QPalette::Inactive, QPalette::Highlight),
+             list->palette().color(QPalette::Active, QPalette::Highlight));
   }
 
   // A return from another window of the program rebuilds the list (a sort not written back is
