@@ -62,7 +62,7 @@ Qt::ItemFlags ProgramListModel::flags(const QModelIndex& index) const {
 }
 
 Qt::DropActions ProgramListModel::supportedDropActions() const { return Qt::MoveAction; }
-Qt::DropActions ProgramListModel::supportedDragActions() const { return Qt::MoveAction; }
+Qt::DropActions ProgramListModel::supportedDragActions() const { return Qt::MoveAction | Qt::CopyAction; }
 
 QStringList ProgramListModel::mimeTypes() const { return {QString::fromLatin1(kProgramRowMimeType)}; }
 

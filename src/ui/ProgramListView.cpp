@@ -84,7 +84,7 @@ void ProgramListView::HeaderClicked(int column) {
   horizontalHeader()->setSortIndicator(column, m->Sort().ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void ProgramListView::startDrag(Qt::DropActions) {
+void ProgramListView::startDrag(Qt::DropActions supportedActions) {
   const QModelIndexList rows = selectionModel()->selectedRows();
   if (rows.isEmpty()) return;
   QMimeData* row = model()->mimeData(rows);
@@ -98,7 +98,8 @@ void ProgramListView::startDrag(Qt::DropActions) {
                           .intersected(viewport()->rect());
   drag->setPixmap(viewport()->grab(shown));
   drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - shown.topLeft());
-  drag->exec(Qt::MoveAction, Qt::MoveAction);
+  // Moved within the list; copied into the Program Buffer when dropped on "Main".
+  drag->exec(supportedActions, Qt::MoveAction);
 }
 
 void ProgramListView::dragEnterEvent(QDragEnterEvent* event) {
