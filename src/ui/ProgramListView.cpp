@@ -1,10 +1,10 @@
 #include "ui/ProgramListView.h"
 
-#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "library/ProgramRow.h"
@@ -84,6 +84,11 @@ void ProgramListView::HeaderClicked(int column) {
   horizontalHeader()->setSortIndicator(column, m->Sort().ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
+void ProgramListView::mousePressEvent(QMouseEvent* event) {
+  pressedAt_ = event->position().toPoint();
+  QTableView::mousePressEvent(event);
+}
+
 void ProgramListView::startDrag(Qt::DropActions supportedActions) {
   const QModelIndexList rows = selectionModel()->selectedRows();
   if (rows.isEmpty()) return;
@@ -97,7 +102,7 @@ void ProgramListView::startDrag(Qt::DropActions supportedActions) {
                           .united(visualRect(first.siblingAtColumn(model()->columnCount() - 1)))
                           .intersected(viewport()->rect());
   drag->setPixmap(viewport()->grab(shown));
-  drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - shown.topLeft());
+  drag->setHotSpot(pressedAt_ - shown.topLeft());
   // Moved within the list; copied into the Program Buffer when dropped on "Main".
   drag->exec(supportedActions, Qt::MoveAction);
 }

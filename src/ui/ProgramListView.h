@@ -30,6 +30,7 @@ class ProgramListView : public QTableView {
   int DropTargetAt(QPoint viewportPosition) const;
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -43,6 +44,7 @@ class ProgramListView : public QTableView {
   void ShowDropTarget(int target);
 
   int dropTarget_ = kNoDrop;  // where a hovering drag would land: a row, or -1 for the end
+  QPoint pressedAt_;          // where the button went down, the point of the row held
 };
 
 }  // namespace ws::ui
