@@ -138,4 +138,20 @@ json_check 'd["programs"][0]["Name"] == "Warm Pad" and d["programs"][0]["Mode"] 
 json_check 'd["globals"]["udPowerUpPgm"] == 257 and d["globals"]["cbLocal"] is True'
 json_check 'd["globals"]["cbProtect"] is False and d["globals"]["cbChnIn"] == "1"'
 
+# Bank files: the example imported at 105 into a new library, exported as 400 K-Station dumps,
+# imported again into a second library: the same programs.
+run 0 import-syx "$example" "$work/Bank.asa" --at 105
+err_has "imported 1 programs, skipped 0 messages"
+run 0 inspect "$work/Bank.asa"
+grep -Eq '^105 +\{unknown\} +PwwS ' "$work/out" || fail "imported row 105"; pass
+run 0 export-syx "$work/Bank.asa" "$work/Bank.syx" --flavour k
+[ "$(stat -c %s "$work/Bank.syx")" -eq 56800 ] || fail "export is not 400 dumps"; pass
+[ "$(od -An -tx1 -j5 -N1 "$work/Bank.syx" | tr -d ' ')" = 41 ] || fail "export device byte"; pass
+run 0 import-syx "$work/Bank.syx" "$work/Again.asa"
+err_has "imported 400 programs"
+cmp <(tail -c 102400 "$work/Bank.asa") <(tail -c 102400 "$work/Again.asa") || fail "bank round trip"; pass
+run 1 import-syx "$work/Lib.asa" "$work/Bank.asa"
+one_line_error
+run 2 import-syx "$example" "$work/Bank.asa" --at 500
+
 echo "cli_test: $checks passed, 0 failed"
