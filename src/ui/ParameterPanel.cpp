@@ -6,9 +6,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QStringList>
+#include <QStyle>
 
 #include <algorithm>
 #include <map>
@@ -56,8 +60,8 @@ void Paint(QWidget* widget, const QColor& colour) {
   widget->setPalette(palette);
 }
 
-QGroupBox* MakeGroup(const QString& caption, QWidget* parent) {
-  auto* box = new QGroupBox(caption, parent);
+CaptionedGroup* MakeGroup(const QString& caption, QWidget* parent) {
+  auto* box = new CaptionedGroup(caption, parent);
   if (const auto colour = CaptionColour(caption.toStdString())) {
     box->setProperty(kCaptionColorProperty, *colour);
   }
@@ -84,7 +88,7 @@ QComboBox* MakeCombo(std::string_view name, ItemList items, QWidget* parent) {
 // One cell of a group: a caption and its control, a lone check box, or a block that takes a
 // whole row (an inner group, an envelope graph with its four values).
 struct Cell {
-  QWidget* label = nullptr;
+  QSpacerItem* label = nullptr;
   QWidget* control = nullptr;
   QLayout* block = nullptr;
   QWidget* blockWidget = nullptr;
@@ -134,7 +138,8 @@ QGridLayout* PackCells(QGroupBox* box, const std::vector<Cell>& cells, int slotC
     } else {
       auto* pair = new QHBoxLayout;
       pair->setSpacing(kCellSpacing);
-      pair->addWidget(cell.label, 1);
+      pair->addItem(cell.label);
+      pair->setStretch(0, 1);
       pair->addWidget(cell.control, 0, Qt::AlignRight);
       grid->addLayout(pair, r, column, 1, span);
     }
@@ -155,7 +160,7 @@ constexpr std::array<EnvelopeNames, 2> kEnvelopes = {{
 }};
 
 // The control (and caption) of one row of the parameter map.
-Cell MakeProgramCell(const ParamField& f, QWidget* parent, ProgramControlSet& set, std::size_t row) {
+Cell MakeProgramCell(const ParamField& f, CaptionedGroup* parent, ProgramControlSet& set, std::size_t row) {
   Cell cell;
   switch (f.kind) {
     case FieldKind::Value:
@@ -174,13 +179,10 @@ Cell MakeProgramCell(const ParamField& f, QWidget* parent, ProgramControlSet& se
     case FieldKind::RadioPair: break;  // built into the caption line
   }
   if (cell.control != nullptr && f.kind != FieldKind::Check) {
-    auto* label = new QLabel(Text(f.caption), parent);
-    label->setBuddy(cell.control);
-    cell.label = label;
-    if (IsExternalAudioControl(f.control)) {
-      Paint(label, kExternalAudioGreen);
-      Paint(cell.control, kExternalAudioGreen);
-    }
+    const bool external = IsExternalAudioControl(f.control);
+    if (external) Paint(cell.control, kExternalAudioGreen);
+    cell.label = parent->AddCaption(Text(f.caption), cell.control,
+                                    external ? std::optional(kExternalAudioGreen) : std::nullopt);
   }
   set.controls[row] = cell.control;
   return cell;
@@ -233,7 +235,7 @@ std::vector<std::size_t> RowsOfGroup(std::string_view group) {
 QGroupBox* BuildGroup(const ParamGroup& group, QWidget* parent, int width, ProgramControlSet& set) {
   const auto map = ProgramParameterMap();
   const auto groups = ProgramParameterGroups();
-  QGroupBox* box = MakeGroup(Text(group.caption), parent);
+  CaptionedGroup* box = MakeGroup(Text(group.caption), parent);
   box->setFixedWidth(width);
 
   std::vector<std::size_t> rows;
@@ -262,11 +264,11 @@ QGroupBox* BuildGroup(const ParamGroup& group, QWidget* parent, int width, Progr
   std::vector<Cell> cells;
   int captionExtra = 0;
   std::array<QSpinBox*, 4> adsr{};
-  std::array<QWidget*, 4> adsrLabels{};
+  std::array<QSpacerItem*, 4> adsrLabels{};
   for (std::size_t i : rows) {
     if (const auto it = innerAt.find(i); it != innerAt.end()) {
       const QMargins frame = box->contentsMargins();
-      QGroupBox* inner = MakeGroup(Text(it->second->caption), box);
+      CaptionedGroup* inner = MakeGroup(Text(it->second->caption), box);
       inner->setFixedWidth(width - frame.left() - frame.right() - 2 * kBoxMargin);
       std::vector<Cell> innerCells;
       for (std::size_t r : RowsOfGroup(it->second->caption)) {
@@ -313,7 +315,7 @@ QGroupBox* BuildGroup(const ParamGroup& group, QWidget* parent, int width, Progr
     values->setHorizontalSpacing(kCellSpacing);
     values->setVerticalSpacing(kRowSpacing);
     for (int k = 0; k < 4; ++k) {
-      values->addWidget(adsrLabels[static_cast<std::size_t>(k)], k, 0);
+      values->addItem(adsrLabels[static_cast<std::size_t>(k)], k, 0);
       values->addWidget(adsr[static_cast<std::size_t>(k)], k, 1, Qt::AlignRight);
     }
     values->setRowStretch(4, 1);
@@ -347,6 +349,28 @@ void SetControlValue(QWidget* w, int value) {
 }
 
 }  // namespace
+
+QSpacerItem* CaptionedGroup::AddCaption(const QString& text, QWidget* control, std::optional<QColor> colour) {
+  // The room a label of this text would ask for: its text, and no less.
+  const QSize size = fontMetrics().boundingRect(QRect(), Qt::AlignLeft | Qt::AlignVCenter, text).size();
+  auto* room = new QSpacerItem(size.width(), size.height(), QSizePolicy::Minimum, QSizePolicy::Minimum);
+  control->setAccessibleName(text);
+  captions_.push_back({text, room, control, colour});
+  return room;
+}
+
+void CaptionedGroup::paintEvent(QPaintEvent* event) {
+  QGroupBox::paintEvent(event);
+  QPainter painter(this);
+  for (const Caption& caption : captions_) {
+    const QRect at = caption.room->geometry();
+    if (!caption.control->isVisible() || !at.intersects(event->rect())) continue;
+    QPalette palette = this->palette();
+    if (caption.colour) palette.setColor(QPalette::WindowText, *caption.colour);
+    style()->drawItemText(&painter, at, Qt::AlignLeft | Qt::AlignVCenter, palette, isEnabled(),
+                          caption.text, QPalette::WindowText);
+  }
+}
 
 RadioGroup::RadioGroup(const QString& caption, ItemList items, QWidget* parent)
     : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)) {

@@ -6,7 +6,9 @@
 #include <QGroupBox>
 
 #include <array>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "model/Globals.h"
 #include "model/ParameterMap.h"
@@ -15,6 +17,7 @@ class QButtonGroup;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QSpacerItem;
 class QSpinBox;
 
 namespace ws::ui {
@@ -33,6 +36,31 @@ class RadioGroup : public QGroupBox {
 
  private:
   QButtonGroup* buttons_;
+};
+
+// A parameter group that draws its controls' captions itself, each where a label would sit: a
+// hundred and more caption labels would each be a widget to build, polish, lay out and paint.
+class CaptionedGroup : public QGroupBox {
+  Q_OBJECT
+ public:
+  struct Caption {
+    QString text;
+    QSpacerItem* room = nullptr;  // where it is drawn; owned by the layout it is put in
+    QWidget* control = nullptr;
+    std::optional<QColor> colour;
+  };
+
+  using QGroupBox::QGroupBox;
+  // The room for `control`'s caption, to put in a layout as a label would be; the control takes
+  // the caption as its accessible name.
+  QSpacerItem* AddCaption(const QString& text, QWidget* control, std::optional<QColor> colour);
+  const std::vector<Caption>& Captions() const { return captions_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::vector<Caption> captions_;
 };
 
 struct ProgramControlSet {

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTest>
 
 #include <memory>
@@ -79,6 +80,27 @@ class WindowTest : public QObject {
                             sibling->property("text").toString() + sibling->property("title").toString()));
       }
     }
+    // The captions a group draws itself: room for the whole text, inside the group, clear of
+    // every widget and of each other.
+    for (ui::CaptionedGroup* box : f->form.findChildren<ui::CaptionedGroup*>()) {
+      for (const auto& caption : box->Captions()) {
+        ++checked;
+        const QRect at = caption.room->geometry();
+        const QString what = QStringLiteral("caption \"%1\" in %2").arg(caption.text, box->title());
+        QVERIFY2(box->rect().contains(at), qPrintable(what + " leaves its group"));
+        QVERIFY2(at.width() >= box->fontMetrics().horizontalAdvance(caption.text) &&
+                     at.height() >= box->fontMetrics().height(),
+                 qPrintable(what + " is clipped"));
+        for (QObject* o : box->children()) {
+          auto* sibling = qobject_cast<QWidget*>(o);
+          if (sibling == nullptr || !IsLaidOut(sibling)) continue;
+          QVERIFY2(!at.intersects(sibling->geometry()), qPrintable(what + " overlaps " + sibling->objectName()));
+        }
+        for (const auto& other : box->Captions()) {
+          if (&other != &caption) QVERIFY2(!at.intersects(other.room->geometry()), qPrintable(what + " overlaps " + other.text));
+        }
+      }
+    }
     QVERIFY(checked > 300);
   }
 
@@ -118,13 +140,27 @@ class WindowTest : public QObject {
     QCOMPARE(caption(QStringLiteral("External")), green);
     QCOMPARE(caption(QStringLiteral("Ext. Input Range")), green);
     QCOMPARE(caption(QStringLiteral("Mixer")), QColor());
+    const auto isExternal = [](const QString& text) {
+      return text == QStringLiteral("Ext. in") || text == QStringLiteral("Ext Input Trim") ||
+             text == QStringLiteral("Ext Trg Sens");
+    };
+    int externals = 0;
     for (QLabel* label : f->form.findChildren<QLabel*>()) {
-      const bool external = label->text() == QStringLiteral("Ext. in") ||
-                            label->text() == QStringLiteral("Ext Input Trim") ||
-                            label->text() == QStringLiteral("Ext Trg Sens");
+      const bool external = isExternal(label->text());
+      externals += external;
       QCOMPARE(label->palette().color(QPalette::WindowText) == green, external);
       if (external) QCOMPARE(label->buddy()->palette().color(QPalette::Text), green);
     }
+    for (ui::CaptionedGroup* box : f->form.findChildren<ui::CaptionedGroup*>()) {
+      for (const auto& drawn : box->Captions()) {
+        const bool external = isExternal(drawn.text);
+        externals += external;
+        QCOMPARE(drawn.colour == green, external);
+        QCOMPARE(drawn.control->accessibleName(), drawn.text);
+        if (external) QCOMPARE(drawn.control->palette().color(QPalette::Text), green);
+      }
+    }
+    QCOMPARE(externals, 3);
   }
 
   void midiControls_data() {
