@@ -174,20 +174,25 @@ void TAStationForm::BtnSetGlobalsClick() {
   session_.SendGlobals();
 }
 
-std::unique_ptr<QMessageBox> SetAllQuestion(QWidget* parent) {
+namespace {
+
+// Both questions before a transfer or a rewrite of PC memory: "Warning", Yes or No, No preselected.
+std::unique_ptr<QMessageBox> WarningQuestion(const char* text, QWidget* parent) {
   auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Warning"),
-                                           QString::fromLatin1(kSetAllQuestion),
+                                           QString::fromLatin1(text),
                                            QMessageBox::Yes | QMessageBox::No, parent);
   box->setDefaultButton(QMessageBox::No);
   return box;
 }
 
+}  // namespace
+
+std::unique_ptr<QMessageBox> SetAllQuestion(QWidget* parent) {
+  return WarningQuestion(kSetAllQuestion, parent);
+}
+
 std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Warning"),
-                                           QString::fromLatin1(kUpdateSortingQuestion),
-                                           QMessageBox::Yes | QMessageBox::No, parent);
-  box->setDefaultButton(QMessageBox::No);
-  return box;
+  return WarningQuestion(kUpdateSortingQuestion, parent);
 }
 
 void TAStationForm::BtnSetAllClick() {
