@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
   const double us = static_cast<double>(timer.nsecsElapsed()) / 1000.0 / kRounds;
   std::printf("ProgramBufferToControls, whole record:    %8.1f us (target < 2000)\n", us);
 
-  for (int slot = 0; slot < ws::kSlotCount; ++slot) session.Slots()[slot] = VariedRecord(static_cast<unsigned>(slot));
+  for (int slot = 0; slot < ws::kProgramCount; ++slot) session.Slots()[slot] = VariedRecord(static_cast<unsigned>(slot));
   window.show();
   QApplication::processEvents();
   QWidget* list = window.Widgets().lvPrograms->viewport();

@@ -83,7 +83,6 @@ int RunWaystation(int argc, char** argv) {
 
   try {
     QWidget* splash = ShowSplash(EditorFlavour(), version);
-    QApplication::setApplicationDisplayName(QString::fromStdString(FullProgramName()));
     MidiService midi;
     Session session(midi);
     ui::TAStationForm form(session);

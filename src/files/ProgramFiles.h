@@ -10,16 +10,9 @@
 
 #include "model/AStation.h"
 #include "model/Globals.h"
+#include "model/Status.h"
 
 namespace ws {
-
-// Empty error means success; otherwise a one-line reason fit to show the user.
-struct [[nodiscard]] Status {
-  std::string error;
-  explicit operator bool() const { return error.empty(); }
-  static Status Ok() { return {}; }
-  static Status Fail(std::string reason) { return {std::move(reason)}; }
-};
 
 inline constexpr std::size_t kLibraryHeaderSize = 256;
 inline constexpr std::size_t kLibraryFileSize = 102912;

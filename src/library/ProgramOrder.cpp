@@ -45,10 +45,10 @@ void ClickColumn(SortState& state, int column) {
   state.column = column;
 }
 
-void SortRows(RowOrder& order, std::span<const AStation, kProgramRows> slots, const SortState& state) {
+void SortRows(RowOrder& order, std::span<const AStation, kProgramCount> slots, const SortState& state) {
   // Compute each row's text once, not once per comparison.
-  std::vector<std::string> texts(kProgramRows);
-  for (int slot = 0; slot < kProgramRows; ++slot) {
+  std::vector<std::string> texts(kProgramCount);
+  for (int slot = 0; slot < kProgramCount; ++slot) {
     texts[static_cast<std::size_t>(slot)] =
         ColumnText(slots[static_cast<std::size_t>(slot)], slot, state.column);
   }
@@ -59,8 +59,8 @@ void SortRows(RowOrder& order, std::span<const AStation, kProgramRows> slots, co
 }
 
 int MoveRow(RowOrder& order, int from, int target) {
-  if (from < 0 || from >= kProgramRows) return from;
-  if (target < 0 || target >= kProgramRows) target = kProgramRows;
+  if (from < 0 || from >= kProgramCount) return from;
+  if (target < 0 || target >= kProgramCount) target = kProgramCount;
   if (target == from || target == from + 1) return from;  // lands where it already is
   auto begin = order.begin();
   if (target > from) {
@@ -71,9 +71,9 @@ int MoveRow(RowOrder& order, int from, int target) {
   return target;
 }
 
-void ApplyRowOrder(std::span<AStation, kProgramRows> slots, const RowOrder& order) {
-  std::vector<AStation> reordered(kProgramRows);
-  for (int row = 0; row < kProgramRows; ++row) {
+void ApplyRowOrder(std::span<AStation, kProgramCount> slots, const RowOrder& order) {
+  std::vector<AStation> reordered(kProgramCount);
+  for (int row = 0; row < kProgramCount; ++row) {
     reordered[static_cast<std::size_t>(row)] = slots[static_cast<std::size_t>(order[static_cast<std::size_t>(row)])];
   }
   std::copy(reordered.begin(), reordered.end(), slots.begin());

@@ -12,8 +12,7 @@
 
 namespace ws {
 
-inline constexpr int kProgramRows = 400;
-using RowOrder = std::array<int, kProgramRows>;  // row -> slot
+using RowOrder = std::array<int, kProgramCount>;  // row -> slot
 
 // Rows in slot order: row i shows slot i.
 RowOrder SlotOrder();
@@ -34,13 +33,13 @@ struct SortState {
 void ClickColumn(SortState& state, int column);
 
 // Sorts the rows on the state's column and direction; rows that compare equal keep their order.
-void SortRows(RowOrder& order, std::span<const AStation, kProgramRows> slots, const SortState& state);
+void SortRows(RowOrder& order, std::span<const AStation, kProgramCount> slots, const SortState& state);
 
 // A dragged row lands just before the row it is dropped on (target -1: at the end).
 // Dropping a row on itself leaves the order as it was. Returns the row the dragged row ends in.
 int MoveRow(RowOrder& order, int from, int target);
 
 // "Update Sorting": slot i receives the record of the slot shown in row i.
-void ApplyRowOrder(std::span<AStation, kProgramRows> slots, const RowOrder& order);
+void ApplyRowOrder(std::span<AStation, kProgramCount> slots, const RowOrder& order);
 
 }  // namespace ws

@@ -4,24 +4,10 @@
 #include <string>
 
 #include "model/ParameterMap.h"
+#include "sysex/Message.h"
 
 namespace ws {
 namespace {
-
-// Valid: the device's header, exactly the length of its type, every byte inside 7-bit.
-bool WellFormed(std::span<const Byte> m, int flavour) {
-  if (m.size() < kRequestSize || !CheckSysEx(m.data(), m.size(), flavour)) return false;
-  std::size_t expected = 0;
-  switch (m[7]) {
-    case CurrentSoundRequest: case ProgramRequest: case ProgramPairRequest: case GlobalsRequest:
-      expected = kRequestSize; break;
-    case CurrentSoundDump: case ProgramDump: expected = kProgramDumpSize; break;
-    case ProgramPairDump: case GlobalsDump: expected = kPairDumpSize; break;
-    default: return false;
-  }
-  return m.size() == expected &&
-         std::all_of(m.begin() + 1, m.end() - 1, [](Byte b) { return b < 0x80; });
-}
 
 // A small deterministic mix, so every program differs and nothing depends on the platform.
 std::uint32_t Mix(std::uint32_t x) {
@@ -53,7 +39,7 @@ AStation EmulatedProgram(int programNumber) {
 }
 
 SynthModel::SynthModel(int flavour) : flavour_(flavour) {
-  for (int s = 0; s < kSlotCount; ++s) programs_[s] = EmulatedProgram(ProgramOfSlot(s));
+  for (int s = 0; s < kProgramCount; ++s) programs_[s] = EmulatedProgram(ProgramOfSlot(s));
   current_ = programs_[0];
   SetGlobalsDefaults(globals_);
 }
@@ -63,8 +49,9 @@ std::vector<Bytes> SynthModel::Receive(std::span<const Byte> message, MidiTime s
   received_.emplace_back(message.begin(), message.end());
   if (stored) *stored = false;
   std::vector<Bytes> replies;
-  if (!WellFormed(message, flavour_)) return replies;
-  if (message[7] >= CurrentSoundRequest) {
+  const Result<SysExMessage> parsed = ParseMessage(message, flavour_);
+  if (!parsed) return replies;
+  if (!parsed->IsDump()) {
     if (faults_.answerLimit >= 0 && requestsAnswered_ >= faults_.answerLimit) return replies;
     if (auto reply = Answer(message)) {
       ++requestsAnswered_;
@@ -73,16 +60,17 @@ std::vector<Bytes> SynthModel::Receive(std::span<const Byte> message, MidiTime s
     }
     return replies;
   }
-  // A dump: the memory is busy for storeTime after each one.
-  if (lastDumpEnd_) {
-    const auto gap = std::chrono::duration_cast<std::chrono::nanoseconds>(start - *lastDumpEnd_);
+  // A dump: the memory is busy for storeTime after each program, pair or globals dump; a current
+  // sound only goes to the edit buffer.
+  if (lastStoreEnd_) {
+    const auto gap = std::chrono::duration_cast<std::chrono::nanoseconds>(start - *lastStoreEnd_);
     smallestGap_ = smallestGap_ ? std::min(*smallestGap_, gap) : gap;
     if (gap < storeTime_) {
       ++dumpsDropped_;  // still busy with the previous one, which goes on counting
       return replies;
     }
   }
-  lastDumpEnd_ = end;
+  if (parsed->kind != MessageKind::CurrentSoundDump) lastStoreEnd_ = end;
   if (Store(message)) {
     ++dumpsStored_;
     if (stored) *stored = true;

@@ -36,14 +36,15 @@ class SynthModel {
   explicit SynthModel(int flavour);
 
   int Flavour() const { return flavour_; }
-  std::array<AStation, kSlotCount>& Programs() { return programs_; }
-  const std::array<AStation, kSlotCount>& Programs() const { return programs_; }
+  std::array<AStation, kProgramCount>& Programs() { return programs_; }
+  const std::array<AStation, kProgramCount>& Programs() const { return programs_; }
   AStation& CurrentSound() { return current_; }
   GlobalsRecord& Globals() { return globals_; }
   const GlobalsRecord& Globals() const { return globals_; }
 
   void SetFaults(const SynthFaults& faults) { faults_ = faults; }
-  // A dump that starts arriving less than this after the previous dump ended is dropped.
+  // A dump that starts arriving less than this after the previous program, pair or globals dump
+  // ended is dropped.
   void SetStoreTime(std::chrono::nanoseconds storeTime) { storeTime_ = storeTime; }
 
   // One message that arrived between start and end. Returns the replies to send, in order.
@@ -57,7 +58,7 @@ class SynthModel {
   int RepliesSent() const { return replies_; }
   int DumpsStored() const { return dumpsStored_; }
   int DumpsDropped() const { return dumpsDropped_; }
-  // Smallest time between the end of one dump and the start of the next, if two arrived.
+  // Smallest time between the end of a stored dump and the start of the next dump.
   std::optional<std::chrono::nanoseconds> SmallestDumpGap() const { return smallestGap_; }
 
  private:
@@ -66,7 +67,7 @@ class SynthModel {
   void ApplyFaults(Bytes& reply, int index) const;
 
   int flavour_;
-  std::array<AStation, kSlotCount> programs_{};
+  std::array<AStation, kProgramCount> programs_{};
   AStation current_{};
   GlobalsRecord globals_{};
   SynthFaults faults_;
@@ -76,7 +77,7 @@ class SynthModel {
   int replies_ = 0;
   int dumpsStored_ = 0;
   int dumpsDropped_ = 0;
-  std::optional<MidiTime> lastDumpEnd_;
+  std::optional<MidiTime> lastStoreEnd_;
   std::optional<std::chrono::nanoseconds> smallestGap_;
 };
 

@@ -17,6 +17,9 @@ inline constexpr std::size_t kParamCount = 128;
 inline constexpr std::size_t kNameFieldSize = 64;
 inline constexpr std::size_t kNameMaxLength = 63;  // byte 63 stays zero
 inline constexpr std::size_t kReservedSize = 60;
+// PC memory and the synthesizer each hold 400 programs, numbered 100..499.
+inline constexpr int kProgramCount = 400;
+inline constexpr bool IsValidSlot(int slot) { return slot >= 0 && slot < kProgramCount; }
 
 struct AStation {
   std::array<Byte, kNameFieldSize> name{};   // 8-bit (Windows-1252) text, zero-terminated

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ws {
@@ -14,5 +15,7 @@ inline constexpr std::array<std::string_view, 18> CategoryNames = {
 
 // The text of a key; a key that is not in the table gives an empty text.
 std::string_view CategoryName(std::int32_t key);
+// The name of a key, or the key itself for one without a name: "99 (no name)".
+std::string CategoryLabel(std::int32_t key);
 
 }  // namespace ws

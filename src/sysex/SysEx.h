@@ -56,14 +56,12 @@ struct ProgramAddress {
 };
 inline constexpr int kFirstProgram = 100;
 inline constexpr int kLastProgram = 499;
-inline constexpr int kSlotCount = 400;
 
 ProgramAddress AddressOfProgram(int programNumber);
 ProgramAddress AddressOfSlot(int slot);
 int ProgramOfAddress(int bank, int number);  // bank * 100 + number
 int SlotOfAddress(int bank, int number);     // bank * 100 + number - 100; may lie outside 0..399
 inline constexpr int ProgramOfSlot(int slot) { return slot + kFirstProgram; }
-inline constexpr bool IsValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 
 // Request bodies (type byte onward, no header, no F7).
 Bytes CurrentSoundRequestBody();

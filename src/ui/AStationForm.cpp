@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -11,7 +12,9 @@
 
 #include "midi/Session.h"
 #include "model/Flavour.h"
+#include "ui/EditWatch.h"
 #include "ui/EnvelopeGraph.h"
+#include "ui/ProgramListView.h"
 
 namespace ws::ui {
 namespace {
@@ -40,7 +43,8 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(w_.BtnSetProgNr, &QPushButton::clicked, this, &TAStationForm::BtnSetProgNrClick);
   connect(w_.BtnSetGlobals, &QPushButton::clicked, this, &TAStationForm::BtnSetGlobalsClick);
   connect(w_.BtnSetAll, &QPushButton::clicked, this, &TAStationForm::BtnSetAllClick);
-  connect(w_.BtnCancelTransfer, &QPushButton::clicked, &session_, &Session::CancelSetAll);
+  connect(w_.BtnCancelTransfer, &QPushButton::clicked, this, &TAStationForm::BtnCancelTransferClick);
+  connect(w_.BtnResumeGetAll, &QPushButton::clicked, this, &TAStationForm::BtnResumeGetAllClick);
   for (int i = 0; i < 4; ++i) {
     connect(w_.BtnTest[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
             [this, i] { BtnTestClick(i + 1); });
@@ -48,22 +52,39 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(w_.BitBtn1, &QPushButton::clicked, this, &QWidget::close);
   connect(w_.BtnAbout, &QPushButton::clicked, this, &TAStationForm::aboutRequested);
 
-  connect(&session_, &Session::programBufferToControls, this, &TAStationForm::ProgramBufferToControls);
-  connect(&session_, &Session::globalsToControls, this, &TAStationForm::GlobalsToControls);
-  connect(&session_, &Session::progressChanged, w_.pgProgramsList, &QProgressBar::setValue);
-  connect(&session_, &Session::errorOccurred, this, &TAStationForm::ShowError);
-  connect(&session_, &Session::getAllStalled, this, &TAStationForm::ShowGetAllStall);
-  connect(&session_, &Session::transferStateChanged, this, &TAStationForm::UpdateTransferControls);
+  Library& library = session_.library();
+  connect(&library, &Library::bufferChanged, this, [this](BufferChange change) {
+    if (change == BufferChange::Replaced) ProgramBufferToControls();
+  });
+  connect(&library, &Library::globalsChanged, this, &TAStationForm::GlobalsToControls);
+  for (QWidget* control : w_.globals.controls) {
+    WatchEdits(control, this, [this] {
+      if (!showingGlobals_) ControlsToGlobals();
+    });
+  }
+  Transfers& transfers = session_.transfers();
+  connect(&transfers, &Transfers::progressChanged, w_.pgProgramsList, &QProgressBar::setValue);
+  connect(&transfers, &Transfers::errorOccurred, this, &TAStationForm::ShowError);
+  connect(&transfers, &Transfers::getAllStalled, this, &TAStationForm::ShowGetAllStall);
+  connect(&transfers, &Transfers::stateChanged, this, &TAStationForm::UpdateMidiControls);
+  connect(&transfers, &Transfers::getAllFinished, this, [this] {
+    ShowStatus(QStringLiteral("Get All: 400 programs and the global settings received."));
+  });
+  connect(&transfers, &Transfers::setAllFinished, this, [this](bool completed) {
+    if (completed) ShowStatus(QStringLiteral("Set All: 400 programs sent."));
+  });
+  connect(&session_.dispatcher(), &Dispatcher::programArrived, w_.pgProgramsList, &QProgressBar::setValue);
   connect(&session_, &Session::midiControlsChanged, this, &TAStationForm::UpdateMidiControls);
   ConnectLibrarian();
 
   ProgramBufferToControls();
+  GlobalsToControls();
   UpdateMidiControls();
 }
 
 TAStationForm::~TAStationForm() {
   // The session may outlive the window; it must not ask a list that is gone.
-  session_.SetSelectedSlotProvider({});
+  session_.dispatcher().SetSelectedSlotProvider({});
 }
 
 void TAStationForm::paintEvent(QPaintEvent* event) {
@@ -77,7 +98,7 @@ void TAStationForm::paintEvent(QPaintEvent* event) {
 }
 
 void TAStationForm::ProgramBufferToControls() {
-  ProgramControls values = DecodeProgram(session_.ProgramBuffer());
+  ProgramControls values = DecodeProgram(session_.library().ProgramBuffer());
   w_.ebProgramName->setText(QString::fromStdString(values.name));
   w_.cbCategory->setCurrentIndex(values.category);
   ShowProgramControls(w_.program, values);
@@ -87,15 +108,24 @@ void TAStationForm::ControlsToProgramBuffer() {
   ProgramControls values = ReadProgramControls(w_.program);
   values.name = w_.ebProgramName->text().toStdString();
   values.category = w_.cbCategory->currentIndex();
-  EncodeProgram(values, session_.ProgramBuffer());
+  AStation buffer = session_.library().ProgramBuffer();
+  EncodeProgram(values, buffer);
+  session_.library().SetProgramBuffer(buffer, BufferChange::Edited);
 }
 
 void TAStationForm::GlobalsToControls() {
-  ShowGlobalsControls(w_.globals, DecodeGlobals(session_.Globals()));
+  showingGlobals_ = true;
+  ShowGlobalsControls(w_.globals, DecodeGlobals(session_.library().Globals()));
+  showingGlobals_ = false;
 }
 
 void TAStationForm::ControlsToGlobals() {
-  EncodeGlobals(ReadGlobalsControls(w_.globals), session_.Globals());
+  GlobalsRecord globals = session_.library().Globals();
+  EncodeGlobals(ReadGlobalsControls(w_.globals), globals);
+  if (globals == session_.library().Globals()) return;
+  showingGlobals_ = true;  // the record now holds what the controls show
+  session_.library().SetGlobals(globals);
+  showingGlobals_ = false;
 }
 
 void TAStationForm::FillMidiDeviceLists() {
@@ -119,24 +149,54 @@ void TAStationForm::FillMidiDeviceLists() {
   fill(w_.cbMidiOut, session_.Midi().OutputNames(), true);
 }
 
+bool TAStationForm::TransferLocks() const { return session_.transfers().Running() != BulkTransfer::None; }
+
 void TAStationForm::UpdateMidiControls() {
   const MidiControlsState s = session_.MidiControls();
+  const Transfers& transfers = session_.transfers();
+  const bool locked = TransferLocks();
   w_.BtnConnect->setEnabled(s.connect);
   w_.cbMidiIn->setEnabled(s.midiIn);
   w_.cbMidiOut->setEnabled(s.midiOut);
   w_.BtnDisconnect->setEnabled(s.disconnect);
   for (QPushButton* b : {w_.BtnGetCurrSound, w_.BtnGetProgNr, w_.BtnGetGlobals, w_.BtnGetAll}) {
-    b->setEnabled(s.getButtons);
+    b->setEnabled(s.getButtons && !locked);
   }
   for (QPushButton* b : {w_.BtnSetCurrSound, w_.BtnSetProgNr, w_.BtnSetGlobals, w_.BtnSetAll}) {
-    b->setEnabled(s.setButtons);
+    b->setEnabled(s.setButtons && !locked);
   }
-  for (QPushButton* b : w_.BtnTest) b->setEnabled(s.testButtons);
-  UpdateTransferControls();
+  for (QPushButton* b : w_.BtnTest) b->setEnabled(s.testButtons && !locked);
+  // What would change PC memory, the Program Buffer or the globals waits for the transfer too.
+  for (QWidget* w : {static_cast<QWidget*>(w_.BtnLoadSingle), static_cast<QWidget*>(w_.BtnLoadAll),
+                     static_cast<QWidget*>(w_.BtnImportSysEx), static_cast<QWidget*>(w_.BtnUpdateSorting),
+                     static_cast<QWidget*>(w_.programBufferGroup), static_cast<QWidget*>(w_.globalsGroup)}) {
+    w->setEnabled(!locked);
+  }
+  w_.BtnCancelTransfer->setEnabled(locked);
+  w_.BtnResumeGetAll->setEnabled(!locked && s.getButtons && transfers.GetAllStatus() == GetAllState::Stalled);
+  // The line says why commands wait, or how a Get All stopped; once neither holds it clears,
+  // unless it reports something else.
+  QString state;
+  if (locked) {
+    state = transfers.BusyReason();
+  } else if (transfers.GetAllStatus() == GetAllState::Stalled) {
+    state = QStringLiteral("Get All stopped at program %1; the programs before it were received. "
+                           "Resume asks again from there.")
+                .arg(ProgramOfSlot(transfers.GetAllCursor()));
+  }
+  if (!state.isEmpty() || statusShowsTransfer_) {
+    ShowStatus(state);
+    statusShowsTransfer_ = !state.isEmpty();
+  }
 }
 
-void TAStationForm::UpdateTransferControls() {
-  w_.BtnCancelTransfer->setEnabled(session_.IsSetAllRunning());
+void TAStationForm::ShowStatus(const QString& text) {
+  w_.lblTransferState->setText(text);
+  statusShowsTransfer_ = false;
+}
+
+void TAStationForm::ShowRefusal(const Status& status) {
+  if (!status) ShowError(QString::fromStdString(status.error));
 }
 
 void TAStationForm::BtnConnectClick() {
@@ -151,28 +211,34 @@ void TAStationForm::BtnDisconnectClick() {
   UpdateMidiControls();
 }
 
-void TAStationForm::BtnGetCurrSoundClick() { session_.RequestCurrentSound(); }
+void TAStationForm::BtnGetCurrSoundClick() { ShowRefusal(session_.transfers().RequestCurrentSound()); }
 
-void TAStationForm::BtnGetProgNrClick() { session_.RequestProgram(w_.udProgramNumber->value()); }
+void TAStationForm::BtnGetProgNrClick() {
+  ShowRefusal(session_.transfers().RequestProgram(w_.udProgramNumber->value()));
+}
 
-void TAStationForm::BtnGetGlobalsClick() { session_.RequestGlobals(); }
+void TAStationForm::BtnGetGlobalsClick() { ShowRefusal(session_.transfers().RequestGlobals()); }
 
-void TAStationForm::BtnGetAllClick() { session_.StartGetAll(); }
+void TAStationForm::BtnGetAllClick() { ShowRefusal(session_.transfers().StartGetAll()); }
 
 void TAStationForm::BtnSetCurrSoundClick() {
   ControlsToProgramBuffer();
-  session_.SendCurrentSound();
+  ShowRefusal(session_.transfers().SendCurrentSound(session_.library().ProgramBuffer()));
 }
 
 void TAStationForm::BtnSetProgNrClick() {
   ControlsToProgramBuffer();
-  session_.SendProgram(w_.udProgramNumber->value());
+  ShowRefusal(session_.transfers().SendProgram(w_.udProgramNumber->value(), session_.library().ProgramBuffer()));
 }
 
 void TAStationForm::BtnSetGlobalsClick() {
   ControlsToGlobals();
-  session_.SendGlobals();
+  ShowRefusal(session_.transfers().SendGlobals(session_.library().Globals()));
 }
+
+void TAStationForm::BtnCancelTransferClick() { session_.transfers().Cancel(); }
+
+void TAStationForm::BtnResumeGetAllClick() { ShowRefusal(session_.transfers().ResumeGetAll()); }
 
 namespace {
 
@@ -197,13 +263,15 @@ std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent) {
 
 void TAStationForm::BtnSetAllClick() {
   const auto answer = SetAllQuestion(this)->exec();
-  if (answer != QMessageBox::Yes || !session_.StartSetAll()) w_.pgProgramsList->setValue(0);
+  if (answer == QMessageBox::Yes) ShowRefusal(session_.transfers().StartSetAll());
+  // The question took the focus; give it back where a stray key press cannot close the window.
+  w_.lvPrograms->setFocus();
 }
 
 void TAStationForm::BtnTestClick(int button) {
   // The notes go out on the channel chosen as "Midi Out" in the Globals group.
   const auto* channel = qobject_cast<QComboBox*>(w_.globals.Control("cbChnOut"));
-  session_.PlayTestNotes(button, channel->currentIndex());
+  session_.transfers().PlayTestNotes(button, channel->currentIndex());
 }
 
 void TAStationForm::ShowError(const QString& text) {
@@ -215,14 +283,14 @@ void TAStationForm::ShowError(const QString& text) {
 }
 
 void TAStationForm::ShowGetAllStall(const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Get All"), text, QMessageBox::NoButton, this);
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::NoButton, this);
   box->setObjectName(QStringLiteral("GetAllStallBox"));
   box->setInformativeText(QStringLiteral("The programs that arrived are kept. Resume asks again from there."));
   QPushButton* resume = box->addButton(QStringLiteral("Resume"), QMessageBox::AcceptRole);
   box->addButton(QMessageBox::Cancel);
   box->setAttribute(Qt::WA_DeleteOnClose);
   connect(box, &QMessageBox::buttonClicked, this, [this, resume](QAbstractButton* clicked) {
-    if (clicked == resume) session_.ResumeGetAll();
+    if (clicked == resume) ShowRefusal(session_.transfers().ResumeGetAll());
   });
   box->open();
 }

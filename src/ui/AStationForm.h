@@ -1,10 +1,9 @@
 #pragma once
 // The main window: every parameter control, the Globals group, the MIDI group and the transfer
-// buttons, on top of the session engine that owns the data and talks to the synthesizer.
-//
-// The controls are the editing state: ProgramBufferToControls shows the Program Buffer when a
-// whole program has come into the editor, ControlsToProgramBuffer stores the controls back only
-// just before the Program Buffer is sent or copied. The Globals group works the same way.
+// buttons, on top of the session engine. The library owns the data and announces every change;
+// the window shows what it announces and turns clicks into calls on the library and the
+// transfers. While Get All or Set All runs, the commands that would send or change PC memory or
+// the Program Buffer are disabled and a line says why.
 //
 // The program list shows PC memory; its row commands, the "Main" drop, "Update Sorting" and the
 // file commands are in LibrarianCommands.cpp.
@@ -25,6 +24,7 @@ class QMessageBox;
 namespace ws {
 class ProgramListModel;
 class Session;
+struct Status;
 }
 
 namespace ws::ui {
@@ -43,13 +43,35 @@ class TAStationForm : public QWidget {
   ProgramListModel& ProgramList() { return *programList_; }
   QMenu* PopupMenu1() const { return popupMenu1_; }
 
+  // The Program Buffer's controls are its editing state: ControlsToProgramBuffer stores them
+  // just before the Program Buffer is sent or copied; a whole program brought into the editor is
+  // shown by ProgramBufferToControls. The Globals controls write the globals record at every edit.
   void ProgramBufferToControls();
   void ControlsToProgramBuffer();
   void GlobalsToControls();
   void ControlsToGlobals();
+  // The enabled state of every command from the open ports and the running transfer.
   void UpdateMidiControls();
 
-  // The eight transfer buttons, "Connect", "Disconnect" and the test buttons.
+  // The program list. A rebuild shows PC memory in slot order and selects the row of the Get All
+  // cursor.
+  void RebuildProgramList();
+  int SelectedSlot() const;  // the slot of the selected row, or -1
+
+ signals:
+  // FormActivate ran: the list was rebuilt.
+  void formActivated();
+  void aboutRequested();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The eight transfer buttons, "Connect", "Disconnect", the test buttons, Cancel and Resume.
   void BtnConnectClick();
   void BtnDisconnectClick();
   void BtnGetCurrSoundClick();
@@ -61,13 +83,10 @@ class TAStationForm : public QWidget {
   void BtnSetGlobalsClick();
   void BtnSetAllClick();
   void BtnTestClick(int button);
+  void BtnCancelTransferClick();
+  void BtnResumeGetAllClick();
 
-  // The program list. A rebuild shows PC memory in slot order, selects the row of the Get All
-  // cursor and copies that slot into the Program Buffer (the controls are left as they are).
-  void RebuildProgramList();
   void UpdateProgramRow(int slot);
-  int SelectedSlot() const;  // the slot of the selected row, or -1
-
   // FormActivate: on the first display and on each return from another window of the program
   // (see ReturnWatch): the list is rebuilt, then the MIDI controls are brought up to date.
   void FormActivate();
@@ -90,28 +109,18 @@ class TAStationForm : public QWidget {
   void BtnImportSysExClick();
   void BtnExportSysExClick();
 
- signals:
-  // FormActivate ran: the list was rebuilt.
-  void formActivated();
-  void aboutRequested();
-
- protected:
-  void changeEvent(QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
   void FillMidiDeviceLists();
   void ShowError(const QString& text);
+  void ShowStatus(const QString& text);
+  void ShowRefusal(const Status& status);
   void ShowGetAllStall(const QString& text);
-  void UpdateTransferControls();
+  // True while Get All or Set All runs: commands that send or change programs wait.
+  bool TransferLocks() const;
   void BuildPopupMenu1();
   void ConnectLibrarian();
   bool MainGroupTakes(const QDropEvent& event) const;
   QFileDialog& Dialog(FileCommand command);
-  void ShowFileRefusal(const QString& title, const QString& consequence, const std::string& reason);
+  void ShowFileRefusal(const QString& command, const QString& consequence, const std::string& reason);
 
   Session& session_;
   FormWidgets w_;
@@ -120,6 +129,8 @@ class TAStationForm : public QWidget {
   std::array<QFileDialog*, 6> dialogs_{};  // by FileCommand, made when first needed
   bool deviceListsFilled_ = false;
   bool shown_ = false;
+  bool showingGlobals_ = false;
+  bool statusShowsTransfer_ = false;  // the status line shows the transfer state, not a report  // GlobalsToControls runs: the edits it makes are not the user's
 };
 
 // The "Set All" question: "Warning", Yes and No.

@@ -97,9 +97,20 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   progress->addWidget(w.pgProgramsList, 1);
   w.BtnCancelTransfer = Button(QStringLiteral("Cancel"), "BtnCancelTransfer", form);
   w.BtnCancelTransfer->setEnabled(false);
-  w.BtnCancelTransfer->setToolTip(QStringLiteral("Stops a running Set All after the message on its way"));
+  w.BtnCancelTransfer->setToolTip(
+      QStringLiteral("Stops a running Get All (what arrived is kept) or Set All (after the message on its way)"));
   progress->addWidget(w.BtnCancelTransfer);
+  w.BtnResumeGetAll = Button(QStringLiteral("Resume"), "BtnResumeGetAll", form);
+  w.BtnResumeGetAll->setEnabled(false);
+  w.BtnResumeGetAll->setToolTip(QStringLiteral("Asks again for the programs a stopped Get All is missing"));
+  progress->addWidget(w.BtnResumeGetAll);
   column->addLayout(progress);
+  // Why commands are disabled while a transfer runs, or how the last one ended.
+  w.lblTransferState = new QLabel(form);
+  w.lblTransferState->setObjectName(QStringLiteral("lblTransferState"));
+  w.lblTransferState->setWordWrap(true);
+  w.lblTransferState->setMaximumWidth(kProgramListSize.width());
+  column->addWidget(w.lblTransferState);
 
   column->addStretch(1);
   auto* bottom = new QHBoxLayout;

@@ -37,6 +37,8 @@ struct FormWidgets {
   ProgramListView* lvPrograms = nullptr;
   QProgressBar* pgProgramsList = nullptr;
   QPushButton* BtnCancelTransfer = nullptr;
+  QPushButton* BtnResumeGetAll = nullptr;
+  QLabel* lblTransferState = nullptr;
   QPushButton* BitBtn1 = nullptr;  // "Close"
   QPushButton* BtnAbout = nullptr;
   // the twelve buttons and the program number

@@ -40,11 +40,12 @@ const QString kNothingWritten = QStringLiteral("Nothing was written; a file alre
 }  // namespace
 
 void TAStationForm::ConnectLibrarian() {
-  programList_ = new ProgramListModel(session_.Slots(), this);
+  programList_ = new ProgramListModel(session_.library().Slots(), this);
   w_.lvPrograms->setModel(programList_);
-  session_.SetSelectedSlotProvider([this] { return SelectedSlot(); });
-  connect(&session_, &Session::rebuildProgramList, this, &TAStationForm::RebuildProgramList);
-  connect(&session_, &Session::updateProgramRow, this, &TAStationForm::UpdateProgramRow);
+  session_.dispatcher().SetSelectedSlotProvider([this] { return SelectedSlot(); });
+  connect(&session_.library(), &Library::slotsReset, this, &TAStationForm::RebuildProgramList);
+  connect(&session_.library(), &Library::slotChanged, this, &TAStationForm::UpdateProgramRow);
+  connect(&session_.transfers(), &Transfers::getAllFinished, this, &TAStationForm::RebuildProgramList);
   connect(new ReturnWatch(this), &ReturnWatch::returned, this, &TAStationForm::FormActivate);
 
   connect(w_.lvPrograms, &QAbstractItemView::doubleClicked, this, &TAStationForm::lvProgramsDblClick);
@@ -92,9 +93,7 @@ int TAStationForm::SelectedSlot() const { return w_.lvPrograms->SelectedSlot(); 
 
 void TAStationForm::RebuildProgramList() {
   programList_->Rebuild();
-  const int cursor = session_.GetAllCursor();
-  w_.lvPrograms->SelectRow(cursor);
-  session_.ProgramBuffer() = session_.Slots()[cursor];
+  w_.lvPrograms->SelectRow(session_.transfers().GetAllCursor());
 }
 
 void TAStationForm::UpdateProgramRow(int slot) { programList_->UpdateSlot(slot); }
@@ -107,64 +106,67 @@ void TAStationForm::FormActivate() {
 
 void TAStationForm::lvProgramsDblClick() {
   const int slot = SelectedSlot();
-  if (slot < 0) return;
-  session_.ProgramBuffer() = session_.Slots()[slot];
-  ProgramBufferToControls();
-  UpdateProgramRow(slot);
+  if (slot < 0 || TransferLocks()) return;
+  session_.library().SetProgramBuffer(session_.library().Slot(slot));
 }
 
 void TAStationForm::PopupMenu1Popup() {
   const bool selected = SelectedSlot() >= 0;
+  const bool unlocked = !TransferLocks();
   const auto enable = [this](const char* name, bool on) {
     popupMenu1_->findChild<QAction*>(QString::fromLatin1(name))->setEnabled(on);
   };
-  for (const char* name : {"Copy1", "Initialize1", "LoadSingle1", "SaveSingle1"}) enable(name, selected);
-  enable("Paste1", selected && session_.Clipboard().has_value());
+  for (const char* name : {"Copy1", "SaveSingle1"}) enable(name, selected);
+  for (const char* name : {"Initialize1", "LoadSingle1"}) enable(name, selected && unlocked);
+  enable("Paste1", selected && unlocked && session_.library().Clipboard().has_value());
+  enable("ImportSysEx1", unlocked);
 }
 
 void TAStationForm::Copy1Click() {
   const int slot = SelectedSlot();
-  if (slot >= 0) session_.Clipboard() = session_.Slots()[slot];
+  if (slot >= 0) session_.library().SetClipboard(session_.library().Slot(slot));
 }
 
 void TAStationForm::Paste1Click() {
   const int slot = SelectedSlot();
-  if (slot < 0 || !session_.Clipboard()) return;
-  session_.Slots()[slot] = *session_.Clipboard();
-  UpdateProgramRow(slot);
+  if (slot < 0 || TransferLocks() || !session_.library().Clipboard()) return;
+  session_.library().SetSlot(slot, *session_.library().Clipboard());
 }
 
 void TAStationForm::Initialize1Click() {
   const int slot = SelectedSlot();
-  if (slot < 0) return;
-  InitProgram(session_.Slots()[slot]);
-  UpdateProgramRow(slot);
+  if (slot < 0 || TransferLocks()) return;
+  AStation record;
+  InitProgram(record);
+  session_.library().SetSlot(slot, record);
 }
 
 void TAStationForm::BitBtnInitializeClick() {
-  InitProgram(session_.ProgramBuffer());
-  ProgramBufferToControls();
+  if (TransferLocks()) return;
+  AStation record;
+  InitProgram(record);
+  session_.library().SetProgramBuffer(record);
 }
 
 void TAStationForm::BitBtnCopyBuffClick() {
   const int slot = SelectedSlot();
-  if (slot < 0) return;
+  if (slot < 0 || TransferLocks()) return;
   ControlsToProgramBuffer();
-  session_.Slots()[slot] = session_.ProgramBuffer();
-  UpdateProgramRow(slot);
+  session_.library().SetSlot(slot, session_.library().ProgramBuffer());
 }
 
 void TAStationForm::BtnUpdateSortingClick() {
-  if (UpdateSortingQuestion(this)->exec() != QMessageBox::Yes) return;
-  ApplyRowOrder(std::span<AStation, kProgramRows>(session_.Slots()), programList_->Order());
-  RebuildProgramList();
+  if (TransferLocks() || UpdateSortingQuestion(this)->exec() != QMessageBox::Yes) return;
+  ProgramMemory memory = session_.library().Slots();
+  ApplyRowOrder(memory, programList_->Order());
+  session_.library().SetAllSlots(memory);
 }
 
 // "Main" ---------------------------------------------------------------------------------------
 
 bool TAStationForm::MainGroupTakes(const QDropEvent& event) const {
   // A row of the list, dropped on the group itself: the controls inside take no drops.
-  return programList_->DraggedSlot(event.mimeData()) >= 0 &&
+  return !TransferLocks() && programList_->DraggedSlot(event.mimeData()) >= 0 &&
          w_.mainGroup->childAt(event.position().toPoint()) == nullptr;
 }
 
@@ -190,10 +192,9 @@ bool TAStationForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAStationForm::GroupBox26DragDrop(int slot) {
-  if (slot < 0 || slot >= kProgramRows) return;
-  session_.ProgramBuffer() = session_.Slots()[slot];
-  ProgramBufferToControls();
-  session_.SendCurrentSound();
+  if (!IsValidSlot(slot) || TransferLocks()) return;
+  session_.library().SetProgramBuffer(session_.library().Slot(slot));
+  ShowRefusal(session_.transfers().SendCurrentSound(session_.library().ProgramBuffer()));
 }
 
 // Files ----------------------------------------------------------------------------------------
@@ -204,10 +205,9 @@ QFileDialog& TAStationForm::Dialog(FileCommand command) {
   return *dialog;
 }
 
-void TAStationForm::ShowFileRefusal(const QString& title, const QString& consequence, const std::string& reason) {
-  QString text = FromStd(reason);
-  if (!text.isEmpty()) text[0] = text[0].toUpper();
-  auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+void TAStationForm::ShowFileRefusal(const QString& command, const QString& consequence, const std::string& reason) {
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"),
+                              QStringLiteral("%1: %2").arg(command, FromStd(reason)), QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("FileRefusalBox"));
   box->setInformativeText(consequence);
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -216,22 +216,18 @@ void TAStationForm::ShowFileRefusal(const QString& title, const QString& consequ
 
 void TAStationForm::BtnLoadSingleClick() {
   const int slot = SelectedSlot();
-  if (slot < 0) return;
+  if (slot < 0 || TransferLocks()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::LoadSingle));
   if (!chosen) return;
-  AStation& target = session_.Slots()[slot];
-  if (chosen->type == SysExProgramFile) {
-    if (const Status s = LoadSysExProgramFile(chosen->path, target); !s) {
-      ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged, s.error);
-      return;
-    }
-    session_.ProgramBuffer() = target;
-    ProgramBufferToControls();
-  } else if (const Status s = LoadNativeProgramFile(chosen->path, target); !s) {
+  AStation loaded = session_.library().Slot(slot);
+  const bool sysex = chosen->type == SysExProgramFile;
+  if (const Status s = sysex ? LoadSysExProgramFile(chosen->path, loaded) : LoadNativeProgramFile(chosen->path, loaded);
+      !s) {
     ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged, s.error);
     return;
   }
-  UpdateProgramRow(slot);
+  session_.library().SetSlot(slot, loaded);
+  if (sysex) session_.library().SetProgramBuffer(loaded);
 }
 
 void TAStationForm::BtnSaveSingleClick() {
@@ -239,62 +235,71 @@ void TAStationForm::BtnSaveSingleClick() {
   if (slot < 0) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::SaveSingle));
   if (!chosen) return;
-  const AStation& source = session_.Slots()[slot];
+  const AStation& source = session_.library().Slot(slot);
   const Status s = chosen->type == SysExProgramFile ? SaveSysExProgramFile(chosen->path, source, session_.Flavour())
                                                     : SaveNativeProgramFile(chosen->path, source);
   if (!s) ShowFileRefusal(QStringLiteral("Save Single"), kNothingWritten, s.error);
 }
 
 void TAStationForm::BtnLoadAllClick() {
+  if (TransferLocks()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::LoadAll));
   if (!chosen) return;
-  if (const Status s = LoadLibraryFile(chosen->path, session_.Globals(), ProgramSlots(session_.Slots())); !s) {
+  GlobalsRecord globals = session_.library().Globals();
+  auto memory = std::make_unique<ProgramMemory>();
+  if (const Status s = LoadLibraryFile(chosen->path, globals, *memory); !s) {
     ShowFileRefusal(QStringLiteral("Load All"), kNothingChanged, s.error);
     return;
   }
-  // The Globals group keeps what it showed; the controls show the Program Buffer, which the
-  // load left as it was, and the rebuild then copies the cursor's slot into it.
-  ProgramBufferToControls();
-  RebuildProgramList();
+  // The list is rebuilt and the Globals group shows the file's settings; the editor keeps its program.
+  session_.library().SetAllSlots(*memory);
+  session_.library().SetGlobals(globals);
 }
 
 void TAStationForm::BtnSaveAllClick() {
   const auto chosen = ChooseFile(Dialog(FileCommand::SaveAll));
   if (!chosen) return;
-  const Status s = SaveLibraryFile(chosen->path, session_.Globals(), ConstProgramSlots(session_.Slots()));
+  const Status s = SaveLibraryFile(chosen->path, session_.library().Globals(), session_.library().Slots());
   if (!s) ShowFileRefusal(QStringLiteral("Save All"), kNothingWritten, s.error);
 }
 
 void TAStationForm::BtnImportSysExClick() {
+  if (TransferLocks()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::ImportSysEx));
   if (!chosen) return;
   ImportReport report;
   const int firstFree = std::max(0, SelectedSlot());
-  if (const Status s = ImportSysExBankFile(chosen->path, ProgramSlots(session_.Slots()), firstFree, report); !s) {
+  auto memory = std::make_unique<ProgramMemory>(session_.library().Slots());
+  if (const Status s = ImportSysExBankFile(chosen->path, *memory, firstFree, report); !s) {
     ShowFileRefusal(QStringLiteral("Import SysEx"), kNothingChanged, s.error);
     return;
   }
-  programList_->UpdateAllSlots();
-
-  const int skipped = static_cast<int>(report.skipped.size());
-  auto* box = new QMessageBox(skipped > 0 ? QMessageBox::Warning : QMessageBox::Information,
-                              QStringLiteral("Import SysEx"),
-                              (report.programsImported == 1 ? QStringLiteral("Imported 1 program from %2.")
-                                                            : QStringLiteral("Imported %1 programs from %2."))
-                                  .arg(report.programsImported)
-                                  .arg(FileName(chosen->path)),
-                              QMessageBox::Ok, this);
-  box->setObjectName(QStringLiteral("ImportReportBox"));
-  if (skipped > 0) {
-    QStringList lines;
-    for (const std::string& line : report.skipped) lines << FromStd(line);
-    QString shown = (skipped == 1 ? QStringLiteral("1 message was skipped:")
-                                  : QStringLiteral("%1 messages were skipped:").arg(skipped));
-    shown += QLatin1Char('\n') + lines.mid(0, kSkippedShown).join(QLatin1Char('\n'));
-    if (skipped > kSkippedShown) shown += QStringLiteral("\n...");
-    box->setInformativeText(shown);
-    box->setDetailedText(lines.join(QLatin1Char('\n')));
+  // Row by row, so the list keeps the order it shows.
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    if ((*memory)[static_cast<std::size_t>(slot)] != session_.library().Slot(slot)) {
+      session_.library().SetSlot(slot, (*memory)[static_cast<std::size_t>(slot)]);
+    }
   }
+
+  const QString imported = (report.programsImported == 1 ? QStringLiteral("Imported 1 program from %2.")
+                                                         : QStringLiteral("Imported %1 programs from %2."))
+                               .arg(report.programsImported)
+                               .arg(FileName(chosen->path));
+  const int skipped = static_cast<int>(report.skipped.size());
+  if (skipped == 0) {
+    ShowStatus(imported);
+    return;
+  }
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), imported, QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("ImportReportBox"));
+  QStringList lines;
+  for (const std::string& line : report.skipped) lines << FromStd(line);
+  QString shown = (skipped == 1 ? QStringLiteral("1 message was skipped:")
+                                : QStringLiteral("%1 messages were skipped:").arg(skipped));
+  shown += QLatin1Char('\n') + lines.mid(0, kSkippedShown).join(QLatin1Char('\n'));
+  if (skipped > kSkippedShown) shown += QStringLiteral("\n...");
+  box->setInformativeText(shown);
+  box->setDetailedText(lines.join(QLatin1Char('\n')));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }
@@ -302,7 +307,7 @@ void TAStationForm::BtnImportSysExClick() {
 void TAStationForm::BtnExportSysExClick() {
   const auto chosen = ChooseFile(Dialog(FileCommand::ExportSysEx));
   if (!chosen) return;
-  const Status s = ExportSysExBankFile(chosen->path, ConstProgramSlots(session_.Slots()), session_.Flavour());
+  const Status s = ExportSysExBankFile(chosen->path, session_.library().Slots(), session_.Flavour());
   if (!s) ShowFileRefusal(QStringLiteral("Export SysEx"), kNothingWritten, s.error);
 }
 

@@ -16,9 +16,9 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
 
-ProgramListModel::ProgramListModel(const std::array<AStation, kProgramRows>& memory, QObject* parent)
-    : QAbstractTableModel(parent), slots_(memory), texts_(kProgramRows) {
-  for (int slot = 0; slot < kProgramRows; ++slot) ComputeTexts(slot);
+ProgramListModel::ProgramListModel(const std::array<AStation, kProgramCount>& memory, QObject* parent)
+    : QAbstractTableModel(parent), slots_(memory), texts_(kProgramCount) {
+  for (int slot = 0; slot < kProgramCount; ++slot) ComputeTexts(slot);
 }
 
 void ProgramListModel::ComputeTexts(int slot) {
@@ -28,11 +28,11 @@ void ProgramListModel::ComputeTexts(int slot) {
 }
 
 void ProgramListModel::IndexRows() {
-  for (int row = 0; row < kProgramRows; ++row) rowOfSlot_[At(order_[At(row)])] = row;
+  for (int row = 0; row < kProgramCount; ++row) rowOfSlot_[At(order_[At(row)])] = row;
 }
 
 int ProgramListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kProgramRows;
+  return parent.isValid() ? 0 : kProgramCount;
 }
 
 int ProgramListModel::columnCount(const QModelIndex& parent) const {
@@ -86,27 +86,27 @@ int ProgramListModel::DraggedSlot(const QMimeData* data) const {
   if (!bytes.startsWith(mark)) return -1;
   bool ok = false;
   const int slot = bytes.mid(mark.size()).toInt(&ok);
-  return ok && slot >= 0 && slot < kProgramRows ? slot : -1;
+  return ok && slot >= 0 && slot < kProgramCount ? slot : -1;
 }
 
 void ProgramListModel::Rebuild() {
   beginResetModel();
   order_ = SlotOrder();
   rowOfSlot_ = SlotOrder();
-  for (int slot = 0; slot < kProgramRows; ++slot) ComputeTexts(slot);
+  for (int slot = 0; slot < kProgramCount; ++slot) ComputeTexts(slot);
   endResetModel();
 }
 
 void ProgramListModel::UpdateSlot(int slot) {
-  if (slot < 0 || slot >= kProgramRows) return;
+  if (slot < 0 || slot >= kProgramCount) return;
   ComputeTexts(slot);
   const int row = RowOfSlot(slot);
   emit dataChanged(index(row, 0), index(row, kColumns - 1), {Qt::DisplayRole});
 }
 
 void ProgramListModel::UpdateAllSlots() {
-  for (int slot = 0; slot < kProgramRows; ++slot) ComputeTexts(slot);
-  emit dataChanged(index(0, 0), index(kProgramRows - 1, kColumns - 1), {Qt::DisplayRole});
+  for (int slot = 0; slot < kProgramCount; ++slot) ComputeTexts(slot);
+  emit dataChanged(index(0, 0), index(kProgramCount - 1, kColumns - 1), {Qt::DisplayRole});
 }
 
 void ProgramListModel::ClickColumn(int column) {
@@ -118,7 +118,7 @@ void ProgramListModel::ClickColumn(int column) {
   std::vector<int> slotOf;
   slotOf.reserve(static_cast<std::size_t>(before.size()));
   for (const QModelIndex& i : before) slotOf.push_back(SlotAt(i.row()));
-  SortRows(order_, std::span<const AStation, kProgramRows>(slots_), sort_);
+  SortRows(order_, std::span<const AStation, kProgramCount>(slots_), sort_);
   IndexRows();
   QModelIndexList after;
   after.reserve(before.size());
@@ -130,22 +130,22 @@ void ProgramListModel::ClickColumn(int column) {
 }
 
 int ProgramListModel::MoveRow(int from, int target) {
-  if (from < 0 || from >= kProgramRows) return -1;
-  if (target < 0 || target > kProgramRows) target = kProgramRows;
+  if (from < 0 || from >= kProgramCount) return -1;
+  if (target < 0 || target > kProgramCount) target = kProgramCount;
   if (target == from || target == from + 1) return from;  // lands where it is
   beginMoveRows({}, from, from, {}, target);
-  const int landed = ws::MoveRow(order_, from, target == kProgramRows ? -1 : target);
+  const int landed = ws::MoveRow(order_, from, target == kProgramCount ? -1 : target);
   IndexRows();
   endMoveRows();
   return landed;
 }
 
 int ProgramListModel::SlotAt(int row) const {
-  return row >= 0 && row < kProgramRows ? order_[At(row)] : -1;
+  return row >= 0 && row < kProgramCount ? order_[At(row)] : -1;
 }
 
 int ProgramListModel::RowOfSlot(int slot) const {
-  return slot >= 0 && slot < kProgramRows ? rowOfSlot_[At(slot)] : -1;
+  return slot >= 0 && slot < kProgramCount ? rowOfSlot_[At(slot)] : -1;
 }
 
 }  // namespace ws

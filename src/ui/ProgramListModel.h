@@ -20,7 +20,7 @@ class ProgramListModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  explicit ProgramListModel(const std::array<AStation, kProgramRows>& memory, QObject* parent = nullptr);
+  explicit ProgramListModel(const std::array<AStation, kProgramCount>& memory, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -58,9 +58,9 @@ class ProgramListModel : public QAbstractTableModel {
   void ComputeTexts(int slot);
   void IndexRows();
 
-  const std::array<AStation, kProgramRows>& slots_;
+  const std::array<AStation, kProgramCount>& slots_;
   RowOrder order_ = SlotOrder();
-  std::array<int, kProgramRows> rowOfSlot_ = SlotOrder();
+  std::array<int, kProgramCount> rowOfSlot_ = SlotOrder();
   SortState sort_;
   std::vector<std::array<QString, 8>> texts_;  // by slot
 };

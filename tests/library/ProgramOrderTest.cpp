@@ -9,8 +9,8 @@ namespace {
 
 class ProgramOrderTest : public ::testing::Test {
  protected:
-  std::vector<AStation> slots = std::vector<AStation>(kProgramRows);
-  std::span<AStation, kProgramRows> Slots() { return std::span<AStation, kProgramRows>(slots.data(), kProgramRows); }
+  std::vector<AStation> slots = std::vector<AStation>(kProgramCount);
+  std::span<AStation, kProgramCount> Slots() { return std::span<AStation, kProgramCount>(slots.data(), kProgramCount); }
   std::vector<int> FirstPrograms(const RowOrder& order, int n) {
     std::vector<int> out;
     for (int i = 0; i < n; ++i) out.push_back(order[static_cast<std::size_t>(i)] + 100);
@@ -84,8 +84,8 @@ TEST_F(ProgramOrderTest, EmptyPortamentoSortsBeforeDigits) {
 }
 
 TEST_F(ProgramOrderTest, DragRow120OntoRow105ThenUpdateSorting) {
-  for (int i = 0; i < kProgramRows; ++i) slots[static_cast<std::size_t>(i)].params[1] = static_cast<Byte>(i % 128);
-  for (int i = 0; i < kProgramRows; ++i) slots[static_cast<std::size_t>(i)].category = i;
+  for (int i = 0; i < kProgramCount; ++i) slots[static_cast<std::size_t>(i)].params[1] = static_cast<Byte>(i % 128);
+  for (int i = 0; i < kProgramCount; ++i) slots[static_cast<std::size_t>(i)].category = i;
   const std::vector<AStation> before = slots;
   RowOrder order = SlotOrder();
   EXPECT_EQ(MoveRow(order, 20, 5), 5);
@@ -94,7 +94,7 @@ TEST_F(ProgramOrderTest, DragRow120OntoRow105ThenUpdateSorting) {
   ApplyRowOrder(Slots(), order);
   EXPECT_EQ(slots[5], before[20]);  // program 105 is the old 120
   for (int p = 105; p < 120; ++p) EXPECT_EQ(slots[static_cast<std::size_t>(p - 99)], before[static_cast<std::size_t>(p - 100)]);
-  for (int s = 21; s < kProgramRows; ++s) EXPECT_EQ(slots[static_cast<std::size_t>(s)], before[static_cast<std::size_t>(s)]);
+  for (int s = 21; s < kProgramCount; ++s) EXPECT_EQ(slots[static_cast<std::size_t>(s)], before[static_cast<std::size_t>(s)]);
 }
 
 TEST_F(ProgramOrderTest, MovesThatChangeNothingAndMovesDown) {
@@ -105,7 +105,7 @@ TEST_F(ProgramOrderTest, MovesThatChangeNothingAndMovesDown) {
     RowOrder order = SlotOrder();
     EXPECT_EQ(MoveRow(order, c.from, c.target), c.landsAt);
     EXPECT_EQ(order[static_cast<std::size_t>(c.landsAt)], c.from);
-    std::array<bool, kProgramRows> seen{};
+    std::array<bool, kProgramCount> seen{};
     for (int slot : order) seen[static_cast<std::size_t>(slot)] = true;
     for (bool b : seen) EXPECT_TRUE(b);  // still a permutation
   }

@@ -17,16 +17,15 @@ class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     session.SetFlavour(kFlavourAStation);
-    SessionTimings t;
+    TransferTimings t;
     t.stallTimeout = 300ms;
-    session.SetTimings(t);
-    QObject::connect(&session, &Session::progressChanged, [this](int v) { progress.push_back(v); });
-    QObject::connect(&session, &Session::errorOccurred, [this](const QString& e) { errors << e; });
-    QObject::connect(&session, &Session::getAllStalled, [this](const QString& s) { stalls << s; });
-    QObject::connect(&session, &Session::getAllFinished, [this] { ++finished; });
-    QObject::connect(&session, &Session::setAllFinished, [this](bool c) { setAllResults.push_back(c); });
-    QObject::connect(&session, &Session::programBufferToControls, [this] { ++shown; });
-    QObject::connect(&session, &Session::rebuildProgramList, [this] { ++rebuilt; });
+    session.transfers().SetTimings(t);
+    QObject::connect(&session.transfers(), &Transfers::progressChanged, [this](int v) { progress.push_back(v); });
+    QObject::connect(&session.transfers(), &Transfers::errorOccurred, [this](const QString& e) { errors << e; });
+    QObject::connect(&session.transfers(), &Transfers::getAllStalled, [this](const QString& s) { stalls << s; });
+    QObject::connect(&session.transfers(), &Transfers::getAllFinished, [this] { ++finished; });
+    QObject::connect(&session.transfers(), &Transfers::setAllFinished, [this](bool c) { setAllResults.push_back(c); });
+    QObject::connect(&session.library(), &Library::bufferChanged, [this] { ++shown; });
     ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
   }
 
@@ -39,7 +38,7 @@ class SessionTest : public ::testing::Test {
   }
   bool SlotsMatchSynth(int from, int to) const {
     for (int s = from; s < to; ++s) {
-      if (session.Slots()[s].params != synth.Model().Programs()[s].params) return false;
+      if (session.library().Slot(s).params != synth.Model().Programs()[s].params) return false;
     }
     return true;
   }
@@ -53,11 +52,11 @@ class SessionTest : public ::testing::Test {
   std::vector<int> progress;
   QStringList errors, stalls;
   std::vector<bool> setAllResults;
-  int finished = 0, shown = 0, rebuilt = 0;
+  int finished = 0, shown = 0;
 };
 
 TEST_F(SessionTest, FullGetAll) {
-  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(session.transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(errors.isEmpty());
@@ -74,12 +73,11 @@ TEST_F(SessionTest, FullGetAll) {
   expected.push_back(0);
   EXPECT_EQ(progress, expected);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
-  EXPECT_EQ(session.Globals(), synth.Model().Globals());
-  EXPECT_EQ(session.ProgramBuffer(), session.Slots()[0]);
-  EXPECT_EQ(session.GetAllCursor(), 0);
-  EXPECT_EQ(session.GetAllStatus(), GetAllState::Idle);
+  EXPECT_EQ(session.library().Globals(), synth.Model().Globals());
+  EXPECT_EQ(session.library().ProgramBuffer(), session.library().Slot(0));
+  EXPECT_EQ(session.transfers().GetAllCursor(), 0);
+  EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Idle);
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(rebuilt, 1);
 }
 
 TEST_F(SessionTest, PairNinetyNineAndOneHundredAsksForBankTwoNumberZeroAgain) {
@@ -88,7 +86,7 @@ TEST_F(SessionTest, PairNinetyNineAndOneHundredAsksForBankTwoNumberZeroAgain) {
   f.wrongProgramReply = 51;
   f.wrongProgramOffset = -1;
   synth.Model().SetFaults(f);
-  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(session.transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   const auto requests = Received(ProgramPairRequest);
@@ -105,17 +103,17 @@ TEST_F(SessionTest, SilenceAtProgramNStopsGetAllAndResumeFinishesIt) {
   SynthFaults f;
   f.answerLimit = 1 + 37;  // the globals and 37 pairs
   synth.Model().SetFaults(f);
-  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(session.transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(stalls, QStringList{"Get All stopped at program 174: no reply from the synthesizer"});
-  EXPECT_EQ(session.GetAllStatus(), GetAllState::Stalled);
-  EXPECT_EQ(session.GetAllCursor(), 74);
+  EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Stalled);
+  EXPECT_EQ(session.transfers().GetAllCursor(), 74);
   EXPECT_TRUE(SlotsMatchSynth(0, 74));
   EXPECT_FALSE(SlotsMatchSynth(74, 76));
   EXPECT_EQ(Received(ProgramPairRequest).size(), 38u);  // nothing retried by itself
 
   synth.Model().SetFaults({});
-  ASSERT_TRUE(session.ResumeGetAll());
+  ASSERT_TRUE(session.transfers().ResumeGetAll());
   ASSERT_TRUE(test::RunUntil([&] { return finished > 0 || stalls.size() > 1; }));
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
@@ -127,7 +125,7 @@ TEST_F(SessionTest, AReplyForTheWrongProgramIsKeptButDoesNotMoveTheChain) {
   f.wrongProgramReply = 11;  // asked for programs 120/121, gets 160/161
   f.wrongProgramOffset = 40;
   synth.Model().SetFaults(f);
-  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(session.transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(stalls, QStringList{"Get All stopped at program 120: no reply from the synthesizer"});
   EXPECT_TRUE(SlotsMatchSynth(0, 20));
@@ -136,7 +134,7 @@ TEST_F(SessionTest, AReplyForTheWrongProgramIsKeptButDoesNotMoveTheChain) {
   EXPECT_EQ(Received(ProgramPairRequest).size(), 11u);
 
   synth.Model().SetFaults({});
-  ASSERT_TRUE(session.ResumeGetAll());
+  ASSERT_TRUE(session.transfers().ResumeGetAll());
   ASSERT_TRUE(test::RunUntil([&] { return finished > 0; }));
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
 }
@@ -155,48 +153,47 @@ TEST_F(SessionTest, CutOrCorruptRepliesAreIgnored) {
   realtime.corruptValue = 0xF8;
   for (const Case& c : {Case{"cut", cut}, Case{"corrupt", corrupt}, Case{"realtime", realtime}}) {
     SCOPED_TRACE(c.what);
-    for (auto& slot : session.Slots()) InitProgram(slot);
     stalls.clear();
     MidiService other;
     Session s(other);
     s.SetFlavour(0);
-    s.SetTimings(session.Timings());
+    s.transfers().SetTimings(session.transfers().Timings());
     other.Emulator(0).Model().SetFaults(c.faults);
     ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     QStringList stalled;
-    QObject::connect(&s, &Session::getAllStalled, [&](const QString& t) { stalled << t; });
-    ASSERT_TRUE(s.StartGetAll());
+    QObject::connect(&s.transfers(), &Transfers::getAllStalled, [&](const QString& t) { stalled << t; });
+    ASSERT_TRUE(s.transfers().StartGetAll());
     ASSERT_TRUE(test::RunUntil([&] { return !stalled.isEmpty(); }));
     EXPECT_EQ(stalled, QStringList{"Get All stopped at program 110: no reply from the synthesizer"});
     AStation init;
     InitProgram(init);
-    EXPECT_EQ(s.Slots()[10], init);
-    EXPECT_EQ(s.Slots()[11], init);
+    EXPECT_EQ(s.library().Slot(10), init);
+    EXPECT_EQ(s.library().Slot(11), init);
   }
 }
 
 TEST_F(SessionTest, RepliesInPiecesStillComplete) {
   synth.SetPieceSize(37);
-  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(session.transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
 }
 
 TEST_F(SessionTest, DisconnectInTheMiddleStopsTheChain) {
-  QObject::connect(&session, &Session::progressChanged, [this](int v) {
+  QObject::connect(&session.transfers(), &Transfers::progressChanged, [this](int v) {
     if (v == 20) session.Disconnect();
   });
-  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(session.transfers().StartGetAll());
   test::RunFor(200ms);
   EXPECT_EQ(Received(ProgramPairRequest).size(), 10u);
-  EXPECT_EQ(session.GetAllStatus(), GetAllState::Stalled);
+  EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Stalled);
   EXPECT_TRUE(stalls.isEmpty());
   EXPECT_EQ(session.MidiControls(), UpdateMidiControls(false, false));
 
   // Connected again, the chain resumes from where it stopped.
   ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
-  ASSERT_TRUE(session.ResumeGetAll());
+  ASSERT_TRUE(session.transfers().ResumeGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
@@ -204,10 +201,11 @@ TEST_F(SessionTest, DisconnectInTheMiddleStopsTheChain) {
 
 TEST_F(SessionTest, APortThatVanishesInTheMiddleStopsGetAllWithAnError) {
   synth.SetVanishAfter(1 + 25);
-  ASSERT_TRUE(session.StartGetAll());
+  ASSERT_TRUE(session.transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
-  EXPECT_EQ(errors, QStringList{"Emulated A-Station is gone"});
-  EXPECT_EQ(session.GetAllStatus(), GetAllState::Stalled);
+  EXPECT_EQ(stalls, QStringList{"Get All stopped at program 150: Emulated A-Station is gone"});
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Stalled);
   EXPECT_FALSE(midi.IsOutputOpen());
   EXPECT_EQ(session.MidiControls().getButtons, false);
 }
@@ -216,8 +214,10 @@ class SetAllTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    for (int s = 0; s < kSlotCount; ++s) {
-      session.Slots()[s].params.fill(static_cast<Byte>((s * 7) % 128));
+    for (int s = 0; s < kProgramCount; ++s) {
+      AStation record = session.library().Slot(s);
+      record.params.fill(static_cast<Byte>((s * 7) % 128));
+      session.library().SetSlot(s, record);
     }
   }
 };
@@ -227,10 +227,10 @@ TEST_F(SetAllTest, StoreTimeEnforcedNoDumpDropped) {
   // than the 8 ms pause, so a pause counted from the hand-over would lose dumps.
   synth.SetByteTime(kCableByteTime / 10);
   synth.Model().SetStoreTime(8ms);
-  SessionTimings t = session.Timings();
-  t.setAllPause = 8ms;
-  session.SetTimings(t);
-  ASSERT_TRUE(session.StartSetAll());
+  TransferTimings t = session.transfers().Timings();
+  t.storeTime = 8ms;
+  session.transfers().SetTimings(t);
+  ASSERT_TRUE(session.transfers().StartSetAll());
   ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
   EXPECT_EQ(setAllResults, std::vector<bool>{true});
   EXPECT_EQ(synth.Model().DumpsStored(), 200);
@@ -239,7 +239,7 @@ TEST_F(SetAllTest, StoreTimeEnforcedNoDumpDropped) {
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
   const auto dumps = Received(ProgramPairDump);
   ASSERT_EQ(dumps.size(), 200u);
-  const auto& mem = session.Slots();
+  const auto& mem = session.library().Slots();
   EXPECT_EQ(dumps[0], ProgramPairDumpMessage(mem[0], mem[1], 0, 1, 0));
   EXPECT_EQ(dumps[36], ProgramPairDumpMessage(mem[72], mem[73], 72, 1, 0));
   EXPECT_EQ(dumps[49], ProgramPairDumpMessage(mem[98], mem[99], 98, 1, 0));
@@ -251,26 +251,26 @@ TEST_F(SetAllTest, StoreTimeEnforcedNoDumpDropped) {
 }
 
 TEST_F(SetAllTest, AFailingPortStopsItWithOneErrorNamingThePair) {
-  SessionTimings t = session.Timings();
-  t.setAllPause = 1ms;
-  session.SetTimings(t);
+  TransferTimings t = session.transfers().Timings();
+  t.storeTime = 1ms;
+  session.transfers().SetTimings(t);
   synth.SetVanishAfter(5);
-  ASSERT_TRUE(session.StartSetAll());
+  ASSERT_TRUE(session.transfers().StartSetAll());
   ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
   test::RunFor(50ms);
   EXPECT_EQ(setAllResults, std::vector<bool>{false});
   EXPECT_EQ(errors, QStringList{"Set All stopped at programs 110 and 111: Emulated A-Station is gone"});
   EXPECT_EQ(Received(ProgramPairDump).size(), 5u);
-  EXPECT_FALSE(session.IsSetAllRunning());
+  EXPECT_FALSE((session.transfers().Running() == BulkTransfer::SetAll));
   EXPECT_EQ(session.MidiControls(), UpdateMidiControls(true, false));
   EXPECT_EQ(progress.back(), 0);
 }
 
 TEST_F(SetAllTest, CancelTakesEffectBetweenMessages) {
-  QObject::connect(&session, &Session::progressChanged, [this](int v) {
-    if (v == 4) session.CancelSetAll();
+  QObject::connect(&session.transfers(), &Transfers::progressChanged, [this](int v) {
+    if (v == 4) session.transfers().Cancel();
   });
-  ASSERT_TRUE(session.StartSetAll());
+  ASSERT_TRUE(session.transfers().StartSetAll());
   ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
   test::RunFor(200ms);
   EXPECT_EQ(setAllResults, std::vector<bool>{false});
@@ -279,38 +279,41 @@ TEST_F(SetAllTest, CancelTakesEffectBetweenMessages) {
 }
 
 TEST_F(SessionTest, TestNotesReachTheOutput) {
-  session.PlayTestNotes(1, 15);
+  session.transfers().PlayTestNotes(1, 15);
   ASSERT_TRUE(test::RunUntil([&] { return synth.Model().MessagesReceived() == 6; }, 3s));
   EXPECT_EQ(synth.Model().Received()[2], (Bytes{0x9F, 67, 64}));
   EXPECT_EQ(synth.Model().Received()[5], (Bytes{0x9F, 67, 0}));
 }
 
-// DispatchSysEx on its own -------------------------------------------------------------------
+// The dispatcher on its own -------------------------------------------------------------------
 
 class DispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    session.SetFlavour(kFlavourAStation);
-    QObject::connect(&session, &Session::progressChanged, [this](int v) { progress.push_back(v); });
-    QObject::connect(&session, &Session::programBufferToControls, [this] { ++shown; });
-    QObject::connect(&session, &Session::globalsToControls, [this] { ++globalsShown; });
-    session.SetSelectedSlotProvider([this] { return selected; });
-    session.ProgramBuffer().category = 5;
-    SetProgramName(session.ProgramBuffer(), "Kept");
+    dispatcher.SetFlavour(kFlavourAStation);
+    QObject::connect(&dispatcher, &Dispatcher::programArrived, [this](int v) { progress.push_back(v); });
+    QObject::connect(&library, &Library::bufferChanged, [this] { ++shown; });
+    QObject::connect(&library, &Library::globalsChanged, [this] { ++globalsShown; });
+    dispatcher.SetSelectedSlotProvider([this] { return selected; });
+    AStation buffer = library.ProgramBuffer();
+    buffer.category = 5;
+    SetProgramName(buffer, "Kept");
+    library.SetProgramBuffer(buffer);
+    shown = 0;
     sound.params.fill(0x33);
     before = Snapshot();
   }
-  void Dispatch(const Bytes& m) { session.DispatchSysEx(m.data(), m.size()); }
+  void Dispatch(const Bytes& m) { dispatcher.Dispatch(m); }
   struct State {
-    std::array<AStation, kSlotCount> memory;
+    ProgramMemory memory;
     AStation buffer;
     GlobalsRecord globals;
     bool operator==(const State&) const = default;
   };
-  State Snapshot() const { return {session.Slots(), session.ProgramBuffer(), session.Globals()}; }
+  State Snapshot() const { return {library.Slots(), library.ProgramBuffer(), library.Globals()}; }
 
-  MidiService midi;
-  Session session{midi};
+  Library library;
+  Dispatcher dispatcher{library};
   int selected = -1;
   AStation sound;
   State before;
@@ -321,24 +324,26 @@ class DispatchTest : public ::testing::Test {
 TEST_F(DispatchTest, CurrentSoundGoesIntoTheBufferAndTheSelectedSlot) {
   selected = 17;
   Dispatch(CurrentSoundDumpMessage(sound, 0));
-  EXPECT_EQ(session.ProgramBuffer().params, sound.params);
-  EXPECT_EQ(ProgramName(session.ProgramBuffer()), "Kept");
-  EXPECT_EQ(session.ProgramBuffer().category, 5);
-  EXPECT_EQ(session.Slots()[17], session.ProgramBuffer());
+  EXPECT_EQ(library.ProgramBuffer().params, sound.params);
+  EXPECT_EQ(ProgramName(library.ProgramBuffer()), "Kept");
+  EXPECT_EQ(library.ProgramBuffer().category, 5);
+  EXPECT_EQ(library.Slot(17), library.ProgramBuffer());
   EXPECT_EQ(shown, 1);
   selected = -1;
   sound.params.fill(0x44);
   Dispatch(CurrentSoundDumpMessage(sound, 0));
-  EXPECT_EQ(session.ProgramBuffer().params, sound.params);
-  EXPECT_NE(session.Slots()[17].params, sound.params);
+  EXPECT_EQ(library.ProgramBuffer().params, sound.params);
+  EXPECT_NE(library.Slot(17).params, sound.params);
 }
 
 TEST_F(DispatchTest, ProgramDumpFillsItsSlotAndTheBuffer) {
-  SetProgramName(session.Slots()[105], "Slot 105");
+  AStation named = library.Slot(105);
+  SetProgramName(named, "Slot 105");
+  library.SetSlot(105, named);
   Dispatch(ProgramDumpMessage(sound, 205, 0));
-  EXPECT_EQ(session.Slots()[105].params, sound.params);
-  EXPECT_EQ(session.ProgramBuffer(), session.Slots()[105]);
-  EXPECT_EQ(ProgramName(session.ProgramBuffer()), "Slot 105");
+  EXPECT_EQ(library.Slot(105).params, sound.params);
+  EXPECT_EQ(library.ProgramBuffer(), library.Slot(105));
+  EXPECT_EQ(ProgramName(library.ProgramBuffer()), "Slot 105");
   EXPECT_EQ(progress, std::vector<int>{105});
   EXPECT_EQ(shown, 1);
 }
@@ -347,13 +352,13 @@ TEST_F(DispatchTest, PairAndGlobalsDumps) {
   AStation other;
   other.params.fill(0x44);
   Dispatch(ProgramPairDumpMessage(sound, other, 98, 4, 0));
-  EXPECT_EQ(session.Slots()[398].params, sound.params);
-  EXPECT_EQ(session.Slots()[399].params, other.params);
+  EXPECT_EQ(library.Slot(398).params, sound.params);
+  EXPECT_EQ(library.Slot(399).params, other.params);
   EXPECT_TRUE(progress.empty());  // no Get All runs: nothing is requested or counted
   GlobalsRecord g;
   g.bytes.fill(0x21);
   Dispatch(GlobalsDumpMessage(g, 0));
-  EXPECT_EQ(session.Globals(), g);
+  EXPECT_EQ(library.Globals(), g);
   EXPECT_EQ(globalsShown, 1);
 }
 

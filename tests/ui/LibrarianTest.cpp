@@ -55,7 +55,7 @@ class LibrarianTest : public QObject {
   void init() {
     f = std::make_unique<ListFixture>();
     f->session.SetFlavour(kFlavourAStation);
-    for (int slot = 0; slot < kSlotCount; ++slot) f->session.Slots()[slot] = Numbered(slot + 100);
+    for (int slot = 0; slot < kProgramCount; ++slot) f->session.Slots()[slot] = Numbered(slot + 100);
   }
   void cleanup() { f.reset(); }
 
@@ -335,7 +335,7 @@ class LibrarianTest : public QObject {
     QFETCH(bool, taken);
     f->ShowAndWait();
     const RowOrder before = f->Model().Order();
-    std::array<AStation, kProgramRows> otherMemory{};
+    std::array<AStation, kProgramCount> otherMemory{};
     ProgramListModel other(otherMemory);
     std::unique_ptr<QMimeData> data;
     if (source == QStringLiteral("self")) {

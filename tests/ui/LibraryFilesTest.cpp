@@ -96,7 +96,7 @@ class LibraryFilesTest : public QObject {
   void init() {
     f = std::make_unique<ListFixture>();
     f->session.SetFlavour(kFlavourAStation);
-    for (int slot = 0; slot < kSlotCount; ++slot) f->session.Slots()[slot] = Varied(slot + 100, "Lib", slot % 18);
+    for (int slot = 0; slot < kProgramCount; ++slot) f->session.Slots()[slot] = Varied(slot + 100, "Lib", slot % 18);
     f->ShowAndWait();
     dialogSeen.clear();
   }
@@ -348,7 +348,7 @@ class LibraryFilesTest : public QObject {
     f->List()->SelectRow(0);
     Choose(Path("bank.syx"));
     Click("BtnImportSysEx");
-    for (int slot = 0; slot < kSlotCount; ++slot) {
+    for (int slot = 0; slot < kProgramCount; ++slot) {
       QCOMPARE(f->session.Slots()[slot].params, memory[slot].params);
       QCOMPARE(QString::fromStdString(ProgramName(f->session.Slots()[slot])), QStringLiteral("Renamed"));
     }

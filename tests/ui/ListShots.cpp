@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   Save(f.form.grab(), dir, "program-list-get-all");
 
   // Names and categories stay on the computer; as a library saved earlier would give them.
-  for (int slot = 0; slot < kSlotCount; ++slot) {
+  for (int slot = 0; slot < kProgramCount; ++slot) {
     const AStation named = EmulatedProgram(slot + 100);
     f.session.Slots()[slot].name = named.name;
     f.session.Slots()[slot].category = named.category;

@@ -15,7 +15,7 @@ using namespace ws;
 
 namespace {
 
-using Memory = std::array<AStation, kProgramRows>;
+using Memory = std::array<AStation, kProgramCount>;
 
 // The captions ("N") of the first rows.
 QStringList FirstNumbers(const ProgramListModel& model, int n) {

@@ -75,7 +75,7 @@ class TransfersTest : public QObject {
     connect(Progress(), &QProgressBar::valueChanged, this, [&](int v) { progress << v; });
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
     QVERIFY(finished.wait(20000));
-    for (int slot = 0; slot < kSlotCount; ++slot) {
+    for (int slot = 0; slot < kProgramCount; ++slot) {
       QCOMPARE(f->session.Slots()[slot].params, Synth().Programs()[slot].params);
     }
     QCOMPARE(progress.size(), 201);
@@ -86,7 +86,7 @@ class TransfersTest : public QObject {
   }
 
   void setAll() {
-    for (int slot = 0; slot < kSlotCount; ++slot) {
+    for (int slot = 0; slot < kProgramCount; ++slot) {
       AStation& record = f->session.Slots()[slot];
       record = EmulatedProgram(499 - slot + 100);
       record.params[125] = static_cast<Byte>(slot % 128);
@@ -114,7 +114,7 @@ class TransfersTest : public QObject {
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.front().front().toBool(), true);
     QVERIFY(paints > 5);
-    for (int slot = 0; slot < kSlotCount; ++slot) {
+    for (int slot = 0; slot < kProgramCount; ++slot) {
       QCOMPARE(Synth().Programs()[slot].params, f->session.Slots()[slot].params);
     }
     // The bar starts at 0 and moves 2, 4, ... 398, then returns to 0.

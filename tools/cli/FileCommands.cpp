@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/FileKind.h"
 #include "cli/Json.h"
 #include "files/BankFiles.h"
 #include "files/ProgramFiles.h"
@@ -23,18 +24,6 @@
 namespace ws::cli {
 namespace {
 namespace fs = std::filesystem;
-
-enum class FileKind { SysExProgram, NativeProgram, Library, Unknown };
-
-FileKind KindOf(const fs::path& path) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (ext == ".syx") return FileKind::SysExProgram;
-  if (ext == ".vxp") return FileKind::NativeProgram;
-  if (ext == ".asa") return FileKind::Library;
-  return FileKind::Unknown;
-}
 
 int Fail(std::string_view command, const Status& status) {
   std::cerr << "waystation-cli " << command << ": " << status.error << "\n";
@@ -53,7 +42,7 @@ std::string DeviceOfSysExFile(const fs::path& path) {
 void PrintProgramText(const AStation& record) {
   const ProgramControls controls = DecodeProgram(record);
   std::cout << "Name: " << controls.name << "\n";
-  std::cout << "Category: " << CategoryNames[static_cast<std::size_t>(controls.category)] << "\n";
+  std::cout << "Category: " << CategoryLabel(record.category) << "\n";
   const auto map = ProgramParameterMap();
   std::string_view group;
   for (std::size_t i = 0; i < map.size(); ++i) {
@@ -72,7 +61,7 @@ void PrintProgramText(const AStation& record) {
 void ProgramJson(JsonWriter& json, const AStation& record) {
   const ProgramControls controls = DecodeProgram(record);
   json.String("name", controls.name);
-  json.String("category", CategoryNames[static_cast<std::size_t>(controls.category)]);
+  json.String("category", CategoryLabel(record.category));
   json.BeginObject("parameters");
   const auto map = ProgramParameterMap();
   for (std::size_t i = 0; i < map.size(); ++i) {
@@ -174,7 +163,7 @@ Status LoadProgram(const fs::path& path, FileKind kind, AStation& record) {
 int RunInspect(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("inspect takes one file");
   const fs::path path = args.positional[0];
-  const FileKind kind = KindOf(path);
+  const FileKind kind = KindOfFile(path);
   if (kind == FileKind::Unknown) throw UsageError("the file must end in .syx, .vxp or .asa");
   const bool asJson = args.Has("--json");
   if (kind == FileKind::Library) return InspectLibrary(path, asJson);
@@ -203,7 +192,7 @@ int RunInspect(const Args& args) {
 int RunConvert(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("convert takes an input and an output file");
   const fs::path in = args.positional[0], out = args.positional[1];
-  const FileKind from = KindOf(in), to = KindOf(out);
+  const FileKind from = KindOfFile(in), to = KindOfFile(out);
   const auto isProgram = [](FileKind k) {
     return k == FileKind::SysExProgram || k == FileKind::NativeProgram;
   };

@@ -1,26 +1,34 @@
-// The MIDI commands of waystation-cli, on the session engine the window uses. Ports are chosen
-// with --in/--out by name or part of a name; without them the emulated synthesizer of the
-// flavour answers. Progress goes to stderr.
+// The MIDI commands of waystation-cli, on the engine the window uses. Ports are chosen with
+// --in/--out by name or part of a name, or --emulated for the built-in emulated synthesizer;
+// nothing is ever sent to a made-up synthesizer unasked. Progress and the ports used go to
+// stderr.
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/FileKind.h"
 #include "files/ProgramFiles.h"
 #include "midi/Session.h"
 #include "model/Flavour.h"
+#include "sysex/Message.h"
 
 namespace ws::cli {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 struct Failed : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -30,20 +38,30 @@ void Check(const Status& status) {
   if (!status) throw Failed(status.error);
 }
 
+// Which ports a command talks to, checked before anything else happens.
+void RequirePorts(const Args& args, bool needInput) {
+  const bool emulated = args.Has("--emulated");
+  const bool named = args.Value("--in") || args.Value("--out");
+  if (emulated && named) throw UsageError("--emulated and --in/--out exclude each other");
+  if (emulated) return;
+  if (!args.Value("--out") || (needInput && !args.Value("--in"))) {
+    throw UsageError(needInput ? "needs --in NAME and --out NAME (the synthesizer's ports), or --emulated for "
+                                 "the built-in emulated synthesizer"
+                               : "needs --out NAME (the synthesizer's port), or --emulated for the built-in "
+                                 "emulated synthesizer");
+  }
+}
+
 // The name of the one port that equals or contains `wanted` (letter case aside).
-QString ChoosePort(const std::function<QStringList()>& list,
-                   const std::optional<std::string>& wanted, const QString& fallback,
-                   const char* direction) {
-  if (!wanted) return fallback;
-  const QStringList names = list();
-  const QString w = QString::fromStdString(*wanted);
+QString ChoosePort(const QStringList& names, const std::string& wanted, const char* direction) {
+  const QString w = QString::fromStdString(wanted);
   if (names.contains(w)) return w;
   const QStringList matches = names.filter(w, Qt::CaseInsensitive);
   if (matches.size() == 1) return matches.front();
   if (matches.isEmpty()) {
-    throw Failed(std::string("no MIDI ") + direction + " matches '" + *wanted + "'");
+    throw Failed(std::string("no MIDI ") + direction + " matches '" + wanted + "'");
   }
-  throw Failed(std::string("several MIDI ") + direction + "s match '" + *wanted +
+  throw Failed(std::string("several MIDI ") + direction + "s match '" + wanted +
                "': " + matches.join(", ").toStdString());
 }
 
@@ -51,13 +69,17 @@ std::chrono::milliseconds Timeout(const Args& args) {
   const auto value = args.Value("--timeout");
   if (!value) return 2s;
   double seconds = 0;
+  std::size_t used = 0;
   try {
-    seconds = std::stod(*value);
+    seconds = std::stod(*value, &used);
   } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != value->size() || !std::isfinite(seconds)) {
     throw UsageError("--timeout takes seconds, not '" + *value + "'");
   }
-  if (!(seconds > 0 && seconds <= 3600)) throw UsageError("--timeout takes 0 to 3600 seconds");
-  return std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+  if (seconds < 0.01 || seconds > 600) throw UsageError("--timeout takes 0.01 to 600 seconds");
+  return std::chrono::milliseconds(std::lround(seconds * 1000));
 }
 
 int ProgramNumber(const std::string& text) {
@@ -70,51 +92,77 @@ int ProgramNumber(const std::string& text) {
   throw UsageError("program numbers are 100 to 499, not '" + text + "'");
 }
 
-bool IsNativeFile(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".vxp";
+FileKind ProgramFileKind(const fs::path& path) {
+  const FileKind kind = KindOfFile(path);
+  if (kind != FileKind::SysExProgram && kind != FileKind::NativeProgram) {
+    throw UsageError("a program file ends in .syx or .vxp, not '" + path.filename().string() + "'");
+  }
+  return kind;
 }
 
-void SaveProgram(const std::filesystem::path& path, const AStation& record, int flavour) {
-  Check(IsNativeFile(path) ? SaveNativeProgramFile(path, record)
-                           : SaveSysExProgramFile(path, record, flavour));
+// Refuses, before anything is sent, an output file that could not be written afterwards.
+void CheckCanCreate(const fs::path& path) {
+  std::error_code ec;
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (!fs::is_directory(folder, ec)) {
+    throw Failed("cannot create '" + path.string() + "': the folder '" + folder.string() + "' does not exist");
+  }
+  if (fs::is_directory(path, ec)) throw Failed("cannot create '" + path.string() + "': it is a folder");
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    throw Failed("cannot create '" + path.string() + "': the folder is not writable");
+  }
+  if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) {
+    throw Failed("cannot write '" + path.string() + "': the file is read-only");
+  }
 }
 
-void LoadProgram(const std::filesystem::path& path, AStation& record) {
-  Check(IsNativeFile(path) ? LoadNativeProgramFile(path, record)
-                           : LoadSysExProgramFile(path, record));
-}
-
-std::filesystem::path OutputPath(const Args& args) {
+fs::path OutputPath(const Args& args) {
   const auto out = args.Value("-o");
   if (!out || out->empty()) throw UsageError("needs -o FILE");
   return *out;
 }
 
-// One MIDI command: an event loop, the session, its ports, and waits that end by a signal, a
-// failure or a timeout.
+void SaveProgram(const fs::path& path, const AStation& record, int flavour) {
+  Check(ProgramFileKind(path) == FileKind::NativeProgram ? SaveNativeProgramFile(path, record)
+                                                         : SaveSysExProgramFile(path, record, flavour));
+}
+
+AStation LoadProgram(const fs::path& path) {
+  AStation record;
+  InitProgram(record);
+  Check(ProgramFileKind(path) == FileKind::NativeProgram ? LoadNativeProgramFile(path, record)
+                                                         : LoadSysExProgramFile(path, record));
+  return record;
+}
+
+// One MIDI command: an event loop, the engine, its ports, and waits that end by a signal, a
+// failure or a deadline.
 class MidiRun {
  public:
   MidiRun(const Args& args, bool needInput) : app_(argc_, argv_), session_(midi_) {
     const int flavour = args.Flavour();
     SetEditorFlavour(flavour);
     session_.SetFlavour(flavour);
-    const QString emulated = flavour == kFlavourKStation ? kEmulatedKStationPort
-                                                          : kEmulatedAStationPort;
-    const QString out =
-        ChoosePort([this] { return midi_.OutputNames(); }, args.Value("--out"), emulated, "output");
-    const QString in = needInput ? ChoosePort([this] { return midi_.InputNames(); },
-                                              args.Value("--in"), emulated, "input")
-                                 : QString();
+    QString in, out;
+    if (args.Has("--emulated")) {
+      const QString emulated = flavour == kFlavourKStation ? kEmulatedKStationPort : kEmulatedAStationPort;
+      out = emulated;
+      if (needInput) in = emulated;
+    } else {
+      out = ChoosePort(midi_.OutputNames(), *args.Value("--out"), "output");
+      if (needInput) in = ChoosePort(midi_.InputNames(), *args.Value("--in"), "input");
+    }
     if (const QString e = session_.Connect(in, out); !e.isEmpty()) throw Failed(e.toStdString());
-    QObject::connect(&session_, &Session::errorOccurred, &loop_, [this](const QString& e) {
-      Fail(e.toStdString());
-    });
+    std::cerr << "waystation-cli: ";
+    if (needInput) std::cerr << "input '" << in.toStdString() << "', ";
+    std::cerr << "output '" << out.toStdString() << "'\n";
+    QObject::connect(&session_.transfers(), &Transfers::errorOccurred, &loop_,
+                     [this](const QString& e) { Fail(e.toStdString()); });
   }
   ~MidiRun() { session_.Disconnect(); }
 
   Session& session() { return session_; }
+  Transfers& transfers() { return session_.transfers(); }
 
   void Done() { loop_.quit(); }
   void Fail(std::string reason) {
@@ -122,24 +170,27 @@ class MidiRun {
     loop_.quit();
   }
 
-  // Runs until Done or Fail; a timeout fails with `silence`.
-  void Wait(std::chrono::milliseconds timeout, const std::string& silence) {
+  // Runs until Done or Fail; the deadline fails with `silence` (none when zero).
+  void Wait(std::chrono::milliseconds deadline, const std::string& silence) {
     if (!failure_.empty()) throw Failed(failure_);
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop_, [&] { Fail(silence); });
-    if (timeout.count() > 0) timer.start(timeout);
+    if (deadline.count() > 0) timer.start(deadline);
     loop_.exec();
     if (!failure_.empty()) throw Failed(failure_);
   }
 
-  // Sends and returns once the message has left the cable.
-  void Sent(bool ok) {
-    if (!ok) throw Failed(failure_);
-    const auto left = midi_.WireIdleAt() - MidiClock::now();
-    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(left) + 1ms, &loop_,
-                       [this] { Done(); });
-    Wait(0ms, {});
+  // Returns once everything queued has left the cable; a refusal or a failed send throws.
+  void Sent(const Status& refusal) {
+    Check(refusal);
+    QTimer wireTimer;
+    wireTimer.setSingleShot(true);
+    QObject::connect(&wireTimer, &QTimer::timeout, &loop_, [this] { Done(); });
+    const auto armWhenOut = [&] { StartTimerAt(wireTimer, midi_.WireIdleAt()); };
+    QObject::connect(&session_.queue(), &OutgoingQueue::drained, &loop_, armWhenOut);
+    if (session_.queue().IsEmpty()) armWhenOut();
+    Wait(10s, "the message did not leave within 10 s");
   }
 
  private:
@@ -178,102 +229,113 @@ int RunPorts(const Args& args) {
 
 int RunGetCurrent(const Args& args) {
   if (!args.positional.empty()) throw UsageError("takes no arguments");
+  RequirePorts(args, true);
   const auto path = OutputPath(args);
+  ProgramFileKind(path);
+  const auto timeout = Timeout(args);
+  CheckCanCreate(path);
   MidiRun run(args, true);
-  Session& s = run.session();
-  QObject::connect(&s, &Session::programBufferToControls, [&] { run.Done(); });
-  if (!s.RequestCurrentSound()) run.Wait(0ms, {});
-  run.Wait(Timeout(args), kNoReply);
-  SaveProgram(path, s.ProgramBuffer(), s.Flavour());
+  QObject::connect(&run.session().dispatcher(), &Dispatcher::currentSoundArrived, [&] { run.Done(); });
+  Check(run.transfers().RequestCurrentSound());
+  run.Wait(timeout, kNoReply);
+  SaveProgram(path, run.session().library().ProgramBuffer(), run.session().Flavour());
   return kExitOk;
 }
 
 int RunGetProgram(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a program number");
+  RequirePorts(args, true);
   const int number = ProgramNumber(args.positional[0]);
   const auto path = OutputPath(args);
+  ProgramFileKind(path);
+  const auto timeout = Timeout(args);
+  CheckCanCreate(path);
   MidiRun run(args, true);
-  Session& s = run.session();
   const int slot = number - kFirstProgram;
-  QObject::connect(&s, &Session::updateProgramRow, [&](int updated) {
-    if (updated == slot) run.Done();
+  QObject::connect(&run.session().dispatcher(), &Dispatcher::programArrived, [&](int arrived) {
+    if (arrived == slot) run.Done();
   });
-  if (!s.RequestProgram(number)) run.Wait(0ms, {});
-  run.Wait(Timeout(args), kNoReply);
-  SaveProgram(path, s.Slots()[slot], s.Flavour());
+  Check(run.transfers().RequestProgram(number));
+  run.Wait(timeout, kNoReply);
+  SaveProgram(path, run.session().library().Slot(slot), run.session().Flavour());
   return kExitOk;
 }
 
 int RunGetGlobals(const Args& args) {
   if (!args.positional.empty()) throw UsageError("takes no arguments");
+  RequirePorts(args, true);
   const auto path = OutputPath(args);
+  const auto timeout = Timeout(args);
+  CheckCanCreate(path);
   MidiRun run(args, true);
-  Session& s = run.session();
-  QObject::connect(&s, &Session::globalsToControls, [&] { run.Done(); });
-  if (!s.RequestGlobals()) run.Wait(0ms, {});
-  run.Wait(Timeout(args), kNoReply);
-  const Bytes dump = GlobalsDumpMessage(s.Globals(), s.Flavour());
+  QObject::connect(&run.session().dispatcher(), &Dispatcher::globalsArrived, [&] { run.Done(); });
+  Check(run.transfers().RequestGlobals());
+  run.Wait(timeout, kNoReply);
+  const Bytes dump = GlobalsDumpMessage(run.session().library().Globals(), run.session().Flavour());
   Check(WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(dump.data()), dump.size())));
   return kExitOk;
 }
 
 int RunGetAll(const Args& args) {
   if (!args.positional.empty()) throw UsageError("takes no arguments");
+  RequirePorts(args, true);
   const auto path = OutputPath(args);
-  MidiRun run(args, true);
-  Session& s = run.session();
-  SessionTimings timings;
+  if (KindOfFile(path) != FileKind::Library) throw UsageError("a library file ends in .asa");
+  TransferTimings timings;
   timings.stallTimeout = Timeout(args);
-  s.SetTimings(timings);
+  CheckCanCreate(path);
+  MidiRun run(args, true);
+  Transfers& t = run.transfers();
+  t.SetTimings(timings);
   bool globalsArrived = false;
-  QObject::connect(&s, &Session::globalsToControls, [&] { globalsArrived = true; });
-  QObject::connect(&s, &Session::progressChanged, [](int v) {
+  QObject::connect(&run.session().dispatcher(), &Dispatcher::globalsArrived, [&] { globalsArrived = true; });
+  QObject::connect(&t, &Transfers::progressChanged, [](int v) {
     if (v % 40 == 0 && v > 0) Progress("Get All", v);
   });
-  QObject::connect(&s, &Session::getAllFinished, [&] { run.Done(); });
-  QObject::connect(&s, &Session::getAllStalled, [&](const QString& text) { run.Fail(text.toStdString()); });
-  if (!s.StartGetAll()) run.Wait(0ms, {});
+  QObject::connect(&t, &Transfers::getAllFinished, [&] { run.Done(); });
+  QObject::connect(&t, &Transfers::getAllStalled, [&](const QString& text) { run.Fail(text.toStdString()); });
+  Check(t.StartGetAll());
   run.Wait(0ms, {});  // the stall watch ends a silent Get All
   if (!globalsArrived) throw Failed("the global settings did not arrive");
-  Check(SaveLibraryFile(path, s.Globals(), s.Slots()));
+  Check(SaveLibraryFile(path, run.session().library().Globals(), run.session().library().Slots()));
   return kExitOk;
 }
 
 int RunSetCurrent(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a program file");
+  RequirePorts(args, false);
+  const AStation record = LoadProgram(args.positional[0]);
   MidiRun run(args, false);
-  Session& s = run.session();
-  LoadProgram(args.positional[0], s.ProgramBuffer());
-  run.Sent(s.SendCurrentSound());
+  run.Sent(run.transfers().SendCurrentSound(record));
   return kExitOk;
 }
 
 int RunSetProgram(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("needs a program number and a program file");
+  RequirePorts(args, false);
   const int number = ProgramNumber(args.positional[0]);
+  const AStation record = LoadProgram(args.positional[1]);
   MidiRun run(args, false);
-  Session& s = run.session();
-  LoadProgram(args.positional[1], s.ProgramBuffer());
-  run.Sent(s.SendProgram(number));
+  run.Sent(run.transfers().SendProgram(number, record));
   return kExitOk;
 }
 
 int RunSetGlobals(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a globals dump file");
+  RequirePorts(args, false);
   std::string bytes;
   std::uintmax_t size = 0;
   Check(ReadFilePrefix(args.positional[0], kPairDumpSize + 1, bytes, size));
-  const auto* data = reinterpret_cast<const Byte*>(bytes.data());
-  const bool dataOk = std::all_of(bytes.begin() + 1, bytes.end() - 1,
-                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (size != kPairDumpSize || !CheckSysExAnyFlavour(data, bytes.size()) || data[7] != GlobalsDump ||
-      !dataOk) {
-    throw Failed("'" + args.positional[0] + "' is not a 270-byte globals dump");
+  const auto parsed =
+      ParseMessage(std::span(reinterpret_cast<const Byte*>(bytes.data()), bytes.size()));
+  if (size != bytes.size() || !parsed || parsed->kind != MessageKind::GlobalsDump) {
+    throw Failed("'" + args.positional[0] + "' is not a 270-byte globals dump" +
+                 (parsed || size != bytes.size() ? std::string() : ": " + parsed.error()));
   }
+  GlobalsRecord globals;
+  std::copy_n(parsed->data.begin(), kGlobalsSize, globals.bytes.begin());
   MidiRun run(args, false);
-  Session& s = run.session();
-  std::copy_n(data + kSysExDataOffset, kGlobalsSize, s.Globals().bytes.begin());
-  run.Sent(s.SendGlobals());
+  run.Sent(run.transfers().SendGlobals(globals));
   return kExitOk;
 }
 
@@ -282,19 +344,25 @@ int RunSetAll(const Args& args) {
   if (!args.Has("--yes")) {
     throw UsageError("this overwrites all 400 programs of the synthesizer; add --yes");
   }
+  RequirePorts(args, false);
+  GlobalsRecord globals;
+  auto memory = std::make_unique<ProgramMemory>();
+  Check(LoadLibraryFile(args.positional[0], globals, *memory));
   MidiRun run(args, false);
-  Session& s = run.session();
-  Check(LoadLibraryFile(args.positional[0], s.Globals(), s.Slots()));
-  QObject::connect(&s, &Session::progressChanged, [](int v) {
+  run.session().library().SetAllSlots(*memory);
+  Transfers& t = run.transfers();
+  QObject::connect(&t, &Transfers::progressChanged, [](int v) {
     if (v % 40 == 0 && v > 0) Progress("Set All", v);
   });
-  QObject::connect(&s, &Session::setAllFinished, [&](bool completed) {
+  QObject::connect(&t, &Transfers::setAllFinished, [&](bool completed) {
     if (completed) {
       Progress("Set All", 400);
       run.Done();
+    } else {
+      run.Fail("Set All did not complete");
     }
   });
-  if (!s.StartSetAll()) throw Failed("Set All could not start");
+  Check(t.StartSetAll());
   run.Wait(0ms, {});
   return kExitOk;
 }

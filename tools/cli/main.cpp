@@ -27,7 +27,7 @@ int Args::Flavour() const {
 namespace {
 
 const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--out", "--timeout", "--at"};
-const std::set<std::string> kFlags = {"--json", "--yes"};
+const std::set<std::string> kFlags = {"--json", "--yes", "--emulated"};
 
 Args Parse(int argc, char** argv, int first) {
   Args args;
@@ -50,8 +50,9 @@ Args Parse(int argc, char** argv, int first) {
 void PrintUsage(std::ostream& out) {
   out << "usage: waystation-cli COMMAND [ARGS]\n\ncommands:\n";
   for (const Command& c : Commands()) out << "  " << c.usage << "\n";
-  out << "\nPORTS: --in NAME --out NAME (a name or part of one; the emulated synthesizer when\n"
-         "absent) --flavour a|k --timeout SECONDS (for replies, 2 by default)\n";
+  out << "\nPORTS: --in NAME --out NAME (a name or part of one, see 'ports'), or --emulated for the\n"
+         "built-in emulated synthesizer; --flavour a|k; --timeout SECONDS (for replies, 0.01 to 600,\n"
+         "2 by default)\n";
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// The editor's data, without a window: the 400 PC memory records, the Program Buffer, the
+// clipboard and the globals record. Every change goes through a setter that announces what
+// changed, so the window, the command-line tool and the tests all see the same facts and none
+// of them has to know who made the change. UI thread only.
+
+#include <QObject>
+
+#include <array>
+#include <optional>
+#include <span>
+
+#include "model/AStation.h"
+#include "model/Globals.h"
+
+namespace ws {
+
+using ProgramMemory = std::array<AStation, kProgramCount>;
+
+// Why the Program Buffer changed: an edit in the editor, or a whole program brought in (a dump,
+// a row, a file, Initialize) that the editor's controls must now show.
+enum class BufferChange { Edited, Replaced };
+
+class Library : public QObject {
+  Q_OBJECT
+
+ public:
+  // Every slot and the Program Buffer hold the default program; the globals their start-up values.
+  explicit Library(QObject* parent = nullptr);
+
+  const ProgramMemory& Slots() const { return slots_; }
+  const AStation& Slot(int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
+  void SetSlot(int slot, const AStation& record);
+  // The 128 parameter bytes of a dump; the slot keeps its name, reserved bytes and category.
+  void SetSlotParams(int slot, const Byte* params);
+  void SetAllSlots(std::span<const AStation, kProgramCount> records);
+
+  const AStation& ProgramBuffer() const { return buffer_; }
+  void SetProgramBuffer(const AStation& record, BufferChange change = BufferChange::Replaced);
+
+  const std::optional<AStation>& Clipboard() const { return clipboard_; }
+  void SetClipboard(const AStation& record) { clipboard_ = record; }
+
+  const GlobalsRecord& Globals() const { return globals_; }
+  void SetGlobals(const GlobalsRecord& globals);
+
+ signals:
+  void slotChanged(int slot);
+  void slotsReset();
+  void bufferChanged(ws::BufferChange change);
+  void globalsChanged();
+
+ private:
+  ProgramMemory slots_{};
+  AStation buffer_{};
+  std::optional<AStation> clipboard_;
+  GlobalsRecord globals_{};
+};
+
+}  // namespace ws

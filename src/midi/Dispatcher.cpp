@@ -1,0 +1,56 @@
+#include "midi/Dispatcher.h"
+
+#include <algorithm>
+
+#include "library/Library.h"
+#include "model/Flavour.h"
+#include "sysex/Message.h"
+
+namespace ws {
+
+Dispatcher::Dispatcher(Library& library, QObject* parent)
+    : QObject(parent), library_(library), flavour_(EditorFlavour()) {}
+
+void Dispatcher::Dispatch(std::span<const Byte> bytes) {
+  const Result<SysExMessage> parsed = ParseMessage(bytes, flavour_);
+  if (!parsed) {
+    // Another device's traffic is none of our business; our device's broken messages are.
+    if (CheckSysEx(bytes.data(), bytes.size(), flavour_)) {
+      emit messageRefused(QString::fromStdString(parsed.error()));
+    }
+    return;
+  }
+  const SysExMessage& m = *parsed;
+  switch (m.kind) {
+    case MessageKind::CurrentSoundDump: {
+      AStation buffer = library_.ProgramBuffer();
+      SetParams(buffer, m.Params());
+      const int slot = selectedSlot_ ? selectedSlot_() : -1;
+      library_.SetSlot(slot, buffer);  // no slot selected: nothing
+      library_.SetProgramBuffer(buffer);
+      emit currentSoundArrived();
+      break;
+    }
+    case MessageKind::ProgramDump:
+      library_.SetSlotParams(m.firstSlot, m.Params());
+      library_.SetProgramBuffer(library_.Slot(m.firstSlot));
+      emit programArrived(m.firstSlot);
+      break;
+    case MessageKind::ProgramPairDump:
+      library_.SetSlotParams(m.firstSlot, m.Params(0));
+      library_.SetSlotParams(m.firstSlot + 1, m.Params(1));
+      emit pairArrived(m.firstSlot);
+      break;
+    case MessageKind::GlobalsDump: {
+      GlobalsRecord globals;
+      std::copy_n(m.data.begin(), kGlobalsSize, globals.bytes.begin());
+      library_.SetGlobals(globals);
+      emit globalsArrived();
+      break;
+    }
+    default:
+      break;  // an echoed request
+  }
+}
+
+}  // namespace ws

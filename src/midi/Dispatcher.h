@@ -1,0 +1,47 @@
+#pragma once
+// Applies every dump that arrives from the synthesizer to the library: a current sound into the
+// Program Buffer (and the selected slot), a program into its slot and the Program Buffer, a pair
+// into two slots, the globals into the globals record. It announces each arrival, so a transfer
+// waiting for a reply can go on; it never sends anything itself. UI thread only.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <span>
+
+#include "model/AStation.h"
+
+namespace ws {
+
+class Library;
+
+class Dispatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Dispatcher(Library& library, QObject* parent = nullptr);
+
+  void SetFlavour(int flavour) { flavour_ = flavour; }
+  // f() gives the slot of the selected list row, or -1; a current sound is also copied there.
+  void SetSelectedSlotProvider(std::function<int()> provider) { selectedSlot_ = std::move(provider); }
+
+  // One whole received message, F0 .. F7. A message that is not a dump of this flavour's device
+  // changes nothing.
+  void Dispatch(std::span<const Byte> message);
+
+ signals:
+  void currentSoundArrived();
+  void programArrived(int slot);
+  void pairArrived(int firstSlot);
+  void globalsArrived();
+  // A message of this device that was refused, with the reason (for a diagnostic line).
+  void messageRefused(const QString& reason);
+
+ private:
+  Library& library_;
+  int flavour_;
+  std::function<int()> selectedSlot_;
+};
+
+}  // namespace ws

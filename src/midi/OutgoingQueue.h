@@ -1,0 +1,78 @@
+#pragma once
+// The one way out to the synthesizer. Every message (requests, dumps, Set All pairs, test
+// notes) waits its turn here and is handed to the port only when the message before it has left
+// the cable; after a dump that the synthesizer stores in its memory (a program, a pair, the
+// globals) the next SysEx message also waits out the store time, so a single send can never
+// arrive while the synthesizer is still storing and be dropped.
+//
+// It also keeps track of the notes it switched on, so that closing the output can switch every
+// one of them off first.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <set>
+#include <utility>
+
+#include "midi/MidiService.h"
+#include "sysex/SysEx.h"
+
+namespace ws {
+
+// Arms a single-shot timer to fire no earlier than `at`; a time already past fires at once.
+void StartTimerAt(QTimer& timer, MidiTime at);
+
+class OutgoingQueue : public QObject {
+  Q_OBJECT
+
+ public:
+  // Runs once the message was handed to the port (empty text) or could not be (the reason).
+  using Done = std::function<void(const QString& error)>;
+  using Ticket = std::uint64_t;
+
+  explicit OutgoingQueue(MidiService& midi, QObject* parent = nullptr);
+
+  void SetStoreTime(std::chrono::milliseconds storeTime) { storeTime_ = storeTime; }
+  std::chrono::milliseconds StoreTime() const { return storeTime_; }
+
+  Ticket Send(Bytes message, Done done = {});
+  // Drops a waiting message; its Done never runs. False when it has left already.
+  bool Cancel(Ticket ticket);
+  // Drops every waiting message; each Done runs with `reason`.
+  void DropAll(const QString& reason);
+  bool IsEmpty() const { return waiting_.empty(); }
+  std::size_t Waiting() const { return waiting_.size(); }
+
+  // Switches off every note this queue switched on, at once, ahead of anything waiting.
+  void ReleaseNotes();
+  std::size_t SoundingNotes() const { return sounding_.size(); }
+
+ signals:
+  // Nothing waits any more and the last message has been handed over.
+  void drained();
+
+ private:
+  struct Item {
+    Ticket ticket;
+    Bytes bytes;
+    Done done;
+  };
+  void Pump();
+  void TrackNote(const Bytes& bytes);
+
+  MidiService& midi_;
+  std::chrono::milliseconds storeTime_{80};
+  std::deque<Item> waiting_;
+  Ticket nextTicket_ = 1;
+  MidiTime storedUntil_{};  // a SysEx message waits until the synthesizer has stored the last dump
+  QTimer timer_;
+  bool pumping_ = false;
+  std::set<std::pair<Byte, Byte>> sounding_;  // (channel, note)
+};
+
+}  // namespace ws
