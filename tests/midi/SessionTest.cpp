@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "EventLoop.h"
 #include "midi/EmulatedSynth.h"
 #include "model/Flavour.h"
@@ -283,6 +286,105 @@ TEST_F(SessionTest, TestNotesReachTheOutput) {
   ASSERT_TRUE(test::RunUntil([&] { return synth.Model().MessagesReceived() == 6; }, 3s));
   EXPECT_EQ(synth.Model().Received()[2], (Bytes{0x9F, 67, 64}));
   EXPECT_EQ(synth.Model().Received()[5], (Bytes{0x9F, 67, 0}));
+}
+
+// Exclusive transfers and the one outgoing queue ----------------------------------------------
+
+class ExclusiveTest : public SetAllTest {
+ protected:
+  void SetUp() override {
+    SetAllTest::SetUp();
+    // A tenth of cable time and store time: a dump sent too soon after another is dropped.
+    synth.SetByteTime(kCableByteTime / 10);
+    synth.Model().SetStoreTime(8ms);
+    TransferTimings t = session.transfers().Timings();
+    t.storeTime = 8ms;
+    session.transfers().SetTimings(t);
+  }
+  ProgramMemory SynthPrograms() const { return synth.Model().Programs(); }
+};
+
+TEST_F(ExclusiveTest, SetAllSendsTheMemoryAsItWasWhenItStarted) {
+  const ProgramMemory snapshot = session.library().Slots();
+  ProgramMemory reordered = snapshot;
+  std::reverse(reordered.begin(), reordered.end());
+  ProgramMemory loaded{};
+  for (AStation& r : loaded) r.params.fill(0x55);
+  QObject::connect(&session.transfers(), &Transfers::progressChanged, [&](int v) {
+    if (v == 40) session.library().SetAllSlots(reordered);  // Update Sorting
+    if (v == 200) session.library().SetAllSlots(loaded);    // Load All
+  });
+  ASSERT_TRUE(session.transfers().StartSetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
+  EXPECT_EQ(setAllResults, std::vector<bool>{true});
+  EXPECT_EQ(synth.Model().DumpsDropped(), 0);
+  for (int s = 0; s < kProgramCount; ++s) {
+    ASSERT_EQ(SynthPrograms()[s].params, snapshot[s].params) << "slot " << s;
+  }
+}
+
+TEST_F(ExclusiveTest, WhileABulkTransferRunsEverythingElseIsRefusedWithAReason) {
+  ASSERT_TRUE(session.transfers().StartSetAll());
+  Transfers& t = session.transfers();
+  const AStation record = session.library().Slot(0);
+  EXPECT_EQ(t.SendProgram(150, record).error, "Set Program nr has to wait: Set All is running");
+  EXPECT_EQ(t.SendCurrentSound(record).error, "Set Curr Sound has to wait: Set All is running");
+  EXPECT_EQ(t.StartGetAll().error, "Get All has to wait: Set All is running");
+  EXPECT_EQ(t.StartSetAll().error, "Set All has to wait: Set All is running");
+  EXPECT_FALSE(t.BusyReason().isEmpty());
+  t.Cancel();
+  EXPECT_TRUE(t.BusyReason().isEmpty());
+  ASSERT_TRUE(t.StartGetAll());
+  EXPECT_EQ(t.StartSetAll().error, "Set All has to wait: Get All is running");
+  EXPECT_EQ(t.RequestProgram(150).error, "Get Program nr has to wait: Get All is running");
+}
+
+TEST_F(ExclusiveTest, SingleSendsInARowAllArrive) {
+  Transfers& t = session.transfers();
+  for (int n : {150, 151, 152}) ASSERT_TRUE(t.SendProgram(n, session.library().Slot(n - 100)));
+  ASSERT_TRUE(t.SendGlobals(session.library().Globals()));
+  ASSERT_TRUE(t.SendCurrentSound(session.library().Slot(7)));
+  ASSERT_TRUE(t.SendProgram(160, session.library().Slot(7)));
+  ASSERT_TRUE(test::RunUntil([&] { return synth.Model().DumpsStored() + synth.Model().DumpsDropped() == 6; }));
+  EXPECT_EQ(synth.Model().DumpsDropped(), 0);
+  EXPECT_EQ(SynthPrograms()[60].params, session.library().Slot(7).params);
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ExclusiveTest, CancelledGetAllKeepsWhatArrivedAndResumes) {
+  QObject::connect(&session.transfers(), &Transfers::progressChanged, [this](int v) {
+    if (v == 40) session.transfers().Cancel();
+  });
+  ASSERT_TRUE(session.transfers().StartGetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return session.transfers().GetAllStatus() == GetAllState::Stalled; }));
+  test::RunFor(50ms);
+  EXPECT_EQ(session.transfers().GetAllCursor(), 40);
+  EXPECT_TRUE(SlotsMatchSynth(0, 40));
+  EXPECT_TRUE(stalls.isEmpty());
+  ASSERT_TRUE(session.transfers().ResumeGetAll());
+  ASSERT_TRUE(RunGetAll());
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+}
+
+TEST_F(SessionTest, DisconnectMidPatternSwitchesOffEveryNote) {
+  for (int button = 1; button <= 4; ++button) {
+    SCOPED_TRACE(button);
+    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    const std::size_t before = synth.Model().MessagesReceived();
+    session.transfers().PlayTestNotes(button, 3);
+    ASSERT_TRUE(test::RunUntil([&] { return synth.Model().MessagesReceived() > before; }, 3s));
+    session.Disconnect();
+    test::RunFor(600ms);  // the rest of the pattern must not play
+    std::map<Byte, int> sounding;
+    for (std::size_t i = before; i < synth.Model().MessagesReceived(); ++i) {
+      const Bytes& m = synth.Model().Received()[i];
+      ASSERT_EQ(m.size(), 3u);
+      sounding[m[1]] += (m[0] == 0x93 && m[2] > 0) ? 1 : -1;
+    }
+    for (const auto& [note, count] : sounding) EXPECT_EQ(count, 0) << "note " << int(note);
+    EXPECT_EQ(session.queue().SoundingNotes(), 0u);
+  }
 }
 
 // The dispatcher on its own -------------------------------------------------------------------
