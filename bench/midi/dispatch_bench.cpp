@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "midi/Session.h"
+#include "library/Library.h"
+#include "midi/Dispatcher.h"
+#include "sysex/SysEx.h"
 #include "midi/SysExAssembler.h"
 
 namespace {
@@ -18,13 +20,13 @@ ws::Bytes PairDump() {
 
 // A pair dump checked, stored into two slots and announced, as outside Get All.
 void BM_DispatchPairDump(benchmark::State& state) {
-  ws::MidiService midi;
-  ws::Session session(midi);
-  session.SetFlavour(0);
+  ws::Library library;
+  ws::Dispatcher dispatcher(library);
+  dispatcher.SetFlavour(0);
   const ws::Bytes dump = PairDump();
   for (auto _ : state) {
-    session.DispatchSysEx(dump.data(), dump.size());
-    benchmark::DoNotOptimize(session.Slots()[136]);
+    dispatcher.Dispatch(dump);
+    benchmark::DoNotOptimize(library.Slot(136));
   }
 }
 BENCHMARK(BM_DispatchPairDump);

@@ -30,15 +30,15 @@ int main(int argc, char** argv) {
 
   QEventLoop loop;
   bool ok = false;
-  QObject::connect(&session, &ws::Session::getAllFinished, &loop, [&] { ok = true; loop.quit(); });
-  QObject::connect(&session, &ws::Session::getAllStalled, &loop, [&] { loop.quit(); });
-  QObject::connect(&session, &ws::Session::setAllFinished, &loop, [&](bool c) { ok = c; loop.quit(); });
+  QObject::connect(&session.transfers(), &ws::Transfers::getAllFinished, &loop, [&] { ok = true; loop.quit(); });
+  QObject::connect(&session.transfers(), &ws::Transfers::getAllStalled, &loop, [&] { loop.quit(); });
+  QObject::connect(&session.transfers(), &ws::Transfers::setAllFinished, &loop, [&](bool c) { ok = c; loop.quit(); });
 
   // Get All: the globals request, the 100 ms pause, then 200 x (14-byte request + 270-byte dump).
   const auto byte = ws::kCableByteTime;
   const auto getAllFloor = 14 * byte + 100ms + 200 * (14 + 270) * byte;
   MidiClock::time_point start = MidiClock::now();
-  session.StartGetAll();
+  if (!session.transfers().StartGetAll()) return 1;
   loop.exec();
   const auto getAllTime = MidiClock::now() - start;
   if (!ok) {
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   const int storedBefore = synth.Model().DumpsStored();
   ok = false;
   start = MidiClock::now();
-  session.StartSetAll();
+  if (!session.transfers().StartSetAll()) return 1;
   loop.exec();
   const auto setAllTime = MidiClock::now() - start;
   if (!ok) {

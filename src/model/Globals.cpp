@@ -48,6 +48,8 @@ void SetGlobalsDefaults(GlobalsRecord& g) {
   g.bytes[1] = 0;
   g.bytes[2] = 1;
   g.bytes[3] = 127;
+  g.bytes[12] = 64;  // tune 0 cents
+  g.bytes[15] = 64;  // input trim 0
 }
 
 std::span<const GlobalField, kGlobalFieldCount> GlobalsControlMap() { return kMap; }
@@ -60,9 +62,9 @@ int FindGlobalField(std::string_view control) {
 }
 
 GlobalsControls GlobalsDesignValues() {
-  GlobalsControls c;
-  for (std::size_t i = 0; i < kMap.size(); ++i) c.values[i] = std::max(kMap[i].minimum, 0);
-  return c;
+  GlobalsRecord g;
+  SetGlobalsDefaults(g);
+  return DecodeGlobals(g);
 }
 
 GlobalsControls DecodeGlobals(const GlobalsRecord& g) {

@@ -19,7 +19,8 @@ struct GlobalsRecord {
   friend bool operator==(const GlobalsRecord&, const GlobalsRecord&) = default;
 };
 
-// Power-up program 100, memory protect off, local on, both channels 1, everything else 0.
+// Power-up program 100, memory protect off, local on, both channels 1, tune and input trim at
+// their centre (64), everything else 0.
 void SetGlobalsDefaults(GlobalsRecord& globals);
 
 enum class GlobalKind {
@@ -52,7 +53,7 @@ struct GlobalsControls {
   friend bool operator==(const GlobalsControls&, const GlobalsControls&) = default;
 };
 
-// What the Globals controls show before any globals dump arrives.
+// What the Globals controls show before any globals dump arrives: the start-up record.
 GlobalsControls GlobalsDesignValues();
 GlobalsControls DecodeGlobals(const GlobalsRecord& globals);
 // Writes bytes 0-5, 10 and 12-19 only; every other byte keeps what it held.

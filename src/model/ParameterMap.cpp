@@ -357,7 +357,9 @@ ProgramControls DecodeProgram(const AStation& record) {
   const auto& map = Map();
   for (std::size_t i = 0; i < map.size(); ++i) {
     const ParamField& f = map[i];
-    const int stored = (record.params[static_cast<std::size_t>(f.byte)] >> f.lowBit) & FieldMask(f);
+    // A dump carries each byte's low seven bits only, so a stored byte above 127 (possible in a
+    // foreign file) is shown as what the synthesizer would get.
+    const int stored = ((record.params[static_cast<std::size_t>(f.byte)] & 0x7F) >> f.lowBit) & FieldMask(f);
     c.values[i] = ShownValue(f, stored);
   }
   return c;

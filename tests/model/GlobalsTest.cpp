@@ -19,7 +19,7 @@ TEST(Globals, DefaultsArePowerUp100ProtectOffLocalOn) {
   g.bytes.fill(0x55);
   SetGlobalsDefaults(g);
   for (std::size_t i = 0; i < kGlobalsSize; ++i) {
-    const int expected = i == 0 ? 1 : i == 2 ? 1 : i == 3 ? 127 : 0;
+    const int expected = i == 0 ? 1 : i == 2 ? 1 : i == 3 ? 127 : (i == 12 || i == 15) ? 64 : 0;
     EXPECT_EQ(g.bytes[i], expected) << "byte " << i;
   }
   const GlobalsControls c = DecodeGlobals(g);
@@ -165,29 +165,20 @@ TEST(Globals, StoringKeepsEveryByteWithoutAControl) {
   for (Byte b : g.bytes) EXPECT_LE(b, 0x7F);
 }
 
-// Before any globals dump the controls show their design values; storing them over the start-up
-// record gives those values in the shown bytes and zero elsewhere.
-TEST(Globals, DesignValuesStoredOverTheDefaults) {
-  const GlobalsControls design = GlobalsDesignValues();
-  EXPECT_EQ(design["udPowerUpPgm"], 100);
-  for (const GlobalField& f : GlobalsControlMap()) {
-    if (f.control != "udPowerUpPgm") {
-      EXPECT_EQ(design[f.control], 0) << f.control;
-    }
-  }
-  EXPECT_EQ(GlobalShownText(GlobalsControlMap()[static_cast<std::size_t>(FindGlobalField("cbChnIn"))],
-                            design["cbChnIn"]),
-            "1");
-
+// Before any globals dump the controls show the start-up record, so storing them changes nothing:
+// what is shown, what Save All writes and what Set Globals sends agree.
+TEST(Globals, StartValuesAreTheStartUpRecord) {
+  const GlobalsControls start = GlobalsDesignValues();
+  EXPECT_EQ(start["udPowerUpPgm"], 100);
+  EXPECT_EQ(start["cbLocal"], 1);
+  EXPECT_EQ(start["cbProtect"], 0);
+  EXPECT_EQ(start["udTuneCents"], 0);
+  EXPECT_EQ(start["udInputTrim"], 0);
   GlobalsRecord g;
   SetGlobalsDefaults(g);
-  EncodeGlobals(design, g);
-  GlobalsRecord expected;
-  expected.bytes[0] = 1;      // power-up program 100
-  expected.bytes[2] = 1;      // protect unchecked: off
-  expected.bytes[12] = 64;    // tune 0
-  expected.bytes[15] = 64;    // trim 0
-  EXPECT_EQ(g, expected);
+  const GlobalsRecord defaults = g;
+  EncodeGlobals(start, g);
+  EXPECT_EQ(g, defaults);
 }
 
 TEST(Globals, ParDisplayTimeKeepsByte18ADataByte) {

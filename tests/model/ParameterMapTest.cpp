@@ -1,4 +1,5 @@
 #include "model/ParameterMap.h"
+#include "sysex/SysEx.h"
 
 #include <gtest/gtest.h>
 
@@ -364,7 +365,7 @@ TEST(ParameterMap, StoredBytesShowAsTheirControlsShowThem) {
       {88, 0x04, "cbArpOn", "on"},             {85, 15, "cbArpSync", "1 Bar"},
       {0, 0x18, "cbPolyMode", "poly snvs"},    {0, 0x20, "cbFilterType", "24 dB/oct"},
       {0, 0x07, "cbUnisonCount", "8"},         {113, 200, "cbChorusSyncRate", "12 Bars"},
-      {46, 200, "udFltFreq", "127"},           {9, 200, "udOsc1PB", "63"},
+      {46, 200, "udFltFreq", "72"},            {9, 200, "udOsc1PB", "8"},  // a dump carries 72
       {7, 0x7F, "udOsc1ST", "12"},             {8, 0x00, "udOsc1Cents", "-50"},
   };
   for (const Case& c : cases) {
@@ -412,8 +413,8 @@ TEST(ParameterMap, StoringRebuildsPackedBytesByTheRecordRules) {
       {"arp pattern 7 stored as the nearest item", 87, 7, {}, 5},
       {"reverb field 7 stored nearest, phaser kept", 121, 0x0F, {}, 0x0D},
       {"arp byte from a file", 88, 0xFF, {}, 0x7F},
-      {"value byte of 200 from a file", 46, 200, {}, 127},
-      {"bipolar byte of 200 from a file", 9, 200, {}, 127},
+      {"value byte of 200 from a file", 46, 200, {}, 72},
+      {"bipolar byte of 200 from a file", 9, 200, {}, 72},
       {"cents below the range", 8, 0, {}, 14},
       {"sync list past its end", 113, 100, {}, 34},
       {"delay ratio past its end", 106, 127, {}, 12},
@@ -491,6 +492,17 @@ TEST(ParameterMap, CategoryIsTheListIndexAndOutOfRangeKeysShowTheNearest) {
   EncodeProgram(controls, record);
   EXPECT_EQ(record.category, 4);
   EXPECT_EQ(CategoryName(record.category), "Pad");
+}
+
+// What a control shows for a stored byte is what a dump of the record carries: the low seven bits.
+TEST(ParameterMap, AByteAboveOneHundredTwentySevenShowsWhatADumpCarries) {
+  AStation record;
+  const int i = FindProgramField("udFltRes");
+  const ParamField& f = ProgramParameterMap()[static_cast<std::size_t>(i)];
+  record.params[static_cast<std::size_t>(f.byte)] = 200;
+  const Bytes dump = ProgramDumpMessage(record, 100, 0);
+  EXPECT_EQ(dump[kSysExDataOffset + static_cast<std::size_t>(f.byte)], 72);
+  EXPECT_EQ(DecodeProgram(record)["udFltRes"], 72);
 }
 
 }  // namespace

@@ -50,12 +50,11 @@ struct FormFixture {
   }
   static bool WaitForLists(QComboBox* in, QComboBox* out);
   void Show(const AStation& record) {
-    session.ProgramBuffer() = record;
-    form.ProgramBufferToControls();
+    session.library().SetProgramBuffer(record);
   }
   AStation Store() {
     form.ControlsToProgramBuffer();
-    return session.ProgramBuffer();
+    return session.library().ProgramBuffer();
   }
 };
 

@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ListFixture.h"
+#include "files/ProgramFiles.h"
 #include "midi/EmulatedSynth.h"
 #include "sysex/SysEx.h"
 #include "ui/FileDialogs.h"
@@ -96,7 +99,7 @@ class LibraryFilesTest : public QObject {
   void init() {
     f = std::make_unique<ListFixture>();
     f->session.SetFlavour(kFlavourAStation);
-    for (int slot = 0; slot < kProgramCount; ++slot) f->session.Slots()[slot] = Varied(slot + 100, "Lib", slot % 18);
+    for (int slot = 0; slot < kProgramCount; ++slot) f->session.library().SetSlot(slot, Varied(slot + 100, "Lib", slot % 18));
     f->ShowAndWait();
     dialogSeen.clear();
   }
@@ -151,7 +154,7 @@ class LibraryFilesTest : public QObject {
   // Saved from program 103 as "Warm Pad.syx", loaded into 107: the parameters, the file's
   // base name as the name, 107's own category and reserved bytes; shown in the editor.
   void sysExSaveThenLoad() {
-    const AStation source = f->session.Slots()[3];
+    const AStation source = f->session.library().Slot(3);
     Select(3);
     Choose(Path("Warm Pad.syx"));
     Click("BtnSaveSingle");
@@ -159,16 +162,16 @@ class LibraryFilesTest : public QObject {
     const QByteArray file = ReadAll(Path("Warm Pad.syx"));
     QCOMPARE(file, QBytes(CurrentSoundDumpMessage(source, kFlavourAStation)));
 
-    const AStation target = f->session.Slots()[7];
+    const AStation target = f->session.library().Slot(7);
     Select(7);
     Choose(Path("Warm Pad.syx"));
     Click("BtnLoadSingle");
-    const AStation& loaded = f->session.Slots()[7];
+    const AStation& loaded = f->session.library().Slot(7);
     QCOMPARE(loaded.params, source.params);
     QCOMPARE(QString::fromStdString(ProgramName(loaded)), QStringLiteral("Warm Pad"));
     QCOMPARE(loaded.category, target.category);
     QCOMPARE(loaded.reserved, target.reserved);
-    QVERIFY(f->session.ProgramBuffer() == loaded);
+    QVERIFY(f->session.library().ProgramBuffer() == loaded);
     QVERIFY(f->Store() == loaded);
     QCOMPARE(f->Text(7, ColName), QStringLiteral("Warm Pad"));
   }
@@ -193,32 +196,32 @@ class LibraryFilesTest : public QObject {
     Choose(Path("flavour.syx"));
     Click("BtnLoadSingle");
     QCOMPARE(Refusal(), QString());
-    QCOMPARE(f->session.Slots()[21].params, f->session.Slots()[20].params);
+    QCOMPARE(f->session.library().Slot(21).params, f->session.library().Slot(20).params);
   }
 
   // The type chosen decides: a native record saved under a .syx name is refused as a SysEx
   // file (with the reason) and read whole as a native one, the Program Buffer untouched.
   void typeDecidesTheFormat() {
-    const AStation source = f->session.Slots()[30];
+    const AStation source = f->session.library().Slot(30);
     Select(30);
     Choose(Path("native.syx"), ui::NativeProgramFile);
     Click("BtnSaveSingle");
     QCOMPARE(ReadAll(Path("native.syx")).size(), 256);
 
-    const auto memory = f->session.Slots();
-    const AStation buffer = f->session.ProgramBuffer();
+    const auto memory = f->session.library().Slots();
+    const AStation buffer = f->session.library().ProgramBuffer();
     Select(31);
     Choose(Path("native.syx"), ui::SysExProgramFile);
     Click("BtnLoadSingle");
-    QCOMPARE(Refusal(), QStringLiteral("Load Single|Not a single-program SysEx file: 256 bytes, expected 142|"
+    QCOMPARE(Refusal(), QStringLiteral("Warning|Load Single: not a single-program SysEx file: 256 bytes, expected 142|"
                                        "Nothing was changed."));
-    QVERIFY(f->session.Slots() == memory);
-    QVERIFY(f->session.ProgramBuffer() == buffer);
+    QVERIFY(f->session.library().Slots() == memory);
+    QVERIFY(f->session.library().ProgramBuffer() == buffer);
 
     Choose(Path("native.syx"), ui::NativeProgramFile);
     Click("BtnLoadSingle");
-    QVERIFY(f->session.Slots()[31] == source);
-    QVERIFY(f->session.ProgramBuffer() == buffer);
+    QVERIFY(f->session.library().Slot(31) == source);
+    QVERIFY(f->session.library().ProgramBuffer() == buffer);
     QCOMPARE(f->Text(31, ColName), QStringLiteral("Lib"));
     QCOMPARE(f->Text(31, ColCategory), f->Text(30, ColCategory));
   }
@@ -238,30 +241,29 @@ class LibraryFilesTest : public QObject {
   // Save All then Load All gives back PC memory and the globals; the editor and the Globals
   // group keep what they showed; the list shows the loaded programs from program 100.
   void saveAllThenLoadAll() {
-    f->session.Globals().bytes[18] = 77;
-    f->form.GlobalsToControls();
+    GlobalsRecord shown = f->session.library().Globals();
+    shown.bytes[18] = 77;
+    f->session.library().SetGlobals(shown);
     QCOMPARE(f->Shown("udParDisplayTime"), QStringLiteral("77"));
-    const auto memory = f->session.Slots();
-    const GlobalsRecord globals = f->session.Globals();
+    const auto memory = f->session.library().Slots();
+    const GlobalsRecord globals = f->session.library().Globals();
     Choose(Path("library"));
     Click("BtnSaveAll");
     const QByteArray file = ReadAll(Path("library.asa"));
     QCOMPARE(file.size(), 102912);
     QCOMPARE(file.left(16), QByteArray("A-Station 0.10\0\0", 16));
 
-    for (AStation& slot : f->session.Slots()) slot = AStation{};
-    f->session.Globals() = GlobalsRecord{};
-    f->form.GlobalsToControls();
+    f->session.library().SetAllSlots(ProgramMemory{});
+    f->session.library().SetGlobals(GlobalsRecord{});
     f->List()->SelectRow(9);
     f->Show(memory[250]);
     Choose(Path("library.asa"));
     Click("BtnLoadAll");
-    QVERIFY(f->session.Slots() == memory);
-    QVERIFY(f->session.Globals() == globals);
+    QVERIFY(f->session.library().Slots() == memory);
+    QVERIFY(f->session.library().Globals() == globals);
     QCOMPARE(f->List()->SelectedRow(), 0);
-    QVERIFY(f->session.ProgramBuffer() == memory[0]);
     QCOMPARE(f->Store().params, memory[250].params);  // the editor shows what it showed
-    QCOMPARE(f->Shown("udParDisplayTime"), QStringLiteral("0"));  // the Globals group too
+    QCOMPARE(f->Shown("udParDisplayTime"), QStringLiteral("77"));  // the Globals group the file's
     QCOMPARE(f->Text(0, ColName), QStringLiteral("Lib"));
   }
 
@@ -284,17 +286,17 @@ class LibraryFilesTest : public QObject {
     QTest::addColumn<QByteArray>("content");  // written first unless empty
     QTest::addColumn<QString>("refusal");
     QTest::newRow("short library") << "BtnLoadAll" << "short.asa" << QByteArray(5000, 'x')
-                                   << "Load All|Not a library file: 5000 bytes, expected 102912|Nothing was changed.";
+                                   << "Warning|Load All: not a library file: 5000 bytes, expected 102912|Nothing was changed.";
     QTest::newRow("short SysEx program") << "BtnLoadSingle" << "short.syx" << QByteArray(100, 'x')
-                                          << "Load Single|Not a single-program SysEx file: 100 bytes, expected 142|"
+                                          << "Warning|Load Single: not a single-program SysEx file: 100 bytes, expected 142|"
                                              "Nothing was changed.";
     QTest::newRow("bank without programs") << "BtnImportSysEx" << "empty.syx" << QByteArray("\xF0\x01\xF7junk")
-                                           << "Import SysEx|No A-Station or K-Station program found in empty.syx|"
+                                           << "Warning|Import SysEx: no A-Station or K-Station program found in empty.syx|"
                                               "Nothing was changed.";
     QTest::newRow("save into a missing folder") << "BtnSaveAll" << "missing/lib.asa" << QByteArray()
-                                                << "Save All|Cannot save ";
+                                                << "Warning|Save All: cannot save ";
     QTest::newRow("export into a missing folder") << "BtnExportSysEx" << "missing/bank.syx" << QByteArray()
-                                                  << "Export SysEx|Cannot save ";
+                                                  << "Warning|Export SysEx: cannot save ";
   }
   void refusals() {
     QFETCH(QString, button);
@@ -303,9 +305,9 @@ class LibraryFilesTest : public QObject {
     QFETCH(QString, refusal);
     const QString path = dir.filePath(file);
     if (!content.isEmpty()) WriteAll(path, content);
-    const auto memory = f->session.Slots();
-    const GlobalsRecord globals = f->session.Globals();
-    const AStation buffer = f->session.ProgramBuffer();
+    const auto memory = f->session.library().Slots();
+    const GlobalsRecord globals = f->session.library().Globals();
+    const AStation buffer = f->session.library().ProgramBuffer();
     Select(6);
     Choose(path);
     Click(button.toLatin1().constData());
@@ -314,50 +316,69 @@ class LibraryFilesTest : public QObject {
     if (content.isEmpty()) {
       QVERIFY(shown.endsWith(QStringLiteral("Nothing was written; a file already there keeps its contents.")));
     }
-    QVERIFY(f->session.Slots() == memory);
-    QVERIFY(f->session.Globals() == globals);
-    QVERIFY(f->session.ProgramBuffer() == buffer);
+    QVERIFY(f->session.library().Slots() == memory);
+    QVERIFY(f->session.library().Globals() == globals);
+    QVERIFY(f->session.library().ProgramBuffer() == buffer);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
   }
 
   void cancelledChangesNothing() {
-    const auto memory = f->session.Slots();
+    const auto memory = f->session.library().Slots();
     Cancel();
     Click("BtnLoadAll");
     Cancel();
     Click("BtnImportSysEx");
-    QVERIFY(f->session.Slots() == memory);
+    QVERIFY(f->session.library().Slots() == memory);
     QVERIFY(f->form.findChild<QMessageBox*>() == nullptr);
   }
 
   // Export SysEx writes 400 program dumps; Import SysEx reads them back into their slots
   // (parameters only, names and categories stay) and reports the count.
   void bankRoundTrip() {
-    const auto memory = f->session.Slots();
+    const auto memory = f->session.library().Slots();
     Choose(Path("bank"));
     Click("BtnExportSysEx");
     const QByteArray bank = ReadAll(Path("bank.syx"));
     QCOMPARE(bank.size(), 400 * 142);
     QCOMPARE(bank.mid(142 * 257, 142), QBytes(ProgramDumpMessage(memory[257], 357, kFlavourAStation)));
 
-    for (AStation& slot : f->session.Slots()) {
+    ProgramMemory renamed = memory;
+    for (AStation& slot : renamed) {
       slot.params.fill(0);
       SetProgramName(slot, "Renamed");
     }
-    f->form.RebuildProgramList();
+    f->session.library().SetAllSlots(renamed);
     f->List()->SelectRow(0);
     Choose(Path("bank.syx"));
     Click("BtnImportSysEx");
     for (int slot = 0; slot < kProgramCount; ++slot) {
-      QCOMPARE(f->session.Slots()[slot].params, memory[slot].params);
-      QCOMPARE(QString::fromStdString(ProgramName(f->session.Slots()[slot])), QStringLiteral("Renamed"));
+      QCOMPARE(f->session.library().Slot(slot).params, memory[slot].params);
+      QCOMPARE(QString::fromStdString(ProgramName(f->session.library().Slot(slot))), QStringLiteral("Renamed"));
     }
     QCOMPARE(f->Text(123, ColMode), QString::fromStdString(RowTexts(memory[123]).mode));
-    auto* report = f->form.findChild<QMessageBox*>(QStringLiteral("ImportReportBox"));
-    QVERIFY(report != nullptr);
-    QCOMPARE(report->text(), QStringLiteral("Imported 400 programs from bank.syx."));
-    QCOMPARE(report->informativeText(), QString());
-    report->button(QMessageBox::Ok)->click();
+    // Nothing skipped: the status line says what was done, no box to dismiss.
+    QVERIFY(f->form.findChild<QMessageBox*>(QStringLiteral("ImportReportBox")) == nullptr);
+    QCOMPARE(f->Find<QLabel>("lblTransferState")->text(), QStringLiteral("Imported 400 programs from bank.syx."));
+  }
+
+  // The Globals group shows the loaded file's settings, so "Set Globals" sends exactly them.
+  void loadAllThenSetGlobalsSendsTheFilesGlobals() {
+    GlobalsRecord fileGlobals;
+    SetGlobalsDefaults(fileGlobals);
+    fileGlobals.bytes[4] = 5;    // Midi In 6
+    fileGlobals.bytes[18] = 77;  // display time
+    fileGlobals.bytes[40] = 9;   // a byte without a control
+    ProgramMemory memory = f->session.library().Slots();
+    QVERIFY(SaveLibraryFile(Path("globals.asa").toStdString(), fileGlobals, memory));
+    Choose(Path("globals.asa"));
+    Click("BtnLoadAll");
+    QCOMPARE(f->Shown("cbChnIn"), QStringLiteral("6"));
+    QVERIFY(f->session.library().Globals() == fileGlobals);
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    f->form.UpdateMidiControls();
+    Click("BtnSetGlobals");
+    SynthModel& synth = f->midi.Emulator(kFlavourAStation).Model();
+    QVERIFY(WaitFor([&] { return synth.Globals() == fileGlobals; }, 5000));
   }
 
   // Junk between messages is skipped silently; messages that are no program are named. A
@@ -367,14 +388,14 @@ class LibraryFilesTest : public QObject {
     QByteArray file = "junk";
     file += QBytes(ProgramDumpMessage(a, 250, kFlavourKStation));
     file += "\x01\x02";
-    file += QBytes(GlobalsDumpMessage(f->session.Globals(), kFlavourAStation));
+    file += QBytes(GlobalsDumpMessage(f->session.library().Globals(), kFlavourAStation));
     file += QBytes(CurrentSoundDumpMessage(b, kFlavourAStation));
     WriteAll(Path("mixed.syx"), file);
     Select(40);
     Choose(Path("mixed.syx"));
     Click("BtnImportSysEx");
-    QCOMPARE(f->session.Slots()[150].params, a.params);
-    QCOMPARE(f->session.Slots()[40].params, b.params);
+    QCOMPARE(f->session.library().Slot(150).params, a.params);
+    QCOMPARE(f->session.library().Slot(40).params, b.params);
     auto* report = f->form.findChild<QMessageBox*>(QStringLiteral("ImportReportBox"));
     QVERIFY(report != nullptr);
     QCOMPARE(report->text(), QStringLiteral("Imported 2 programs from mixed.syx."));

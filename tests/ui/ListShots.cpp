@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   f.Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
   f.Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
   QTest::mouseClick(f.Find<QPushButton>("BtnConnect"), Qt::LeftButton);
-  QSignalSpy finished(&f.session, &Session::getAllFinished);
+  QSignalSpy finished(&f.session.transfers(), &Transfers::getAllFinished);
   QTest::mouseClick(f.Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
   if (!finished.wait(60000)) return 1;
   f.form.ProgramBufferToControls();
@@ -49,12 +49,13 @@ int main(int argc, char** argv) {
   Save(f.form.grab(), dir, "program-list-get-all");
 
   // Names and categories stay on the computer; as a library saved earlier would give them.
+  ProgramMemory memory = f.session.library().Slots();
   for (int slot = 0; slot < kProgramCount; ++slot) {
     const AStation named = EmulatedProgram(slot + 100);
-    f.session.Slots()[slot].name = named.name;
-    f.session.Slots()[slot].category = named.category;
+    memory[static_cast<std::size_t>(slot)].name = named.name;
+    memory[static_cast<std::size_t>(slot)].category = named.category;
   }
-  f.form.RebuildProgramList();
+  f.session.library().SetAllSlots(memory);
   auto* list = f.Find<ui::ProgramListView>("lvPrograms");
   QHeaderView* header = list->horizontalHeader();
   const QPoint category(header->sectionViewportPosition(ColCategory) + 10, header->height() / 2);
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
   // The menu is a window of its own: drawn onto the window where it opened.
   const QPoint at = list->visualRect(list->model()->index(5, 1)).center();
   list->SelectRow(5);
-  f.session.Clipboard() = f.session.Slots()[0];
+  f.session.library().SetClipboard(f.session.library().Slot(0));
   QMenu* menu = f.form.PopupMenu1();
   menu->popup(list->viewport()->mapToGlobal(at));
   QTest::qWait(200);

@@ -2,6 +2,7 @@
 // question, the progress bar while the window keeps painting, cancel, the stall report with
 // its resume, and the "Error" box.
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -56,11 +57,11 @@ class TransfersTest : public QObject {
   void init() {
     f = std::make_unique<FormFixture>();
     f->session.SetFlavour(kFlavourAStation);
-    SessionTimings fast;
-    fast.setAllPause = std::chrono::milliseconds(2);
+    TransferTimings fast;
+    fast.storeTime = std::chrono::milliseconds(2);
     fast.getAllPause = std::chrono::milliseconds(2);
     fast.stallTimeout = std::chrono::milliseconds(300);
-    f->session.SetTimings(fast);
+    f->session.transfers().SetTimings(fast);
     QVERIFY(f->ShowWithDeviceLists());
     f->Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
     f->Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
@@ -70,13 +71,13 @@ class TransfersTest : public QObject {
   void cleanup() { f.reset(); }
 
   void getAll() {
-    QSignalSpy finished(&f->session, &Session::getAllFinished);
+    QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
     QList<int> progress;
     connect(Progress(), &QProgressBar::valueChanged, this, [&](int v) { progress << v; });
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
     QVERIFY(finished.wait(20000));
     for (int slot = 0; slot < kProgramCount; ++slot) {
-      QCOMPARE(f->session.Slots()[slot].params, Synth().Programs()[slot].params);
+      QCOMPARE(f->session.library().Slot(slot).params, Synth().Programs()[slot].params);
     }
     QCOMPARE(progress.size(), 201);
     QCOMPARE(progress.at(199), 400);
@@ -86,14 +87,16 @@ class TransfersTest : public QObject {
   }
 
   void setAll() {
+    ProgramMemory memory;
     for (int slot = 0; slot < kProgramCount; ++slot) {
-      AStation& record = f->session.Slots()[slot];
+      AStation& record = memory[static_cast<std::size_t>(slot)];
       record = EmulatedProgram(499 - slot + 100);
       record.params[125] = static_cast<Byte>(slot % 128);
     }
+    f->session.library().SetAllSlots(memory);
     // An edit only in the controls is not part of Set All.
     f->Find<QSpinBox>("udVoiceLevel")->setValue(3);
-    QSignalSpy finished(&f->session, &Session::setAllFinished);
+    QSignalSpy finished(&f->session.transfers(), &Transfers::setAllFinished);
     QString question;
     AnswerQuestion(QMessageBox::Yes, &question);
     QList<int> progress;
@@ -115,7 +118,7 @@ class TransfersTest : public QObject {
     QCOMPARE(finished.front().front().toBool(), true);
     QVERIFY(paints > 5);
     for (int slot = 0; slot < kProgramCount; ++slot) {
-      QCOMPARE(Synth().Programs()[slot].params, f->session.Slots()[slot].params);
+      QCOMPARE(Synth().Programs()[slot].params, f->session.library().Slot(slot).params);
     }
     // The bar starts at 0 and moves 2, 4, ... 398, then returns to 0.
     QCOMPARE(progress.size(), 200);
@@ -135,10 +138,10 @@ class TransfersTest : public QObject {
   }
 
   void setAllCancelled() {
-    SessionTimings slow = f->session.Timings();
-    slow.setAllPause = std::chrono::milliseconds(20);
-    f->session.SetTimings(slow);
-    QSignalSpy finished(&f->session, &Session::setAllFinished);
+    TransferTimings slow = f->session.transfers().Timings();
+    slow.storeTime = std::chrono::milliseconds(20);
+    f->session.transfers().SetTimings(slow);
+    QSignalSpy finished(&f->session.transfers(), &Transfers::setAllFinished);
     AnswerQuestion(QMessageBox::Yes);
     QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return Progress()->value() >= 20; }));
@@ -153,12 +156,54 @@ class TransfersTest : public QObject {
     QCOMPARE(Progress()->value(), 0);
   }
 
+  // While Set All runs, what would send or change programs is disabled and a line says why.
+  void setAllLocksTheCommandsThatWouldDisturbIt() {
+    TransferTimings slow = f->session.transfers().Timings();
+    slow.storeTime = std::chrono::milliseconds(20);
+    f->session.transfers().SetTimings(slow);
+    AnswerQuestion(QMessageBox::Yes);
+    QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Progress()->value() >= 10; }));
+    const char* locked[] = {"BtnGetCurrSound", "BtnGetProgNr", "BtnGetGlobals", "BtnGetAll", "BtnSetCurrSound",
+                            "BtnSetProgNr", "BtnSetGlobals", "BtnSetAll", "BtnLoadSingle", "BtnLoadAll",
+                            "BtnImportSysEx", "BtnUpdateSorting", "BitBtnInitialize", "BitBtnCopyBuff", "BtnTest1"};
+    for (const char* name : locked) QVERIFY2(!Button(name)->isEnabled(), name);
+    for (const char* name : {"BtnSaveAll", "BtnSaveSingle", "BtnExportSysEx", "BtnCancelTransfer", "BtnDisconnect"}) {
+      QVERIFY2(Button(name)->isEnabled(), name);
+    }
+    QVERIFY(!f->Find<QWidget>("cbOSC1WF")->isEnabled());  // the editor waits too
+    auto* line = f->Find<QLabel>("lblTransferState");
+    QVERIFY(line->text().startsWith(QStringLiteral("Set All is running")));
+    QTest::mouseClick(Button("BtnCancelTransfer"), Qt::LeftButton);
+    for (const char* name : locked) QVERIFY2(Button(name)->isEnabled(), name);
+    QCOMPARE(line->text(), QString());
+    QVERIFY(!Button("BtnResumeGetAll")->isEnabled());
+  }
+
+  // Get All has a Cancel too; what arrived is kept and Resume is offered in the window.
+  void getAllCancelledThenResumed() {
+    QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
+    QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Progress()->value() >= 40; }));
+    QTest::mouseClick(Button("BtnCancelTransfer"), Qt::LeftButton);
+    QVERIFY(Button("BtnResumeGetAll")->isEnabled());
+    QVERIFY(Button("BtnGetAll")->isEnabled());
+    const int cursor = f->session.transfers().GetAllCursor();
+    QVERIFY(f->Find<QLabel>("lblTransferState")->text().startsWith(
+        QStringLiteral("Get All stopped at program %1").arg(cursor + 100)));
+    QTest::mouseClick(Button("BtnResumeGetAll"), Qt::LeftButton);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(f->session.library().Slot(0).params, Synth().Programs()[0].params);
+    QCOMPARE(f->session.library().Slot(399).params, Synth().Programs()[399].params);
+    QVERIFY(!Button("BtnResumeGetAll")->isEnabled());
+  }
+
   // A synthesizer that stops answering: the stall is reported and Resume fetches the rest.
   void getAllStallAndResume() {
     SynthFaults faults;
     faults.answerLimit = 31;  // the globals and 30 pairs
     Synth().SetFaults(faults);
-    QSignalSpy finished(&f->session, &Session::getAllFinished);
+    QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
     QMessageBox* stall = BoxNamed(f->form, "GetAllStallBox");
     QVERIFY(stall != nullptr);
@@ -168,7 +213,7 @@ class TransfersTest : public QObject {
       if (b->text() == QStringLiteral("Resume")) b->click();
     }
     QVERIFY(finished.wait(20000));
-    QCOMPARE(f->session.Slots()[399].params, Synth().Programs()[399].params);
+    QCOMPARE(f->session.library().Slot(399).params, Synth().Programs()[399].params);
   }
 
   // A send the port refuses shows the driver's text in the "Error" box.
@@ -188,7 +233,7 @@ class TransfersTest : public QObject {
     f->Find<QSpinBox>("udVoiceLevel")->setValue(99);
     QTest::mouseClick(Button("BtnSetProgNr"), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return Synth().Programs()[157].params[125] == 99; }, 5000));
-    QCOMPARE(f->session.Slots()[157].params[125], Byte{0});  // PC memory is not touched
+    QCOMPARE(f->session.library().Slot(157).params[125], Byte{0});  // PC memory is not touched
   }
 };
 
