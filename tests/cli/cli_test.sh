@@ -154,4 +154,39 @@ run 1 import-syx "$work/Lib.asa" "$work/Bank.asa"
 one_line_error
 run 2 import-syx "$example" "$work/Bank.asa" --at 500
 
+# A category key without a name is shown by its number.
+python3 - "$work/Pad.vxp" "$work/Cat99.vxp" <<'EOF2'
+import sys
+record = bytearray(open(sys.argv[1], "rb").read())
+record[124:128] = (99).to_bytes(4, "little")
+open(sys.argv[2], "wb").write(bytes(record))
+EOF2
+run 0 inspect "$work/Cat99.vxp"
+out_has "Category: 99 (no name)"
+
+# MIDI commands never talk to a made-up synthesizer unasked: without --in/--out or --emulated
+# they exit 2, name both choices and touch no file.
+cp "$work/Lib.asa" "$work/Mine.asa"
+before="$(sha256sum <"$work/Mine.asa")"
+run 2 get-all -o "$work/Mine.asa"
+err_has "--emulated"
+err_has "--in NAME"
+[ "$(sha256sum <"$work/Mine.asa")" = "$before" ] || fail "get-all without ports changed the library"; pass
+run 2 set-current "$work/Pad.vxp"
+run 2 set-all "$work/Lib.asa" --yes
+run 2 get-all -o "$work/x.asa" --emulated --in "Emulated A-Station"
+run 2 get-current -o "$work/c.syx" --emulated --timeout 0.0005
+run 2 get-current -o "$work/c.syx" --emulated --timeout 601
+run 2 get-current -o "$work/c.syx" --emulated --timeout 2s
+# An output that cannot be created is refused before anything is sent.
+run 1 get-all -o "$work/missing-folder/x.asa" --emulated
+err_has "does not exist"
+[ ! -s "$work/out" ] || fail "a refused output printed something"; pass
+# The emulated synthesizer when asked for, naming the ports used.
+run 0 get-program 150 -o "$work/p150.syx" --emulated
+err_has "input 'Emulated A-Station', output 'Emulated A-Station'"
+[ "$(stat -c %s "$work/p150.syx")" -eq 142 ] || fail "get-program file"; pass
+run 0 set-program 151 "$work/p150.syx" --emulated --flavour k
+err_has "output 'Emulated K-Station'"
+
 echo "cli_test: $checks passed, 0 failed"

@@ -69,7 +69,7 @@ wait_for 20 jack_has_ports "WS Sim" || { echo "waystation-sim did not start"; ca
 ports=(--in "WS Sim" --out "WS Sim")
 
 # Get All over JACK gives the same library as the in-process emulator.
-"$cli" get-all -o "$work/ref.asa" 2>/dev/null
+"$cli" get-all -o "$work/ref.asa" --emulated 2>/dev/null
 check "get-all over JACK" "$cli" get-all -o "$work/jack.asa" "${ports[@]}"
 check "get-all bytes" cmp "$work/ref.asa" "$work/jack.asa"
 
