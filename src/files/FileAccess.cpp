@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -243,10 +244,16 @@ Status ReadFilePrefix(const fs::path& path, std::size_t maxBytes, std::string& o
   if (!S_ISREG(st.st_mode)) return fail("read", NotAFileReason(st.st_mode));
   totalSize = static_cast<std::uintmax_t>(st.st_size);
 
-  out.resize(maxBytes);
+  // Sized from the file, not from the limit: a bank's limit is far above any real bank. The
+  // buffer still grows should the file grow while it is read.
+  out.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(maxBytes, totalSize)));
   std::size_t got = 0;
-  while (got < maxBytes) {
-    const ssize_t n = ::read(file.Get(), out.data() + got, maxBytes - got);
+  for (;;) {
+    if (got == out.size()) {
+      if (out.size() >= maxBytes) break;
+      out.resize(std::min(maxBytes, std::max<std::size_t>(2 * out.size(), 4096)));
+    }
+    const ssize_t n = ::read(file.Get(), out.data() + got, out.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       out.clear();
