@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
   jackd2 python3 python3-jack-client
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release and the sanitizer configuration, runs every test.
+# Installs what is missing, runs the fuzz targets briefly, builds the release and the sanitizer
+# configuration, runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -7,6 +8,7 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
+scripts/fuzz.sh --seconds 20 || status=1
 for config in release asan; do
   scripts/build.sh "$config"
   dir=build; [ "$config" = asan ] && dir=build-asan

@@ -1,21 +1,12 @@
 #include "files/ProgramFiles.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <system_error>
 
 #include "sysex/SysEx.h"
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <unistd.h>
-#endif
 
 namespace ws {
 namespace fs = std::filesystem;
 namespace {
-
-std::string Display(const fs::path& path) { return path.filename().string(); }
 
 std::string SizeText(std::uintmax_t size) {
   return std::to_string(size) + (size == 1 ? " byte" : " bytes");
@@ -35,50 +26,6 @@ Status ReadExactRecord(const fs::path& path, std::string_view kind, std::size_t 
 const Byte* AsBytes(std::string_view s) { return reinterpret_cast<const Byte*>(s.data()); }
 
 }  // namespace
-
-Status ReadFilePrefix(const fs::path& path, std::size_t maxBytes, std::string& out,
-                      std::uintmax_t& totalSize) {
-  out.clear();
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return Status::Fail("cannot read " + Display(path) + ": it is a folder");
-  std::FILE* file = std::fopen(path.string().c_str(), "rb");
-  if (file == nullptr) {
-    return Status::Fail("cannot open " + Display(path) + ": " + std::strerror(errno));
-  }
-  totalSize = fs::file_size(path, ec);
-  if (ec) totalSize = 0;
-  out.resize(maxBytes);
-  const std::size_t got = std::fread(out.data(), 1, maxBytes, file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  out.resize(got);
-  if (failed) return Status::Fail("cannot read " + Display(path) + ": read error");
-  return Status::Ok();
-}
-
-Status WriteFileAtomically(const fs::path& path, std::string_view bytes) {
-  const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".saving");
-  auto fail = [&](const std::string& what) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return Status::Fail("cannot save " + Display(path) + ": " + what);
-  };
-  std::FILE* file = std::fopen(temp.string().c_str(), "wb");
-  if (file == nullptr) return fail(std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                       std::fflush(file) == 0;
-  const int writeErrno = errno;
-#if defined(__unix__) || defined(__APPLE__)
-  const bool synced = written && ::fsync(::fileno(file)) == 0;
-#else
-  const bool synced = written;
-#endif
-  if (std::fclose(file) != 0 || !synced) return fail(std::strerror(written ? errno : writeErrno));
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) return fail(ec.message());
-  return Status::Ok();
-}
 
 std::string ProgramNameFromPath(const fs::path& path) {
   // Both separators count, so a name from a Windows-style path splits the same everywhere.

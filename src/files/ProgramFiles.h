@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/FileAccess.h"
 #include "model/AStation.h"
 #include "model/Globals.h"
 #include "model/Status.h"
@@ -21,13 +22,6 @@ inline constexpr std::size_t kLibrarySlots = 400;
 
 using ProgramSlots = std::span<AStation, kLibrarySlots>;
 using ConstProgramSlots = std::span<const AStation, kLibrarySlots>;
-
-// Writes to a temporary file beside the target, then renames it over the target, so a failed
-// save leaves the old file as it was.
-Status WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
-// Reads at most maxBytes; sets totalSize to the file's whole size.
-Status ReadFilePrefix(const std::filesystem::path& path, std::size_t maxBytes, std::string& out,
-                      std::uintmax_t& totalSize);
 
 // The name a program gets from a SysEx file: the base name (after the last folder separator,
 // without the last extension), as UTF-8. SetProgramName cuts it to 63 Windows-1252 characters.

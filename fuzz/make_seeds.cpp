@@ -1,0 +1,117 @@
+// Writes the seed corpus: a few valid messages and files per fuzz target, made with the
+// program's own builders. Run from the fuzz build: make_seeds fuzz/corpus
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "files/BankFiles.h"
+#include "files/ProgramFiles.h"
+#include "model/Flavour.h"
+#include "sysex/SysEx.h"
+
+using namespace ws;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Str(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+
+AStation Record(const std::string& name, int seed) {
+  AStation r;
+  SetProgramName(r, name);
+  r.category = seed % 18;
+  r.reserved[0] = static_cast<Byte>(seed);
+  for (std::size_t i = 0; i < kParamCount; ++i) r.params[i] = static_cast<Byte>((seed + 3 * i) & 0x7F);
+  return r;
+}
+
+GlobalsRecord Globals() {
+  GlobalsRecord g;
+  SetGlobalsDefaults(g);
+  return g;
+}
+
+// Every realtime byte after each `every` bytes, as a busy cable interleaves clock ticks.
+std::string WithClock(const std::string& bytes, std::size_t every) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i % every == 0) out += '\xF8';
+    out += bytes[i];
+  }
+  return out;
+}
+
+void Seed(const fs::path& root, const std::string& target, const std::string& name,
+          const std::string& bytes) {
+  fs::create_directories(root / target);
+  std::ofstream out(root / target / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + (root / target / name).string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: make_seeds CORPUS_FOLDER\n";
+    return 2;
+  }
+  const fs::path root = argv[1];
+  const AStation pad = Record("Warm Pad", 5), bass = Record("Crème Bass", 40);
+  const std::string currentA = Str(CurrentSoundDumpMessage(pad, kFlavourAStation));
+  const std::string currentK = Str(CurrentSoundDumpMessage(bass, kFlavourKStation));
+  const std::string program100 = Str(ProgramDumpMessage(pad, 100, kFlavourAStation));
+  const std::string program499 = Str(ProgramDumpMessage(bass, 499, kFlavourKStation));
+  const std::string pair = Str(ProgramPairDumpMessage(pad, bass, 20, 2, kFlavourAStation));
+  const std::string globals = Str(GlobalsDumpMessage(Globals(), kFlavourKStation));
+  const std::string requests = Str(CurrentSoundRequestMessage(kFlavourAStation)) +
+                               Str(ProgramRequestMessage(250, kFlavourAStation)) +
+                               Str(ProgramPairRequestMessage(10, 3, kFlavourKStation)) +
+                               Str(GlobalsRequestMessage(kFlavourKStation));
+  const std::string tooLong = "\xF0" + std::string(600, '\x11') + "\xF7";
+
+  // The first byte of an assembler input sets the size of the pieces it is fed in.
+  Seed(root, "sysex_assembler", "current-dump", "\x07" + currentA);
+  Seed(root, "sysex_assembler", "program-dump-with-clock", std::string(1, '\0') + WithClock(program100, 10));
+  Seed(root, "sysex_assembler", "pair-globals-requests", "\x3F" + pair + globals + requests);
+  Seed(root, "sysex_assembler", "broken-then-whole",
+       "\x04" + currentK.substr(0, 60) + "\x90\x3C\x64" + tooLong + currentK);
+
+  const std::pair<const char*, std::string> messages[] = {
+      {"current-a", currentA},   {"current-k", currentK}, {"program-100", program100},
+      {"program-499", program499}, {"pair-220", pair},    {"globals", globals},
+      {"request-current", Str(CurrentSoundRequestMessage(kFlavourKStation))},
+      {"request-program", Str(ProgramRequestMessage(310, kFlavourAStation))},
+      {"request-globals", Str(GlobalsRequestMessage(kFlavourAStation))},
+  };
+  for (const auto& [name, bytes] : messages) Seed(root, "sysex_checks", name, bytes);
+
+  Seed(root, "load_syx", "a-station", currentA);
+  Seed(root, "load_syx", "k-station", currentK);
+  Seed(root, "load_syx", "program-dump", program100);
+
+  std::string record;
+  WriteProgramRecord(pad, record);
+  Seed(root, "load_vxp", "warm-pad", record);
+  Seed(root, "load_vxp", "longer", record + std::string(44, '\x7F'));
+
+  std::vector<AStation> slots(kLibrarySlots);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    slots[i] = Record("Program " + std::to_string(i + 100), static_cast<int>(i));
+  }
+  Seed(root, "load_asa", "library", SerializeLibrary(Globals(), ConstProgramSlots(slots.data(), kLibrarySlots)));
+
+  // The first byte of a bank input chooses the first free slot.
+  Seed(root, "bank_import", "mixed",
+       std::string(1, '\x00') + "text before\n" + currentA + program499 + pair + globals + requests +
+           "\x90\x3C\x64" + currentK);
+  Seed(root, "bank_import", "cut-off", "\x7F" + currentK + program100.substr(0, 90));
+
+  Seed(root, "codepage", "ascii", "Warm Pad");
+  Seed(root, "codepage", "utf8", "Crème brûlée € ‰ Ÿ ™");
+  Seed(root, "codepage", "cp1252", "\x80\x81\x8D\x9F\xA0\xE8\xFF");
+  Seed(root, "codepage", "long", std::string(70, 'L') + "é");
+  return 0;
+}
