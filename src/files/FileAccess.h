@@ -9,15 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace ws {
+#include "model/Status.h"
 
-// Empty error means success; otherwise a one-line reason fit to show the user.
-struct [[nodiscard]] Status {
-  std::string error;
-  explicit operator bool() const { return error.empty(); }
-  static Status Ok() { return {}; }
-  static Status Fail(std::string reason) { return {std::move(reason)}; }
-};
+namespace ws {
 
 // Reads at most maxBytes; sets totalSize to the file's whole size. A folder, FIFO, device or
 // socket is refused with a reason, without waiting on it.
