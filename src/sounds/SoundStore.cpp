@@ -67,11 +67,13 @@ constexpr const char* kSchemaVersion1[] = {
 };
 
 // Version 2 keeps the shown name, the Mode letters and the lowered search text in the sound's
-// own row, so a search reads one table.
+// own row, so a search reads one table; a text search scans the narrow index of that text
+// instead of the rows with their parameters.
 constexpr const char* kSchemaVersion2[] = {
     "ALTER TABLE sounds ADD COLUMN name TEXT NOT NULL DEFAULT ''",
     "ALTER TABLE sounds ADD COLUMN mode TEXT NOT NULL DEFAULT ''",
     "ALTER TABLE sounds ADD COLUMN search TEXT NOT NULL DEFAULT ''",
+    "CREATE INDEX sounds_by_search ON sounds (search)",
 };
 
 constexpr const char* kSummaryColumns =
@@ -127,7 +129,8 @@ bool SoundStore::OpenDatabase() {
   if (!journal.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return Fail(journal.lastError());
   journal.finish();
   if (!Exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
-      !Exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
+      !Exec(QStringLiteral("PRAGMA foreign_keys=ON")) ||
+      !Exec(QStringLiteral("PRAGMA cache_size=-16000"))) {  // 16 MB: a search of 100,000 sounds stays in memory
     return false;
   }
   // Taking the write lock now shows a locked database at once, not at the first Get All; the
@@ -371,11 +374,10 @@ std::vector<SoundSummary> SoundStore::Select(const QString& where, const QVarian
   return out;
 }
 
-std::vector<SoundSummary> SoundStore::Find(const SoundQuery& query) {
+QString SoundStore::Where(const SoundQuery& query, QVariantList& values) {
   QStringList conditions;
-  QVariantList values;
   if (const QString text = query.text.trimmed().toLower(); !text.isEmpty()) {
-    conditions << QStringLiteral("instr(s.search, ?) > 0");
+    conditions << QStringLiteral("s.id IN (SELECT id FROM sounds WHERE instr(search, ?) > 0)");
     values << text;
   }
   if (query.category) {
@@ -400,9 +402,56 @@ std::vector<SoundSummary> SoundStore::Find(const SoundQuery& query) {
     conditions << QStringLiteral("s.first_seen >= ?");
     values << query.seenSince;
   }
-  const QString where =
-      conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+  if (conditions.isEmpty()) return {};
+  return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+std::vector<SoundSummary> SoundStore::Find(const SoundQuery& query) {
+  QVariantList values;
+  const QString where = Where(query, values);
   return Select(where, values);
+}
+
+std::vector<SoundId> SoundStore::FindIds(const SoundQuery& query, SoundOrder order, bool descending) {
+  std::vector<SoundId> ids;
+  if (!IsOpen()) return ids;
+  static constexpr const char* kOrderColumn[] = {
+      "s.id", "s.name COLLATE NOCASE", "s.category", "s.mode", "s.favourite",
+      "s.seen_count", "s.first_seen", "s.last_seen", "s.note COLLATE NOCASE"};
+  const char* direction = descending ? " DESC" : "";
+  QVariantList values;
+  QSqlQuery select(db_);
+  select.setForwardOnly(true);
+  select.prepare(QStringLiteral("SELECT s.id FROM sounds s") + Where(query, values) +
+                 QStringLiteral(" ORDER BY %1%2, s.id%2")
+                     .arg(QLatin1String(kOrderColumn[static_cast<int>(order)]), QLatin1String(direction)));
+  for (const QVariant& value : values) select.addBindValue(value);
+  if (!select.exec()) {
+    Fail(select.lastError());
+    return ids;
+  }
+  while (select.next()) ids.push_back(select.value(0).toLongLong());
+  return ids;
+}
+
+std::vector<SoundSummary> SoundStore::Summaries(std::span<const SoundId> ids) {
+  if (ids.empty()) return {};
+  QStringList marks;
+  QVariantList values;
+  for (SoundId id : ids) {
+    marks << QStringLiteral("?");
+    values << id;
+  }
+  std::vector<SoundSummary> found =
+      Select(QStringLiteral(" WHERE s.id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
+  QHash<SoundId, std::size_t> at;
+  for (std::size_t i = 0; i < found.size(); ++i) at.insert(found[i].id, i);
+  std::vector<SoundSummary> ordered;
+  ordered.reserve(found.size());
+  for (SoundId id : ids) {
+    if (const auto it = at.constFind(id); it != at.constEnd()) ordered.push_back(found[*it]);
+  }
+  return ordered;
 }
 
 std::optional<SoundSummary> SoundStore::Get(SoundId id) {

@@ -57,6 +57,9 @@ struct SoundQuery {
   qint64 seenSince = 0;  // first seen at or after (seconds since 1970); 0 for any time
 };
 
+// What a list of sounds can be ordered by.
+enum class SoundOrder { Id, Name, Category, Mode, Favourite, Seen, FirstSeen, LastSeen, Note };
+
 struct RecordResult {
   int programs = 0;
   int newSounds = 0;
@@ -104,6 +107,12 @@ class SoundStore : public QObject {
   RecordResult Record(std::span<const AStation> programs, const QString& source);
 
   std::vector<SoundSummary> Find(const SoundQuery& query);
+  // Only the ids of the matches, in order (ties by id): a list of 100,000 sounds in a few
+  // milliseconds, whose rows are read as they are shown.
+  std::vector<SoundId> FindIds(const SoundQuery& query, SoundOrder order = SoundOrder::Id,
+                               bool descending = false);
+  // The sounds of the ids, in the order given; ids of no sound are left out.
+  std::vector<SoundSummary> Summaries(std::span<const SoundId> ids);
   std::optional<SoundSummary> Get(SoundId id);
   std::optional<SoundId> IdOf(const AStation& program);
   // The sound as a program: its parameters, shown name and category.
@@ -135,6 +144,7 @@ class SoundStore : public QObject {
   void FailWith(std::string reason);
   bool RefreshSearchText(SoundId id);
   std::vector<SoundSummary> Select(const QString& where, const QVariantList& values);
+  static QString Where(const SoundQuery& query, QVariantList& values);
 
   QString path_;
   QString connection_;

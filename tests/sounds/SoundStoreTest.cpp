@@ -184,6 +184,25 @@ TEST_F(SoundStoreTest, FiltersCombine) {
   for (const Case& c : cases) EXPECT_EQ(Names(store.Find(c.query)), c.names) << c.what;
 }
 
+TEST_F(SoundStoreTest, IdListsAreOrderedAndTheirRowsReadInTheOrderGiven) {
+  SoundStore store(DbPath());
+  const std::vector<AStation> programs = {MakeProgram(1, "beta", 4), MakeProgram(2, "Alpha", 1),
+                                          MakeProgram(3, "gamma", 4), MakeProgram(4, "Beta", 2)};
+  store.Record(programs, Q("Get All"));
+  store.Record(std::span(&programs[2], 1), Q("Get All"));
+  using Ids = std::vector<SoundId>;
+  EXPECT_EQ(store.FindIds({}), (Ids{1, 2, 3, 4}));
+  EXPECT_EQ(store.FindIds({}, SoundOrder::Name), (Ids{2, 1, 4, 3}));  // any case; ties by id
+  EXPECT_EQ(store.FindIds({}, SoundOrder::Name, true), (Ids{3, 4, 1, 2}));
+  EXPECT_EQ(store.FindIds({}, SoundOrder::Seen, true), (Ids{3, 4, 2, 1}));
+  EXPECT_EQ(store.FindIds(With([](SoundQuery& q) { q.category = 4; }), SoundOrder::Category), (Ids{1, 3}));
+  EXPECT_EQ(store.FindIds(ByText(Q("ETA")), SoundOrder::Id, true), (Ids{4, 1}));
+
+  const Ids wanted = {4, 99, 1};
+  const auto rows = store.Summaries(wanted);
+  EXPECT_EQ(Names(rows), (std::vector<QString>{Q("Beta"), Q("beta")}));
+}
+
 TEST_F(SoundStoreTest, FavouriteTagsAndNoteAreKeptAndSearchable) {
   SoundStore store(DbPath());
   const AStation pad = MakeProgram(1, "Pad");
