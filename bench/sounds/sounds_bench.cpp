@@ -122,11 +122,15 @@ void BM_Rows100Of100000(benchmark::State& state) {
 }
 BENCHMARK(BM_Rows100Of100000)->Unit(benchmark::kMillisecond);
 
+// Opening only: closing (which folds the write-ahead log back into the file) is not timed.
 void BM_Open100000(benchmark::State& state) {
   const QString path = HundredThousand();
   for (auto _ : state) {
-    SoundStore store(path);
-    if (!store.IsOpen()) state.SkipWithError(store.status().error.c_str());
+    auto store = std::make_unique<SoundStore>(path);
+    if (!store->IsOpen()) state.SkipWithError(store->status().error.c_str());
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_Open100000)->Unit(benchmark::kMillisecond);

@@ -264,7 +264,7 @@ void SoundsWindow::BuildFilters() {
   }
   source_ = new QComboBox;
   source_->setObjectName(QStringLiteral("source"));
-  source_->setMaximumWidth(200);
+  source_->setMaximumWidth(160);
   since_ = new QComboBox;
   since_->setObjectName(QStringLiteral("since"));
   for (const auto& [text, days] : {std::pair{"Any time", 0}, {"Today", 1}, {"Last 7 days", 7},
