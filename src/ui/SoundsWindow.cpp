@@ -186,6 +186,17 @@ SoundsWindow::SoundsWindow(SoundStore& store, QWidget* parent) : QWidget(parent)
   table_->setModel(model_);
   table_->setSortingEnabled(true);
   table_->sortByColumn(ColSoundName, Qt::AscendingOrder);
+  // Tags and sources do not sort: a click on them leaves the arrow where the order comes from.
+  connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+          [this](int column, Qt::SortOrder order) {
+            if (kOrderOf[column]) {
+              sortColumn_ = column;
+              sortOrder_ = order;
+              return;
+            }
+            const QSignalBlocker quiet(table_->horizontalHeader());
+            table_->horizontalHeader()->setSortIndicator(sortColumn_, sortOrder_);
+          });
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setDragEnabled(true);
@@ -228,7 +239,8 @@ SoundsWindow::SoundsWindow(SoundStore& store, QWidget* parent) : QWidget(parent)
     FillSources();
     Refresh();
   });
-  connect(&store_, &SoundStore::unavailable, this, [this] { ShowCount(); });
+  // Queued: the store can fail while the table reads a row, and the list must not be reset then.
+  connect(&store_, &SoundStore::unavailable, this, &SoundsWindow::Refresh, Qt::QueuedConnection);
   FillSources();
   Refresh();
 }

@@ -63,6 +63,8 @@ class SoundsWindow : public QWidget {
   QTableView* table_ = nullptr;
   QTreeWidget* duplicates_ = nullptr;
   QLabel* status_ = nullptr;
+  int sortColumn_ = 1;  // Name
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   std::vector<AStation> duplicateFirsts_;  // by group: the program of its first slot
 };
 

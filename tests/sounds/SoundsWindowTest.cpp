@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -154,6 +155,9 @@ class SoundsWindowTest : public QObject {
     table->sortByColumn(2, Qt::AscendingOrder);  // category: Bass before Pad
     QCOMPARE(Cell(0, 2), QStringLiteral("Bass"));
     QCOMPARE(Cell(299, 2), QStringLiteral("Pad"));
+    table->sortByColumn(4, Qt::AscendingOrder);  // tags do not sort: order and arrow stay
+    QCOMPARE(Cell(299, 2), QStringLiteral("Pad"));
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 2);
   }
 
   void aSoundIsDraggedAsItsRecordAndDoubleClickBringsItIn() {
