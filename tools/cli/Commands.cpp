@@ -14,6 +14,11 @@ std::span<const Command> Commands() {
               RunImportSyx},
       Command{"export-syx", "export-syx LIBRARY.asa FILE [--flavour a|k]   400 program dumps",
               RunExportSyx},
+      Command{"sounds", "sounds add FILE...   keep the programs of .syx, .vxp and .asa files\n"
+              "  sounds find [TEXT] [--category NAME] [--favourites] [--json]   search the sounds\n"
+              "  sounds export ID... -o FILE [--flavour a|k]   as dumps to 100.. (.syx) or a library (.asa)\n"
+              "  sounds stats [--json]   count them; each takes --db PATH (default: the window's)",
+              RunSounds},
       Command{"ports", "ports   list MIDI inputs and outputs", RunPorts},
       Command{"get-current", "get-current -o FILE [PORTS]   fetch the current sound (.syx or .vxp)",
               RunGetCurrent},

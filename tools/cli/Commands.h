@@ -21,6 +21,7 @@ int RunInspect(const Args& args);
 int RunConvert(const Args& args);
 int RunImportSyx(const Args& args);
 int RunExportSyx(const Args& args);
+int RunSounds(const Args& args);  // SoundCommands.cpp
 
 // MIDI (MidiCommands.cpp)
 int RunPorts(const Args& args);

@@ -26,8 +26,9 @@ int Args::Flavour() const {
 
 namespace {
 
-const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--out", "--timeout", "--at"};
-const std::set<std::string> kFlags = {"--json", "--yes", "--emulated"};
+const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--out", "--timeout", "--at",
+                                                 "--db", "--category"};
+const std::set<std::string> kFlags = {"--json", "--yes", "--emulated", "--favourites"};
 
 Args Parse(int argc, char** argv, int first) {
   Args args;

@@ -1,0 +1,89 @@
+#include "sounds/SoundFiles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "files/BankFiles.h"
+#include "sysex/SysEx.h"
+
+namespace ws {
+namespace {
+
+std::string LowerExtension(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+// Dump data never holds a byte above 127, so a slot whose first byte is still this was not written.
+constexpr Byte kUnwritten = 0xFF;
+
+// Each message goes through the bank importer on its own, so two dumps naming the same program
+// both count; the slots it wrote are read back in order.
+Status ProgramsOfSysExFile(const std::filesystem::path& path, std::vector<AStation>& programs) {
+  std::string bytes;
+  std::uintmax_t total = 0;
+  constexpr std::size_t kReadLimit = 16u << 20;
+  if (Status s = ReadFilePrefix(path, kReadLimit, bytes, total); !s) return s;
+  if (total > kReadLimit) {
+    return Status::Fail("not a SysEx file: " + std::to_string(total) + " bytes is too large");
+  }
+  if (bytes.size() == kProgramDumpSize) {
+    AStation program;
+    if (LoadSysExProgramFile(path, program)) {
+      programs.push_back(program);
+      return Status::Ok();
+    }
+  }
+  std::vector<AStation> scratch(kLibrarySlots);
+  for (AStation& slot : scratch) slot.params[0] = kUnwritten;
+  const std::string_view all(bytes);
+  std::size_t at = 0;
+  while ((at = all.find(static_cast<char>(kSysExStart), at)) != std::string_view::npos) {
+    const std::size_t end = all.find(static_cast<char>(kSysExEnd), at);
+    const std::size_t next = all.find(static_cast<char>(kSysExStart), at + 1);
+    const std::size_t stop = std::min(end == std::string_view::npos ? all.size() : end + 1, next);
+    const ImportReport report =
+        ImportSysExBank(all.substr(at, stop - at), ProgramSlots(scratch.data(), kLibrarySlots), 0);
+    at = stop;
+    if (report.programsImported == 0) continue;
+    for (AStation& slot : scratch) {
+      if (slot.params[0] == kUnwritten) continue;
+      programs.push_back(slot);
+      slot = AStation{};
+      slot.params[0] = kUnwritten;
+    }
+  }
+  if (programs.empty()) {
+    return Status::Fail("no A-Station or K-Station program found in " + path.filename().string());
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status ProgramsOfFile(const std::filesystem::path& path, std::vector<AStation>& programs) {
+  programs.clear();
+  const std::string ext = LowerExtension(path);
+  if (ext == ".syx") return ProgramsOfSysExFile(path, programs);
+  if (ext == ".vxp") {
+    AStation program;
+    if (Status s = LoadNativeProgramFile(path, program); !s) return s;
+    programs.push_back(program);
+    return Status::Ok();
+  }
+  if (ext == ".asa") {
+    GlobalsRecord globals;
+    std::vector<AStation> slots(kLibrarySlots);
+    if (Status s = LoadLibraryFile(path, globals, ProgramSlots(slots.data(), kLibrarySlots)); !s) {
+      return s;
+    }
+    programs = std::move(slots);
+    return Status::Ok();
+  }
+  return Status::Fail(path.filename().string() + " is not a .syx, .vxp or .asa file");
+}
+
+}  // namespace ws

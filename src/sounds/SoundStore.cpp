@@ -1,0 +1,622 @@
+#include "sounds/SoundStore.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <map>
+
+#include "library/ProgramRow.h"
+
+namespace ws {
+namespace {
+
+// Separates the names, tags and sources that one query row carries.
+constexpr char16_t kListSeparator = u'\x1f';
+// A writer holding the database longer than this makes the store give up rather than wait.
+constexpr const char* kConnectOptions = "QSQLITE_BUSY_TIMEOUT=250";
+
+QByteArray ParamsKey(const AStation& program) {
+  return QByteArray(reinterpret_cast<const char*>(program.params.data()),
+                    static_cast<qsizetype>(program.params.size()));
+}
+
+QString ModeLetters(const AStation& program) {
+  return QString::fromStdString(RowTexts(program).mode);
+}
+
+// What a text search looks through: every name, tag and the note, lowered.
+QString SearchText(const QStringList& names, const QStringList& tags, const QString& note) {
+  return (names + tags + QStringList{note}).join(QLatin1Char('\n')).toLower();
+}
+
+QStringList SplitList(const QVariant& value) {
+  if (value.isNull()) return {};
+  return value.toString().split(QChar(kListSeparator), Qt::SkipEmptyParts);
+}
+
+// Qt binds a null QString as NULL; the text columns are NOT NULL.
+QVariant Text(const QString& text) { return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text); }
+
+QString QuotedPath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// SQLite's primary result code from Qt's error (its native code may carry an extended code).
+int SqliteCode(const QSqlError& error) {
+  bool ok = false;
+  const int code = error.nativeErrorCode().toInt(&ok);
+  return ok ? code & 0xff : -1;
+}
+
+constexpr const char* kSchemaVersion1[] = {
+    "CREATE TABLE sounds (id INTEGER PRIMARY KEY, params BLOB NOT NULL UNIQUE,"
+    " category INTEGER NOT NULL DEFAULT 0, first_seen INTEGER NOT NULL, last_seen INTEGER NOT NULL,"
+    " seen_count INTEGER NOT NULL DEFAULT 0, favourite INTEGER NOT NULL DEFAULT 0,"
+    " note TEXT NOT NULL DEFAULT '')",
+    "CREATE TABLE names (sound_id INTEGER NOT NULL REFERENCES sounds(id) ON DELETE CASCADE,"
+    " name TEXT NOT NULL, UNIQUE (sound_id, name))",
+    "CREATE TABLE sources (sound_id INTEGER NOT NULL REFERENCES sounds(id) ON DELETE CASCADE,"
+    " source TEXT NOT NULL, first_seen INTEGER NOT NULL, UNIQUE (sound_id, source))",
+    "CREATE TABLE tags (sound_id INTEGER NOT NULL REFERENCES sounds(id) ON DELETE CASCADE,"
+    " tag TEXT NOT NULL, UNIQUE (sound_id, tag))",
+};
+
+// Version 2 keeps the shown name, the Mode letters and the lowered search text in the sound's
+// own row, so a search reads one table; a text search scans the narrow index of that text
+// instead of the rows with their parameters.
+constexpr const char* kSchemaVersion2[] = {
+    "ALTER TABLE sounds ADD COLUMN name TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE sounds ADD COLUMN mode TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE sounds ADD COLUMN search TEXT NOT NULL DEFAULT ''",
+    "CREATE INDEX sounds_by_search ON sounds (search)",
+};
+
+constexpr const char* kSummaryColumns =
+    "SELECT s.id, s.name, s.category, s.mode, s.favourite, s.note, s.first_seen, s.last_seen,"
+    " s.seen_count,"
+    " (SELECT group_concat(name, char(31)) FROM"
+    "   (SELECT name FROM names WHERE sound_id = s.id ORDER BY rowid)),"
+    " (SELECT group_concat(tag, char(31)) FROM"
+    "   (SELECT tag FROM tags WHERE sound_id = s.id ORDER BY tag)),"
+    " (SELECT group_concat(source, char(31)) FROM"
+    "   (SELECT source FROM sources WHERE sound_id = s.id ORDER BY rowid))"
+    " FROM sounds s";
+
+QAtomicInt nextConnection;
+
+}  // namespace
+
+QString SoundStore::DefaultPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+         QStringLiteral("/sounds.sqlite");
+}
+
+SoundStore::SoundStore(const QString& path, QObject* parent)
+    : QObject(parent),
+      path_(path),
+      connection_(QStringLiteral("waystation-sounds-%1").arg(nextConnection.fetchAndAddRelaxed(1))) {
+  OpenDatabase();
+}
+
+SoundStore::~SoundStore() {
+  if (db_.isValid()) db_.close();
+  db_ = QSqlDatabase();
+  QSqlDatabase::removeDatabase(connection_);
+}
+
+bool SoundStore::OpenDatabase() {
+  const QFileInfo file(path_);
+  if (!QDir().mkpath(file.absolutePath())) {
+    FailWith("cannot create the folder of the sound database " +
+             QuotedPath(file.absolutePath()).toStdString());
+    return false;
+  }
+  db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+  if (!db_.isValid()) {
+    FailWith("Qt's SQLite driver (QSQLITE) is missing: the sound database is off");
+    return false;
+  }
+  db_.setDatabaseName(path_);
+  db_.setConnectOptions(QString::fromLatin1(kConnectOptions));
+  if (!db_.open()) return Fail(db_.lastError());
+
+  QSqlQuery journal(db_);
+  if (!journal.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return Fail(journal.lastError());
+  journal.finish();
+  if (!Exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+      !Exec(QStringLiteral("PRAGMA foreign_keys=ON")) ||
+      !Exec(QStringLiteral("PRAGMA cache_size=-16000"))) {  // 16 MB: a search of 100,000 sounds stays in memory
+    return false;
+  }
+  // Taking the write lock now shows a locked database at once, not at the first Get All; the
+  // migration runs under the same lock.
+  if (!Exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+  QSqlQuery version(db_);
+  if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
+    Fail(version.lastError());
+    return false;
+  }
+  const int found = version.value(0).toInt();
+  version.finish();
+  if (found > kSoundSchemaVersion) {
+    Exec(QStringLiteral("ROLLBACK"));
+    FailWith("the sound database " + QuotedPath(path_).toStdString() +
+             " was written by a newer Waystation (schema " + std::to_string(found) + ")");
+    return false;
+  }
+  if (found < kSoundSchemaVersion && !Migrate(found)) {
+    if (IsOpen()) Exec(QStringLiteral("ROLLBACK"));
+    return false;
+  }
+  // Written even when it stays the same: a read-only database shows itself here, at opening.
+  return Exec(QStringLiteral("PRAGMA user_version=%1").arg(kSoundSchemaVersion)) &&
+         Exec(QStringLiteral("COMMIT"));
+}
+
+bool SoundStore::Migrate(int fromVersion) {
+  if (fromVersion == 0) {
+    QSqlQuery tables(db_);
+    if (!tables.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !tables.next()) {
+      return Fail(tables.lastError());
+    }
+    if (tables.value(0).toInt() != 0) {
+      FailWith(QuotedPath(path_).toStdString() + " is an SQLite database but not a sound database");
+      return false;
+    }
+    for (const char* sql : kSchemaVersion1) {
+      if (!Exec(QString::fromLatin1(sql))) return false;
+    }
+  }
+  return fromVersion > 1 || MigrateToVersion2();
+}
+
+bool SoundStore::MigrateToVersion2() {
+  for (const char* sql : kSchemaVersion2) {
+    if (!Exec(QString::fromLatin1(sql))) return false;
+  }
+  QSqlQuery sounds(db_);
+  sounds.setForwardOnly(true);
+  if (!sounds.exec(QStringLiteral("SELECT id, params FROM sounds"))) return Fail(sounds.lastError());
+  QSqlQuery setMode(db_);
+  setMode.prepare(QStringLiteral("UPDATE sounds SET mode = ? WHERE id = ?"));
+  while (sounds.next()) {
+    AStation program;
+    const QByteArray params = sounds.value(1).toByteArray();
+    std::copy_n(params.constData(), std::min<qsizetype>(params.size(), kParamCount),
+                program.params.begin());
+    setMode.addBindValue(Text(ModeLetters(program)));
+    setMode.addBindValue(sounds.value(0));
+    if (!setMode.exec()) return Fail(setMode.lastError());
+    if (!RefreshSearchText(sounds.value(0).toLongLong())) return false;
+  }
+  return true;
+}
+
+bool SoundStore::Exec(const QString& sql) {
+  QSqlQuery query(db_);
+  if (query.exec(sql)) return true;
+  return Fail(query.lastError());
+}
+
+bool SoundStore::Fail(const QSqlError& error) {
+  const std::string where = "the sound database " + QuotedPath(path_).toStdString();
+  switch (SqliteCode(error)) {
+    case 5:  // SQLITE_BUSY
+    case 6:  // SQLITE_LOCKED
+      FailWith(where + " is locked by another program");
+      break;
+    case 8:  // SQLITE_READONLY
+      FailWith(where + " is read-only");
+      break;
+    case 11:  // SQLITE_CORRUPT
+    case 26:  // SQLITE_NOTADB
+      FailWith(where + " is damaged (" + error.driverText().toStdString() + ")");
+      break;
+    case 13:  // SQLITE_FULL
+      FailWith(where + ": the disk is full");
+      break;
+    case 14:  // SQLITE_CANTOPEN
+      FailWith("cannot open " + where);
+      break;
+    default: {
+      QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+      FailWith(where + " failed: " + text.simplified().toStdString());
+    }
+  }
+  return false;
+}
+
+void SoundStore::FailWith(std::string reason) {
+  if (!IsOpen()) return;
+  status_ = Status::Fail(std::move(reason));
+  if (db_.isValid()) db_.close();
+  emit unavailable(QString::fromStdString(status_.error));
+}
+
+bool SoundStore::RefreshSearchText(SoundId id) {
+  QStringList names, tags;
+  QSqlQuery query(db_);
+  query.prepare(QStringLiteral("SELECT name FROM names WHERE sound_id = ? ORDER BY rowid"));
+  query.addBindValue(id);
+  if (!query.exec()) return Fail(query.lastError());
+  while (query.next()) names << query.value(0).toString();
+  query.prepare(QStringLiteral("SELECT tag FROM tags WHERE sound_id = ? ORDER BY tag"));
+  query.addBindValue(id);
+  if (!query.exec()) return Fail(query.lastError());
+  while (query.next()) tags << query.value(0).toString();
+  query.prepare(QStringLiteral("SELECT note FROM sounds WHERE id = ?"));
+  query.addBindValue(id);
+  if (!query.exec() || !query.next()) return Fail(query.lastError());
+  const QString note = query.value(0).toString();
+  query.prepare(QStringLiteral("UPDATE sounds SET name = ?, search = ? WHERE id = ?"));
+  query.addBindValue(Text(names.isEmpty() ? QString() : names.first()));
+  query.addBindValue(Text(SearchText(names, tags, note)));
+  query.addBindValue(id);
+  if (!query.exec()) return Fail(query.lastError());
+  return true;
+}
+
+RecordResult SoundStore::Record(std::span<const AStation> programs, const QString& source) {
+  RecordResult result;
+  if (!IsOpen() || programs.empty()) return result;
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  if (!Exec(QStringLiteral("BEGIN IMMEDIATE"))) return {};
+
+  QSqlQuery findSound(db_), insertSound(db_), seenAgain(db_), insertName(db_), insertSource(db_);
+  findSound.prepare(QStringLiteral("SELECT id, category FROM sounds WHERE params = ?"));
+  insertSound.prepare(QStringLiteral(
+      "INSERT INTO sounds (params, category, first_seen, last_seen, seen_count, name, mode, search)"
+      " VALUES (?, ?, ?, ?, 1, ?, ?, ?)"));
+  seenAgain.prepare(QStringLiteral(
+      "UPDATE sounds SET last_seen = ?, seen_count = seen_count + 1,"
+      " category = CASE WHEN category = 0 THEN ? ELSE category END WHERE id = ?"));
+  insertName.prepare(QStringLiteral("INSERT OR IGNORE INTO names (sound_id, name) VALUES (?, ?)"));
+  insertSource.prepare(QStringLiteral(
+      "INSERT OR IGNORE INTO sources (sound_id, source, first_seen) VALUES (?, ?, ?)"));
+
+  const auto failed = [this](const QSqlQuery& query) {
+    const QSqlError error = query.lastError();
+    QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+    Fail(error);
+    return RecordResult{};
+  };
+  // Sounds known before this command or added by it; a repeat within the batch is found here.
+  QHash<QByteArray, SoundId> seen;
+  for (const AStation& program : programs) {
+    ++result.programs;
+    const QByteArray key = ParamsKey(program);
+    const QString name = QString::fromStdString(ProgramName(program)).trimmed();
+    SoundId id = seen.value(key, 0);
+    bool known = id != 0;
+    if (!known) {
+      findSound.addBindValue(key);
+      if (!findSound.exec()) return failed(findSound);
+      if (findSound.next()) {
+        id = findSound.value(0).toLongLong();
+        known = true;
+      }
+      findSound.finish();
+    }
+    if (!known) {
+      const QStringList names = name.isEmpty() ? QStringList() : QStringList{name};
+      insertSound.addBindValue(key);
+      insertSound.addBindValue(program.category);
+      insertSound.addBindValue(now);
+      insertSound.addBindValue(now);
+      insertSound.addBindValue(Text(name));
+      insertSound.addBindValue(Text(ModeLetters(program)));
+      insertSound.addBindValue(Text(SearchText(names, {}, {})));
+      if (!insertSound.exec()) return failed(insertSound);
+      id = insertSound.lastInsertId().toLongLong();
+      ++result.newSounds;
+    } else {
+      seenAgain.addBindValue(now);
+      seenAgain.addBindValue(program.category);
+      seenAgain.addBindValue(id);
+      if (!seenAgain.exec()) return failed(seenAgain);
+    }
+    seen.insert(key, id);
+    if (!name.isEmpty()) {
+      insertName.addBindValue(id);
+      insertName.addBindValue(name);
+      if (!insertName.exec()) return failed(insertName);
+      if (insertName.numRowsAffected() == 1) {
+        ++result.newNames;
+        // A new sound's row already holds its first name; a known one gathers another.
+        if (known && !RefreshSearchText(id)) return {};
+      }
+    }
+    if (!source.isEmpty()) {
+      insertSource.addBindValue(id);
+      insertSource.addBindValue(source);
+      insertSource.addBindValue(now);
+      if (!insertSource.exec()) return failed(insertSource);
+      if (insertSource.numRowsAffected() == 1) ++result.newSources;
+    }
+  }
+  if (!Exec(QStringLiteral("COMMIT"))) return {};
+  emit soundsChanged();
+  return result;
+}
+
+std::vector<SoundSummary> SoundStore::Select(const QString& where, const QVariantList& values) {
+  std::vector<SoundSummary> out;
+  if (!IsOpen()) return out;
+  QSqlQuery query(db_);
+  query.setForwardOnly(true);
+  query.prepare(QString::fromLatin1(kSummaryColumns) + where + QStringLiteral(" ORDER BY s.id"));
+  for (const QVariant& value : values) query.addBindValue(value);
+  if (!query.exec()) {
+    Fail(query.lastError());
+    return out;
+  }
+  while (query.next()) {
+    SoundSummary s;
+    s.id = query.value(0).toLongLong();
+    s.name = query.value(1).toString();
+    s.category = query.value(2).toInt();
+    s.mode = query.value(3).toString();
+    s.favourite = query.value(4).toBool();
+    s.note = query.value(5).toString();
+    s.firstSeen = query.value(6).toLongLong();
+    s.lastSeen = query.value(7).toLongLong();
+    s.seenCount = query.value(8).toInt();
+    s.names = SplitList(query.value(9));
+    s.tags = SplitList(query.value(10));
+    s.sources = SplitList(query.value(11));
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+QString SoundStore::Where(const SoundQuery& query, QVariantList& values) {
+  QStringList conditions;
+  if (const QString text = query.text.trimmed().toLower(); !text.isEmpty()) {
+    conditions << QStringLiteral("s.id IN (SELECT id FROM sounds WHERE instr(search, ?) > 0)");
+    values << text;
+  }
+  if (query.category) {
+    conditions << QStringLiteral("s.category = ?");
+    values << *query.category;
+  }
+  if (!query.voiceMode.isNull()) {
+    conditions << QStringLiteral("substr(s.mode, 1, 1) = ?");
+    values << QString(query.voiceMode);
+  }
+  if (!query.wave.isNull()) {
+    conditions << QStringLiteral("instr(substr(s.mode, 2), ?) > 0");
+    values << QString(query.wave);
+  }
+  if (query.favouritesOnly) conditions << QStringLiteral("s.favourite <> 0");
+  if (!query.source.isEmpty()) {
+    conditions << QStringLiteral(
+        "EXISTS (SELECT 1 FROM sources WHERE sound_id = s.id AND instr(source, ?) > 0)");
+    values << query.source;
+  }
+  if (query.seenSince > 0) {
+    conditions << QStringLiteral("s.first_seen >= ?");
+    values << query.seenSince;
+  }
+  if (conditions.isEmpty()) return {};
+  return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+std::vector<SoundSummary> SoundStore::Find(const SoundQuery& query) {
+  QVariantList values;
+  const QString where = Where(query, values);
+  return Select(where, values);
+}
+
+std::vector<SoundId> SoundStore::FindIds(const SoundQuery& query, SoundOrder order, bool descending) {
+  std::vector<SoundId> ids;
+  if (!IsOpen()) return ids;
+  static constexpr const char* kOrderColumn[] = {
+      "s.id", "s.name COLLATE NOCASE", "s.category", "s.mode", "s.favourite",
+      "s.seen_count", "s.first_seen", "s.last_seen", "s.note COLLATE NOCASE"};
+  const char* direction = descending ? " DESC" : "";
+  QVariantList values;
+  QSqlQuery select(db_);
+  select.setForwardOnly(true);
+  select.prepare(QStringLiteral("SELECT s.id FROM sounds s") + Where(query, values) +
+                 QStringLiteral(" ORDER BY %1%2, s.id%2")
+                     .arg(QLatin1String(kOrderColumn[static_cast<int>(order)]), QLatin1String(direction)));
+  for (const QVariant& value : values) select.addBindValue(value);
+  if (!select.exec()) {
+    Fail(select.lastError());
+    return ids;
+  }
+  while (select.next()) ids.push_back(select.value(0).toLongLong());
+  return ids;
+}
+
+std::vector<SoundSummary> SoundStore::Summaries(std::span<const SoundId> ids) {
+  if (ids.empty()) return {};
+  QStringList marks;
+  QVariantList values;
+  for (SoundId id : ids) {
+    marks << QStringLiteral("?");
+    values << id;
+  }
+  std::vector<SoundSummary> found =
+      Select(QStringLiteral(" WHERE s.id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
+  QHash<SoundId, std::size_t> at;
+  for (std::size_t i = 0; i < found.size(); ++i) at.insert(found[i].id, i);
+  std::vector<SoundSummary> ordered;
+  ordered.reserve(found.size());
+  for (SoundId id : ids) {
+    if (const auto it = at.constFind(id); it != at.constEnd()) ordered.push_back(found[*it]);
+  }
+  return ordered;
+}
+
+std::optional<SoundSummary> SoundStore::Get(SoundId id) {
+  auto found = Select(QStringLiteral(" WHERE s.id = ?"), {id});
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
+}
+
+std::optional<SoundId> SoundStore::IdOf(const AStation& program) {
+  if (!IsOpen()) return std::nullopt;
+  QSqlQuery query(db_);
+  query.prepare(QStringLiteral("SELECT id FROM sounds WHERE params = ?"));
+  query.addBindValue(ParamsKey(program));
+  if (!query.exec()) {
+    Fail(query.lastError());
+    return std::nullopt;
+  }
+  if (!query.next()) return std::nullopt;
+  return query.value(0).toLongLong();
+}
+
+std::optional<AStation> SoundStore::Program(SoundId id) {
+  if (!IsOpen()) return std::nullopt;
+  QSqlQuery query(db_);
+  query.prepare(QStringLiteral("SELECT params, name, category FROM sounds WHERE id = ?"));
+  query.addBindValue(id);
+  if (!query.exec()) {
+    Fail(query.lastError());
+    return std::nullopt;
+  }
+  if (!query.next()) return std::nullopt;
+  AStation program;
+  const QByteArray params = query.value(0).toByteArray();
+  std::copy_n(params.constData(), std::min<qsizetype>(params.size(), kParamCount),
+              program.params.begin());
+  SetProgramName(program, query.value(1).toString().toStdString());
+  program.category = query.value(2).toInt();
+  return program;
+}
+
+bool SoundStore::SetFavourite(SoundId id, bool favourite) {
+  if (!IsOpen()) return false;
+  QSqlQuery query(db_);
+  query.prepare(QStringLiteral("UPDATE sounds SET favourite = ? WHERE id = ?"));
+  query.addBindValue(favourite ? 1 : 0);
+  query.addBindValue(id);
+  if (!query.exec()) return Fail(query.lastError());
+  return query.numRowsAffected() == 1;
+}
+
+bool SoundStore::SetTags(SoundId id, const QStringList& tags) {
+  if (!IsOpen()) return false;
+  QStringList cleaned;
+  for (const QString& tag : tags) {
+    const QString t = tag.simplified();
+    if (!t.isEmpty() && !cleaned.contains(t)) cleaned << t;
+  }
+  if (!Exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+  QSqlQuery query(db_);
+  query.prepare(QStringLiteral("SELECT 1 FROM sounds WHERE id = ?"));
+  query.addBindValue(id);
+  bool done = query.exec();
+  const bool exists = done && query.next();
+  if (done && exists) {
+    query.prepare(QStringLiteral("DELETE FROM tags WHERE sound_id = ?"));
+    query.addBindValue(id);
+    done = query.exec();
+    query.prepare(QStringLiteral("INSERT INTO tags (sound_id, tag) VALUES (?, ?)"));
+    for (int i = 0; done && i < cleaned.size(); ++i) {
+      query.addBindValue(id);
+      query.addBindValue(cleaned[i]);
+      done = query.exec();
+    }
+  }
+  if (!done) {
+    const QSqlError error = query.lastError();
+    QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+    return Fail(error);
+  }
+  if (exists && !RefreshSearchText(id)) return false;
+  return Exec(QStringLiteral("COMMIT")) && exists;
+}
+
+bool SoundStore::SetNote(SoundId id, const QString& note) {
+  if (!IsOpen()) return false;
+  if (!Exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+  QSqlQuery query(db_);
+  query.prepare(QStringLiteral("UPDATE sounds SET note = ? WHERE id = ?"));
+  query.addBindValue(Text(note.trimmed()));
+  query.addBindValue(id);
+  if (!query.exec()) {
+    const QSqlError error = query.lastError();
+    QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+    return Fail(error);
+  }
+  const bool exists = query.numRowsAffected() == 1;
+  if (exists && !RefreshSearchText(id)) return false;
+  return Exec(QStringLiteral("COMMIT")) && exists;
+}
+
+std::vector<DuplicateGroup> SoundStore::Duplicates(std::span<const AStation> memory) {
+  std::map<std::array<Byte, kParamCount>, std::vector<int>> bySound;
+  for (std::size_t slot = 0; slot < memory.size(); ++slot) {
+    bySound[memory[slot].params].push_back(static_cast<int>(slot));
+  }
+  std::vector<DuplicateGroup> groups;
+  for (auto& [params, group] : bySound) {
+    if (group.size() < 2) continue;
+    DuplicateGroup g;
+    g.slotIndexes = std::move(group);
+    const AStation& first = memory[static_cast<std::size_t>(g.slotIndexes.front())];
+    if (const auto id = IdOf(first)) {
+      g.id = *id;
+      if (const auto sound = Get(*id)) g.name = sound->name;
+    }
+    if (g.name.isEmpty()) g.name = QString::fromStdString(ProgramName(first));
+    groups.push_back(std::move(g));
+  }
+  std::sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
+    return a.slotIndexes.front() < b.slotIndexes.front();
+  });
+  return groups;
+}
+
+SoundStats SoundStore::Stats() {
+  SoundStats stats;
+  if (!IsOpen()) return stats;
+  QSqlQuery query(db_);
+  if (!query.exec(QStringLiteral(
+          "SELECT (SELECT count(*) FROM sounds), (SELECT count(*) FROM names),"
+          " (SELECT count(*) FROM sounds WHERE favourite <> 0),"
+          " (SELECT count(DISTINCT sound_id) FROM tags),"
+          " (SELECT count(DISTINCT source) FROM sources),"
+          " (SELECT coalesce(sum(seen_count), 0) FROM sounds)")) ||
+      !query.next()) {
+    Fail(query.lastError());
+    return {};
+  }
+  stats.sounds = query.value(0).toLongLong();
+  stats.names = query.value(1).toLongLong();
+  stats.favourites = query.value(2).toLongLong();
+  stats.tagged = query.value(3).toLongLong();
+  stats.sources = query.value(4).toLongLong();
+  stats.arrivals = query.value(5).toLongLong();
+  if (!query.exec(QStringLiteral(
+          "SELECT category, count(*) FROM sounds GROUP BY category ORDER BY category"))) {
+    Fail(query.lastError());
+    return {};
+  }
+  while (query.next()) {
+    stats.byCategory.emplace_back(query.value(0).toInt(), query.value(1).toLongLong());
+  }
+  return stats;
+}
+
+QStringList SoundStore::Sources() {
+  QStringList out;
+  if (!IsOpen()) return out;
+  QSqlQuery query(db_);
+  if (!query.exec(QStringLiteral("SELECT DISTINCT source FROM sources ORDER BY source"))) {
+    Fail(query.lastError());
+    return out;
+  }
+  while (query.next()) out << query.value(0).toString();
+  return out;
+}
+
+}  // namespace ws

@@ -1,0 +1,263 @@
+// sounds add|find|export|stats: the sound database from the command line, the same file the
+// window keeps (or the one --db names).
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/Json.h"
+#include "files/ProgramFiles.h"
+#include "model/Categories.h"
+#include "model/Globals.h"
+#include "sounds/SoundFiles.h"
+#include "sounds/SoundStore.h"
+#include "sysex/SysEx.h"
+
+namespace ws::cli {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr std::string_view kCommand = "sounds";
+
+int Fail(const std::string& reason) {
+  std::cerr << "waystation-cli " << kCommand << ": " << reason << "\n";
+  return kExitFailed;
+}
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+std::string IsoTime(qint64 secondsSince1970) {
+  return Utf8(QDateTime::fromSecsSinceEpoch(secondsSince1970, Qt::UTC).toString(Qt::ISODate));
+}
+
+std::string LocalDay(qint64 secondsSince1970) {
+  return Utf8(QDateTime::fromSecsSinceEpoch(secondsSince1970).toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::int32_t CategoryKey(const std::string& name) {
+  for (std::size_t key = 0; key < CategoryNames.size(); ++key) {
+    if (Lower(std::string(CategoryNames[key])) == Lower(name)) return static_cast<std::int32_t>(key);
+  }
+  std::string known;
+  for (std::string_view n : CategoryNames) known += (known.empty() ? "" : ", ") + std::string(n);
+  throw UsageError("--category takes one of " + known + ", not '" + name + "'");
+}
+
+// The database --db names, or the window's; nothing when it cannot be used (the reason printed).
+std::unique_ptr<SoundStore> OpenStore(const Args& args) {
+  const auto db = args.Value("--db");
+  auto store = std::make_unique<SoundStore>(db ? QString::fromStdString(*db) : SoundStore::DefaultPath());
+  if (store->IsOpen()) return store;
+  Fail(store->status().error);
+  return nullptr;
+}
+
+void StringArray(JsonWriter& json, std::string_view key, const QStringList& items) {
+  json.BeginArray(key);
+  for (const QString& item : items) json.String({}, Utf8(item));
+  json.EndArray();
+}
+
+int Add(const Args& args) {
+  if (args.positional.size() < 2) throw UsageError("sounds add takes one or more files");
+  const auto opened = OpenStore(args);
+  if (!opened) return kExitFailed;
+  SoundStore& store = *opened;
+  bool allAdded = true;
+  for (std::size_t i = 1; i < args.positional.size(); ++i) {
+    const fs::path path = args.positional[i];
+    std::vector<AStation> programs;
+    if (Status s = ProgramsOfFile(path, programs); !s) {
+      Fail(s.error);
+      allAdded = false;
+      continue;
+    }
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    const RecordResult r =
+        store.Record(programs, QString::fromStdString((ec ? path : absolute).string()));
+    if (!store.IsOpen()) return Fail(store.status().error);
+    std::cout << path.filename().string() << ": " << r.programs << " programs, " << r.newSounds
+              << " new sounds, " << r.newNames << " new names\n";
+  }
+  return allAdded ? kExitOk : kExitFailed;
+}
+
+int Find(const Args& args) {
+  SoundQuery query;
+  for (std::size_t i = 1; i < args.positional.size(); ++i) {
+    if (i > 1) query.text += QLatin1Char(' ');
+    query.text += QString::fromStdString(args.positional[i]);
+  }
+  if (const auto category = args.Value("--category")) query.category = CategoryKey(*category);
+  query.favouritesOnly = args.Has("--favourites");
+  const auto opened = OpenStore(args);
+  if (!opened) return kExitFailed;
+  SoundStore& store = *opened;
+  const std::vector<SoundSummary> found = store.Find(query);
+  if (!store.IsOpen()) return Fail(store.status().error);
+
+  if (args.Has("--json")) {
+    JsonWriter json;
+    json.BeginArray();
+    for (const SoundSummary& s : found) {
+      json.BeginObject();
+      json.Number("id", s.id);
+      json.String("name", Utf8(s.name));
+      StringArray(json, "names", s.names);
+      json.String("category", std::string(CategoryName(s.category)));
+      json.String("mode", Utf8(s.mode));
+      json.Bool("favourite", s.favourite);
+      StringArray(json, "tags", s.tags);
+      json.String("note", Utf8(s.note));
+      json.Number("seen", s.seenCount);
+      json.String("first_seen", IsoTime(s.firstSeen));
+      json.String("last_seen", IsoTime(s.lastSeen));
+      StringArray(json, "sources", s.sources);
+      json.EndObject();
+    }
+    json.EndArray();
+    std::cout << json.Text() << "\n";
+    return kExitOk;
+  }
+  std::printf("%-6s %-1s %-24s %-13s %-4s %4s  %-10s  %s\n", "ID", "*", "Name", "Category", "Mode",
+              "Seen", "First seen", "Tags");
+  for (const SoundSummary& s : found) {
+    std::printf("%-6lld %-1s %-24s %-13s %-4s %4d  %-10s  %s\n", static_cast<long long>(s.id),
+                s.favourite ? "*" : "", Utf8(s.name).c_str(),
+                std::string(CategoryName(s.category)).c_str(), Utf8(s.mode).c_str(), s.seenCount,
+                LocalDay(s.firstSeen).c_str(), Utf8(s.tags.join(QStringLiteral(", "))).c_str());
+  }
+  return kExitOk;
+}
+
+int Export(const Args& args) {
+  const auto out = args.Value("-o");
+  if (!out) throw UsageError("sounds export needs -o FILE");
+  std::string ext = Lower(fs::path(*out).extension().string());
+  if (ext != ".syx" && ext != ".asa") throw UsageError("sounds export writes a .syx or .asa file");
+  if (args.positional.size() < 2) throw UsageError("sounds export takes one or more sound ids");
+  if (args.positional.size() - 1 > kLibrarySlots) {
+    throw UsageError("sounds export takes at most 400 sounds");
+  }
+  const int flavour = args.Flavour();
+  std::vector<SoundId> ids;
+  for (std::size_t i = 1; i < args.positional.size(); ++i) {
+    const std::string& text = args.positional[i];
+    std::size_t used = 0;
+    long long id = 0;
+    try {
+      id = std::stoll(text, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != text.size() || id <= 0) throw UsageError("'" + text + "' is not a sound id");
+    ids.push_back(id);
+  }
+  const auto opened = OpenStore(args);
+  if (!opened) return kExitFailed;
+  SoundStore& store = *opened;
+  std::vector<AStation> programs;
+  for (SoundId id : ids) {
+    const auto program = store.Program(id);
+    if (!store.IsOpen()) return Fail(store.status().error);
+    if (!program) return Fail("no sound with id " + std::to_string(id));
+    programs.push_back(*program);
+  }
+
+  Status saved;
+  if (ext == ".syx") {
+    std::string bytes;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const Bytes m = ProgramDumpMessage(programs[i], ProgramOfSlot(static_cast<int>(i)), flavour);
+      bytes.append(reinterpret_cast<const char*>(m.data()), m.size());
+    }
+    saved = WriteFileAtomically(*out, bytes);
+  } else {
+    GlobalsRecord globals;
+    SetGlobalsDefaults(globals);
+    std::vector<AStation> library(kLibrarySlots);
+    for (AStation& slot : library) InitProgram(slot);
+    std::copy(programs.begin(), programs.end(), library.begin());
+    saved = SaveLibraryFile(*out, globals, ConstProgramSlots(library.data(), kLibrarySlots));
+  }
+  if (!saved) return Fail(saved.error);
+  return kExitOk;
+}
+
+int Stats(const Args& args) {
+  if (args.positional.size() != 1) throw UsageError("sounds stats takes no arguments");
+  const auto opened = OpenStore(args);
+  if (!opened) return kExitFailed;
+  SoundStore& store = *opened;
+  const SoundStats stats = store.Stats();
+  if (!store.IsOpen()) return Fail(store.status().error);
+  if (args.Has("--json")) {
+    JsonWriter json;
+    json.BeginObject();
+    json.String("database", Utf8(store.Path()));
+    json.Number("sounds", stats.sounds);
+    json.Number("names", stats.names);
+    json.Number("favourites", stats.favourites);
+    json.Number("tagged", stats.tagged);
+    json.Number("sources", stats.sources);
+    json.Number("programs_seen", stats.arrivals);
+    json.BeginObject("categories");
+    for (const auto& [key, count] : stats.byCategory) json.Number(CategoryName(key), count);
+    json.EndObject();
+    json.EndObject();
+    std::cout << json.Text() << "\n";
+    return kExitOk;
+  }
+  std::cout << "Database: " << Utf8(store.Path()) << "\n"
+            << "Sounds: " << stats.sounds << "\n"
+            << "Names: " << stats.names << "\n"
+            << "Favourites: " << stats.favourites << "\n"
+            << "Tagged: " << stats.tagged << "\n"
+            << "Sources: " << stats.sources << "\n"
+            << "Programs seen: " << stats.arrivals << "\n";
+  for (const auto& [key, count] : stats.byCategory) {
+    std::cout << "  " << CategoryName(key) << ": " << count << "\n";
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunSounds(const Args& args) {
+  if (args.positional.empty()) throw UsageError("sounds needs add, find, export or stats");
+  const std::string& what = args.positional[0];
+  using Run = int (*)(const Args&);
+  Run run = nullptr;
+  if (what == "add") run = Add;
+  else if (what == "find") run = Find;
+  else if (what == "export") run = Export;
+  else if (what == "stats") run = Stats;
+  else throw UsageError("unknown sounds command '" + what + "'");
+
+  // Qt loads its SQL driver as a plugin, which takes an application object; the name places
+  // the default database where the window keeps it.
+  static int argc = 1;
+  static char name[] = "waystation-cli";
+  static char* argv[] = {name, nullptr};
+  std::unique_ptr<QCoreApplication> application;
+  if (QCoreApplication::instance() == nullptr) {
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QCoreApplication::setApplicationName(QStringLiteral("Waystation"));
+  return run(args);
+}
+
+}  // namespace ws::cli
