@@ -78,7 +78,9 @@ MidiTime InputPipe::LastActivity() const {
 }
 
 MidiService::MidiService(QObject* parent)
-    : QObject(parent), pipe_(std::make_unique<InputPipe>(*this)) {}
+    : QObject(parent), pipe_(std::make_unique<InputPipe>(*this)) {
+  connect(&portWatch_, &QTimer::timeout, this, &MidiService::LookAtPorts);
+}
 
 MidiService::~MidiService() {
   CloseInput();
@@ -87,14 +89,55 @@ MidiService::~MidiService() {
 
 QStringList MidiService::InputNames() const {
   QStringList names = ListRtMidiPorts(true);
-  names << kEmulatedAStationPort << kEmulatedKStationPort;
+  AppendEmulatedNames(names);
   return names;
 }
 
 QStringList MidiService::OutputNames() const {
   QStringList names = ListRtMidiPorts(false);
-  names << kEmulatedAStationPort << kEmulatedKStationPort;
+  AppendEmulatedNames(names);
   return names;
+}
+
+void MidiService::AppendEmulatedNames(QStringList& names) const {
+  for (const int f : {kFlavourAStation, kFlavourKStation}) {
+    if (emulators_[f] && emulators_[f]->Vanished()) continue;
+    names << (f == kFlavourKStation ? kEmulatedKStationPort : kEmulatedAStationPort);
+  }
+}
+
+void MidiService::WatchPorts(std::chrono::milliseconds interval) {
+  if (interval.count() <= 0) {
+    portWatch_.stop();
+    return;
+  }
+  watchedInputs_ = InputNames();
+  watchedOutputs_ = OutputNames();
+  portWatch_.start(interval);
+}
+
+void MidiService::LookAtPorts() {
+  const QStringList inputs = InputNames();
+  const QStringList outputs = OutputNames();
+  QStringList gone;
+  if (IsInputOpen() && !inputs.contains(inputName_)) {
+    gone << QStringLiteral("input \"%1\"").arg(inputName_);
+    CloseInput();
+  }
+  if (IsOutputOpen() && !outputs.contains(outputName_)) {
+    gone << QStringLiteral("output \"%1\"").arg(outputName_);
+    CloseOutput();
+  }
+  if (inputs != watchedInputs_ || outputs != watchedOutputs_) {
+    watchedInputs_ = inputs;
+    watchedOutputs_ = outputs;
+    emit portsChanged(inputs, outputs);
+  }
+  if (!gone.isEmpty()) {
+    emit portLost(QStringLiteral("MIDI %1 %2 gone")
+                      .arg(gone.join(QStringLiteral(" and ")),
+                           gone.size() == 1 ? QStringLiteral("is") : QStringLiteral("are")));
+  }
 }
 
 EmulatedSynth& MidiService::Emulator(int flavour) {
