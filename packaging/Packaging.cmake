@@ -15,14 +15,17 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Waystation developers")
 set(CPACK_PACKAGE_CONTACT "The Waystation developers <waystation@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor and librarian for the A-Station and K-Station synthesizers")
+# The summary line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; lines stay within 80 columns.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Waystation edits the current sound of a Novation A-Station or K-Station synthesizer with a
-control for every parameter, fetches and sends single programs, the global settings and all 400
-stored programs, and keeps a library of them on the computer. It talks to the synthesizer over
-MIDI System Exclusive messages only.
+  "Waystation edits the current sound of a Novation A-Station or K-Station
+synthesizer with a control for every parameter, fetches and sends single
+programs, the global settings and all 400 stored programs, and keeps a
+library of them on the computer. It talks to the synthesizer over MIDI
+System Exclusive messages only.
 .
-The package holds the editor window, waystation-cli (inspects, converts and transfers programs
-from the command line) and waystation-sim (an emulated synthesizer on MIDI ports).")
+The package holds the editor window, waystation-cli (inspects, converts
+and transfers programs from the command line) and waystation-sim (an
+emulated synthesizer on MIDI ports).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
