@@ -48,7 +48,9 @@ title="Waystation for A-Station"
 [ "$flavour" = k ] && title="Waystation for K-Station"
 window=""
 for _ in $(seq 100); do
-  window="$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) && /1018x739/ {print $1; exit}')"
+  # awk reads to the end: leaving early would end xwininfo with SIGPIPE and the script with it.
+  window="$(xwininfo -root -tree 2>/dev/null |
+    awk -v t="\"$title\"" 'index($0, t) && /1018x739/ && !w {w = $1} END {print w}')"
   [ -n "$window" ] && break
   sleep 0.1
 done
@@ -60,8 +62,16 @@ sleep 0.5  # let it paint
 import -window "$window" "$out"
 echo "saved $out"
 if [ -n "$wm" ]; then
+  # openbox puts the window into frame windows of its own: the outermost, a child of the root
+  # window, has the title bar.
+  root="$(xwininfo -root | awk '/Window id:/ {print $4}')"
+  frame="$window"
+  while parent="$(xwininfo -children -id "$frame" | awk '/Parent window id:/ {print $4}')" &&
+        [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+    frame="$parent"
+  done
   framed="$(dirname "$out")/main-window-desktop.png"
-  import -frame -window "$window" "$framed"
+  import -window "$frame" "$framed"
   echo "saved $framed"
 fi
 
