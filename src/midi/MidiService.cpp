@@ -79,10 +79,15 @@ MidiTime InputPipe::LastActivity() const {
 
 MidiService::MidiService(QObject* parent)
     : QObject(parent), pipe_(std::make_unique<InputPipe>(*this)) {
-  connect(&portWatch_, &QTimer::timeout, this, &MidiService::LookAtPorts);
+  connect(&portWatch_, &QTimer::timeout, this, &MidiService::StartLook);
 }
 
 MidiService::~MidiService() {
+  if (listerThread_.isRunning()) {
+    listerThread_.quit();
+    listerThread_.wait();  // a look under way posts to this object
+  }
+  lister_.reset();
   CloseInput();
   CloseOutput();
 }
@@ -111,20 +116,42 @@ void MidiService::WatchPorts(std::chrono::milliseconds interval) {
     portWatch_.stop();
     return;
   }
-  watchedInputs_ = InputNames();
-  watchedOutputs_ = OutputNames();
+  if (!lister_) {
+    lister_ = std::make_unique<QObject>();
+    lister_->moveToThread(&listerThread_);
+    listerThread_.start();
+  }
   portWatch_.start(interval);
 }
 
-void MidiService::LookAtPorts() {
-  const QStringList inputs = InputNames();
-  const QStringList outputs = OutputNames();
+void MidiService::StartLook() {
+  if (looking_) return;
+  looking_ = true;
+  const std::uint64_t opens = opens_;
+  QMetaObject::invokeMethod(lister_.get(), [this, opens] {
+    const QStringList inputs = ListRtMidiPorts(true);
+    const QStringList outputs = ListRtMidiPorts(false);
+    QMetaObject::invokeMethod(
+        this,
+        [this, inputs, outputs, opens] {
+          looking_ = false;
+          ApplyLook(inputs, outputs, opens == opens_);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void MidiService::LookAtPorts() { ApplyLook(ListRtMidiPorts(true), ListRtMidiPorts(false), true); }
+
+void MidiService::ApplyLook(QStringList inputs, QStringList outputs, bool openChecked) {
+  AppendEmulatedNames(inputs);
+  AppendEmulatedNames(outputs);
   QStringList gone;
-  if (IsInputOpen() && !inputs.contains(inputName_)) {
+  if (openChecked && IsInputOpen() && !inputs.contains(inputName_)) {
     gone << QStringLiteral("input \"%1\"").arg(inputName_);
     CloseInput();
   }
-  if (IsOutputOpen() && !outputs.contains(outputName_)) {
+  if (openChecked && IsOutputOpen() && !outputs.contains(outputName_)) {
     gone << QStringLiteral("output \"%1\"").arg(outputName_);
     CloseOutput();
   }
@@ -156,6 +183,7 @@ QString MidiService::OpenInput(const QString& name) {
     input_ = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, error);
   }
   if (input_) inputName_ = name;
+  ++opens_;
   return error;
 }
 
@@ -169,6 +197,7 @@ QString MidiService::OpenOutput(const QString& name) {
     output_ = OpenRtMidiOutput(name, error);
   }
   if (output_) outputName_ = name;
+  ++opens_;
   return error;
 }
 

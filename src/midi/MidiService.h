@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -49,11 +50,12 @@ class MidiService : public QObject {
   QStringList InputNames() const;
   QStringList OutputNames() const;
 
-  // Looks at the ports every `interval` from now on (zero stops): portsChanged when the lists
-  // differ from the last look, portLost when an open port is no longer listed. The first look
-  // is one interval away.
+  // Looks at the ports every `interval` from now on (zero stops), on a thread of its own (with
+  // a JACK server a look takes a good part of a second): portsChanged when the lists differ
+  // from the last look (the first look always reports them), portLost when an open port is no
+  // longer listed.
   void WatchPorts(std::chrono::milliseconds interval);
-  // One look now, as the watch takes it.
+  // One look now, on this thread, as the watch takes it.
   void LookAtPorts();
 
   // Open by exact name. An empty text means success; otherwise a one-line reason and the port
@@ -104,6 +106,10 @@ class MidiService : public QObject {
   void Deliver(const QByteArray& message, std::uint64_t generation);
   void LoseOutput(const QString& text);
   void AppendEmulatedNames(QStringList& names) const;
+  void StartLook();
+  // `openChecked`: no port was opened since the listing began, so an open port missing from it
+  // is really gone.
+  void ApplyLook(QStringList inputs, QStringList outputs, bool openChecked);
 
   std::unique_ptr<InputPipe> pipe_;
   std::unique_ptr<MidiInPort> input_;
@@ -113,6 +119,10 @@ class MidiService : public QObject {
   QString outputName_;
   MidiTime wireIdleAt_{};
   QTimer portWatch_;
+  QThread listerThread_;
+  std::unique_ptr<QObject> lister_;  // lives on listerThread_
+  bool looking_ = false;
+  std::uint64_t opens_ = 0;  // ports opened so far
   QStringList watchedInputs_;
   QStringList watchedOutputs_;
 };

@@ -102,7 +102,6 @@ TEST(MidiService, AVanishedPortIsLostOnTheNextSend) {
 // and reported once, naming every port that went.
 TEST(MidiService, ALookAtThePortsReportsAnOpenPortThatLeftTheListsOnce) {
   MidiService midi;
-  midi.WatchPorts(1h);
   QList<QStringList> changes;
   QStringList lost;
   QObject::connect(&midi, &MidiService::portsChanged, &midi,
@@ -110,9 +109,11 @@ TEST(MidiService, ALookAtThePortsReportsAnOpenPortThatLeftTheListsOnce) {
   QObject::connect(&midi, &MidiService::portLost, &midi, [&](const QString& t) { lost << t; });
   ASSERT_EQ(midi.OpenInput(kEmulatedKStationPort), QString());
   ASSERT_EQ(midi.OpenOutput(kEmulatedKStationPort), QString());
+  midi.LookAtPorts();  // the first look reports the lists
   midi.LookAtPorts();
-  EXPECT_TRUE(changes.isEmpty());
+  ASSERT_EQ(changes.size(), 1);
   EXPECT_TRUE(lost.isEmpty());
+  changes.clear();
 
   midi.Emulator(1).SetVanishAfter(0);
   midi.Emulator(1).Receive(GlobalsRequestMessage(1), MidiClock::now());  // the synthesizer goes
