@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts the window under a virtual X server and saves it as a PNG:
 #   scripts/screenshot.sh [OUT.png] [--flavour a|k]
+# A light window manager (openbox) runs on the virtual screen; the window is also saved with its
+# frame, the title bar showing the program's icon, as main-window-desktop.png beside OUT.
 # Also saves the dialogs (flavour question, splash, about boxes, "Set All" and "Update Sorting"
 # warnings) and the program list (after a Get All from the emulated synthesizer, sorted, with its
 # context menu) beside it when the picture tools are built. Builds the release configuration first unless
@@ -23,14 +25,22 @@ config="$(mktemp -d)"
 Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 app=""
+wm=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$config"
 }
 trap cleanup EXIT
 export DISPLAY=":$display" XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb
 for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+if command -v openbox >/dev/null; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  # openbox owns the screen once it has set its supporting-window property.
+  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+fi
 
 "$build/src/app/waystation" --flavour "$flavour" >/dev/null 2>&1 &
 app=$!
@@ -38,7 +48,9 @@ title="Waystation for A-Station"
 [ "$flavour" = k ] && title="Waystation for K-Station"
 window=""
 for _ in $(seq 100); do
-  window="$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) && /1018x739/ {print $1; exit}')"
+  # awk reads to the end: leaving early would end xwininfo with SIGPIPE and the script with it.
+  window="$(xwininfo -root -tree 2>/dev/null |
+    awk -v t="\"$title\"" 'index($0, t) && /1018x739/ && !w {w = $1} END {print w}')"
   [ -n "$window" ] && break
   sleep 0.1
 done
@@ -49,6 +61,19 @@ fi
 sleep 0.5  # let it paint
 import -window "$window" "$out"
 echo "saved $out"
+if [ -n "$wm" ]; then
+  # openbox puts the window into frame windows of its own: the outermost, a child of the root
+  # window, has the title bar.
+  root="$(xwininfo -root | awk '/Window id:/ {print $4}')"
+  frame="$window"
+  while parent="$(xwininfo -children -id "$frame" | awk '/Parent window id:/ {print $4}')" &&
+        [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+    frame="$parent"
+  done
+  framed="$(dirname "$out")/main-window-desktop.png"
+  import -window "$frame" "$framed"
+  echo "saved $framed"
+fi
 
 for shots in ui_dialog_shots ui_list_shots; do
   if [ -x "$build/tests/ui/$shots" ]; then

@@ -11,6 +11,8 @@ packages=(
   xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
   jackd2 python3 python3-jack-client
   clang libclang-rt-14-dev
+  desktop-file-utils appstream libxml2-utils shared-mime-info man-db lintian file dpkg-dev fakeroot
+  librsvg2-bin openbox alsa-utils
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, runs the fuzz targets briefly, builds the release and the sanitizer
-# configuration, runs every test.
+# configuration, runs every test, and checks the release's install and Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,5 +14,9 @@ for config in release asan; do
   dir=build; [ "$config" = asan ] && dir=build-asan
   echo "== tests ($config) =="
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=1
+  if [ "$config" = release ]; then
+    echo "== install and package (release) =="
+    scripts/check-install.sh "$dir" || status=1
+  fi
 done
 exit $status

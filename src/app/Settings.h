@@ -1,13 +1,16 @@
 #pragma once
-// What survives a run besides the user's files: the flavour, "a" or "k".
+// What survives a run besides the user's files: the flavour, "a" or "k", and the MIDI ports
+// chosen last.
 
 #include <QSettings>
 
 #include <optional>
 
+#include "ui/DeviceLists.h"
+
 namespace ws::app {
 
-class AppSettings {
+class AppSettings : public ui::PortMemory {
  public:
   // The user's settings file of the application.
   AppSettings();
@@ -17,6 +20,10 @@ class AppSettings {
   // 0 (A-Station) or 1 (K-Station); nothing when none or something else is stored.
   std::optional<int> StoredFlavour() const;
   void StoreFlavour(int flavour);
+
+  // The input and output by name, and whether they were connected when the program ended.
+  ui::RememberedPorts StoredPorts() const override;
+  void StorePorts(const ui::RememberedPorts& ports) override;
 
  private:
   QSettings settings_;

@@ -1,7 +1,9 @@
 #include "app/Startup.h"
 
+#include <QIcon>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
 
 #include "app/AboutBox.h"
@@ -14,6 +16,7 @@
 #include "model/Flavour.h"
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
+#include "ui/DeviceLists.h"
 
 namespace ws::app {
 
@@ -54,6 +57,72 @@ std::optional<int> FlavourOption(const QStringList& arguments, QString& error) {
   return std::nullopt;
 }
 
+StartupOptions ParseStartupOptions(const QStringList& arguments) {
+  StartupOptions options;
+  options.flavour = FlavourOption(arguments, options.error);
+  if (!options.error.isEmpty()) return options;
+  bool optionsEnded = false;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (!optionsEnded) {
+      if (a == QStringLiteral("--")) {
+        optionsEnded = true;
+        continue;
+      }
+      if (a == QStringLiteral("--flavour")) {
+        ++i;  // its value was read above
+        continue;
+      }
+      if (a.startsWith(QStringLiteral("--flavour="))) continue;
+      if (a.size() > 1 && a.startsWith(QLatin1Char('-'))) {
+        options.error = QStringLiteral("Unknown option %1 (see waystation --help)").arg(a);
+        return options;
+      }
+    }
+    if (!options.file.isEmpty()) {
+      options.error = QStringLiteral("One file at a time: \"%1\" and \"%2\"").arg(options.file, a);
+      return options;
+    }
+    options.file = a;
+  }
+  return options;
+}
+
+QString HelpOrVersionText(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (a == QStringLiteral("--")) break;
+    if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
+      return QStringLiteral(
+          "usage: waystation [--flavour a|k] [FILE]\n"
+          "       waystation --help | --version\n"
+          "\n"
+          "The editor and librarian window for the A-Station and K-Station synthesizers.\n"
+          "\n"
+          "  --flavour a|k  edit the A-Station (a) or the K-Station (k) for this run only\n"
+          "  FILE           a library (.asa), a program (.vxp) or a SysEx file (.syx) to open\n"
+          "  --help         print this text and exit\n"
+          "  --version      print the version and exit\n"
+          "\n"
+          "The toolkit's own options (-platform NAME, -style NAME, ...) are taken as well.\n");
+    }
+    if (a == QStringLiteral("--version")) {
+      const ProgramVersion v = ReadProgramVersion();
+      return QString::asprintf("waystation %d.%d.%d.%d\n", v.major, v.minor, v.release, v.build);
+    }
+  }
+  return {};
+}
+
+void SetDesktopIdentity() {
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+  QIcon icon;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+  }
+  QApplication::setWindowIcon(icon);
+}
+
 int ChooseFlavour(std::optional<int> option, AppSettings& settings) {
   if (option) return *option;
   if (const auto stored = settings.StoredFlavour()) return *stored;
@@ -66,26 +135,37 @@ int ChooseFlavour(std::optional<int> option, AppSettings& settings) {
 }
 
 int RunWaystation(int argc, char** argv) {
+  // Help and version need no display, so they are answered before the application exists.
+  QStringList rawArguments;
+  for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+  if (const QString text = HelpOrVersionText(rawArguments); !text.isEmpty()) {
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+
   const ProgramVersion version = ReadProgramVersion();
   WaystationApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Waystation"));
+  SetDesktopIdentity();
   QApplication::setStyle(new ui::CompactStyle);
   QApplication::setFont(ui::EditorFont());
 
-  QString error;
-  const std::optional<int> option = FlavourOption(QApplication::arguments(), error);
-  if (!error.isEmpty()) {
-    QMessageBox::critical(nullptr, QStringLiteral("Waystation"), error);
+  // The application took its own options (-platform, -style, ...) out of the arguments.
+  const StartupOptions options = ParseStartupOptions(QApplication::arguments());
+  if (!options.error.isEmpty()) {
+    std::fprintf(stderr, "waystation: %s\n", options.error.toLocal8Bit().constData());
+    QMessageBox::critical(nullptr, QStringLiteral("Waystation"), options.error);
     return 2;
   }
   AppSettings settings;
-  SetEditorFlavour(ChooseFlavour(option, settings));
+  SetEditorFlavour(ChooseFlavour(options.flavour, settings));
 
   try {
     QWidget* splash = ShowSplash(EditorFlavour(), version);
     MidiService midi;
     Session session(midi);
     ui::TAStationForm form(session);
+    form.Devices().SetMemory(&settings);
     QObject::connect(&form, &ui::TAStationForm::aboutRequested, &form,
                      [&form, version] { ShowAboutBox(EditorFlavour(), version, &form); });
     form.show();

@@ -1,6 +1,6 @@
 #pragma once
-// The program entry: version, flavour, splash while the main window is built, the window's run,
-// and the error box for an exception that escapes.
+// The program entry: the command line, version, flavour, splash while the main window is built,
+// the window's run, and the error box for an exception that escapes.
 
 #include <QApplication>
 #include <QStringList>
@@ -23,6 +23,23 @@ void ShowException(const QString& message);
 // `--flavour a|k` (or `--flavour=a`): the flavour for this run; nothing when absent. Sets `error`
 // for a value that is neither.
 std::optional<int> FlavourOption(const QStringList& arguments, QString& error);
+
+// The window's command line, after the toolkit has taken its own options out.
+struct StartupOptions {
+  std::optional<int> flavour;
+  QString file;   // FILE: a library (.asa), program (.vxp) or SysEx file (.syx) to open
+  QString error;  // one line; empty when the command line is fine
+};
+StartupOptions ParseStartupOptions(const QStringList& arguments);
+
+// `--help` or `--version` anywhere before a lone `--`: the text to print and exit with, which
+// needs no display. Empty when neither is asked for.
+QString HelpOrVersionText(const QStringList& arguments);
+
+// The name the desktop knows the program by: its desktop entry, icon and metainfo file.
+inline constexpr const char* kDesktopId = "org.waystation.Waystation";
+// Tells the desktop which entry the windows belong to and gives them the program's icon.
+void SetDesktopIdentity();
 
 // The option if given, else the stored setting, else the user's answer to the question (stored).
 // -1 when the question is closed unanswered.

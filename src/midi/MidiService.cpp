@@ -78,23 +78,93 @@ MidiTime InputPipe::LastActivity() const {
 }
 
 MidiService::MidiService(QObject* parent)
-    : QObject(parent), pipe_(std::make_unique<InputPipe>(*this)) {}
+    : QObject(parent), pipe_(std::make_unique<InputPipe>(*this)) {
+  connect(&portWatch_, &QTimer::timeout, this, &MidiService::StartLook);
+}
 
 MidiService::~MidiService() {
+  if (listerThread_.isRunning()) {
+    listerThread_.quit();
+    listerThread_.wait();  // a look under way posts to this object
+  }
+  lister_.reset();
   CloseInput();
   CloseOutput();
 }
 
 QStringList MidiService::InputNames() const {
   QStringList names = ListRtMidiPorts(true);
-  names << kEmulatedAStationPort << kEmulatedKStationPort;
+  AppendEmulatedNames(names);
   return names;
 }
 
 QStringList MidiService::OutputNames() const {
   QStringList names = ListRtMidiPorts(false);
-  names << kEmulatedAStationPort << kEmulatedKStationPort;
+  AppendEmulatedNames(names);
   return names;
+}
+
+void MidiService::AppendEmulatedNames(QStringList& names) const {
+  for (const int f : {kFlavourAStation, kFlavourKStation}) {
+    if (emulators_[f] && emulators_[f]->Vanished()) continue;
+    names << (f == kFlavourKStation ? kEmulatedKStationPort : kEmulatedAStationPort);
+  }
+}
+
+void MidiService::WatchPorts(std::chrono::milliseconds interval) {
+  if (interval.count() <= 0) {
+    portWatch_.stop();
+    return;
+  }
+  if (!lister_) {
+    lister_ = std::make_unique<QObject>();
+    lister_->moveToThread(&listerThread_);
+    listerThread_.start();
+  }
+  portWatch_.start(interval);
+}
+
+void MidiService::StartLook() {
+  if (looking_) return;
+  looking_ = true;
+  const std::uint64_t opens = opens_;
+  QMetaObject::invokeMethod(lister_.get(), [this, opens] {
+    const QStringList inputs = ListRtMidiPorts(true);
+    const QStringList outputs = ListRtMidiPorts(false);
+    QMetaObject::invokeMethod(
+        this,
+        [this, inputs, outputs, opens] {
+          looking_ = false;
+          ApplyLook(inputs, outputs, opens == opens_);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void MidiService::LookAtPorts() { ApplyLook(ListRtMidiPorts(true), ListRtMidiPorts(false), true); }
+
+void MidiService::ApplyLook(QStringList inputs, QStringList outputs, bool openChecked) {
+  AppendEmulatedNames(inputs);
+  AppendEmulatedNames(outputs);
+  QStringList gone;
+  if (openChecked && IsInputOpen() && !inputs.contains(inputName_)) {
+    gone << QStringLiteral("input \"%1\"").arg(inputName_);
+    CloseInput();
+  }
+  if (openChecked && IsOutputOpen() && !outputs.contains(outputName_)) {
+    gone << QStringLiteral("output \"%1\"").arg(outputName_);
+    CloseOutput();
+  }
+  if (inputs != watchedInputs_ || outputs != watchedOutputs_) {
+    watchedInputs_ = inputs;
+    watchedOutputs_ = outputs;
+    emit portsChanged(inputs, outputs);
+  }
+  if (!gone.isEmpty()) {
+    emit portLost(QStringLiteral("MIDI %1 %2 gone")
+                      .arg(gone.join(QStringLiteral(" and ")),
+                           gone.size() == 1 ? QStringLiteral("is") : QStringLiteral("are")));
+  }
 }
 
 EmulatedSynth& MidiService::Emulator(int flavour) {
@@ -113,6 +183,7 @@ QString MidiService::OpenInput(const QString& name) {
     input_ = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, error);
   }
   if (input_) inputName_ = name;
+  ++opens_;
   return error;
 }
 
@@ -126,6 +197,7 @@ QString MidiService::OpenOutput(const QString& name) {
     output_ = OpenRtMidiOutput(name, error);
   }
   if (output_) outputName_ = name;
+  ++opens_;
   return error;
 }
 

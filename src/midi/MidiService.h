@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -43,9 +45,18 @@ class MidiService : public QObject {
   explicit MidiService(QObject* parent = nullptr);
   ~MidiService() override;
 
-  // Every input (source) and output (destination) name, the two emulated ports last.
+  // Every input (source) and output (destination) name, the two emulated ports last (an
+  // emulated port that has vanished is not listed).
   QStringList InputNames() const;
   QStringList OutputNames() const;
+
+  // Looks at the ports every `interval` from now on (zero stops), on a thread of its own (with
+  // a JACK server a look takes a good part of a second): portsChanged when the lists differ
+  // from the last look (the first look always reports them), portLost when an open port is no
+  // longer listed.
+  void WatchPorts(std::chrono::milliseconds interval);
+  // One look now, on this thread, as the watch takes it.
+  void LookAtPorts();
 
   // Open by exact name. An empty text means success; otherwise a one-line reason and the port
   // stays closed. Opening while a port of that direction is open closes the old one first.
@@ -84,11 +95,21 @@ class MidiService : public QObject {
   void sysExReceived(const QByteArray& message);
   // The output was lost while sending; the text names the port.
   void outputLost(const QString& text);
+  // The port lists as the watch saw them, when they differ from its previous look.
+  void portsChanged(const QStringList& inputs, const QStringList& outputs);
+  // An open port left the lists; it is closed already. One signal for one look, naming every
+  // port that went: MIDI input "A" and output "B" are gone.
+  void portLost(const QString& text);
 
  private:
   friend class InputPipe;
   void Deliver(const QByteArray& message, std::uint64_t generation);
   void LoseOutput(const QString& text);
+  void AppendEmulatedNames(QStringList& names) const;
+  void StartLook();
+  // `openChecked`: no port was opened since the listing began, so an open port missing from it
+  // is really gone.
+  void ApplyLook(QStringList inputs, QStringList outputs, bool openChecked);
 
   std::unique_ptr<InputPipe> pipe_;
   std::unique_ptr<MidiInPort> input_;
@@ -97,6 +118,13 @@ class MidiService : public QObject {
   QString inputName_;
   QString outputName_;
   MidiTime wireIdleAt_{};
+  QTimer portWatch_;
+  QThread listerThread_;
+  std::unique_ptr<QObject> lister_;  // lives on listerThread_
+  bool looking_ = false;
+  std::uint64_t opens_ = 0;  // ports opened so far
+  QStringList watchedInputs_;
+  QStringList watchedOutputs_;
 };
 
 }  // namespace ws

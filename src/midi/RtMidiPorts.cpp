@@ -12,6 +12,8 @@
 
 #include <alsa/asoundlib.h>
 
+#include <QRegularExpression>
+
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
@@ -272,6 +274,13 @@ class RtOutPort : public MidiOutPort {
 
 namespace {
 
+// Our own ports ("Waystation:in", "Waystation-01:out" under JACK, which numbers a second client
+// of the same name; "Waystation:in 128:0" under ALSA) are no synthesizer.
+bool IsOwnPort(const QString& name) {
+  static const QRegularExpression own(QStringLiteral("^%1(-\\d+)?:").arg(QLatin1String(kClientName)));
+  return own.match(name).hasMatch();
+}
+
 template <class Port>
 void AppendPortNames(RtMidi::Api api, QStringList& names) {
   ErrorBox errors;
@@ -280,7 +289,7 @@ void AppendPortNames(RtMidi::Api api, QStringList& names) {
   const unsigned count = port->getPortCount();
   for (unsigned i = 0; i < count; ++i) {
     const QString name = QString::fromStdString(port->getPortName(i));
-    if (!name.isEmpty() && !names.contains(name)) names.push_back(name);
+    if (!name.isEmpty() && !IsOwnPort(name) && !names.contains(name)) names.push_back(name);
   }
 }
 

@@ -12,26 +12,19 @@
 
 #include "midi/Session.h"
 #include "model/Flavour.h"
+#include "ui/DeviceLists.h"
 #include "ui/EditWatch.h"
 #include "ui/EnvelopeGraph.h"
 #include "ui/ProgramListView.h"
 
 namespace ws::ui {
-namespace {
-
-// Real ports come first in the lists; "Midi Through" echoes what it is sent and is no synthesizer.
-bool IsRealPort(const QString& name) {
-  return name != kEmulatedAStationPort && name != kEmulatedKStationPort &&
-         !name.contains(QStringLiteral("Midi Through"), Qt::CaseInsensitive);
-}
-
-}  // namespace
 
 TAStationForm::TAStationForm(Session& session, QWidget* parent)
     : QWidget(parent), session_(session), w_(BuildForm(this)) {
   setObjectName(QStringLiteral("AStationForm"));
   setWindowTitle(QString::fromStdString(FullProgramName()));
   setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+  deviceLists_ = new DeviceLists(session_, w_.cbMidiIn, w_.cbMidiOut, this);
 
   connect(w_.BtnConnect, &QPushButton::clicked, this, &TAStationForm::BtnConnectClick);
   connect(w_.BtnDisconnect, &QPushButton::clicked, this, &TAStationForm::BtnDisconnectClick);
@@ -129,24 +122,7 @@ void TAStationForm::ControlsToGlobals() {
 }
 
 void TAStationForm::FillMidiDeviceLists() {
-  // A real port when there is one; otherwise the emulated synthesizer of this flavour, so that
-  // a user without hardware can connect at once.
-  const QString emulated =
-      EditorFlavour() == kFlavourKStation ? kEmulatedKStationPort : kEmulatedAStationPort;
-  const auto fill = [&](QComboBox* combo, const QStringList& names, bool lastReal) {
-    combo->clear();
-    combo->addItems(names);
-    int chosen = static_cast<int>(names.indexOf(emulated));
-    for (int i = 0; i < names.size(); ++i) {
-      if (IsRealPort(names[i])) {
-        chosen = i;
-        if (!lastReal) break;
-      }
-    }
-    combo->setCurrentIndex(chosen);
-  };
-  fill(w_.cbMidiIn, session_.Midi().InputNames(), false);
-  fill(w_.cbMidiOut, session_.Midi().OutputNames(), true);
+  if (deviceLists_->Fill()) BtnConnectClick();
 }
 
 bool TAStationForm::TransferLocks() const { return session_.transfers().Running() != BulkTransfer::None; }
@@ -200,7 +176,8 @@ void TAStationForm::ShowRefusal(const Status& status) {
 }
 
 void TAStationForm::BtnConnectClick() {
-  const QString failures = session_.Connect(w_.cbMidiIn->currentText(), w_.cbMidiOut->currentText());
+  const QString failures = session_.Connect(deviceLists_->ChosenInput(), deviceLists_->ChosenOutput());
+  deviceLists_->RememberConnection();
   // The enabled buttons show what opened; the reason for a port that did not stays at hand.
   w_.BtnConnect->setToolTip(failures);
   UpdateMidiControls();
@@ -208,6 +185,7 @@ void TAStationForm::BtnConnectClick() {
 
 void TAStationForm::BtnDisconnectClick() {
   session_.Disconnect();
+  deviceLists_->RememberConnection();
   UpdateMidiControls();
 }
 

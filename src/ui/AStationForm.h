@@ -29,6 +29,7 @@ struct Status;
 
 namespace ws::ui {
 
+class DeviceLists;
 enum class FileCommand;
 
 class TAStationForm : public QWidget {
@@ -42,6 +43,7 @@ class TAStationForm : public QWidget {
   const FormWidgets& Widgets() const { return w_; }
   ProgramListModel& ProgramList() { return *programList_; }
   QMenu* PopupMenu1() const { return popupMenu1_; }
+  DeviceLists& Devices() { return *deviceLists_; }
 
   // The Program Buffer's controls are its editing state: ControlsToProgramBuffer stores them
   // just before the Program Buffer is sent or copied; a whole program brought into the editor is
@@ -126,6 +128,7 @@ class TAStationForm : public QWidget {
   FormWidgets w_;
   ProgramListModel* programList_ = nullptr;
   QMenu* popupMenu1_ = nullptr;
+  DeviceLists* deviceLists_ = nullptr;
   std::array<QFileDialog*, 6> dialogs_{};  // by FileCommand, made when first needed
   bool deviceListsFilled_ = false;
   bool shown_ = false;

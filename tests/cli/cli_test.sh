@@ -112,6 +112,22 @@ run 2 convert "$example" "$work/Pad.asa"
 run 2 convert "$example" "$work/x.vxp" --flavour z
 run 2 convert "$example" "$work/x.vxp" --flavour
 
+# The version, and help for one command: its usage, what it does, and the port options only for
+# commands that talk to the synthesizer.
+run 0 --version
+grep -Eq '^waystation-cli [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "version line"; pass
+run 0 help get-all
+out_has "usage: waystation-cli get-all -o LIBRARY.asa"
+out_has "The library is written only when"
+out_has "PORTS: --in NAME --out NAME"
+run 0 convert --help
+out_has "usage: waystation-cli convert IN OUT"
+! grep -q "PORTS:" "$work/out" || fail "convert takes no ports"; pass
+run 0 help
+out_has "set-all LIBRARY.asa --yes [PORTS]"
+run 2 help frobnicate
+err_has "unknown command 'frobnicate'"
+
 # A library: header, globals (power-up program 257, local on), 400 records, the first Warm Pad.
 python3 - "$work/Pad.vxp" "$work/Lib.asa" <<'EOF'
 import sys

@@ -98,5 +98,42 @@ TEST(MidiService, AVanishedPortIsLostOnTheNextSend) {
   EXPECT_EQ(midi.OpenOutput(kEmulatedKStationPort), QStringLiteral("Emulated K-Station is gone"));
 }
 
+// The watch's look: a vanished port leaves the lists once, an open port that left them is closed
+// and reported once, naming every port that went.
+TEST(MidiService, ALookAtThePortsReportsAnOpenPortThatLeftTheListsOnce) {
+  MidiService midi;
+  QList<QStringList> changes;
+  QStringList lost;
+  QObject::connect(&midi, &MidiService::portsChanged, &midi,
+                   [&](const QStringList& ins, const QStringList&) { changes << ins; });
+  QObject::connect(&midi, &MidiService::portLost, &midi, [&](const QString& t) { lost << t; });
+  ASSERT_EQ(midi.OpenInput(kEmulatedKStationPort), QString());
+  ASSERT_EQ(midi.OpenOutput(kEmulatedKStationPort), QString());
+  midi.LookAtPorts();  // the first look reports the lists
+  midi.LookAtPorts();
+  ASSERT_EQ(changes.size(), 1);
+  EXPECT_TRUE(lost.isEmpty());
+  changes.clear();
+
+  midi.Emulator(1).SetVanishAfter(0);
+  midi.Emulator(1).Receive(GlobalsRequestMessage(1), MidiClock::now());  // the synthesizer goes
+  midi.LookAtPorts();
+  midi.LookAtPorts();
+  ASSERT_EQ(changes.size(), 1);
+  EXPECT_FALSE(changes[0].contains(kEmulatedKStationPort));
+  EXPECT_TRUE(changes[0].contains(kEmulatedAStationPort));
+  EXPECT_EQ(lost, QStringList{QStringLiteral(
+                      "MIDI input \"Emulated K-Station\" and output \"Emulated K-Station\" are gone")});
+  EXPECT_FALSE(midi.IsInputOpen());
+  EXPECT_FALSE(midi.IsOutputOpen());
+
+  // It comes back: the lists change again, nothing is lost.
+  midi.Emulator(1).SetVanishAfter(-1);
+  midi.LookAtPorts();
+  ASSERT_EQ(changes.size(), 2);
+  EXPECT_TRUE(changes[1].contains(kEmulatedKStationPort));
+  EXPECT_EQ(lost.size(), 1);
+}
+
 }  // namespace
 }  // namespace ws

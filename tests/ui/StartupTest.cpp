@@ -1,6 +1,8 @@
-// Start-up: the flavour from the option, the setting or the question; the splash windows and
-// about boxes with the product name and version; an escaping exception in the error box.
+// Start-up: the command line; the flavour from the option, the setting or the question; the
+// desktop identity and icon; the splash windows and about boxes with the product name and
+// version; an escaping exception in the error box.
 
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,6 +67,62 @@ class StartupTest : public QObject {
     QString message;
     QCOMPARE(FlavourOption(arguments, message).value_or(-1), flavour);
     QCOMPARE(!message.isEmpty(), error);
+  }
+
+  void startupOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("flavour");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("nothing") << QStringList{"waystation"} << -1 << "" << "";
+    QTest::newRow("file") << QStringList{"waystation", "Bank.asa"} << -1 << "Bank.asa" << "";
+    QTest::newRow("flavour and file") << QStringList{"waystation", "--flavour", "k", "Pad.vxp"} << 1
+                                      << "Pad.vxp" << "";
+    QTest::newRow("file and flavour=") << QStringList{"waystation", "Pad.syx", "--flavour=a"} << 0
+                                       << "Pad.syx" << "";
+    QTest::newRow("after --") << QStringList{"waystation", "--", "-odd.syx"} << -1 << "-odd.syx" << "";
+    QTest::newRow("two files") << QStringList{"waystation", "a.syx", "b.syx"} << -1 << "a.syx"
+                               << "One file at a time: \"a.syx\" and \"b.syx\"";
+    QTest::newRow("unknown option") << QStringList{"waystation", "--loud"} << -1 << ""
+                                    << "Unknown option --loud (see waystation --help)";
+    QTest::newRow("bad flavour") << QStringList{"waystation", "--flavour", "x", "a.syx"} << -1 << ""
+                                 << "--flavour takes a or k, not \"x\"";
+  }
+  void startupOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, flavour);
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    const StartupOptions options = ParseStartupOptions(arguments);
+    QCOMPARE(options.flavour.value_or(-1), flavour);
+    QCOMPARE(options.file, file);
+    QCOMPARE(options.error, error);
+  }
+
+  void helpAndVersion() {
+    QVERIFY(HelpOrVersionText({"waystation", "Bank.asa"}).isEmpty());
+    QVERIFY(HelpOrVersionText({"waystation", "--", "--help"}).isEmpty());
+    QVERIFY(HelpOrVersionText({"waystation", "--flavour", "k", "--help"}).startsWith("usage: waystation"));
+    QVERIFY(HelpOrVersionText({"waystation", "-h"}).contains("--version"));
+    QCOMPARE(HelpOrVersionText({"waystation", "--version"}),
+             QStringLiteral("waystation %1.%2.%3.%4\n")
+                 .arg(WAYSTATION_VERSION_MAJOR).arg(WAYSTATION_VERSION_MINOR)
+                 .arg(WAYSTATION_VERSION_PATCH).arg(WAYSTATION_VERSION_TWEAK));
+  }
+
+  // The desktop finds the entry of the windows, and the icon comes from inside the program in
+  // every size the menus use.
+  void desktopIdentity() {
+    SetDesktopIdentity();
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.waystation.Waystation"));
+    const QIcon icon = QApplication::windowIcon();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+      QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+      QCOMPARE(icon.pixmap(size).toImage().size(), QSize(size, size));
+    }
+    // Not a blank square: the drawing's blue panel is in the middle.
+    const QImage middle = icon.pixmap(48).toImage();
+    QVERIFY(qBlue(middle.pixel(24, 24)) > qRed(middle.pixel(24, 24)));
   }
 
   // Asked once: the answer is stored and the next start takes it without asking; the option

@@ -6,36 +6,60 @@ namespace ws::cli {
 
 std::span<const Command> Commands() {
   static constexpr std::array kCommands = {
-      Command{"inspect", "inspect FILE [--json]   show a .syx, .vxp or .asa file", RunInspect},
+      Command{"inspect", "inspect FILE [--json]   show a .syx, .vxp or .asa file",
+              "Prints a program's name, category, flavour and every parameter, or a library's\n"
+              "400 programs as rows of the window's list and its global settings. --json prints\n"
+              "the same as JSON.",
+              false, RunInspect},
       Command{"convert", "convert IN OUT [--flavour a|k]   convert between .syx and .vxp",
-              RunConvert},
+              "Converts one program between a SysEx dump (.syx) and a native record (.vxp), by the\n"
+              "files' extensions. --flavour picks the synthesizer a .syx is written for.",
+              false, RunConvert},
       Command{"import-syx",
               "import-syx FILE LIBRARY.asa [--at PROGRAM]   import the programs of a SysEx file",
-              RunImportSyx},
+              "Puts each program, pair or current-sound dump of FILE into the slot its dump names;\n"
+              "current-sound dumps go into consecutive slots from PROGRAM (100 by default). Reports\n"
+              "what it skipped and writes LIBRARY.asa, a new one when it does not exist yet.",
+              false, RunImportSyx},
       Command{"export-syx", "export-syx LIBRARY.asa FILE [--flavour a|k]   400 program dumps",
-              RunExportSyx},
+              "Writes the 400 programs of a library as program dumps that any SysEx tool can send.",
+              false, RunExportSyx},
       Command{"sounds", "sounds add FILE...   keep the programs of .syx, .vxp and .asa files\n"
               "  sounds find [TEXT] [--category NAME] [--favourites] [--json]   search the sounds\n"
               "  sounds export ID... -o FILE [--flavour a|k]   as dumps to 100.. (.syx) or a library (.asa)\n"
               "  sounds stats [--json]   count them; each takes --db PATH (default: the window's)",
-              RunSounds},
-      Command{"ports", "ports   list MIDI inputs and outputs", RunPorts},
+              "Keeps every program that passes through in the sound database, one sound per set of\n"
+              "parameters with all its names and sources, and finds, exports and counts them.",
+              false, RunSounds},
+      Command{"ports", "ports   list MIDI inputs and outputs",
+              "Lists the MIDI inputs and outputs by name, the emulated synthesizers last.",
+              false, RunPorts},
       Command{"get-current", "get-current -o FILE [PORTS]   fetch the current sound (.syx or .vxp)",
-              RunGetCurrent},
+              "Fetches the current sound; FILE is written as .syx or .vxp by its extension.",
+              true, RunGetCurrent},
       Command{"get-program", "get-program N -o FILE [PORTS]   fetch program N (100..499)",
-              RunGetProgram},
+              "Fetches stored program N (100..499); FILE is written as .syx or .vxp by its extension.",
+              true, RunGetProgram},
       Command{"get-globals", "get-globals -o FILE [PORTS]   fetch the 270-byte globals dump",
-              RunGetGlobals},
+              "Fetches the global settings as a 270-byte SysEx dump.",
+              true, RunGetGlobals},
       Command{"get-all", "get-all -o LIBRARY.asa [PORTS]   fetch the globals and all 400 programs",
-              RunGetAll},
+              "Fetches the global settings and all 400 programs. The library is written only when\n"
+              "every program arrived; a silent synthesizer stops it with the program it stopped at.",
+              true, RunGetAll},
       Command{"set-current", "set-current FILE [PORTS]   send a .syx or .vxp as the current sound",
-              RunSetCurrent},
+              "Sends a .syx or .vxp program as the current sound (nothing is stored).",
+              true, RunSetCurrent},
       Command{"set-program", "set-program N FILE [PORTS]   store a .syx or .vxp as program N",
-              RunSetProgram},
+              "Stores a .syx or .vxp program as program N (100..499) on the synthesizer.",
+              true, RunSetProgram},
       Command{"set-globals", "set-globals FILE [PORTS]   send a 270-byte globals dump",
-              RunSetGlobals},
+              "Sends a 270-byte global settings dump.",
+              true, RunSetGlobals},
       Command{"set-all", "set-all LIBRARY.asa --yes [PORTS]   store all 400 programs",
-              RunSetAll},
+              "Overwrites all 400 programs of the synthesizer with those of the library; --yes\n"
+              "confirms. The first failed send stops it and names the pair.",
+              true, RunSetAll},
   };
   return kCommands;
 }

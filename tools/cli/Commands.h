@@ -11,7 +11,9 @@ namespace ws::cli {
 
 struct Command {
   std::string_view name;
-  std::string_view usage;
+  std::string_view usage;    // one line: the arguments and what the command does
+  std::string_view details;  // `waystation-cli help NAME` prints these lines below the usage
+  bool takesPorts;           // takes --in, --out, --flavour and --timeout
   int (*run)(const Args&);
 };
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "cli/Args.h"
 #include "cli/Commands.h"
@@ -48,12 +49,44 @@ Args Parse(int argc, char** argv, int first) {
   return args;
 }
 
+constexpr const char* kPortsText =
+    "PORTS: --in NAME --out NAME (a name or part of one, see 'ports'), or --emulated for the\n"
+    "built-in emulated synthesizer; --flavour a|k; --timeout SECONDS (for replies, 0.01 to 600,\n"
+    "2 by default)\n";
+
 void PrintUsage(std::ostream& out) {
-  out << "usage: waystation-cli COMMAND [ARGS]\n\ncommands:\n";
+  out << "usage: waystation-cli COMMAND [ARGS]\n"
+         "       waystation-cli help COMMAND | --help | --version\n\ncommands:\n";
   for (const Command& c : Commands()) out << "  " << c.usage << "\n";
-  out << "\nPORTS: --in NAME --out NAME (a name or part of one, see 'ports'), or --emulated for the\n"
-         "built-in emulated synthesizer; --flavour a|k; --timeout SECONDS (for replies, 0.01 to 600,\n"
-         "2 by default)\n";
+  out << "\n" << kPortsText;
+}
+
+void PrintCommandHelp(const Command& command) {
+  std::cout << "usage: waystation-cli " << command.usage << "\n\n" << command.details << "\n";
+  if (command.takesPorts) std::cout << "\n" << kPortsText;
+}
+
+const Command* FindCommand(std::string_view name) {
+  for (const Command& command : Commands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+// `help` alone lists the commands; `help COMMAND` explains one.
+int RunHelp(int argc, char** argv) {
+  if (argc < 3) {
+    PrintUsage(std::cout);
+    return kExitOk;
+  }
+  const Command* command = FindCommand(argv[2]);
+  if (command == nullptr) {
+    std::cerr << "waystation-cli help: unknown command '" << argv[2] << "'\n";
+    PrintUsage(std::cerr);
+    return kExitUsage;
+  }
+  PrintCommandHelp(*command);
+  return kExitOk;
 }
 
 }  // namespace
@@ -65,17 +98,26 @@ int main(int argc, char** argv) {
     PrintUsage(argc < 2 ? std::cerr : std::cout);
     return argc < 2 ? kExitUsage : kExitOk;
   }
-  for (const Command& command : Commands()) {
-    if (command.name != argv[1]) continue;
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "waystation-cli " << WAYSTATION_VERSION_MAJOR << '.' << WAYSTATION_VERSION_MINOR
+              << '.' << WAYSTATION_VERSION_PATCH << '.' << WAYSTATION_VERSION_TWEAK << "\n";
+    return kExitOk;
+  }
+  if (std::strcmp(argv[1], "help") == 0) return RunHelp(argc, argv);
+  if (const Command* command = FindCommand(argv[1])) {
+    if (argc > 2 && (std::strcmp(argv[2], "--help") == 0 || std::strcmp(argv[2], "-h") == 0)) {
+      PrintCommandHelp(*command);
+      return kExitOk;
+    }
     try {
       const Args args = Parse(argc, argv, 2);
-      return command.run(args);
+      return command->run(args);
     } catch (const UsageError& e) {
-      std::cerr << "waystation-cli " << command.name << ": " << e.what() << "\nusage: "
-                << command.usage << "\n";
+      std::cerr << "waystation-cli " << command->name << ": " << e.what() << "\nusage: "
+                << command->usage << "\n";
       return kExitUsage;
     } catch (const std::exception& e) {
-      std::cerr << "waystation-cli " << command.name << ": " << e.what() << "\n";
+      std::cerr << "waystation-cli " << command->name << ": " << e.what() << "\n";
       return kExitFailed;
     }
   }

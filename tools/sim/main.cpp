@@ -3,6 +3,7 @@
 //
 //   waystation-sim [--flavour a|k] [--port-name NAME] [--memory LIBRARY.asa] [--cable-speed]
 //                  [--store-time MS] [--answer-limit N]
+//   waystation-sim --help | --version
 //
 // Runs until SIGINT or SIGTERM.
 
@@ -37,7 +38,8 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: waystation-sim [--flavour a|k] [--port-name NAME] [--memory LIBRARY.asa] "
-    "[--cable-speed] [--store-time MS] [--answer-limit N]";
+    "[--cable-speed] [--store-time MS] [--answer-limit N]\n"
+    "       waystation-sim --help | --version";
 
 std::optional<Options> Parse(int argc, char** argv) {
   Options o;
@@ -72,6 +74,15 @@ std::optional<Options> Parse(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::cout << kUsage << "\n";
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << "waystation-sim " << WAYSTATION_VERSION_MAJOR << '.' << WAYSTATION_VERSION_MINOR
+              << '.' << WAYSTATION_VERSION_PATCH << '.' << WAYSTATION_VERSION_TWEAK << "\n";
+    return 0;
+  }
   const auto options = Parse(argc, argv);
   if (!options) {
     std::cerr << kUsage << "\n";

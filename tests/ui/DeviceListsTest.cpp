@@ -1,0 +1,219 @@
+// The MIDI device lists: the ports chosen last are selected again (and connected again when they
+// were connected at exit), an absent one shows as not present, and the lists follow ports that
+// come and go. The cases named *Jack run against waystation-sim on a JACK server (ports_jack.sh
+// starts it) and are skipped without one.
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "FormFixture.h"
+#include "app/Settings.h"
+#include "midi/EmulatedSynth.h"
+#include "ui/DeviceLists.h"
+
+using namespace ws;
+using ws::app::AppSettings;
+using ws::test::FormFixture;
+using ws::test::WaitFor;
+using ws::ui::NotPresentText;
+using ws::ui::RememberedPorts;
+
+namespace {
+
+// The reports the window shows for MIDI trouble, open or not yet closed.
+int Reports(QWidget& form) {
+  int count = 0;
+  for (QMessageBox* box : form.findChildren<QMessageBox*>()) {
+    if (box->objectName() == QStringLiteral("ErrorBox") ||
+        box->objectName() == QStringLiteral("PortLostBox")) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+QStringList Items(QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+// The first name containing `part`, or nothing.
+QString NameWith(const QStringList& names, const QString& part) {
+  for (const QString& name : names) {
+    if (name.contains(part)) return name;
+  }
+  return {};
+}
+
+}  // namespace
+
+class DeviceListsTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir;
+  std::unique_ptr<AppSettings> settings;
+  std::unique_ptr<FormFixture> f;
+  QProcess sim;
+  int run = 0;
+
+  QComboBox* In() { return f->Find<QComboBox>("cbMidiIn"); }
+  QComboBox* Out() { return f->Find<QComboBox>("cbMidiOut"); }
+  QPushButton* Button(const char* name) { return f->Find<QPushButton>(name); }
+
+  // A window whose remembered ports are `ports`, shown with its lists filled.
+  void ShowWith(const RememberedPorts& ports) {
+    settings = std::make_unique<AppSettings>(dir.filePath(QStringLiteral("run%1.ini").arg(++run)));
+    settings->StorePorts(ports);
+    f = std::make_unique<FormFixture>();
+    f->form.Devices().SetMemory(settings.get());
+    QVERIFY(f->ShowWithDeviceLists());
+  }
+
+  // waystation-sim on JACK ports called `name`; the case is skipped without a JACK server.
+  bool StartSim(const QString& name) {
+    const QString program = qEnvironmentVariable("WAYSTATION_SIM");
+    if (program.isEmpty() || qEnvironmentVariable("JACK_DEFAULT_SERVER").isEmpty()) return false;
+    sim.start(program, {QStringLiteral("--port-name"), name});
+    return sim.waitForStarted(5000);
+  }
+
+ private slots:
+  void initTestCase() {
+    ws::test::UseEditorLook();
+    SetEditorFlavour(kFlavourAStation);
+  }
+  void cleanup() {
+    f.reset();
+    if (sim.state() != QProcess::NotRunning) {
+      sim.terminate();
+      sim.waitForFinished(5000);
+    }
+  }
+
+  // Present and not connected at exit: selected, not connected.
+  void rememberedPortsAreSelected() {
+    ShowWith({kEmulatedKStationPort, kEmulatedKStationPort, false});
+    QCOMPARE(In()->currentText(), kEmulatedKStationPort);
+    QCOMPARE(Out()->currentText(), kEmulatedKStationPort);
+    QVERIFY(!f->midi.IsInputOpen() && !f->midi.IsOutputOpen());
+  }
+
+  // Present and connected at exit: connected again.
+  void rememberedConnectionIsRestored() {
+    ShowWith({kEmulatedKStationPort, kEmulatedAStationPort, true});
+    QVERIFY(WaitFor([&] { return f->midi.IsInputOpen() && f->midi.IsOutputOpen(); }, 5000));
+    QCOMPARE(f->midi.InputName(), kEmulatedKStationPort);
+    QCOMPARE(f->midi.OutputName(), kEmulatedAStationPort);
+    QVERIFY(Button("BtnGetAll")->isEnabled());
+  }
+
+  // Absent: the lists say so instead of picking another port, nothing connects, and the choice
+  // is kept for a later start.
+  void absentPortsAreShownAsNotPresent() {
+    const QString usb = QStringLiteral("USB Synth MIDI 1");
+    ShowWith({usb, usb, true});
+    QCOMPARE(In()->currentText(), NotPresentText(usb));
+    QCOMPARE(Out()->currentText(), NotPresentText(usb));
+    QTest::qWait(50);
+    QVERIFY(!f->midi.IsInputOpen() && !f->midi.IsOutputOpen());
+    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
+    QVERIFY(!f->midi.IsInputOpen() && !f->midi.IsOutputOpen());
+    QVERIFY(Button("BtnConnect")->toolTip().contains(QStringLiteral("No MIDI input is called \"%1\"").arg(usb)));
+    QCOMPARE(settings->StoredPorts(), (RememberedPorts{usb, usb, false}));
+  }
+
+  // "Connect" remembers the ports and that they are connected, "Disconnect" that they are not;
+  // closing the window while connected keeps "connected" for the next start.
+  void connectAndDisconnectAreRemembered() {
+    ShowWith({});
+    QCOMPARE(In()->currentText(), kEmulatedAStationPort);  // the flavour's emulated synthesizer
+    In()->setCurrentText(kEmulatedKStationPort);
+    Out()->setCurrentText(kEmulatedKStationPort);
+    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
+    QCOMPARE(settings->StoredPorts(), (RememberedPorts{kEmulatedKStationPort, kEmulatedKStationPort, true}));
+    QTest::mouseClick(Button("BtnDisconnect"), Qt::LeftButton);
+    QCOMPARE(settings->StoredPorts(), (RememberedPorts{kEmulatedKStationPort, kEmulatedKStationPort, false}));
+    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
+    f->form.close();
+    QVERIFY(!f->midi.IsOutputOpen());
+    QCOMPARE(settings->StoredPorts().connected, true);
+  }
+
+  // A port that goes while a message is sent: the session's one "Error" box, and the window is
+  // disconnected; the watch that follows reports nothing more.
+  void outputLostOnSendIsReportedOnce() {
+    ShowWith({kEmulatedAStationPort, kEmulatedAStationPort, true});
+    QVERIFY(WaitFor([&] { return f->midi.IsOutputOpen(); }, 5000));
+    f->midi.Emulator(kFlavourAStation).SetVanishAfter(0);
+    QTest::mouseClick(Button("BtnSetCurrSound"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return !f->midi.IsInputOpen() && !f->midi.IsOutputOpen(); }, 5000));
+    QTest::qWait(static_cast<int>(ui::kPortWatchInterval.count() * 2));
+    QCOMPARE(Reports(f->form), 1);
+    QVERIFY(Button("BtnConnect")->isEnabled());
+    QCOMPARE(In()->currentText(), NotPresentText(kEmulatedAStationPort));
+    QCOMPARE(settings->StoredPorts().connected, false);
+  }
+
+  // A synthesizer started after the window shows up in both lists.
+  void portAppearsWhileRunningJack() {
+    ShowWith({});
+    QVERIFY(NameWith(Items(In()), QStringLiteral("WS Late")).isEmpty());
+    if (!StartSim(QStringLiteral("WS Late"))) QSKIP("needs waystation-sim and a JACK server");
+    QVERIFY(WaitFor([&] {
+      return !NameWith(Items(In()), QStringLiteral("WS Late")).isEmpty() &&
+             !NameWith(Items(Out()), QStringLiteral("WS Late")).isEmpty();
+    }, 10000));
+  }
+
+  // Remembered and connected at exit, absent at start, then it appears: the not-present item
+  // turns into the port, still selected; then connected, its loss is reported once and the
+  // window is disconnected with the port shown as not present.
+  void rememberedPortComesAndGoesJack() {
+    if (!StartSim(QStringLiteral("WS Gone"))) QSKIP("needs waystation-sim and a JACK server");
+    MidiService probe;
+    QString in, out;
+    QVERIFY(WaitFor([&] {
+      in = NameWith(probe.InputNames(), QStringLiteral("WS Gone"));
+      out = NameWith(probe.OutputNames(), QStringLiteral("WS Gone"));
+      return !in.isEmpty() && !out.isEmpty();
+    }, 10000));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QVERIFY(WaitFor([&] { return !probe.InputNames().contains(in); }, 10000));
+
+    ShowWith({in, out, true});
+    QCOMPARE(In()->currentText(), NotPresentText(in));
+    QVERIFY(StartSim(QStringLiteral("WS Gone")));
+    QVERIFY(WaitFor([&] { return In()->currentText() == in && Out()->currentText() == out; }, 10000));
+
+    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
+    QVERIFY(f->midi.IsInputOpen() && f->midi.IsOutputOpen());
+    // The window's own ports carry the program's name.
+    QProcess lsp;
+    lsp.start(QStringLiteral("jack_lsp"), {});
+    QVERIFY(lsp.waitForFinished(5000));
+    QVERIFY(QString::fromLocal8Bit(lsp.readAllStandardOutput()).contains(QStringLiteral("Waystation:")));
+
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QVERIFY(WaitFor([&] { return Reports(f->form) > 0; }, 10000));
+    QTest::qWait(static_cast<int>(ui::kPortWatchInterval.count() * 2));
+    QCOMPARE(Reports(f->form), 1);
+    auto* box = f->form.findChild<QMessageBox*>(QStringLiteral("PortLostBox"));
+    QVERIFY(box != nullptr);
+    QVERIFY(box->text().contains(in));
+    QVERIFY(!f->midi.IsInputOpen() && !f->midi.IsOutputOpen());
+    QVERIFY(Button("BtnConnect")->isEnabled());
+    QCOMPARE(In()->currentText(), NotPresentText(in));
+    QCOMPARE(settings->StoredPorts(), (RememberedPorts{in, out, false}));
+  }
+};
+
+QTEST_MAIN(DeviceListsTest)
+#include "DeviceListsTest.moc"
