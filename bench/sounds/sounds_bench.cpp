@@ -104,12 +104,15 @@ BENCHMARK_CAPTURE(BM_Search100000, text_1000, TextQuery("sound 12"))->Unit(bench
 BENCHMARK_CAPTURE(BM_Search100000, category_wave, CategoryAndWave())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search100000, everything, SoundQuery{})->Unit(benchmark::kMillisecond);
 
-// What the Sounds window reads: every id in name order, then the rows of one screen.
-void BM_ListIds100000(benchmark::State& state) {
+// What the Sounds window reads at each keystroke or filter: the ids of the matches in name
+// order, then the rows of one screen.
+void BM_ListIds100000(benchmark::State& state, SoundQuery query) {
   SoundStore store(HundredThousand());
-  for (auto _ : state) benchmark::DoNotOptimize(store.FindIds({}, SoundOrder::Name));
+  for (auto _ : state) benchmark::DoNotOptimize(store.FindIds(query, SoundOrder::Name));
 }
-BENCHMARK(BM_ListIds100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListIds100000, text_few, TextQuery("sound 4242"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListIds100000, category_wave, CategoryAndWave())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListIds100000, everything, SoundQuery{})->Unit(benchmark::kMillisecond);
 
 void BM_Rows100Of100000(benchmark::State& state) {
   SoundStore store(HundredThousand());

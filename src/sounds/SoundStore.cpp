@@ -116,6 +116,12 @@ bool SoundStore::OpenDatabase() {
              QuotedPath(file.absolutePath()).toStdString());
     return false;
   }
+  // SQLite would open a file it may not write read-only and fail only at the first write; the
+  // same permission check here says so at once, without writing anything at each start.
+  if (file.exists() && !file.isWritable()) {
+    FailWith("the sound database " + QuotedPath(path_).toStdString() + " is read-only");
+    return false;
+  }
   db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
   if (!db_.isValid()) {
     FailWith("Qt's SQLite driver (QSQLITE) is missing: the sound database is off");
@@ -153,9 +159,11 @@ bool SoundStore::OpenDatabase() {
     if (IsOpen()) Exec(QStringLiteral("ROLLBACK"));
     return false;
   }
-  // Written even when it stays the same: a read-only database shows itself here, at opening.
-  return Exec(QStringLiteral("PRAGMA user_version=%1").arg(kSoundSchemaVersion)) &&
-         Exec(QStringLiteral("COMMIT"));
+  if (found < kSoundSchemaVersion &&
+      !Exec(QStringLiteral("PRAGMA user_version=%1").arg(kSoundSchemaVersion))) {
+    return false;
+  }
+  return Exec(QStringLiteral("COMMIT"));
 }
 
 bool SoundStore::Migrate(int fromVersion) {

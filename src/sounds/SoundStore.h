@@ -5,7 +5,8 @@
 // and a note. QtCore and QtSql only.
 //
 // Writes run on the calling thread, one transaction per command (a Get All of 400 programs is one
-// Record call of a few milliseconds), so the window never waits on a worker. A database that
+// Record call of a few milliseconds), so the window never waits on a worker; use a store on the
+// thread that made it, as Qt's SQL connections require. A database that
 // cannot be opened or fails later never throws: the store keeps one reason in status() and
 // becomes inert (every call does nothing and finds nothing); the caller goes on without it.
 
@@ -132,7 +133,8 @@ class SoundStore : public QObject {
  signals:
   // A Record kept something new or saw a known sound again.
   void soundsChanged();
-  // The database failed after it had opened; the store is inert from now on. Emitted once.
+  // The database failed; the store is inert from now on. Emitted once (a failure while opening
+  // is emitted before anyone listens: read status() after constructing).
   void unavailable(const QString& reason);
 
  private:

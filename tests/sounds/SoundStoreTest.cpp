@@ -394,14 +394,15 @@ TEST_F(SoundStoreTest, DamagedForeignOrNewerDatabasesAreRefused) {
   ExpectInert(noFolder, "cannot create the folder");
 }
 
-// Drops root's right to write any file while in scope, so permissions count in the test.
+// Drops root's right to write any file while in scope, so permissions count in the test. The
+// saved user id stays root, to come back.
 class WithoutRoot {
  public:
   WithoutRoot() : was_(::geteuid()) {
-    if (was_ == 0 && ::seteuid(65534) != 0) ADD_FAILURE() << "seteuid failed";
+    if (was_ == 0 && ::setresuid(65534, 65534, 0) != 0) ADD_FAILURE() << "setresuid failed";
   }
   ~WithoutRoot() {
-    if (was_ == 0 && ::seteuid(0) != 0) std::abort();
+    if (was_ == 0 && ::setresuid(0, 0, 0) != 0) std::abort();
   }
 
  private:
