@@ -169,6 +169,7 @@ int RunWaystation(int argc, char** argv) {
     QObject::connect(&form, &ui::TAStationForm::aboutRequested, &form,
                      [&form, version] { ShowAboutBox(EditorFlavour(), version, &form); });
     form.show();
+    if (!options.file.isEmpty()) form.OpenFile(options.file);
     if (splash != nullptr) splash->close();
     QApplication::exec();
   } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,10 @@ class TAStationForm : public QWidget {
   // cursor.
   void RebuildProgramList();
   int SelectedSlot() const;  // the slot of the selected row, or -1
+
+  // A file named on the command line or opened from the desktop: a library loads as Load All, a
+  // native program into the first free slot, a SysEx file is imported.
+  void OpenFile(const QString& path);
 
  signals:
   // FormActivate ran: the list was rebuilt.
@@ -110,6 +115,9 @@ class TAStationForm : public QWidget {
   void BtnSaveAllClick();
   void BtnImportSysExClick();
   void BtnExportSysExClick();
+  void LoadSingleInto(int slot, const std::filesystem::path& path, bool sysex);
+  void LoadAllFrom(const std::filesystem::path& path);
+  void ImportFrom(const std::filesystem::path& path);
 
   void FillMidiDeviceLists();
   void ShowError(const QString& text);

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -219,10 +220,12 @@ void TAStationForm::BtnLoadSingleClick() {
   if (slot < 0 || TransferLocks()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::LoadSingle));
   if (!chosen) return;
+  LoadSingleInto(slot, chosen->path, chosen->type == SysExProgramFile);
+}
+
+void TAStationForm::LoadSingleInto(int slot, const std::filesystem::path& path, bool sysex) {
   AStation loaded = session_.library().Slot(slot);
-  const bool sysex = chosen->type == SysExProgramFile;
-  if (const Status s = sysex ? LoadSysExProgramFile(chosen->path, loaded) : LoadNativeProgramFile(chosen->path, loaded);
-      !s) {
+  if (const Status s = sysex ? LoadSysExProgramFile(path, loaded) : LoadNativeProgramFile(path, loaded); !s) {
     ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged, s.error);
     return;
   }
@@ -244,10 +247,13 @@ void TAStationForm::BtnSaveSingleClick() {
 void TAStationForm::BtnLoadAllClick() {
   if (TransferLocks()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::LoadAll));
-  if (!chosen) return;
+  if (chosen) LoadAllFrom(chosen->path);
+}
+
+void TAStationForm::LoadAllFrom(const std::filesystem::path& path) {
   GlobalsRecord globals = session_.library().Globals();
   auto memory = std::make_unique<ProgramMemory>();
-  if (const Status s = LoadLibraryFile(chosen->path, globals, *memory); !s) {
+  if (const Status s = LoadLibraryFile(path, globals, *memory); !s) {
     ShowFileRefusal(QStringLiteral("Load All"), kNothingChanged, s.error);
     return;
   }
@@ -266,11 +272,14 @@ void TAStationForm::BtnSaveAllClick() {
 void TAStationForm::BtnImportSysExClick() {
   if (TransferLocks()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::ImportSysEx));
-  if (!chosen) return;
+  if (chosen) ImportFrom(chosen->path);
+}
+
+void TAStationForm::ImportFrom(const std::filesystem::path& path) {
   ImportReport report;
   const int firstFree = std::max(0, SelectedSlot());
   auto memory = std::make_unique<ProgramMemory>(session_.library().Slots());
-  if (const Status s = ImportSysExBankFile(chosen->path, *memory, firstFree, report); !s) {
+  if (const Status s = ImportSysExBankFile(path, *memory, firstFree, report); !s) {
     ShowFileRefusal(QStringLiteral("Import SysEx"), kNothingChanged, s.error);
     return;
   }
@@ -284,7 +293,7 @@ void TAStationForm::BtnImportSysExClick() {
   const QString imported = (report.programsImported == 1 ? QStringLiteral("Imported 1 program from %2.")
                                                          : QStringLiteral("Imported %1 programs from %2."))
                                .arg(report.programsImported)
-                               .arg(FileName(chosen->path));
+                               .arg(FileName(path));
   const int skipped = static_cast<int>(report.skipped.size());
   if (skipped == 0) {
     ShowStatus(imported);
@@ -309,6 +318,34 @@ void TAStationForm::BtnExportSysExClick() {
   if (!chosen) return;
   const Status s = ExportSysExBankFile(chosen->path, session_.library().Slots(), session_.Flavour());
   if (!s) ShowFileRefusal(QStringLiteral("Export SysEx"), kNothingWritten, s.error);
+}
+
+void TAStationForm::OpenFile(const QString& file) {
+  if (TransferLocks()) return;
+  const std::filesystem::path path(QFile::encodeName(file).toStdString());
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  if (suffix == QStringLiteral("asa")) {
+    LoadAllFrom(path);
+  } else if (suffix == QStringLiteral("vxp")) {
+    // Into the first slot that holds the default program, so no sound is overwritten.
+    AStation init;
+    InitProgram(init);
+    const auto& slots = session_.library().Slots();
+    const auto free = std::find(slots.begin(), slots.end(), init);
+    if (free == slots.end()) {
+      ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged,
+                      "no free program in PC memory: every one holds a sound");
+      return;
+    }
+    const int slot = static_cast<int>(free - slots.begin());
+    LoadSingleInto(slot, path, false);
+    w_.lvPrograms->SelectRow(programList_->RowOfSlot(slot));
+  } else if (suffix == QStringLiteral("syx")) {
+    ImportFrom(path);
+  } else {
+    ShowFileRefusal(QStringLiteral("Open"), kNothingChanged,
+                    "not a library (.asa), program (.vxp) or SysEx file (.syx): " + path.filename().string());
+  }
 }
 
 }  // namespace ws::ui

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +15,7 @@
 
 #include "FormFixture.h"
 #include "library/ProgramRow.h"
+#include "midi/EmulatedSynth.h"
 #include "midi/SynthModel.h"
 #include "ui/ProgramListView.h"
 
@@ -77,5 +79,16 @@ int main(int argc, char** argv) {
   painter.end();
   Save(picture, dir, "program-list-menu");
   menu->close();
+
+  // A Set All at cable speed, a few seconds in: what would disturb it is disabled, and a line
+  // says why.
+  EmulatedSynth& synth = f.midi.Emulator(kFlavourAStation);
+  synth.SetByteTime(kCableByteTime);
+  synth.Model().SetStoreTime(std::chrono::milliseconds(80));
+  if (!f.session.transfers().StartSetAll()) return 1;
+  auto* progress = f.Find<QProgressBar>("pgProgramsList");
+  if (!ws::test::WaitFor([&] { return progress->value() >= 60; }, 30000)) return 1;
+  Save(f.form.grab(), dir, "set-all-running");
+  f.session.transfers().Cancel();
   return 0;
 }
