@@ -330,14 +330,14 @@ void TAStationForm::OpenFile(const QString& file) {
     // Into the first slot that holds the default program, so no sound is overwritten.
     AStation init;
     InitProgram(init);
-    const auto& slots = session_.library().Slots();
-    const auto free = std::find(slots.begin(), slots.end(), init);
-    if (free == slots.end()) {
+    const ProgramMemory& memory = session_.library().Slots();
+    const auto free = std::find(memory.begin(), memory.end(), init);
+    if (free == memory.end()) {
       ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged,
                       "no free program in PC memory: every one holds a sound");
       return;
     }
-    const int slot = static_cast<int>(free - slots.begin());
+    const int slot = static_cast<int>(free - memory.begin());
     LoadSingleInto(slot, path, false);
     w_.lvPrograms->SelectRow(programList_->RowOfSlot(slot));
   } else if (suffix == QStringLiteral("syx")) {
