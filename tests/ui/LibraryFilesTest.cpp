@@ -381,6 +381,36 @@ class LibraryFilesTest : public QObject {
     QVERIFY(WaitFor([&] { return synth.Globals() == fileGlobals; }, 5000));
   }
 
+  // A file named on the command line: a library loads, a native program goes into the first
+  // free slot (no sound is overwritten), a SysEx file is imported.
+  void openFileByKind() {
+    ProgramMemory memory = f->session.library().Slots();
+    memory[0].params.fill(0x11);
+    GlobalsRecord globals;
+    SetGlobalsDefaults(globals);
+    QVERIFY(SaveLibraryFile(Path("open.asa").toStdString(), globals, memory));
+    f->form.OpenFile(Path("open.asa"));
+    QVERIFY(f->session.library().Slots() == memory);
+
+    AStation init;
+    InitProgram(init);
+    memory[2] = init;  // the only free slot
+    f->session.library().SetAllSlots(memory);
+    AStation program = EmulatedProgram(333);
+    SetProgramName(program, "Opened");
+    QVERIFY(SaveNativeProgramFile(Path("open.vxp").toStdString(), program));
+    f->form.OpenFile(Path("open.vxp"));
+    QVERIFY(f->session.library().Slot(2) == program);
+    QCOMPARE(f->List()->SelectedSlot(), 2);
+    f->form.OpenFile(Path("open.vxp"));  // nowhere left: refused, nothing overwritten
+    QVERIFY(Refusal().startsWith(QStringLiteral("Warning|Load Single: no free program")));
+    QVERIFY(f->session.library().Slot(3) == memory[3]);
+
+    WriteAll(Path("open.syx"), QBytes(ProgramDumpMessage(EmulatedProgram(444), 444, kFlavourAStation)));
+    f->form.OpenFile(Path("open.syx"));
+    QCOMPARE(f->session.library().Slot(344).params, EmulatedProgram(444).params);
+  }
+
   // Junk between messages is skipped silently; messages that are no program are named. A
   // current-sound dump goes into the selected row's slot, a program dump into its own.
   void importReportsWhatWasSkipped() {
