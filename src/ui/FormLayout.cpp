@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "model/Categories.h"
@@ -132,11 +132,12 @@ QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
   w.BtnImportSysEx->setToolTip(QStringLiteral("Reads the programs of a SysEx file into PC memory"));
   w.BtnExportSysEx = Button(QStringLiteral("Export SysEx..."), "BtnExportSysEx", form);
   w.BtnExportSysEx->setToolTip(QStringLiteral("Writes all 400 programs as program dumps into one SysEx file"));
-  w.udProgramNumber = new QSpinBox(form);
+  w.udProgramNumber = new ValueBox(form);
   w.udProgramNumber->setObjectName(QStringLiteral("udProgramNumber"));
+  w.udProgramNumber->setAccessibleName(QStringLiteral("Program number"));
   w.udProgramNumber->setRange(100, 499);
   w.udProgramNumber->setValue(100);
-  w.udProgramNumber->setAlignment(Qt::AlignRight);
+  w.udProgramNumber->SetDefaultValue(100);
   const std::array<std::array<QPushButton*, 4>, 3> rows = {{
       {w.BtnLoadSingle, w.BtnSaveSingle, w.BtnGetCurrSound, w.BtnSetCurrSound},
       {w.BtnLoadAll, w.BtnSaveAll, w.BtnGetProgNr, w.BtnSetProgNr},
@@ -210,6 +211,24 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
   return w.programBufferGroup;
 }
 
+// Tab follows the layout: down the left column, the buttons row by row, the Globals column by
+// column, then the Program Buffer. The widgets were made in another order where a layout packs
+// them afterwards.
+void SetFocusOrder(const FormWidgets& w, QLayout* buttons) {
+  std::vector<QWidget*> order = {w.BtnAbout};
+  AppendInLayoutOrder(buttons, order);
+  for (QWidget* control : w.globals.controls) {
+    if (auto* radios = qobject_cast<RadioGroup*>(control)) {
+      for (int i = 0; QWidget* button = radios->Button(i); ++i) order.push_back(button);
+    } else {
+      order.push_back(control);
+    }
+  }
+  AppendInLayoutOrder(w.programBufferGroup->layout()->itemAt(0)->layout(), order);
+  order.insert(order.end(), w.program.focusOrder.begin(), w.program.focusOrder.end());
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 }  // namespace
 
 FormWidgets BuildForm(QWidget* form) {
@@ -225,7 +244,8 @@ FormWidgets BuildForm(QWidget* form) {
   right->setSpacing(3);
   auto* strip = new QHBoxLayout;
   strip->setSpacing(6);
-  strip->addLayout(BuildButtons(w, form));
+  QLayout* buttons = BuildButtons(w, form);
+  strip->addLayout(buttons);
   w.globalsGroup = BoldGroup(QStringLiteral("Globals"), form);
   w.globals = BuildGlobalsControls(w.globalsGroup, 5);
   strip->addStretch(1);
@@ -233,6 +253,7 @@ FormWidgets BuildForm(QWidget* form) {
   right->addLayout(strip);
   right->addWidget(BuildProgramBuffer(w, form, rightWidth), 1);
   root->addLayout(right, 1);
+  SetFocusOrder(w, buttons);
   return w;
 }
 

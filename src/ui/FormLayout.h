@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include "ui/ParameterPanel.h"
+#include "ui/ValueBox.h"
 
 class QComboBox;
 class QGroupBox;
@@ -14,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 class QWidget;
 
 namespace ws::ui {
@@ -54,7 +54,7 @@ struct FormWidgets {
   QPushButton* BtnSetGlobals = nullptr;
   QPushButton* BtnImportSysEx = nullptr;
   QPushButton* BtnExportSysEx = nullptr;
-  QSpinBox* udProgramNumber = nullptr;
+  ValueBox* udProgramNumber = nullptr;
   // "Globals"
   QGroupBox* globalsGroup = nullptr;
   GlobalsControlSet globals;

@@ -15,10 +15,10 @@
 
 class QButtonGroup;
 class QComboBox;
+class QLayout;
 class QLineEdit;
 class QRadioButton;
 class QSpacerItem;
-class QSpinBox;
 
 namespace ws::ui {
 
@@ -64,19 +64,22 @@ class CaptionedGroup : public QGroupBox {
 };
 
 struct ProgramControlSet {
-  // Per row of ProgramParameterMap(): QSpinBox, QComboBox, QCheckBox, or for the chorus/phaser
+  // Per row of ProgramParameterMap(): ValueBox, QComboBox, QCheckBox, or for the chorus/phaser
   // pair the QRadioButton "rbPhaser".
   std::array<QWidget*, kProgramFieldCount> controls{};
   QRadioButton* chorus = nullptr;
   QRadioButton* phaser = nullptr;
   EnvelopeGraph* ampGraph = nullptr;
   EnvelopeGraph* modGraph = nullptr;
+  // The controls that take the focus, group by group as the columns show them, each group's row
+  // by row.
+  std::vector<QWidget*> focusOrder;
 
   QWidget* Control(std::string_view name) const;
 };
 
 struct GlobalsControlSet {
-  // Per row of GlobalsControlMap(): QSpinBox, QCheckBox, QComboBox or RadioGroup.
+  // Per row of GlobalsControlMap(): ValueBox, QCheckBox, QComboBox or RadioGroup.
   std::array<QWidget*, kGlobalFieldCount> controls{};
   QWidget* Control(std::string_view name) const;
 };
@@ -93,6 +96,10 @@ ParameterColumns DefaultParameterColumns();
 ProgramControlSet BuildProgramGroups(QWidget* area, const ParameterColumns& columns);
 // Builds the Globals controls into `box`, column by column, `rowsPerColumn` rows each.
 GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn);
+
+// Appends the widgets of `layout` that take the focus in the order a reader meets them: a grid
+// row by row, left to right, each cell's widgets in their own layout's order.
+void AppendInLayoutOrder(QLayout* layout, std::vector<QWidget*>& order);
 
 void ShowProgramControls(const ProgramControlSet& set, const ProgramControls& values);
 ProgramControls ReadProgramControls(const ProgramControlSet& set);  // name and category excluded

@@ -92,7 +92,7 @@ class TransfersTest : public QObject {
       record.params[125] = static_cast<Byte>(slot % 128);
     }
     // An edit only in the controls is not part of Set All.
-    f->Find<QSpinBox>("udVoiceLevel")->setValue(3);
+    f->Find<ui::ValueBox>("udVoiceLevel")->setValue(3);
     QSignalSpy finished(&f->session, &Session::setAllFinished);
     QString question;
     AnswerQuestion(QMessageBox::Yes, &question);
@@ -184,8 +184,8 @@ class TransfersTest : public QObject {
 
   // "Set Program nr" sends what the controls show, at the chosen number.
   void setProgramNumber() {
-    f->Find<QSpinBox>("udProgramNumber")->setValue(257);
-    f->Find<QSpinBox>("udVoiceLevel")->setValue(99);
+    f->Find<ui::ValueBox>("udProgramNumber")->setValue(257);
+    f->Find<ui::ValueBox>("udVoiceLevel")->setValue(99);
     QTest::mouseClick(Button("BtnSetProgNr"), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return Synth().Programs()[157].params[125] == 99; }, 5000));
     QCOMPARE(f->session.Slots()[157].params[125], Byte{0});  // PC memory is not touched

@@ -116,7 +116,7 @@ class WindowTest : public QObject {
       QVERIFY2(f->Find(name) != nullptr, name);
     }
     QCOMPARE(f->Find("lvPrograms")->size(), QSize(188, 532));
-    auto* number = f->Find<QSpinBox>("udProgramNumber");
+    auto* number = f->Find<ui::ValueBox>("udProgramNumber");
     QCOMPARE(number->minimum(), 100);
     QCOMPARE(number->maximum(), 499);
     QCOMPARE(number->value(), 100);
