@@ -62,7 +62,7 @@ using namespace lists;
 
 using enum GroupId;
 
-constexpr std::array<ParamGroup, 24> kGroups = {{
+constexpr std::array<ParamGroup, kProgramGroupCount> kGroups = {{
     {Main, "Main", 1},
     {Portamento, "Portamento/Glide", 1, Main},
     {Osc1, "OSC 1", 1},

@@ -40,6 +40,7 @@ enum class GroupId {
   Filter, ModWheel, AfterTouch, Breath, Vocoder,
   ChorusPhaser, Delay, Reverb, Eq, Distortion, Pan, Arpeggiator,
 };
+inline constexpr std::size_t kProgramGroupCount = 24;
 
 // The colour that marks what a group or a control concerns: each LFO has its own, and whatever
 // concerns the external audio input is green.

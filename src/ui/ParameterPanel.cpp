@@ -1,8 +1,11 @@
 #include "ui/ParameterPanel.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
+#include <QEvent>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,11 +74,8 @@ ValueBox* MakeValueBox(std::string_view name, int minimum, int maximum, int defa
 }
 
 QComboBox* MakeCombo(std::string_view name, ItemList items, QWidget* parent) {
-  auto* combo = new QComboBox(parent);
+  auto* combo = new ChoiceBox(items, parent);
   combo->setObjectName(Text(name));
-  combo->setEditable(false);
-  combo->addItems(Items(items));
-  combo->setMaxVisibleItems(20);
   return combo;
 }
 
@@ -214,6 +214,7 @@ QGroupBox* BuildGroup(const ParamGroup& group, QWidget* parent, int width, const
   const auto map = ProgramParameterMap();
   CaptionedGroup* box = MakeGroup(group, parent);
   box->setFixedWidth(width);
+  set.groups[static_cast<std::size_t>(group.id)] = box;
 
   std::vector<std::size_t> rows;
   std::vector<GroupId> inners;  // inner groups already placed
@@ -236,6 +237,7 @@ QGroupBox* BuildGroup(const ParamGroup& group, QWidget* parent, int width, const
       const ParamGroup& innerGroup = ProgramGroup(f.groupId);
       const QMargins frame = box->contentsMargins();
       CaptionedGroup* inner = MakeGroup(innerGroup, box);
+      set.groups[static_cast<std::size_t>(innerGroup.id)] = inner;
       inner->setFixedWidth(width - frame.left() - frame.right() - 2 * kBoxMargin);
       std::vector<Cell> innerCells;
       for (std::size_t r = 0; r < map.size(); ++r) {
@@ -309,6 +311,51 @@ void SetControlValue(QWidget* w, int value) {
 }
 
 }  // namespace
+
+ChoiceBox::ChoiceBox(ItemList items, QWidget* parent) : QComboBox(parent), itemsKey_(items.data()) {
+  setEditable(false);
+  addItems(Items(items));
+  setMaxVisibleItems(20);
+}
+
+ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent) {}
+
+QSize ChoiceBox::sizeHint() const {
+  if (itemsKey_ == nullptr) return QComboBox::sizeHint();
+  if (hint_.isEmpty()) {
+    ensurePolished();
+    // The widest item by its advance, which a label needs whole; Qt's own measure takes the
+    // ink, a pixel or two less.
+    static std::map<std::pair<const void*, QString>, int> widest;
+    const QFontMetrics fm = fontMetrics();
+    int& width = widest[{itemsKey_, font().key()}];
+    if (width == 0) {
+      for (int i = 0; i < count(); ++i) width = std::max(width, fm.horizontalAdvance(itemText(i)));
+    }
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The label is drawn a pixel in from each side of the edit field.
+    hint_ = style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(width + 1, fm.height()), this);
+  }
+  return hint_;
+}
+
+QSize ChoiceBox::minimumSizeHint() const {
+  return itemsKey_ == nullptr ? QComboBox::minimumSizeHint() : sizeHint();
+}
+
+void ChoiceBox::showPopup() {
+  // Room for each item as the list draws it, beside the scroll bar when the list scrolls.
+  QAbstractItemView* list = view();
+  const int bar = count() > maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+  list->setMinimumWidth(list->sizeHintForColumn(0) + bar + 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+  QComboBox::showPopup();
+}
+
+void ChoiceBox::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) hint_ = QSize();
+  QComboBox::changeEvent(event);
+}
 
 QSpacerItem* CaptionedGroup::AddCaption(const QString& text, QWidget* control, std::optional<QColor> colour) {
   // The room a label of this text would ask for: its text, and no less.
@@ -428,6 +475,20 @@ ProgramControlSet BuildProgramGroups(QWidget* area, const ParameterColumns& colu
     stacks[c]->addWidget(BuildGroup(group, area, columns.widths[c], defaults, set));
   }
   for (QVBoxLayout* stack : stacks) stack->addStretch(1);
+  // A font wider than the one the widths were chosen for widens a column to what its groups
+  // need, rather than cutting their texts short.
+  std::array<int, 4> needed = columns.widths;
+  for (const ParamGroup& group : ProgramParameterGroups()) {
+    if (group.parent) continue;
+    auto& width = needed[static_cast<std::size_t>(group.column - 1)];
+    width = std::max(width, set.groups[static_cast<std::size_t>(group.id)]->minimumSizeHint().width());
+  }
+  for (const ParamGroup& group : ProgramParameterGroups()) {
+    const int width = needed[static_cast<std::size_t>(group.column - 1)];
+    if (!group.parent && width > columns.widths[static_cast<std::size_t>(group.column - 1)]) {
+      set.groups[static_cast<std::size_t>(group.id)]->setFixedWidth(width);
+    }
+  }
   // The groups were built column by column, but their cells were packed after they were made.
   AppendInLayoutOrder(row, set.focusOrder);
   return set;

@@ -3,6 +3,7 @@
 // the parameter tables: one control per row, named as the row names it, in groups laid out one
 // at a time, column by column.
 
+#include <QComboBox>
 #include <QGroupBox>
 
 #include <array>
@@ -14,7 +15,6 @@
 #include "model/ParameterMap.h"
 
 class QButtonGroup;
-class QComboBox;
 class QLayout;
 class QLineEdit;
 class QRadioButton;
@@ -36,6 +36,26 @@ class RadioGroup : public QGroupBox {
 
  private:
   QButtonGroup* buttons_;
+};
+
+// A drop-down list of fixed items that shows its longest item whole, and drops down wide enough
+// for every item. A list of many boxes with the same items measures them once.
+class ChoiceBox : public QComboBox {
+  Q_OBJECT
+ public:
+  ChoiceBox(ItemList items, QWidget* parent);
+  // For items that come and go (the device lists): sized as the size adjust policy asks.
+  explicit ChoiceBox(QWidget* parent);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  void showPopup() override;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  const void* itemsKey_ = nullptr;  // the items' table, which identifies their texts
+  mutable QSize hint_;
 };
 
 // A parameter group that draws its controls' captions itself, each where a label would sit: a
@@ -71,6 +91,7 @@ struct ProgramControlSet {
   QRadioButton* phaser = nullptr;
   EnvelopeGraph* ampGraph = nullptr;
   EnvelopeGraph* modGraph = nullptr;
+  std::array<QGroupBox*, kProgramGroupCount> groups{};  // by GroupId
   // The controls that take the focus, group by group as the columns show them, each group's row
   // by row.
   std::vector<QWidget*> focusOrder;
