@@ -129,6 +129,7 @@ void ValueBox::sliderChange(SliderChange change) {
 }
 
 void ValueBox::ArrowPressed(Part arrow) {
+  End();  // each press of an arrow is a gesture of its own
   pressed_ = arrow;
   Begin(Gesture::Arrow);
   const SliderAction step = arrow == Part::Up ? SliderSingleStepAdd : SliderSingleStepSub;
@@ -157,6 +158,7 @@ void ValueBox::mousePressEvent(QMouseEvent* event) {
   dragging_ = false;
   anchorValue_ = value();
   anchorY_ = event->position().y();
+  lastY_ = anchorY_;
   anchorFine_ = (event->modifiers() & Qt::ShiftModifier) != 0;
 }
 
@@ -172,11 +174,12 @@ void ValueBox::mouseMoveEvent(QMouseEvent* event) {
   }
   const bool fine = (event->modifiers() & Qt::ShiftModifier) != 0;
   if (fine != anchorFine_) {
-    // A change of pace starts from where the pointer is, so the value does not jump.
+    // A change of pace starts from where the pointer last was, so the value does not jump.
     anchorValue_ = value();
-    anchorY_ = y;
+    anchorY_ = lastY_;
     anchorFine_ = fine;
   }
+  lastY_ = y;
   const double steps = std::trunc((anchorY_ - y) / PixelsPerStep(fine));
   const long target = anchorValue_ + static_cast<long>(steps) * singleStep();
   setSliderPosition(static_cast<int>(std::clamp<long>(target, minimum(), maximum())));

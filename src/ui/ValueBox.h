@@ -83,6 +83,7 @@ class ValueBox : public QAbstractSlider {
   int anchorValue_ = 0;
   double anchorY_ = 0;
   bool anchorFine_ = false;
+  double lastY_ = 0;
   int wheelRemainder_ = 0;  // eighths of a degree not yet turned into a step
   QBasicTimer wheelBurst_;  // a wheel gesture ends when the wheel has rested this long
   bool typing_ = false;
