@@ -5,7 +5,8 @@
 # frame, the title bar showing the program's icon, as main-window-desktop.png beside OUT.
 # Also saves the dialogs (flavour question, splash, about boxes, "Set All" and "Update Sorting"
 # warnings) and the program list (after a Get All from the emulated synthesizer, sorted, with its
-# context menu) beside it when the picture tools are built. Builds the release configuration first unless
+# context menu) and the window with its value boxes at pixel ratios 1 and 2 and on a 1366 x 768
+# screen beside it when the picture tools are built. Builds the release configuration first unless
 # WAYSTATION_BUILD_DIR names a build to use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -80,3 +81,14 @@ for shots in ui_dialog_shots ui_list_shots; do
     "$build/tests/ui/$shots" "$(dirname "$out")"
   fi
 done
+
+# The window with its value boxes at pixel ratios 1 and 2, and on a 1366 x 768 laptop screen
+# where its content scrolls.
+shots="$build/tests/ui/ui_window_shots"
+screens="$PWD/tests/ui/screens"
+if [ -x "$shots" ]; then
+  QT_QPA_PLATFORM="offscreen:configfile=$screens/desktop.json" "$shots" "$(dirname "$out")" main-window-ratio1
+  QT_QPA_PLATFORM="offscreen:configfile=$screens/desktop-4k.json" QT_SCALE_FACTOR=2 \
+    "$shots" "$(dirname "$out")" main-window-ratio2
+  QT_QPA_PLATFORM="offscreen:configfile=$screens/laptop.json" "$shots" "$(dirname "$out")" main-window-1366x768
+fi

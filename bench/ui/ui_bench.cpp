@@ -1,7 +1,8 @@
 // Window benchmark, offscreen. Prints:
 //  - start to first painted window, for the main window and, measured the same way in the same
 //    run, for an empty QMainWindow (each in a fresh process, from main() to the first paint;
-//    median of several runs);
+//    median of several runs), in wall time and in the processor time the process used, which
+//    other work on a busy machine does not stretch;
 //  - the peak resident memory of the process that showed the main window;
 //  - the time of ProgramBufferToControls for a whole record;
 //  - the time of RebuildProgramList for 400 rows (alone, and with the list's repaint), and of a
@@ -56,7 +57,14 @@ double PeakResidentMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-// One start: main() to the first paint of the window; prints "<ms> <peak MB>".
+double ProcessorMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// One start: main() to the first paint of the window; prints "<ms> <peak MB> <processor ms>".
 int Child(const char* what, Clock::time_point start, int argc, char** argv) {
   QApplication application(argc, argv);
   UseEditorLook();
@@ -76,13 +84,14 @@ int Child(const char* what, Clock::time_point start, int argc, char** argv) {
   window->show();
   while (!paint.painted) QApplication::processEvents(QEventLoop::AllEvents, 1);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  std::printf("%.2f %.1f\n", ms, PeakResidentMb());
+  std::printf("%.2f %.1f %.2f\n", ms, PeakResidentMb(), ProcessorMs());
   return 0;
 }
 
 struct Start {
   double ms = 0;
   double peakMb = 0;
+  double processorMs = 0;
 };
 
 Start RunChild(const QString& self, const char* what) {
@@ -91,7 +100,7 @@ Start RunChild(const QString& self, const char* what) {
   child.start(self, {QStringLiteral("--child"), QString::fromLatin1(what)});
   child.waitForFinished(60000);
   Start s;
-  std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &s.ms, &s.peakMb);
+  std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf", &s.ms, &s.peakMb, &s.processorMs);
   return s;
 }
 
@@ -130,16 +139,20 @@ int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
   if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return Child(argv[2], start, argc, argv);
 
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A screen with room for the whole window, as on a desktop.
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" WS_DESKTOP_SCREEN);
   QApplication application(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   const QString self = QApplication::applicationFilePath();
 
-  std::vector<double> empty, form, peak;
+  std::vector<double> empty, form, emptyCpu, formCpu, peak;
   for (int i = 0; i < runs; ++i) {
-    empty.push_back(RunChild(self, "empty").ms);
+    const Start e = RunChild(self, "empty");
+    empty.push_back(e.ms);
+    emptyCpu.push_back(e.processorMs);
     const Start s = RunChild(self, "form");
     form.push_back(s.ms);
+    formCpu.push_back(s.processorMs);
     peak.push_back(s.peakMb);
   }
   const double emptyMs = Median(empty);
@@ -147,7 +160,9 @@ int main(int argc, char** argv) {
   std::printf("start to first paint, empty QMainWindow:  %8.1f ms (median of %d)\n", emptyMs, runs);
   std::printf("start to first paint, main window:        %8.1f ms (median of %d)\n", formMs, runs);
   std::printf("  ratio main window / empty:              %8.2f (target <= 2)\n", formMs / emptyMs);
-  std::printf("peak resident memory, main window:        %8.1f MB (target <= 60)\n",
+  std::printf("  processor time, empty / main window:    %8.1f / %.1f ms, ratio %.2f\n", Median(emptyCpu),
+              Median(formCpu), Median(formCpu) / Median(emptyCpu));
+  std::printf("peak resident memory, main window:        %8.1f MB (target <= 33)\n",
               *std::max_element(peak.begin(), peak.end()));
 
   UseEditorLook();

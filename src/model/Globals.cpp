@@ -20,6 +20,13 @@ const std::array<std::string_view, 2> kOffOn = {"off", "on"};
 GlobalField ListField(std::string_view caption, std::string_view control, int byte, ItemList items) {
   return {caption, control, byte, List, 0, static_cast<int>(items.size()) - 1, items};
 }
+GlobalField RadioField(std::string_view caption, std::string_view control, int byte, ItemList items,
+                       Tint tint = Tint::None) {
+  GlobalField f = ListField(caption, control, byte, items);
+  f.radioGroup = true;
+  f.tint = tint;
+  return f;
+}
 
 // In the order the Globals group lays them out.
 const std::array<GlobalField, kGlobalFieldCount> kMap = {{
@@ -32,12 +39,12 @@ const std::array<GlobalField, kGlobalFieldCount> kMap = {{
     ListField("Sync Mode", "cbSyncType", 17, kSyncType),
     ListField("Vel Curve", "cbVelCurve", 13, kVelCurve),
     {"Tune cents", "udTuneCents", 12, Bipolar, -63, 63, {}},
-    ListField("Ext. Input Range", "rgInputRange", 14, kInputRange),
-    {"Ext Input Trim", "udInputTrim", 15, Bipolar, -10, 20, {}},
-    {"Ext Trg Sens", "udInputTrgSens", 16, Value, 0, 127, {}},
+    RadioField("Ext. Input Range", "rgInputRange", 14, kInputRange, Tint::ExternalAudio),
+    {"Ext Input Trim", "udInputTrim", 15, Bipolar, -10, 20, {}, false, Tint::ExternalAudio},
+    {"Ext Trg Sens", "udInputTrgSens", 16, Value, 0, 127, {}, false, Tint::ExternalAudio},
     // Byte 18 is shown without offset; the full data-byte range keeps every received value.
     {"Par Disp Time", "udParDisplayTime", 18, Value, 0, 127, {}},
-    ListField("Initial Page Mode", "rgInitialMode", 19, kInitialMode),
+    RadioField("Initial Page Mode", "rgInitialMode", 19, kInitialMode),
 }};
 
 }  // namespace

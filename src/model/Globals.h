@@ -40,6 +40,8 @@ struct GlobalField {
   int minimum;
   int maximum;
   ItemList items;
+  bool radioGroup = false;  // a List shown as a captioned box of radio buttons
+  Tint tint = Tint::None;
 };
 
 inline constexpr std::size_t kGlobalFieldCount = 14;

@@ -60,26 +60,73 @@ namespace {
 using enum FieldKind;
 using namespace lists;
 
-constexpr ParamField Val(std::string_view g, std::string_view cap, std::string_view ctl, int byte) {
-  return {g, cap, ctl, byte, 0, 8, Value, 0, 127, {}};
+using enum GroupId;
+
+constexpr std::array<ParamGroup, kProgramGroupCount> kGroups = {{
+    {Main, "Main", 1},
+    {Portamento, "Portamento/Glide", 1, Main},
+    {Osc1, "OSC 1", 1},
+    {Osc2, "OSC 2", 1},
+    {Osc3, "OSC 3", 1},
+    {AmpEnvelope, "Amplitude Envelope", 1, std::nullopt, Tint::None, EnvelopeKind::Amplitude},
+    {Mixer, "Mixer", 2},
+    {External, "External", 2, std::nullopt, Tint::ExternalAudio},
+    {Lfo1, "LFO 1", 2, std::nullopt, Tint::Lfo1},
+    {Lfo2, "LFO 2", 2, std::nullopt, Tint::Lfo2},
+    {Fm, "FM (Osc 2-3)", 2},
+    {ModEnvelope, "Mod. Envelope", 2, std::nullopt, Tint::None, EnvelopeKind::Modulation},
+    {Filter, "Filter", 3},
+    {ModWheel, "Modulation Wheel", 3},
+    {AfterTouch, "After Touch", 3},
+    {Breath, "Breath Controller", 3},
+    {Vocoder, "Vocoder", 3, std::nullopt, Tint::ExternalAudio},
+    {ChorusPhaser, "Chorus/Phaser", 4},
+    {Delay, "Delay", 4},
+    {Reverb, "Reverb", 4},
+    {Eq, "EQ", 4},
+    {Distortion, "Distortion", 4},
+    {Pan, "Pan", 4},
+    {Arpeggiator, "Arpeggiator", 4},
+}};
+
+constexpr bool GroupsInIdOrder() {
+  for (std::size_t i = 0; i < kGroups.size(); ++i) {
+    if (static_cast<std::size_t>(kGroups[i].id) != i) return false;
+  }
+  return true;
 }
-constexpr ParamField Bip(std::string_view g, std::string_view cap, std::string_view ctl, int byte,
+static_assert(GroupsInIdOrder());
+
+constexpr ParamField Row(GroupId g, std::string_view cap, std::string_view ctl, int byte, int low,
+                         int width, FieldKind kind, int lo, int hi, ItemList items) {
+  return {kGroups[static_cast<std::size_t>(g)].caption, cap, ctl, byte, low, width, kind, lo, hi,
+          items, true, {}, g};
+}
+
+constexpr ParamField Val(GroupId g, std::string_view cap, std::string_view ctl, int byte) {
+  return Row(g, cap, ctl, byte, 0, 8, Value, 0, 127, {});
+}
+constexpr ParamField Bip(GroupId g, std::string_view cap, std::string_view ctl, int byte,
                          int lo = -64, int hi = 63) {
-  return {g, cap, ctl, byte, 0, 8, Bipolar, lo, hi, {}};
+  return Row(g, cap, ctl, byte, 0, 8, Bipolar, lo, hi, {});
 }
-ParamField Lst(std::string_view g, std::string_view cap, std::string_view ctl, int byte, int low,
-               int width, ItemList items) {
-  return {g, cap, ctl, byte, low, width, List, 0, static_cast<int>(items.size()) - 1, items};
+ParamField Lst(GroupId g, std::string_view cap, std::string_view ctl, int byte, int low, int width,
+               ItemList items) {
+  return Row(g, cap, ctl, byte, low, width, List, 0, static_cast<int>(items.size()) - 1, items);
 }
-ParamField Chk(std::string_view g, std::string_view cap, std::string_view ctl, int byte, int bit) {
-  return {g, cap, ctl, byte, bit, 1, Check, 0, 1, kOffOn};
+ParamField Chk(GroupId g, std::string_view cap, std::string_view ctl, int byte, int bit) {
+  return Row(g, cap, ctl, byte, bit, 1, Check, 0, 1, kOffOn);
 }
-ParamField Oct(std::string_view g, std::string_view ctl, int byte, int low) {
-  return {g, "Octave", ctl, byte, low, 2, Octave, -1, 2, {}};
+ParamField Oct(GroupId g, std::string_view ctl, int byte, int low) {
+  return Row(g, "Octave", ctl, byte, low, 2, Octave, -1, 2, {});
+}
+ParamField Placed(ParamField f, FieldPlace place) {
+  f.place = place;
+  return f;
 }
 
 // The eight value controls that OSC 1, 2 and 3 share, from their first byte on.
-void AddOscillator(std::vector<ParamField>& rows, std::string_view g, int n, int firstByte,
+void AddOscillator(std::vector<ParamField>& rows, GroupId g, int n, int firstByte,
                    std::span<const std::string_view, 10> names) {
   const int bits = 2 * (n - 1);
   rows.push_back(Lst(g, "Waveform", names[0], 5, bits, 2, kOscWave));
@@ -105,7 +152,8 @@ constexpr std::array<std::string_view, 10> kOsc3 = {
     "udOsc3LFO1", "udOsc3MEP", "udOsc3PW", "udOsc3LFO2PWM", "udOsc3MEPWM"};
 
 struct LfoNames {
-  std::string_view group, speed, delay, wave, sync, delayMulti, keySync, phShift, lockAll;
+  GroupId group;
+  std::string_view speed, delay, wave, sync, delayMulti, keySync, phShift, lockAll;
   int speedByte, syncByte, delayByte, multiBit, waveBit, keySyncBit, phShiftBit, lockBit;
 };
 
@@ -121,7 +169,8 @@ void AddLfo(std::vector<ParamField>& rows, const LfoNames& l) {
 }
 
 struct ControllerNames {
-  std::string_view group, oscsPitch, lfo1Pitch, filterFreq, filterLfo2Freq, amplitude;
+  GroupId group;
+  std::string_view oscsPitch, lfo1Pitch, filterFreq, filterLfo2Freq, amplitude;
   int offset;  // the three controllers' bytes interleave: wheel, aftertouch, breath
 };
 
@@ -137,132 +186,128 @@ std::vector<ParamField> BuildMap() {
   std::vector<ParamField> r;
   r.reserve(kProgramFieldCount);
   // Column 1
-  const std::string_view main = "Main", porta = "Portamento/Glide";
-  r.push_back(Val(main, "Voice Lev", "udVoiceLevel", 125));
-  r.push_back(Lst(main, "Poly Mode", "cbPolyMode", 0, 3, 2, kPolyMode));
-  r.push_back(Val(main, "Unison det", "udUnisonDetune", 1));
-  r.push_back(Val(main, "Rnd Det.", "udRandomDetune", 2));
+  r.push_back(Val(Main, "Voice Lev", "udVoiceLevel", 125));
+  r.push_back(Lst(Main, "Poly Mode", "cbPolyMode", 0, 3, 2, kPolyMode));
+  r.push_back(Val(Main, "Unison det", "udUnisonDetune", 1));
+  r.push_back(Val(Main, "Rnd Det.", "udRandomDetune", 2));
   {
-    ParamField mode = Lst(porta, "Mode", "cbPortaMode", 5, 6, 1, kPortaMode);
+    ParamField mode = Lst(Portamento, "Mode", "cbPortaMode", 5, 6, 1, kPortaMode);
     mode.storedBack = false;  // the device's own setting: shown, never stored back
     r.push_back(mode);
   }
-  r.push_back(Val(porta, "Time", "udPortaTime", 3));
-  r.push_back(Bip(porta, "Preglide ST", "udPreGlideST", 4, -12, 12));
-  r.push_back(Val(main, "Ring mod12", "udFltRingMod12", 41));
-  r.push_back(Lst(main, "Unison count", "cbUnisonCount", 0, 0, 3, kUnison));
-  r.push_back(Lst(main, "Osc keysync", "cbWaveKeySyncPhase", 80, 3, 5, kPhase));
-  r.push_back(Chk(main, "Osc1 > 2 sync", "cbOsc12Sync", 6, 6));
-  AddOscillator(r, "OSC 1", 1, 7, kOsc1);
-  AddOscillator(r, "OSC 2", 2, 15, kOsc2);
-  AddOscillator(r, "OSC 3", 3, 23, kOsc3);
-  const std::string_view amp = "Amplitude Envelope";
-  r.push_back(Bip(amp, "Vel depth", "udAmpEnvVelocity", 61));
-  r.push_back(Chk(amp, "Multi", "cbAmpEnvMulti", 80, 0));
-  r.push_back(Val(amp, "A", "udAmpEnvAttack", 62));
-  r.push_back(Val(amp, "D", "udAmpEnvDecay", 63));
-  r.push_back(Val(amp, "S", "udAmpEnvSustain", 64));
-  r.push_back(Val(amp, "R", "udAmpEnvRelease", 65));
+  r.push_back(Val(Portamento, "Time", "udPortaTime", 3));
+  r.push_back(Bip(Portamento, "Preglide ST", "udPreGlideST", 4, -12, 12));
+  r.push_back(Val(Main, "Ring mod12", "udFltRingMod12", 41));
+  r.push_back(Lst(Main, "Unison count", "cbUnisonCount", 0, 0, 3, kUnison));
+  r.push_back(Lst(Main, "Osc keysync", "cbWaveKeySyncPhase", 80, 3, 5, kPhase));
+  r.push_back(Chk(Main, "Osc1 > 2 sync", "cbOsc12Sync", 6, 6));
+  AddOscillator(r, Osc1, 1, 7, kOsc1);
+  AddOscillator(r, Osc2, 2, 15, kOsc2);
+  AddOscillator(r, Osc3, 3, 23, kOsc3);
+  r.push_back(Bip(AmpEnvelope, "Vel depth", "udAmpEnvVelocity", 61));
+  r.push_back(Chk(AmpEnvelope, "Multi", "cbAmpEnvMulti", 80, 0));
+  r.push_back(Placed(Val(AmpEnvelope, "A", "udAmpEnvAttack", 62), FieldPlace::Envelope));
+  r.push_back(Placed(Val(AmpEnvelope, "D", "udAmpEnvDecay", 63), FieldPlace::Envelope));
+  r.push_back(Placed(Val(AmpEnvelope, "S", "udAmpEnvSustain", 64), FieldPlace::Envelope));
+  r.push_back(Placed(Val(AmpEnvelope, "R", "udAmpEnvRelease", 65), FieldPlace::Envelope));
   // Column 2
-  r.push_back(Val("Mixer", "Osc 1", "udMixOsc1", 37));
-  r.push_back(Val("Mixer", "Osc 2", "udMixOsc2", 38));
-  r.push_back(Val("Mixer", "Osc 3", "udMixOsc3", 39));
-  r.push_back(Val("Mixer", "Noise", "udMixNoise", 40));
-  r.push_back(Val("Mixer", "Ext. in", "udFltExtIn", 42));
-  r.push_back(Chk("External", "Audio Trg", "cbExtAudioTrigger", 123, 5));
-  r.push_back(Chk("External", "Audio Fx", "cbExtAudioFx", 123, 6));
-  AddLfo(r, {"LFO 1", "udLFO1NonSyncSpeed", "udLFO1Delay", "cbLFO1Waveform", "cbLFO1SyncSpeed",
+  r.push_back(Val(Mixer, "Osc 1", "udMixOsc1", 37));
+  r.push_back(Val(Mixer, "Osc 2", "udMixOsc2", 38));
+  r.push_back(Val(Mixer, "Osc 3", "udMixOsc3", 39));
+  r.push_back(Val(Mixer, "Noise", "udMixNoise", 40));
+  {
+    ParamField input = Val(Mixer, "Ext. in", "udFltExtIn", 42);
+    input.tint = Tint::ExternalAudio;
+    r.push_back(input);
+  }
+  r.push_back(Chk(External, "Audio Trg", "cbExtAudioTrigger", 123, 5));
+  r.push_back(Chk(External, "Audio Fx", "cbExtAudioFx", 123, 6));
+  AddLfo(r, {Lfo1, "udLFO1NonSyncSpeed", "udLFO1Delay", "cbLFO1Waveform", "cbLFO1SyncSpeed",
              "cbLFO1DelayMulti", "cbLFO1KeySync", "cbLFO1KeySyncPhShift", "cbLFO1LockPhaseAll",
              72, 73, 74, 0, 2, 1, 0, 2});
-  AddLfo(r, {"LFO 2", "udLFO2NonSyncSpeed", "udLFO2Delay", "cbLFO2Waveform", "cbLFO2SyncSpeed",
+  AddLfo(r, {Lfo2, "udLFO2NonSyncSpeed", "udLFO2Delay", "cbLFO2Waveform", "cbLFO2SyncSpeed",
              "cbLFO2DelayMulti", "cbLFO2KeySync", "cbLFO2KeySyncPhShift", "cbLFO2LockPhaseAll",
              75, 76, 77, 1, 4, 4, 3, 5});
-  const std::string_view fm = "FM (Osc 2-3)";
-  r.push_back(Val(fm, "Level", "udFMLevel", 56));
-  r.push_back(Bip(fm, "Depth", "udFMDepth", 57));
-  r.push_back(Bip(fm, "Vel", "udFMVelocity", 58));
-  r.push_back(Val(fm, "Attack", "udFMAttack", 59));
-  r.push_back(Val(fm, "Decay", "udFMDecay", 60));
-  r.push_back(Chk(fm, "Multi", "cbFMMulti", 80, 2));
-  const std::string_view mod = "Mod. Envelope";
-  r.push_back(Bip(mod, "Vel depth", "udModEnvVelocity", 66));
-  r.push_back(Chk(mod, "Multi", "cbModEnvMulti", 80, 1));
-  r.push_back(Val(mod, "A", "udModEnvAttack", 67));
-  r.push_back(Val(mod, "D", "udModEnvDecay", 68));
-  r.push_back(Val(mod, "S", "udModEnvSustain", 69));
-  r.push_back(Val(mod, "R", "udModEnvRelease", 70));
+  r.push_back(Val(Fm, "Level", "udFMLevel", 56));
+  r.push_back(Bip(Fm, "Depth", "udFMDepth", 57));
+  r.push_back(Bip(Fm, "Vel", "udFMVelocity", 58));
+  r.push_back(Val(Fm, "Attack", "udFMAttack", 59));
+  r.push_back(Val(Fm, "Decay", "udFMDecay", 60));
+  r.push_back(Chk(Fm, "Multi", "cbFMMulti", 80, 2));
+  r.push_back(Bip(ModEnvelope, "Vel depth", "udModEnvVelocity", 66));
+  r.push_back(Chk(ModEnvelope, "Multi", "cbModEnvMulti", 80, 1));
+  r.push_back(Placed(Val(ModEnvelope, "A", "udModEnvAttack", 67), FieldPlace::Envelope));
+  r.push_back(Placed(Val(ModEnvelope, "D", "udModEnvDecay", 68), FieldPlace::Envelope));
+  r.push_back(Placed(Val(ModEnvelope, "S", "udModEnvSustain", 69), FieldPlace::Envelope));
+  r.push_back(Placed(Val(ModEnvelope, "R", "udModEnvRelease", 70), FieldPlace::Envelope));
   // Column 3
-  const std::string_view flt = "Filter";
-  r.push_back(Val(flt, "Freq", "udFltFreq", 46));
-  r.push_back(Val(flt, "Res", "udFltRes", 44));
-  r.push_back(Val(flt, "Kbd Trk", "udFltKbdTrack", 47));
-  r.push_back(Val(flt, "Q Norm", "udFltQ", 45));
-  r.push_back(Val(flt, "Overdrive", "udFltOD", 43));
-  r.push_back(Bip(flt, "Freq lfo2 mod", "udFltFreqLFO2Mod", 51));
-  r.push_back(Bip(flt, "Freq mod env", "udFltFreqModEnv", 52));
-  r.push_back(Lst(flt, "Type", "cbFilterType", 0, 5, 1, kFilterType));
-  AddController(r, {"Modulation Wheel", "udMWOscsPitch", "udMWLFO1Pitch", "udMWFilterFreq",
+  r.push_back(Val(Filter, "Freq", "udFltFreq", 46));
+  r.push_back(Val(Filter, "Res", "udFltRes", 44));
+  r.push_back(Val(Filter, "Kbd Trk", "udFltKbdTrack", 47));
+  r.push_back(Val(Filter, "Q Norm", "udFltQ", 45));
+  r.push_back(Val(Filter, "Overdrive", "udFltOD", 43));
+  r.push_back(Bip(Filter, "Freq lfo2 mod", "udFltFreqLFO2Mod", 51));
+  r.push_back(Bip(Filter, "Freq mod env", "udFltFreqModEnv", 52));
+  r.push_back(Lst(Filter, "Type", "cbFilterType", 0, 5, 1, kFilterType));
+  AddController(r, {ModWheel, "udMWOscsPitch", "udMWLFO1Pitch", "udMWFilterFreq",
                     "udMWFilterLFO2Freq", "udMWAmplitude", 0});
-  AddController(r, {"After Touch", "udATOscsPitch", "udATLFO1Pitch", "udATFilterFreq",
+  AddController(r, {AfterTouch, "udATOscsPitch", "udATLFO1Pitch", "udATFilterFreq",
                     "udATFilterLFO2Freq", "udATAmplitude", 1});
-  AddController(r, {"Breath Controller", "udBCOscsPitch", "udBCLFO1Pitch", "udBCFilterFreq",
+  AddController(r, {Breath, "udBCOscsPitch", "udBCLFO1Pitch", "udBCFilterFreq",
                     "udBCFilterLFO2Freq", "udBCAmplitude", 2});
-  const std::string_view voc = "Vocoder";
-  r.push_back(Val(voc, "Balance", "udVocoderBalance", 89));
-  r.push_back(Val(voc, "Stereo width", "udVocoderStereo", 90));
-  r.push_back(Val(voc, "Sibilance", "udVocoderSibilance", 91));
-  r.push_back(Lst(voc, "Type", "cbVocoderType", 123, 3, 1, kVocoderType));
+  r.push_back(Val(Vocoder, "Balance", "udVocoderBalance", 89));
+  r.push_back(Val(Vocoder, "Stereo width", "udVocoderStereo", 90));
+  r.push_back(Val(Vocoder, "Sibilance", "udVocoderSibilance", 91));
+  r.push_back(Lst(Vocoder, "Type", "cbVocoderType", 123, 3, 1, kVocoderType));
   // Column 4
-  const std::string_view cho = "Chorus/Phaser";
-  r.push_back({cho, "", "rbPhaser", 121, 3, 1, RadioPair, 0, 1, kChorusPhaser, true, "rbChorus"});
-  r.push_back(Val(cho, "Send", "udChorusLevel", 110));
-  r.push_back(Bip(cho, "MW", "udChorusMW", 111));
-  r.push_back(Val(cho, "Nsync rate", "udChorusNonSyncRate", 112));
-  r.push_back(Lst(cho, "Sync rate", "cbChorusSyncRate", 113, 0, 8, kNonSync));
-  r.push_back(Bip(cho, "Feedback", "udChorusFeedback", 114));
-  r.push_back(Val(cho, "Mod depth", "udChorusModDepth", 115));
-  r.push_back(Val(cho, "Mod centre", "udChorusModCentre", 116));
-  r.push_back(Lst(cho, "LFO init pos", "cbChorusSyncMode", 122, 0, 2, kLfoPosition));
-  const std::string_view dly = "Delay";
-  r.push_back(Val(dly, "Send", "udDelayLevel", 100));
-  r.push_back(Bip(dly, "MW", "udDelayMW", 101));
-  r.push_back(Val(dly, "Nsync time", "udDelayNonSyncTime", 102));
-  r.push_back(Lst(dly, "Sync time", "cbDelaySyncTime", 103, 0, 8, kDelaySync));
-  r.push_back(Val(dly, "Feedback", "udDelayFeedback", 104));
-  r.push_back(Val(dly, "Stereo width", "udDelayStereo", 105));
-  r.push_back(Lst(dly, "Ratio", "cbDelayRatio", 106, 0, 8, kDelayRatio));
-  const std::string_view rev = "Reverb";
-  r.push_back(Val(rev, "Send", "udReverbLevel", 107));
-  r.push_back(Bip(rev, "MW", "udReverbMW", 108));
-  r.push_back(Val(rev, "Decay", "udReverbDecay", 109));
-  r.push_back(Lst(rev, "Type", "cbReverbType", 121, 0, 3, kReverbType));
-  const std::string_view eq = "EQ";
-  r.push_back(Val(eq, "Level", "udEQLevel", 92));
-  r.push_back(Val(eq, "Frequency", "udEQFreq", 93));
-  r.push_back(Val(eq, "Nsync mod ", "udEQNsyncModRate", 94));
-  r.push_back(Lst(eq, "Sync rate", "cbEQSyncRate", 95, 0, 8, kNonSync));
-  r.push_back(Val(eq, "Mod depth", "udEQModDepth", 96));
-  r.push_back(Lst(eq, "LFO init pos", "cbEQSyncMode", 122, 4, 2, kEqPosition));
-  const std::string_view dist = "Distortion";
-  r.push_back(Val(dist, "Level", "udDistLevel", 97));
-  r.push_back(Bip(dist, "MW", "udDistMW", 98));
-  r.push_back(Val(dist, "Compens.", "udDistComp", 99));
-  const std::string_view pan = "Pan";
-  r.push_back(Bip(pan, "Position", "udPanPosition", 117));
-  r.push_back(Val(pan, "Nsync speed", "udPanNonSyncRate", 118));
-  r.push_back(Lst(pan, "Sync rate", "cbPanSyncRate", 119, 0, 8, kFreeRun));
-  r.push_back(Val(pan, "Mod depth", "udPanModDepth", 120));
-  r.push_back(Lst(pan, "LFO init pos", "cbPanSyncMode", 122, 2, 2, kLfoPosition));
-  const std::string_view arp = "Arpeggiator";
-  r.push_back(Chk(arp, "", "cbArpOn", 88, 2));
-  r.push_back({arp, "Rate", "udArpRate", 84, 0, 8, ArpRate, 64, 191, {}});
-  r.push_back(Lst(arp, "Sync ", "cbArpSync", 85, 0, 4, kArpSync));
-  r.push_back(Val(arp, "Gate time", "udArpGateTime", 86));
-  r.push_back(Lst(arp, "Pattern", "cbArpPattern", 87, 0, 3, kArpPattern));
-  r.push_back(Lst(arp, "Octaves", "cbArpOctaves", 88, 0, 2, kArpOctaves));
-  r.push_back(Lst(arp, "Dest", "cbArpDestination", 88, 5, 3, kArpDestination));
-  r.push_back(Chk(arp, "Key Sync", "cbArpKeySync", 88, 3));
-  r.push_back(Chk(arp, "Latch", "cbArpLatch", 88, 4));
+  {
+    ParamField pair = Placed(Row(ChorusPhaser, "", "rbPhaser", 121, 3, 1, RadioPair, 0, 1, kChorusPhaser),
+                             FieldPlace::CaptionLine);
+    pair.altControl = "rbChorus";
+    r.push_back(pair);
+  }
+  r.push_back(Val(ChorusPhaser, "Send", "udChorusLevel", 110));
+  r.push_back(Bip(ChorusPhaser, "MW", "udChorusMW", 111));
+  r.push_back(Val(ChorusPhaser, "Nsync rate", "udChorusNonSyncRate", 112));
+  r.push_back(Lst(ChorusPhaser, "Sync rate", "cbChorusSyncRate", 113, 0, 8, kNonSync));
+  r.push_back(Bip(ChorusPhaser, "Feedback", "udChorusFeedback", 114));
+  r.push_back(Val(ChorusPhaser, "Mod depth", "udChorusModDepth", 115));
+  r.push_back(Val(ChorusPhaser, "Mod centre", "udChorusModCentre", 116));
+  r.push_back(Lst(ChorusPhaser, "LFO init pos", "cbChorusSyncMode", 122, 0, 2, kLfoPosition));
+  r.push_back(Val(Delay, "Send", "udDelayLevel", 100));
+  r.push_back(Bip(Delay, "MW", "udDelayMW", 101));
+  r.push_back(Val(Delay, "Nsync time", "udDelayNonSyncTime", 102));
+  r.push_back(Lst(Delay, "Sync time", "cbDelaySyncTime", 103, 0, 8, kDelaySync));
+  r.push_back(Val(Delay, "Feedback", "udDelayFeedback", 104));
+  r.push_back(Val(Delay, "Stereo width", "udDelayStereo", 105));
+  r.push_back(Lst(Delay, "Ratio", "cbDelayRatio", 106, 0, 8, kDelayRatio));
+  r.push_back(Val(Reverb, "Send", "udReverbLevel", 107));
+  r.push_back(Bip(Reverb, "MW", "udReverbMW", 108));
+  r.push_back(Val(Reverb, "Decay", "udReverbDecay", 109));
+  r.push_back(Lst(Reverb, "Type", "cbReverbType", 121, 0, 3, kReverbType));
+  r.push_back(Val(Eq, "Level", "udEQLevel", 92));
+  r.push_back(Val(Eq, "Frequency", "udEQFreq", 93));
+  r.push_back(Val(Eq, "Nsync mod ", "udEQNsyncModRate", 94));
+  r.push_back(Lst(Eq, "Sync rate", "cbEQSyncRate", 95, 0, 8, kNonSync));
+  r.push_back(Val(Eq, "Mod depth", "udEQModDepth", 96));
+  r.push_back(Lst(Eq, "LFO init pos", "cbEQSyncMode", 122, 4, 2, kEqPosition));
+  r.push_back(Val(Distortion, "Level", "udDistLevel", 97));
+  r.push_back(Bip(Distortion, "MW", "udDistMW", 98));
+  r.push_back(Val(Distortion, "Compens.", "udDistComp", 99));
+  r.push_back(Bip(Pan, "Position", "udPanPosition", 117));
+  r.push_back(Val(Pan, "Nsync speed", "udPanNonSyncRate", 118));
+  r.push_back(Lst(Pan, "Sync rate", "cbPanSyncRate", 119, 0, 8, kFreeRun));
+  r.push_back(Val(Pan, "Mod depth", "udPanModDepth", 120));
+  r.push_back(Lst(Pan, "LFO init pos", "cbPanSyncMode", 122, 2, 2, kLfoPosition));
+  r.push_back(Placed(Chk(Arpeggiator, "", "cbArpOn", 88, 2), FieldPlace::CaptionLine));
+  r.push_back(Row(Arpeggiator, "Rate", "udArpRate", 84, 0, 8, ArpRate, 64, 191, {}));
+  r.push_back(Lst(Arpeggiator, "Sync ", "cbArpSync", 85, 0, 4, kArpSync));
+  r.push_back(Val(Arpeggiator, "Gate time", "udArpGateTime", 86));
+  r.push_back(Lst(Arpeggiator, "Pattern", "cbArpPattern", 87, 0, 3, kArpPattern));
+  r.push_back(Lst(Arpeggiator, "Octaves", "cbArpOctaves", 88, 0, 2, kArpOctaves));
+  r.push_back(Lst(Arpeggiator, "Dest", "cbArpDestination", 88, 5, 3, kArpDestination));
+  r.push_back(Chk(Arpeggiator, "Key Sync", "cbArpKeySync", 88, 3));
+  r.push_back(Chk(Arpeggiator, "Latch", "cbArpLatch", 88, 4));
   if (r.size() != kProgramFieldCount) throw std::logic_error("parameter map size mismatch");
   return r;
 }
@@ -271,33 +316,6 @@ const std::vector<ParamField>& Map() {
   static const std::vector<ParamField> map = BuildMap();
   return map;
 }
-
-constexpr std::array<ParamGroup, 24> kGroups = {{
-    {"Main", 1, ""},
-    {"Portamento/Glide", 1, "Main"},
-    {"OSC 1", 1, ""},
-    {"OSC 2", 1, ""},
-    {"OSC 3", 1, ""},
-    {"Amplitude Envelope", 1, ""},
-    {"Mixer", 2, ""},
-    {"External", 2, ""},
-    {"LFO 1", 2, ""},
-    {"LFO 2", 2, ""},
-    {"FM (Osc 2-3)", 2, ""},
-    {"Mod. Envelope", 2, ""},
-    {"Filter", 3, ""},
-    {"Modulation Wheel", 3, ""},
-    {"After Touch", 3, ""},
-    {"Breath Controller", 3, ""},
-    {"Vocoder", 3, ""},
-    {"Chorus/Phaser", 4, ""},
-    {"Delay", 4, ""},
-    {"Reverb", 4, ""},
-    {"EQ", 4, ""},
-    {"Distortion", 4, ""},
-    {"Pan", 4, ""},
-    {"Arpeggiator", 4, ""},
-}};
 
 int FieldMask(const ParamField& f) { return f.width >= 8 ? 0xFF : (1 << f.width) - 1; }
 
@@ -310,6 +328,8 @@ std::span<const ParamField, kProgramFieldCount> ProgramParameterMap() {
 std::span<const ParamGroup> ProgramParameterGroups() {
   return kGroups;
 }
+
+const ParamGroup& ProgramGroup(GroupId id) { return kGroups[static_cast<std::size_t>(id)]; }
 
 int FindProgramField(std::string_view control) {
   const auto& map = Map();

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,8 +33,30 @@ enum class FieldKind {
   RadioPair, // one bit: 1 checks `control`, 0 checks `altControl`
 };
 
+// The group boxes of the "Program Buffer" area, in layout order.
+enum class GroupId {
+  Main, Portamento, Osc1, Osc2, Osc3, AmpEnvelope,
+  Mixer, External, Lfo1, Lfo2, Fm, ModEnvelope,
+  Filter, ModWheel, AfterTouch, Breath, Vocoder,
+  ChorusPhaser, Delay, Reverb, Eq, Distortion, Pan, Arpeggiator,
+};
+inline constexpr std::size_t kProgramGroupCount = 24;
+
+// The colour that marks what a group or a control concerns: each LFO has its own, and whatever
+// concerns the external audio input is green.
+enum class Tint { None, Lfo1, Lfo2, ExternalAudio };
+
+// Where the editor puts a row's control within its group.
+enum class FieldPlace {
+  Cell,         // in the group's rows, beside its caption (a check box carries its own)
+  CaptionLine,  // in the group's caption line: the chorus/phaser pair, the arpeggiator switch
+  Envelope,     // beside the group's envelope graph, in attack, decay, sustain, release order
+};
+
+enum class EnvelopeKind { None, Amplitude, Modulation };
+
 struct ParamField {
-  std::string_view group;    // group box caption in the editor
+  std::string_view group;    // caption of the group box it sits in
   std::string_view caption;  // label beside the control (empty for check boxes in a caption line)
   std::string_view control;  // control name, e.g. "udOsc1Oct"
   int byte;                  // parameter byte 0..127
@@ -45,19 +68,26 @@ struct ParamField {
   ItemList items;            // list items, or the two captions of a radio pair / check box
   bool storedBack = true;    // false only for the portamento mode
   std::string_view altControl = {};  // the other radio button of a RadioPair
+  GroupId groupId = GroupId::Main;   // the group box it sits in, whose caption is `group`
+  FieldPlace place = FieldPlace::Cell;
+  Tint tint = Tint::None;            // a control marked apart from its group
 };
 
 // Group boxes of the "Program Buffer" area, in layout order, with the column (1..4) they sit in.
 struct ParamGroup {
+  GroupId id;
   std::string_view caption;
   int column;
-  std::string_view parent;  // enclosing group for an inner group, else empty
+  std::optional<GroupId> parent = std::nullopt;  // the enclosing group of an inner group
+  Tint tint = Tint::None;
+  EnvelopeKind envelope = EnvelopeKind::None;    // the envelope whose graph the group draws
 };
 
 inline constexpr std::size_t kProgramFieldCount = 152;
 
 std::span<const ParamField, kProgramFieldCount> ProgramParameterMap();
-std::span<const ParamGroup> ProgramParameterGroups();
+std::span<const ParamGroup> ProgramParameterGroups();  // indexed by GroupId
+const ParamGroup& ProgramGroup(GroupId id);
 // Index of the row with this control name (either radio button of a pair), or -1.
 int FindProgramField(std::string_view control);
 

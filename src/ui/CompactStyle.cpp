@@ -27,6 +27,9 @@ CompactStyle::CompactStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral(
 QFont EditorFont() {
   QFont font(QStringLiteral("DejaVu Sans Condensed"));
   font.setPixelSize(10);
+  // Latin captions and numbers need no OpenType shaping; glyphs and kerning come straight from
+  // the font, which spares a shaping pass for each of the window's few hundred texts.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSpinBox>
+#include <QAbstractSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +22,8 @@ EnvelopeColours ModEnvelopeColours() {
   return {QColor(255, 0, 0), {QColor(128, 0, 0), QColor(160, 0, 0), QColor(212, 0, 0), QColor(255, 0, 0)}};
 }
 
-EnvelopeGraph::EnvelopeGraph(QSpinBox* attack, QSpinBox* decay, QSpinBox* sustain,
-                             QSpinBox* release, const EnvelopeColours& colours, QWidget* parent)
+EnvelopeGraph::EnvelopeGraph(QAbstractSlider* attack, QAbstractSlider* decay, QAbstractSlider* sustain,
+                             QAbstractSlider* release, const EnvelopeColours& colours, QWidget* parent)
     : QWidget(parent),
       attack_(attack),
       decay_(decay),
@@ -33,8 +33,8 @@ EnvelopeGraph::EnvelopeGraph(QSpinBox* attack, QSpinBox* decay, QSpinBox* sustai
   setFixedSize(kWidth, kHeight);
   setCursor(Qt::CrossCursor);
   // Any change of the four values, typed or set, redraws the graph.
-  for (QSpinBox* box : {attack_, decay_, sustain_, release_}) {
-    connect(box, &QSpinBox::valueChanged, this, &EnvelopeGraph::Draw);
+  for (QAbstractSlider* box : {attack_, decay_, sustain_, release_}) {
+    connect(box, &QAbstractSlider::valueChanged, this, &EnvelopeGraph::Draw);
   }
   Draw();
 }
@@ -88,7 +88,7 @@ void EnvelopeGraph::DragTo(QPointF value) {
   const double y = std::clamp(value.y(), 0.0, 127.0);
   const int a = attack_->value();
   const int d = decay_->value();
-  // The spin boxes clamp to 0..127. The release keeps the offset of 127 although point 4 is
+  // The value boxes clamp to 0..127. The release keeps the offset of 127 although point 4 is
   // drawn at A + D + R + 130, so a dragged release settles a little right of the pointer.
   switch (dragPoint_) {
     case 1: attack_->setValue(static_cast<int>(std::trunc(x))); break;

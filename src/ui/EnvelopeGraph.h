@@ -1,6 +1,6 @@
 #pragma once
 // The envelope graph: attack, decay, sustain and release drawn as a filled polyline of five
-// points over fixed axes, edited by dragging the points. The four spin boxes stay the editing
+// points over fixed axes, edited by dragging the points. The four value boxes stay the editing
 // state; the graph reads them to draw and writes them while a point is dragged.
 
 #include <QColor>
@@ -9,7 +9,7 @@
 
 #include <array>
 
-class QSpinBox;
+class QAbstractSlider;
 
 namespace ws::ui {
 
@@ -29,13 +29,13 @@ class EnvelopeGraph : public QWidget {
   // The fixed axes, in envelope units.
   static constexpr double kXMin = -5, kXMax = 517, kYMin = -5, kYMax = 132;
 
-  EnvelopeGraph(QSpinBox* attack, QSpinBox* decay, QSpinBox* sustain, QSpinBox* release,
+  EnvelopeGraph(QAbstractSlider* attack, QAbstractSlider* decay, QAbstractSlider* sustain, QAbstractSlider* release,
                 const EnvelopeColours& colours, QWidget* parent);
 
   // The five points for the given values: (0,0), (A+1,127), (A+D+1,S), (A+D+130,S), (A+D+R+130,0).
   static std::array<QPointF, 5> EnvelopePoints(int a, int d, int s, int r);
 
-  // Rebuilds the drawn points from the spin boxes and repaints.
+  // Rebuilds the drawn points from the value boxes and repaints.
   void Draw();
   const std::array<QPointF, 5>& Series() const { return series_; }
   const EnvelopeColours& Colours() const { return colours_; }
@@ -60,10 +60,10 @@ class EnvelopeGraph : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QSpinBox* attack_;
-  QSpinBox* decay_;
-  QSpinBox* sustain_;
-  QSpinBox* release_;
+  QAbstractSlider* attack_;
+  QAbstractSlider* decay_;
+  QAbstractSlider* sustain_;
+  QAbstractSlider* release_;
   EnvelopeColours colours_;
   std::array<QPointF, 5> series_{};
   int dragPoint_ = 0;

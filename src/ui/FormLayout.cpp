@@ -1,6 +1,7 @@
 #include "ui/FormLayout.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,7 +9,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "model/Categories.h"
@@ -37,14 +41,16 @@ void BuildMidiGroup(FormWidgets& w, QWidget* form) {
   grid->setContentsMargins(3, 3, 3, 3);
   grid->setHorizontalSpacing(4);
   grid->setVerticalSpacing(3);
-  w.cbMidiIn = new QComboBox(w.midiGroup);
+  w.cbMidiIn = new ChoiceBox(w.midiGroup);
   w.cbMidiIn->setObjectName(QStringLiteral("cbMidiIn"));
-  w.cbMidiOut = new QComboBox(w.midiGroup);
+  w.cbMidiOut = new ChoiceBox(w.midiGroup);
   w.cbMidiOut->setObjectName(QStringLiteral("cbMidiOut"));
-  // Port names can be long; the list shows them whole when it drops down.
+  // Port names can be long: the box keeps its width, the list shows them whole when it drops
+  // down, and the chosen one is whole in the tooltip.
   for (QComboBox* combo : {w.cbMidiIn, w.cbMidiOut}) {
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(8);
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo, &QWidget::setToolTip);
   }
   auto* in = new QLabel(QStringLiteral("In"), w.midiGroup);
   in->setBuddy(w.cbMidiIn);
@@ -73,7 +79,7 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   for (int i = 0; i < 4; ++i) {
     const QByteArray name = "BtnTest" + QByteArray::number(i + 1);
     auto* button = Button(QStringLiteral("T%1").arg(i + 1), name.constData(), form);
-    button->setFixedWidth(26);
+    button->setFixedWidth(std::max(25, button->sizeHint().width()));
     w.BtnTest[static_cast<std::size_t>(i)] = button;
     tests->addWidget(button);
   }
@@ -93,7 +99,7 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   w.pgProgramsList->setRange(0, 400);
   w.pgProgramsList->setValue(0);
   w.pgProgramsList->setTextVisible(false);
-  w.pgProgramsList->setFixedHeight(14);
+  w.pgProgramsList->setFixedHeight(std::max(14, w.pgProgramsList->minimumSizeHint().height()));
   progress->addWidget(w.pgProgramsList, 1);
   w.BtnCancelTransfer = Button(QStringLiteral("Cancel"), "BtnCancelTransfer", form);
   w.BtnCancelTransfer->setEnabled(false);
@@ -143,11 +149,12 @@ QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
   w.BtnImportSysEx->setToolTip(QStringLiteral("Reads the programs of a SysEx file into PC memory"));
   w.BtnExportSysEx = Button(QStringLiteral("Export SysEx..."), "BtnExportSysEx", form);
   w.BtnExportSysEx->setToolTip(QStringLiteral("Writes all 400 programs as program dumps into one SysEx file"));
-  w.udProgramNumber = new QSpinBox(form);
+  w.udProgramNumber = new ValueBox(form);
   w.udProgramNumber->setObjectName(QStringLiteral("udProgramNumber"));
+  w.udProgramNumber->setAccessibleName(QStringLiteral("Program number"));
   w.udProgramNumber->setRange(100, 499);
   w.udProgramNumber->setValue(100);
-  w.udProgramNumber->setAlignment(Qt::AlignRight);
+  w.udProgramNumber->SetDefaultValue(100);
   const std::array<std::array<QPushButton*, 4>, 3> rows = {{
       {w.BtnLoadSingle, w.BtnSaveSingle, w.BtnGetCurrSound, w.BtnSetCurrSound},
       {w.BtnLoadAll, w.BtnSaveAll, w.BtnGetProgNr, w.BtnSetProgNr},
@@ -172,7 +179,7 @@ QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
 
 QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
   w.programBufferGroup = BoldGroup(QStringLiteral("Program Buffer"), form);
-  w.programBufferGroup->setFixedWidth(width);
+  w.programBufferGroup->setMinimumWidth(width);
   auto* layout = new QVBoxLayout(w.programBufferGroup);
   layout->setContentsMargins(3, 2, 3, 3);
   layout->setSpacing(4);
@@ -192,12 +199,8 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
   w.BitBtnInitialize = Button(QStringLiteral("Initialize"), "BitBtnInitialize", w.programBufferGroup);
   w.BitBtnCopyBuff = Button(QStringLiteral("Copy to selected PC Memory"), "BitBtnCopyBuff", w.programBufferGroup);
   auto* category = new QLabel(QStringLiteral("Category"), w.programBufferGroup);
-  w.cbCategory = new QComboBox(w.programBufferGroup);
+  w.cbCategory = new ChoiceBox(CategoryNames, w.programBufferGroup);
   w.cbCategory->setObjectName(QStringLiteral("cbCategory"));
-  w.cbCategory->setMaxVisibleItems(20);
-  for (std::string_view text : CategoryNames) {
-    w.cbCategory->addItem(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-  }
   category->setBuddy(w.cbCategory);
   top->addWidget(name);
   top->addWidget(w.ebProgramName, 1);
@@ -215,17 +218,30 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
   columns.widths[3] = inner - columns.widths[0] - columns.widths[1] - columns.widths[2] - 3 * columns.spacing;
   w.program = BuildProgramGroups(area, columns);
   layout->addWidget(area, 1);
-  for (QGroupBox* box : area->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
-    if (box->title() == QStringLiteral("Main")) w.mainGroup = box;
-  }
+  w.mainGroup = w.program.groups[static_cast<std::size_t>(GroupId::Main)];
   return w.programBufferGroup;
 }
 
-}  // namespace
+// Tab follows the layout: down the left column, the buttons row by row, the Globals column by
+// column, then the Program Buffer. The widgets were made in another order where a layout packs
+// them afterwards.
+void SetFocusOrder(const FormWidgets& w, QLayout* buttons) {
+  std::vector<QWidget*> order = {w.BtnAbout};
+  AppendInLayoutOrder(buttons, order);
+  for (QWidget* control : w.globals.controls) {
+    if (auto* radios = qobject_cast<RadioGroup*>(control)) {
+      for (int i = 0; QWidget* button = radios->Button(i); ++i) order.push_back(button);
+    } else {
+      order.push_back(control);
+    }
+  }
+  AppendInLayoutOrder(w.programBufferGroup->layout()->itemAt(0)->layout(), order);
+  order.insert(order.end(), w.program.focusOrder.begin(), w.program.focusOrder.end());
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
 
-FormWidgets BuildForm(QWidget* form) {
-  FormWidgets w;
-  form->setFixedSize(kFormSize);
+// Builds the window's widgets into `form`.
+void BuildContent(FormWidgets& w, QWidget* form) {
   auto* root = new QHBoxLayout(form);
   root->setContentsMargins(4, 4, 4, 4);
   root->setSpacing(6);
@@ -236,7 +252,8 @@ FormWidgets BuildForm(QWidget* form) {
   right->setSpacing(3);
   auto* strip = new QHBoxLayout;
   strip->setSpacing(6);
-  strip->addLayout(BuildButtons(w, form));
+  QLayout* buttons = BuildButtons(w, form);
+  strip->addLayout(buttons);
   w.globalsGroup = BoldGroup(QStringLiteral("Globals"), form);
   w.globals = BuildGlobalsControls(w.globalsGroup, 5);
   strip->addStretch(1);
@@ -244,6 +261,70 @@ FormWidgets BuildForm(QWidget* form) {
   right->addLayout(strip);
   right->addWidget(BuildProgramBuffer(w, form, rightWidth), 1);
   root->addLayout(right, 1);
+  SetFocusOrder(w, buttons);
+}
+
+// Keeps the window within the available area of its screen: at its whole size where that fits,
+// else as large as fits, its content scrolling.
+class ScreenFit : public QObject {
+ public:
+  ScreenFit(QWidget* form, QWidget* content) : QObject(form), form_(form), content_(content) {
+    form->installEventFilter(this);
+    Fit();
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ScreenChangeInternal) Fit();
+    return false;
+  }
+
+ private:
+  void Fit() {
+    const QScreen* screen = form_->screen();
+    if (screen == nullptr) return;
+    const QSize whole = content_->minimumSize();
+    const QSize frame = form_->isVisible() && form_->frameGeometry().size() != form_->size()
+                            ? form_->frameGeometry().size() - form_->size()
+                            : kFrameAllowance;
+    const QSize room = screen->availableGeometry().size() - frame;
+    QSize size = whole.boundedTo(room);
+    // A scroll bar takes room from the other direction.
+    const int bar = form_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (size.height() < whole.height()) size.setWidth(std::min(room.width(), size.width() + bar));
+    if (size.width() < whole.width()) size.setHeight(std::min(room.height(), size.height() + bar));
+    form_->setMinimumSize(size == whole ? whole : kSmallestForm.boundedTo(size));
+    form_->setMaximumSize(size.expandedTo(whole));
+    form_->resize(size);
+  }
+
+  // A title bar and borders as window managers commonly draw them, until the window shows its own.
+  static constexpr QSize kFrameAllowance{8, 36};
+  static constexpr QSize kSmallestForm{400, 300};
+  QWidget* form_;
+  QWidget* content_;
+};
+
+}  // namespace
+
+FormWidgets BuildForm(QWidget* form) {
+  FormWidgets w;
+  auto* frame = new QVBoxLayout(form);
+  frame->setContentsMargins(0, 0, 0, 0);
+  w.scroller = new QScrollArea(form);
+  w.scroller->setObjectName(QStringLiteral("formScroller"));
+  w.scroller->setFrameShape(QFrame::NoFrame);
+  w.scroller->setWidgetResizable(true);
+  frame->addWidget(w.scroller);
+  w.content = new QWidget;
+  w.content->setObjectName(QStringLiteral("formContent"));
+  BuildContent(w, w.content);
+  // The usual size, or what a wider font needs.
+  w.content->setMinimumSize(w.content->minimumSizeHint().expandedTo(kFormSize));
+  w.scroller->setWidget(w.content);
+  // The window shows through: it draws the background as it did before it scrolled.
+  w.scroller->viewport()->setAutoFillBackground(false);
+  w.content->setAutoFillBackground(false);
+  new ScreenFit(form, w.content);
   return w;
 }
 

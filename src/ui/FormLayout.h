@@ -7,24 +7,29 @@
 #include <QSize>
 
 #include "ui/ParameterPanel.h"
+#include "ui/ValueBox.h"
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
-class QSpinBox;
 class QWidget;
 
 namespace ws::ui {
 
 class ProgramListView;
 
+// The window's size where the screen has room; its content is never smaller.
 inline constexpr QSize kFormSize{1018, 739};
 inline constexpr QSize kProgramListSize{188, 532};
 
 struct FormWidgets {
+  // Everything sits on `content`, which scrolls where the screen is smaller than the window.
+  QScrollArea* scroller = nullptr;
+  QWidget* content = nullptr;
   // "MIDI"
   QGroupBox* midiGroup = nullptr;
   QComboBox* cbMidiIn = nullptr;
@@ -56,7 +61,7 @@ struct FormWidgets {
   QPushButton* BtnSetGlobals = nullptr;
   QPushButton* BtnImportSysEx = nullptr;
   QPushButton* BtnExportSysEx = nullptr;
-  QSpinBox* udProgramNumber = nullptr;
+  ValueBox* udProgramNumber = nullptr;
   // "Globals"
   QGroupBox* globalsGroup = nullptr;
   GlobalsControlSet globals;
@@ -70,7 +75,8 @@ struct FormWidgets {
   ProgramControlSet program;
 };
 
-// Builds every widget of the window into `form` and fixes its size.
+// Builds every widget of the window into `form` and sizes it: as large as its content, within
+// the screen's available area.
 FormWidgets BuildForm(QWidget* form);
 
 }  // namespace ws::ui

@@ -1,8 +1,11 @@
 #include "ui/ParameterPanel.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
+#include <QEvent>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +13,6 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QSpacerItem>
-#include <QSpinBox>
 #include <QStringList>
 #include <QStyle>
 
@@ -21,6 +23,7 @@
 
 #include "ui/CompactStyle.h"
 #include "ui/EnvelopeGraph.h"
+#include "ui/ValueBox.h"
 
 namespace ws::ui {
 namespace {
@@ -30,7 +33,6 @@ constexpr int kSlotSpacing = 6;   // between two cells of a row
 constexpr int kRowSpacing = 1;
 constexpr int kBoxMargin = 3;
 
-const QColor kExternalAudioGreen(0, 128, 0);
 
 QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -40,17 +42,14 @@ QStringList Items(ItemList items) {
   return list;
 }
 
-// Captions that carry a colour: the two LFOs, and whatever concerns the external audio input.
-std::optional<QColor> CaptionColour(std::string_view caption) {
-  if (caption == "LFO 1") return QColor(255, 0, 0);
-  if (caption == "LFO 2") return QColor(128, 0, 128);
-  if (caption == "Vocoder" || caption == "External" || caption == "Ext. Input Range") {
-    return kExternalAudioGreen;
+std::optional<QColor> TintColour(Tint tint) {
+  switch (tint) {
+    case Tint::Lfo1: return QColor(255, 0, 0);
+    case Tint::Lfo2: return QColor(128, 0, 128);
+    case Tint::ExternalAudio: return QColor(0, 128, 0);
+    case Tint::None: break;
   }
   return std::nullopt;
-}
-bool IsExternalAudioControl(std::string_view control) {
-  return control == "udFltExtIn" || control == "udInputTrim" || control == "udInputTrgSens";
 }
 
 void Paint(QWidget* widget, const QColor& colour) {
@@ -60,28 +59,23 @@ void Paint(QWidget* widget, const QColor& colour) {
   widget->setPalette(palette);
 }
 
-CaptionedGroup* MakeGroup(const QString& caption, QWidget* parent) {
-  auto* box = new CaptionedGroup(caption, parent);
-  if (const auto colour = CaptionColour(caption.toStdString())) {
-    box->setProperty(kCaptionColorProperty, *colour);
-  }
+CaptionedGroup* MakeGroup(const ParamGroup& group, QWidget* parent) {
+  auto* box = new CaptionedGroup(Text(group.caption), parent);
+  if (const auto colour = TintColour(group.tint)) box->setProperty(kCaptionColorProperty, *colour);
   return box;
 }
 
-QSpinBox* MakeSpin(std::string_view name, int minimum, int maximum, QWidget* parent) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(Text(name));
-  spin->setRange(minimum, maximum);
-  spin->setAlignment(Qt::AlignRight);
-  return spin;
+ValueBox* MakeValueBox(std::string_view name, int minimum, int maximum, int defaultValue, QWidget* parent) {
+  auto* box = new ValueBox(parent);
+  box->setObjectName(Text(name));
+  box->setRange(minimum, maximum);
+  box->SetDefaultValue(defaultValue);
+  return box;
 }
 
 QComboBox* MakeCombo(std::string_view name, ItemList items, QWidget* parent) {
-  auto* combo = new QComboBox(parent);
+  auto* combo = new ChoiceBox(items, parent);
   combo->setObjectName(Text(name));
-  combo->setEditable(false);
-  combo->addItems(Items(items));
-  combo->setMaxVisibleItems(20);
   return combo;
 }
 
@@ -151,23 +145,16 @@ QGridLayout* PackCells(QGroupBox* box, const std::vector<Cell>& cells, int slotC
   return grid;
 }
 
-struct EnvelopeNames {
-  std::string_view group, attack, decay, sustain, release;
-};
-constexpr std::array<EnvelopeNames, 2> kEnvelopes = {{
-    {"Amplitude Envelope", "udAmpEnvAttack", "udAmpEnvDecay", "udAmpEnvSustain", "udAmpEnvRelease"},
-    {"Mod. Envelope", "udModEnvAttack", "udModEnvDecay", "udModEnvSustain", "udModEnvRelease"},
-}};
-
 // The control (and caption) of one row of the parameter map.
-Cell MakeProgramCell(const ParamField& f, CaptionedGroup* parent, ProgramControlSet& set, std::size_t row) {
+Cell MakeProgramCell(const ParamField& f, int defaultValue, CaptionedGroup* parent, ProgramControlSet& set,
+                     std::size_t row) {
   Cell cell;
   switch (f.kind) {
     case FieldKind::Value:
     case FieldKind::Bipolar:
     case FieldKind::ArpRate:
     case FieldKind::Octave:
-      cell.control = MakeSpin(f.control, f.minimum, f.maximum, parent);
+      cell.control = MakeValueBox(f.control, f.minimum, f.maximum, defaultValue, parent);
       break;
     case FieldKind::List: cell.control = MakeCombo(f.control, f.items, parent); break;
     case FieldKind::Check: {
@@ -179,10 +166,9 @@ Cell MakeProgramCell(const ParamField& f, CaptionedGroup* parent, ProgramControl
     case FieldKind::RadioPair: break;  // built into the caption line
   }
   if (cell.control != nullptr && f.kind != FieldKind::Check) {
-    const bool external = IsExternalAudioControl(f.control);
-    if (external) Paint(cell.control, kExternalAudioGreen);
-    cell.label = parent->AddCaption(Text(f.caption), cell.control,
-                                    external ? std::optional(kExternalAudioGreen) : std::nullopt);
+    const auto colour = TintColour(f.tint);
+    if (colour) Paint(cell.control, *colour);
+    cell.label = parent->AddCaption(Text(f.caption), cell.control, colour);
   }
   set.controls[row] = cell.control;
   return cell;
@@ -221,58 +207,41 @@ QWidget* MakeCaptionLine(QGroupBox* box, const ParamField& f, ProgramControlSet&
   return line;
 }
 
-std::vector<std::size_t> RowsOfGroup(std::string_view group) {
-  std::vector<std::size_t> rows;
-  const auto map = ProgramParameterMap();
-  for (std::size_t i = 0; i < map.size(); ++i) {
-    if (map[i].group == group) rows.push_back(i);
-  }
-  return rows;
-}
-
 // Builds one group box with the rows of the map that belong to it, in table order; inner groups
 // become a block at the place of their first row.
-QGroupBox* BuildGroup(const ParamGroup& group, QWidget* parent, int width, ProgramControlSet& set) {
+QGroupBox* BuildGroup(const ParamGroup& group, QWidget* parent, int width, const ProgramControls& defaults,
+                      ProgramControlSet& set) {
   const auto map = ProgramParameterMap();
-  const auto groups = ProgramParameterGroups();
-  CaptionedGroup* box = MakeGroup(Text(group.caption), parent);
+  CaptionedGroup* box = MakeGroup(group, parent);
   box->setFixedWidth(width);
+  set.groups[static_cast<std::size_t>(group.id)] = box;
 
   std::vector<std::size_t> rows;
-  std::map<std::size_t, const ParamGroup*> innerAt;  // first row of an inner group -> the group
+  std::vector<GroupId> inners;  // inner groups already placed
   for (std::size_t i = 0; i < map.size(); ++i) {
-    if (map[i].group == group.caption) {
+    const ParamGroup& of = ProgramGroup(map[i].groupId);
+    if (of.id == group.id ||
+        (of.parent == group.id && std::find(inners.begin(), inners.end(), of.id) == inners.end())) {
+      if (of.id != group.id) inners.push_back(of.id);
       rows.push_back(i);
-      continue;
     }
-    for (const ParamGroup& inner : groups) {
-      if (inner.parent == group.caption && map[i].group == inner.caption) {
-        if (std::none_of(innerAt.begin(), innerAt.end(),
-                         [&](const auto& e) { return e.second == &inner; })) {
-          innerAt[i] = &inner;
-          rows.push_back(i);
-        }
-      }
-    }
-  }
-
-  const EnvelopeNames* envelope = nullptr;
-  for (const EnvelopeNames& e : kEnvelopes) {
-    if (e.group == group.caption) envelope = &e;
   }
 
   std::vector<Cell> cells;
   int captionExtra = 0;
-  std::array<QSpinBox*, 4> adsr{};
-  std::array<QSpacerItem*, 4> adsrLabels{};
+  std::vector<ValueBox*> adsr;
+  std::vector<QSpacerItem*> adsrLabels;
   for (std::size_t i : rows) {
-    if (const auto it = innerAt.find(i); it != innerAt.end()) {
+    const ParamField& f = map[i];
+    if (f.groupId != group.id) {
+      const ParamGroup& innerGroup = ProgramGroup(f.groupId);
       const QMargins frame = box->contentsMargins();
-      CaptionedGroup* inner = MakeGroup(Text(it->second->caption), box);
+      CaptionedGroup* inner = MakeGroup(innerGroup, box);
+      set.groups[static_cast<std::size_t>(innerGroup.id)] = inner;
       inner->setFixedWidth(width - frame.left() - frame.right() - 2 * kBoxMargin);
       std::vector<Cell> innerCells;
-      for (std::size_t r : RowsOfGroup(it->second->caption)) {
-        innerCells.push_back(MakeProgramCell(map[r], inner, set, r));
+      for (std::size_t r = 0; r < map.size(); ++r) {
+        if (map[r].groupId == innerGroup.id) innerCells.push_back(MakeProgramCell(map[r], defaults.values[r], inner, set, r));
       }
       PackCells(inner, innerCells, 2);
       Cell cell;
@@ -280,30 +249,23 @@ QGroupBox* BuildGroup(const ParamGroup& group, QWidget* parent, int width, Progr
       cells.push_back(cell);
       continue;
     }
-    const ParamField& f = map[i];
-    if (f.kind == FieldKind::RadioPair || (f.kind == FieldKind::Check && f.caption.empty())) {
+    if (f.place == FieldPlace::CaptionLine) {
       box->setTitle(QStringLiteral(" "));
       QWidget* line = MakeCaptionLine(box, f, set, i);
       captionExtra = std::max(0, line->height() - box->contentsMargins().top());
       continue;
     }
-    Cell cell = MakeProgramCell(f, box, set, i);
-    if (envelope != nullptr) {
-      const std::array<std::string_view, 4> names = {envelope->attack, envelope->decay,
-                                                     envelope->sustain, envelope->release};
-      const auto at = std::find(names.begin(), names.end(), f.control);
-      if (at != names.end()) {
-        const auto k = static_cast<std::size_t>(at - names.begin());
-        adsr[k] = static_cast<QSpinBox*>(cell.control);
-        adsrLabels[k] = cell.label;
-        continue;
-      }
+    Cell cell = MakeProgramCell(f, defaults.values[i], box, set, i);
+    if (f.place == FieldPlace::Envelope) {
+      adsr.push_back(static_cast<ValueBox*>(cell.control));
+      adsrLabels.push_back(cell.label);
+      continue;
     }
     cells.push_back(cell);
   }
 
-  if (envelope != nullptr) {
-    const bool amp = envelope == &kEnvelopes[0];
+  if (group.envelope != EnvelopeKind::None && adsr.size() == 4) {
+    const bool amp = group.envelope == EnvelopeKind::Amplitude;
     auto* graph = new EnvelopeGraph(adsr[0], adsr[1], adsr[2], adsr[3],
                                     amp ? AmpEnvelopeColours() : ModEnvelopeColours(), box);
     graph->setObjectName(amp ? QStringLiteral("ChartAmpEnv") : QStringLiteral("ChartModEnv"));
@@ -329,7 +291,7 @@ QGroupBox* BuildGroup(const ParamGroup& group, QWidget* parent, int width, Progr
 }
 
 int ControlValue(const QWidget* w) {
-  if (const auto* spin = qobject_cast<const QSpinBox*>(w)) return spin->value();
+  if (const auto* box = qobject_cast<const ValueBox*>(w)) return box->value();
   if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->currentIndex();
   if (const auto* button = qobject_cast<const QAbstractButton*>(w)) return button->isChecked() ? 1 : 0;
   if (const auto* group = qobject_cast<const RadioGroup*>(w)) return group->Value();
@@ -337,8 +299,8 @@ int ControlValue(const QWidget* w) {
 }
 
 void SetControlValue(QWidget* w, int value) {
-  if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-    spin->setValue(value);
+  if (auto* box = qobject_cast<ValueBox*>(w)) {
+    box->setValue(value);
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
     combo->setCurrentIndex(value);
   } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
@@ -349,6 +311,51 @@ void SetControlValue(QWidget* w, int value) {
 }
 
 }  // namespace
+
+ChoiceBox::ChoiceBox(ItemList items, QWidget* parent) : QComboBox(parent), itemsKey_(items.data()) {
+  setEditable(false);
+  addItems(Items(items));
+  setMaxVisibleItems(20);
+}
+
+ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent) {}
+
+QSize ChoiceBox::sizeHint() const {
+  if (itemsKey_ == nullptr) return QComboBox::sizeHint();
+  if (hint_.isEmpty()) {
+    ensurePolished();
+    // The widest item by its advance, which a label needs whole; Qt's own measure takes the
+    // ink, a pixel or two less.
+    static std::map<std::pair<const void*, QString>, int> widest;
+    const QFontMetrics fm = fontMetrics();
+    int& width = widest[{itemsKey_, font().key()}];
+    if (width == 0) {
+      for (int i = 0; i < count(); ++i) width = std::max(width, fm.horizontalAdvance(itemText(i)));
+    }
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The label is drawn a pixel in from each side of the edit field.
+    hint_ = style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(width + 1, fm.height()), this);
+  }
+  return hint_;
+}
+
+QSize ChoiceBox::minimumSizeHint() const {
+  return itemsKey_ == nullptr ? QComboBox::minimumSizeHint() : sizeHint();
+}
+
+void ChoiceBox::showPopup() {
+  // Room for each item as the list draws it, beside the scroll bar when the list scrolls.
+  QAbstractItemView* list = view();
+  const int bar = count() > maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+  list->setMinimumWidth(list->sizeHintForColumn(0) + bar + 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+  QComboBox::showPopup();
+}
+
+void ChoiceBox::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) hint_ = QSize();
+  QComboBox::changeEvent(event);
+}
 
 QSpacerItem* CaptionedGroup::AddCaption(const QString& text, QWidget* control, std::optional<QColor> colour) {
   // The room a label of this text would ask for: its text, and no less.
@@ -408,6 +415,42 @@ QWidget* GlobalsControlSet::Control(std::string_view name) const {
   return i < 0 ? nullptr : controls[static_cast<std::size_t>(i)];
 }
 
+namespace {
+
+bool TakesFocus(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) != 0; }
+
+void AppendItem(QLayoutItem* item, std::vector<QWidget*>& order) {
+  if (QWidget* w = item->widget()) {
+    if (w->layout() != nullptr) {
+      for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->layout()->indexOf(child) < 0 && TakesFocus(child)) order.push_back(child);  // placed by hand
+      }
+      AppendInLayoutOrder(w->layout(), order);
+    } else if (TakesFocus(w)) {
+      order.push_back(w);
+    }
+  } else if (QLayout* inner = item->layout()) {
+    AppendInLayoutOrder(inner, order);
+  }
+}
+}  // namespace
+
+void AppendInLayoutOrder(QLayout* layout, std::vector<QWidget*>& order) {
+  if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+    std::vector<QLayoutItem*> seen;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+      for (int c = 0; c < grid->columnCount(); ++c) {
+        QLayoutItem* item = grid->itemAtPosition(r, c);
+        if (item == nullptr || std::find(seen.begin(), seen.end(), item) != seen.end()) continue;
+        seen.push_back(item);
+        AppendItem(item, order);
+      }
+    }
+    return;
+  }
+  for (int i = 0; i < layout->count(); ++i) AppendItem(layout->itemAt(i), order);
+}
+
 ParameterColumns DefaultParameterColumns() { return {{234, 234, 114, 0}, 3}; }
 
 ProgramControlSet BuildProgramGroups(QWidget* area, const ParameterColumns& columns) {
@@ -422,12 +465,32 @@ ProgramControlSet BuildProgramGroups(QWidget* area, const ParameterColumns& colu
     row->addLayout(stack);
   }
   row->addStretch(1);
+  // A double-click on a value box goes back to what it shows for the default program.
+  AStation initial;
+  InitProgram(initial);
+  const ProgramControls defaults = DecodeProgram(initial);
   for (const ParamGroup& group : ProgramParameterGroups()) {
-    if (!group.parent.empty()) continue;
+    if (group.parent) continue;
     const auto c = static_cast<std::size_t>(group.column - 1);
-    stacks[c]->addWidget(BuildGroup(group, area, columns.widths[c], set));
+    stacks[c]->addWidget(BuildGroup(group, area, columns.widths[c], defaults, set));
   }
   for (QVBoxLayout* stack : stacks) stack->addStretch(1);
+  // A font wider than the one the widths were chosen for widens a column to what its groups
+  // need, rather than cutting their texts short.
+  std::array<int, 4> needed = columns.widths;
+  for (const ParamGroup& group : ProgramParameterGroups()) {
+    if (group.parent) continue;
+    auto& width = needed[static_cast<std::size_t>(group.column - 1)];
+    width = std::max(width, set.groups[static_cast<std::size_t>(group.id)]->minimumSizeHint().width());
+  }
+  for (const ParamGroup& group : ProgramParameterGroups()) {
+    const int width = needed[static_cast<std::size_t>(group.column - 1)];
+    if (!group.parent && width > columns.widths[static_cast<std::size_t>(group.column - 1)]) {
+      set.groups[static_cast<std::size_t>(group.id)]->setFixedWidth(width);
+    }
+  }
+  // The groups were built column by column, but their cells were packed after they were made.
+  AppendInLayoutOrder(row, set.focusOrder);
   return set;
 }
 
@@ -451,6 +514,7 @@ GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn) {
     row += rows;
     return at;
   };
+  const GlobalsControls defaults = GlobalsDesignValues();
   const auto map = GlobalsControlMap();
   for (std::size_t i = 0; i < map.size(); ++i) {
     const GlobalField& f = map[i];
@@ -459,12 +523,10 @@ GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn) {
       case GlobalKind::Bipolar:
       case GlobalKind::Value:
       case GlobalKind::List: {
-        if (f.control.starts_with("rg")) {
+        if (f.radioGroup) {
           auto* group = new RadioGroup(Text(f.caption), f.items, box);
           group->setObjectName(Text(f.control));
-          if (const auto colour = CaptionColour(f.caption)) {
-            group->setProperty(kCaptionColorProperty, *colour);
-          }
+          if (const auto colour = TintColour(f.tint)) group->setProperty(kCaptionColorProperty, *colour);
           set.controls[i] = group;
           const int r = place(2);
           grid->addWidget(group, r, 3 * column, 2, 2);
@@ -472,12 +534,13 @@ GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn) {
         }
         QWidget* control = f.kind == GlobalKind::List
                                ? static_cast<QWidget*>(MakeCombo(f.control, f.items, box))
-                               : MakeSpin(f.control, f.minimum, f.maximum, box);
+                               : MakeValueBox(f.control, f.minimum, f.maximum, defaults.values[i], box);
         auto* label = new QLabel(Text(f.caption), box);
         label->setBuddy(control);
-        if (IsExternalAudioControl(f.control)) {
-          Paint(label, kExternalAudioGreen);
-          Paint(control, kExternalAudioGreen);
+        control->setAccessibleName(label->text());
+        if (const auto colour = TintColour(f.tint)) {
+          Paint(label, *colour);
+          Paint(control, *colour);
         }
         set.controls[i] = control;
         const int r = place(1);

@@ -3,6 +3,7 @@
 // the parameter tables: one control per row, named as the row names it, in groups laid out one
 // at a time, column by column.
 
+#include <QComboBox>
 #include <QGroupBox>
 
 #include <array>
@@ -14,11 +15,10 @@
 #include "model/ParameterMap.h"
 
 class QButtonGroup;
-class QComboBox;
+class QLayout;
 class QLineEdit;
 class QRadioButton;
 class QSpacerItem;
-class QSpinBox;
 
 namespace ws::ui {
 
@@ -36,6 +36,26 @@ class RadioGroup : public QGroupBox {
 
  private:
   QButtonGroup* buttons_;
+};
+
+// A drop-down list of fixed items that shows its longest item whole, and drops down wide enough
+// for every item. A list of many boxes with the same items measures them once.
+class ChoiceBox : public QComboBox {
+  Q_OBJECT
+ public:
+  ChoiceBox(ItemList items, QWidget* parent);
+  // For items that come and go (the device lists): sized as the size adjust policy asks.
+  explicit ChoiceBox(QWidget* parent);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  void showPopup() override;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  const void* itemsKey_ = nullptr;  // the items' table, which identifies their texts
+  mutable QSize hint_;
 };
 
 // A parameter group that draws its controls' captions itself, each where a label would sit: a
@@ -64,19 +84,23 @@ class CaptionedGroup : public QGroupBox {
 };
 
 struct ProgramControlSet {
-  // Per row of ProgramParameterMap(): QSpinBox, QComboBox, QCheckBox, or for the chorus/phaser
+  // Per row of ProgramParameterMap(): ValueBox, QComboBox, QCheckBox, or for the chorus/phaser
   // pair the QRadioButton "rbPhaser".
   std::array<QWidget*, kProgramFieldCount> controls{};
   QRadioButton* chorus = nullptr;
   QRadioButton* phaser = nullptr;
   EnvelopeGraph* ampGraph = nullptr;
   EnvelopeGraph* modGraph = nullptr;
+  std::array<QGroupBox*, kProgramGroupCount> groups{};  // by GroupId
+  // The controls that take the focus, group by group as the columns show them, each group's row
+  // by row.
+  std::vector<QWidget*> focusOrder;
 
   QWidget* Control(std::string_view name) const;
 };
 
 struct GlobalsControlSet {
-  // Per row of GlobalsControlMap(): QSpinBox, QCheckBox, QComboBox or RadioGroup.
+  // Per row of GlobalsControlMap(): ValueBox, QCheckBox, QComboBox or RadioGroup.
   std::array<QWidget*, kGlobalFieldCount> controls{};
   QWidget* Control(std::string_view name) const;
 };
@@ -93,6 +117,10 @@ ParameterColumns DefaultParameterColumns();
 ProgramControlSet BuildProgramGroups(QWidget* area, const ParameterColumns& columns);
 // Builds the Globals controls into `box`, column by column, `rowsPerColumn` rows each.
 GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn);
+
+// Appends the widgets of `layout` that take the focus in the order a reader meets them: a grid
+// row by row, left to right, each cell's widgets in their own layout's order.
+void AppendInLayoutOrder(QLayout* layout, std::vector<QWidget*>& order);
 
 void ShowProgramControls(const ProgramControlSet& set, const ProgramControls& values);
 ProgramControls ReadProgramControls(const ProgramControlSet& set);  // name and category excluded

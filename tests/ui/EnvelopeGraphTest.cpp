@@ -1,7 +1,6 @@
 // The two envelope graphs: the five points drawn from the four values, and the values set by
 // dragging a point, with the mapping's deliberate offsets.
 
-#include <QSpinBox>
 #include <QTest>
 
 #include <memory>
@@ -20,12 +19,12 @@ class EnvelopeGraphTest : public QObject {
   std::unique_ptr<FormFixture> f;
 
   EnvelopeGraph* Graph(const char* name) { return f->Find<EnvelopeGraph>(name); }
-  std::array<QSpinBox*, 4> Values(const QString& prefix) {
-    std::array<QSpinBox*, 4> boxes{};
+  std::array<ui::ValueBox*, 4> Values(const QString& prefix) {
+    std::array<ui::ValueBox*, 4> boxes{};
     const char* suffix[] = {"Attack", "Decay", "Sustain", "Release"};
     for (int i = 0; i < 4; ++i) {
       boxes[static_cast<std::size_t>(i)] =
-          f->form.findChild<QSpinBox*>(prefix + QString::fromLatin1(suffix[i]));
+          f->form.findChild<ui::ValueBox*>(prefix + QString::fromLatin1(suffix[i]));
     }
     return boxes;
   }
@@ -38,7 +37,7 @@ class EnvelopeGraphTest : public QObject {
   }
   QList<int> Get(const QString& prefix) {
     QList<int> values;
-    for (QSpinBox* box : Values(prefix)) values << box->value();
+    for (ui::ValueBox* box : Values(prefix)) values << box->value();
     return values;
   }
   static Points Series(const EnvelopeGraph* graph) {

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QSpinBox>
 #include <QString>
 #include <QTest>
 
@@ -14,6 +13,7 @@
 #include "model/Flavour.h"
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
+#include "ui/ValueBox.h"
 
 namespace ws::test {
 
@@ -34,7 +34,7 @@ struct FormFixture {
   // What a control shows: the number, the list item, or "on"/"off".
   QString Shown(const char* name) {
     QWidget* w = Find(name);
-    if (auto* spin = qobject_cast<QSpinBox*>(w)) return QString::number(spin->value());
+    if (auto* box = qobject_cast<ui::ValueBox*>(w)) return QString::number(box->value());
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
       return button->isChecked() ? QStringLiteral("on") : QStringLiteral("off");

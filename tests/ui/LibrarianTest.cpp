@@ -237,7 +237,7 @@ class LibrarianTest : public QObject {
     QVERIFY(f->session.library().Slots() == memory);
 
     f->Show(Numbered(300));
-    f->Find<QSpinBox>("udVoiceLevel")->setValue(3);
+    f->Find<ui::ValueBox>("udVoiceLevel")->setValue(3);
     f->Find<QLineEdit>("ebProgramName")->setText(QStringLiteral("Edited"));
     Select(12);
     const std::size_t sent = Synth().MessagesReceived();

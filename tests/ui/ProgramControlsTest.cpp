@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTest>
 
 #include <memory>
@@ -59,10 +58,10 @@ class ProgramControlsTest : public QObject {
         case FieldKind::Check: QVERIFY2(qobject_cast<QCheckBox*>(w) != nullptr, qPrintable(name)); break;
         case FieldKind::RadioPair: QVERIFY(qobject_cast<QRadioButton*>(w) != nullptr); break;
         default: {
-          auto* spin = qobject_cast<QSpinBox*>(w);
-          QVERIFY2(spin != nullptr, qPrintable(name));
-          QCOMPARE(spin->minimum(), row.minimum);
-          QCOMPARE(spin->maximum(), row.maximum);
+          auto* box = qobject_cast<ui::ValueBox*>(w);
+          QVERIFY2(box != nullptr, qPrintable(name));
+          QCOMPARE(box->minimum(), row.minimum);
+          QCOMPARE(box->maximum(), row.maximum);
         }
       }
     }
@@ -193,7 +192,7 @@ class ProgramControlsTest : public QObject {
     record.params[5] = 0x30;
     f->Show(record);
     QWidget* w = f->Find(control.toLatin1().constData());
-    if (auto* spin = qobject_cast<QSpinBox*>(w)) spin->setValue(value);
+    if (auto* box = qobject_cast<ui::ValueBox*>(w)) box->setValue(value);
     if (auto* combo = qobject_cast<QComboBox*>(w)) combo->setCurrentIndex(value);
     if (auto* button = qobject_cast<QAbstractButton*>(w)) button->click();
     QCOMPARE(f->Store().params[static_cast<std::size_t>(byte)] & mask, stored);
@@ -271,7 +270,7 @@ class ProgramControlsTest : public QObject {
     QFETCH(int, byte);
     QFETCH(int, stored);
     QWidget* w = f->Find(control.toLatin1().constData());
-    if (auto* spin = qobject_cast<QSpinBox*>(w)) spin->setValue(value);
+    if (auto* box = qobject_cast<ui::ValueBox*>(w)) box->setValue(value);
     if (auto* check = qobject_cast<QAbstractButton*>(w)) check->setChecked(value != 0);
     if (auto* group = qobject_cast<ui::RadioGroup*>(w)) group->Button(value)->click();
     // An edit changes the record at once.

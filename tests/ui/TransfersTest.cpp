@@ -95,7 +95,7 @@ class TransfersTest : public QObject {
     }
     f->session.library().SetAllSlots(memory);
     // An edit only in the controls is not part of Set All.
-    f->Find<QSpinBox>("udVoiceLevel")->setValue(3);
+    f->Find<ui::ValueBox>("udVoiceLevel")->setValue(3);
     QSignalSpy finished(&f->session.transfers(), &Transfers::setAllFinished);
     QString question;
     AnswerQuestion(QMessageBox::Yes, &question);
@@ -229,8 +229,8 @@ class TransfersTest : public QObject {
 
   // "Set Program nr" sends what the controls show, at the chosen number.
   void setProgramNumber() {
-    f->Find<QSpinBox>("udProgramNumber")->setValue(257);
-    f->Find<QSpinBox>("udVoiceLevel")->setValue(99);
+    f->Find<ui::ValueBox>("udProgramNumber")->setValue(257);
+    f->Find<ui::ValueBox>("udVoiceLevel")->setValue(99);
     QTest::mouseClick(Button("BtnSetProgNr"), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return Synth().Programs()[157].params[125] == 99; }, 5000));
     QCOMPARE(f->session.library().Slot(157).params[125], Byte{0});  // PC memory is not touched

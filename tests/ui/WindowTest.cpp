@@ -1,11 +1,18 @@
-// The window as a whole: its size at any pixel ratio, nothing clipped or overlapping, the
-// names, the caption colours, and the MIDI buttons' enabled states.
+// The window as a whole: its size on screens with and without room for it, at any pixel ratio
+// and with a wider font, nothing clipped or overlapping, the focus order, the names, the caption
+// colours, and the MIDI buttons' enabled states.
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <memory>
@@ -18,15 +25,114 @@ using ws::test::FormFixture;
 
 namespace {
 
-// Our own widgets; the parts Qt builds inside a spin box, combo box or list are not laid out
-// by the window.
+constexpr QSize kWindowSize(1018, 739);
+// What a window manager's title bar and borders take, as the window allows for them.
+constexpr QSize kFrame(8, 36);
+
+// Our own widgets; the parts Qt builds inside a spin box, combo box, list or scroll area, and the
+// scroll area that carries the whole window, are not laid out by the window.
 bool IsLaidOut(const QWidget* w) {
-  if (w->objectName().startsWith(QStringLiteral("qt_"))) return false;
+  if (w->objectName().startsWith(QStringLiteral("qt_")) || w->objectName().startsWith(QStringLiteral("form"))) {
+    return false;
+  }
   for (const QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
-    if (qobject_cast<const QAbstractScrollArea*>(p) != nullptr) return false;
+    if (p->objectName().startsWith(QStringLiteral("qt_scrollarea_")) &&
+        p->objectName() != QStringLiteral("qt_scrollarea_viewport")) {
+      return false;
+    }
+    if (qobject_cast<const QAbstractScrollArea*>(p) != nullptr &&
+        p->objectName() != QStringLiteral("formScroller")) {
+      return false;
+    }
   }
   return !w->isWindow() && w->window()->objectName() == QStringLiteral("AStationForm") &&
          w->isVisibleTo(w->window());
+}
+
+QString Describe(const QWidget* w) {
+  return QStringLiteral("%1 %2 \"%3\"")
+      .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+           w->property("text").toString() + w->property("title").toString());
+}
+
+// Every control gets at least the room its text needs, lies within its parent and touches no
+// sibling; so do the captions a group draws itself.
+void CheckNothingClipped(QWidget& form) {
+  int checked = 0;
+  for (QWidget* w : form.findChildren<QWidget*>()) {
+    if (!IsLaidOut(w)) continue;
+    ++checked;
+    const QString what = Describe(w);
+    QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(what + " leaves its parent"));
+    const QSize need = w->minimumSizeHint();
+    if (need.isValid() && !qobject_cast<QAbstractScrollArea*>(w)) {
+      QVERIFY2(w->width() >= need.width() && w->height() >= need.height(),
+               qPrintable(what + QStringLiteral(" is %1x%2, needs %3x%4")
+                                     .arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height())));
+    }
+    for (QObject* o : w->parentWidget()->children()) {
+      auto* sibling = qobject_cast<QWidget*>(o);
+      if (sibling == nullptr || sibling == w || !IsLaidOut(sibling)) continue;
+      QVERIFY2(!w->geometry().intersects(sibling->geometry()), qPrintable(what + " overlaps " + Describe(sibling)));
+    }
+  }
+  for (ui::CaptionedGroup* box : form.findChildren<ui::CaptionedGroup*>()) {
+    for (const auto& caption : box->Captions()) {
+      ++checked;
+      const QRect at = caption.room->geometry();
+      const QString what = QStringLiteral("caption \"%1\" in %2").arg(caption.text, box->title());
+      QVERIFY2(box->rect().contains(at), qPrintable(what + " leaves its group"));
+      QVERIFY2(at.width() >= box->fontMetrics().horizontalAdvance(caption.text) &&
+                   at.height() >= box->fontMetrics().height(),
+               qPrintable(what + " is clipped"));
+      for (QObject* o : box->children()) {
+        auto* sibling = qobject_cast<QWidget*>(o);
+        if (sibling == nullptr || !IsLaidOut(sibling)) continue;
+        QVERIFY2(!at.intersects(sibling->geometry()), qPrintable(what + " overlaps " + sibling->objectName()));
+      }
+      for (const auto& other : box->Captions()) {
+        if (&other != &caption) QVERIFY2(!at.intersects(other.room->geometry()), qPrintable(what + " overlaps " + other.text));
+      }
+    }
+  }
+  QVERIFY(checked > 300);
+}
+
+// Every item of every list fits the box that shows it: the label a pixel in from each side of
+// the edit field. The device lists keep their width and show the chosen name in the tooltip.
+void CheckListItemsFit(QWidget& form) {
+  for (QComboBox* combo : form.findChildren<QComboBox*>()) {
+    if (combo->objectName().startsWith(QStringLiteral("cbMidi"))) continue;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    for (int i = 0; i < combo->count(); ++i) {
+      const QString text = combo->itemText(i);
+      QVERIFY2(combo->fontMetrics().horizontalAdvance(text) <= field.width() - 2,
+               qPrintable(QStringLiteral("%1: \"%2\" in %3 pixels").arg(combo->objectName(), text).arg(field.width() - 2)));
+    }
+  }
+}
+
+// The focus goes from one control of a group to the next one to its right in the same row, or
+// down to the next row.
+void CheckFocusFollowsRows(QWidget& form) {
+  QWidget* previous = nullptr;
+  QWidget* w = form.findChild<QWidget*>(QStringLiteral("ebProgramName"));
+  int steps = 0;
+  for (; steps < 400 && w != nullptr; ++steps, previous = w, w = w->nextInFocusChain()) {
+    if (previous == nullptr || !(w->focusPolicy() & Qt::TabFocus) || !IsLaidOut(w)) continue;
+    if (w->parentWidget() != previous->parentWidget() ||
+        qobject_cast<ui::CaptionedGroup*>(w->parentWidget()) == nullptr) {
+      continue;
+    }
+    const QRect a = previous->geometry();
+    const QRect b = w->geometry();
+    const bool sameRow = std::abs(a.center().y() - b.center().y()) <= 2;
+    QVERIFY2(sameRow ? b.left() > a.left() : b.top() > a.top(),
+             qPrintable(previous->objectName() + " is followed by " + w->objectName()));
+  }
 }
 
 }  // namespace
@@ -45,63 +151,86 @@ class WindowTest : public QObject {
   void cleanup() { f.reset(); }
 
   void sizeAndTitle() {
-    QCOMPARE(f->form.size(), QSize(1018, 739));
-    QCOMPARE(f->form.minimumSize(), f->form.maximumSize());
     QCOMPARE(f->form.windowTitle().toStdString(), FullProgramName());
     QCOMPARE(f->form.objectName(), QStringLiteral("AStationForm"));
-    // At any pixel ratio the window keeps its logical size and draws at the screen's resolution.
-    const qreal ratio = f->form.devicePixelRatioF();
-    QCOMPARE(f->form.grab().size(), (QSizeF(1018, 739) * ratio).toSize());
+    const QSize room = f->form.screen()->availableGeometry().size() - kFrame;
+    auto* scroller = f->Find<QScrollArea>("formScroller");
+    QCOMPARE(f->form.Widgets().content->size(), kWindowSize);
+    if (room.width() >= kWindowSize.width() && room.height() >= kWindowSize.height()) {
+      // Room enough: the window is its whole size, fixed, and nothing scrolls.
+      QCOMPARE(f->form.size(), kWindowSize);
+      QCOMPARE(f->form.minimumSize(), f->form.maximumSize());
+      QVERIFY(!scroller->verticalScrollBar()->isVisible() && !scroller->horizontalScrollBar()->isVisible());
+      // At any pixel ratio the window keeps its logical size and draws at the screen's resolution.
+      const qreal ratio = f->form.devicePixelRatioF();
+      QCOMPARE(f->form.grab().size(), (QSizeF(kWindowSize) * ratio).toSize());
+      return;
+    }
+    // A smaller screen: the window takes what there is, can grow to its whole size, and the
+    // rest of its content scrolls into view.
+    QVERIFY(f->form.width() <= room.width() && f->form.height() <= room.height());
+    QVERIFY(f->form.maximumSize().expandedTo(kWindowSize) == f->form.maximumSize());
+    QScrollBar* bar = kWindowSize.height() > room.height() ? scroller->verticalScrollBar()
+                                                            : scroller->horizontalScrollBar();
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    // Scrolled to the end, the last row of buttons is in view.
+    QWidget* content = f->form.Widgets().content;
+    const QRect shown(-content->pos(), scroller->viewport()->size());
+    QWidget* close = f->Find("BitBtn1");
+    QVERIFY(shown.contains(QRect(close->mapTo(content, QPoint(0, 0)), close->size())));
   }
 
-  // Every control gets at least the room its text needs, lies within its parent and touches no
-  // sibling.
-  void nothingClippedOrOverlapping() {
-    const auto all = f->form.findChildren<QWidget*>();
-    int checked = 0;
-    for (QWidget* w : all) {
-      if (!IsLaidOut(w)) continue;
-      ++checked;
-      const QString what = QStringLiteral("%1 %2 \"%3\"")
-                               .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
-                                    w->property("text").toString() + w->property("title").toString());
-      QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(what + " leaves its parent"));
-      const QSize need = w->minimumSizeHint();
-      if (need.isValid() && !qobject_cast<QAbstractScrollArea*>(w)) {
-        QVERIFY2(w->width() >= need.width() && w->height() >= need.height(),
-                 qPrintable(what + QStringLiteral(" is %1x%2, needs %3x%4")
-                                       .arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height())));
-      }
-      for (QObject* o : w->parentWidget()->children()) {
-        auto* sibling = qobject_cast<QWidget*>(o);
-        if (sibling == nullptr || sibling == w || !IsLaidOut(sibling)) continue;
-        QVERIFY2(!w->geometry().intersects(sibling->geometry()),
-                 qPrintable(what + " overlaps " + sibling->objectName() + " " +
-                            sibling->property("text").toString() + sibling->property("title").toString()));
-      }
-    }
-    // The captions a group draws itself: room for the whole text, inside the group, clear of
-    // every widget and of each other.
-    for (ui::CaptionedGroup* box : f->form.findChildren<ui::CaptionedGroup*>()) {
-      for (const auto& caption : box->Captions()) {
-        ++checked;
-        const QRect at = caption.room->geometry();
-        const QString what = QStringLiteral("caption \"%1\" in %2").arg(caption.text, box->title());
-        QVERIFY2(box->rect().contains(at), qPrintable(what + " leaves its group"));
-        QVERIFY2(at.width() >= box->fontMetrics().horizontalAdvance(caption.text) &&
-                     at.height() >= box->fontMetrics().height(),
-                 qPrintable(what + " is clipped"));
-        for (QObject* o : box->children()) {
-          auto* sibling = qobject_cast<QWidget*>(o);
-          if (sibling == nullptr || !IsLaidOut(sibling)) continue;
-          QVERIFY2(!at.intersects(sibling->geometry()), qPrintable(what + " overlaps " + sibling->objectName()));
-        }
-        for (const auto& other : box->Captions()) {
-          if (&other != &caption) QVERIFY2(!at.intersects(other.room->geometry()), qPrintable(what + " overlaps " + other.text));
-        }
-      }
-    }
-    QVERIFY(checked > 300);
+  void nothingClippedOrOverlapping() { CheckNothingClipped(f->form); }
+  void listItemsFit() { CheckListItemsFit(f->form); }
+
+  // A font wider than the editor's own (where DejaVu Sans Condensed is missing) widens what
+  // needs it, rather than cutting a text short.
+  void widerFontFits() {
+    f.reset();
+    const QFont editorFont = QApplication::font();
+    QFont wide(QStringLiteral("DejaVu Sans"));
+    wide.setPixelSize(11);
+    QApplication::setFont(wide);
+    f = std::make_unique<FormFixture>();
+    f->form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f->form));
+    CheckNothingClipped(f->form);
+    CheckListItemsFit(f->form);
+    QApplication::setFont(editorFont);
+  }
+
+  void focusFollowsTheLayout() {
+    CheckFocusFollowsRows(f->form);
+    const auto next = [](QWidget* w) {
+      do w = w->nextInFocusChain(); while (!(w->focusPolicy() & Qt::TabFocus));
+      return w;
+    };
+    // The program number stands between the two buttons it belongs to.
+    QCOMPARE(next(f->Find("BtnGetProgNr")), f->Find("udProgramNumber"));
+    QCOMPARE(next(f->Find("udProgramNumber")), f->Find("BtnSetProgNr"));
+    QCOMPARE(next(f->Find("cbCategory")), f->Find("udVoiceLevel"));
+  }
+
+  // The device lists keep their width; a long port name is whole in the tooltip and in the list
+  // when it drops down.
+  void longPortNames() {
+    auto* in = f->Find<QComboBox>("cbMidiIn");
+    const QString longName = QStringLiteral("USB MIDI Interface with a Rather Long Name MIDI 1 20:0");
+    const int width = in->width();
+    in->addItems({QStringLiteral("Short"), longName});
+    in->setCurrentIndex(1);
+    QCOMPARE(in->width(), width);
+    QCOMPARE(in->toolTip(), longName);
+    in->showPopup();
+    QAbstractItemView* list = in->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    const QModelIndex item = list->model()->index(1, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    QVERIFY(list->visualRect(item).width() >= list->itemDelegate()->sizeHint(option, item).width());
+    in->hidePopup();
   }
 
   void names() {
@@ -116,7 +245,7 @@ class WindowTest : public QObject {
       QVERIFY2(f->Find(name) != nullptr, name);
     }
     QCOMPARE(f->Find("lvPrograms")->size(), QSize(188, 532));
-    auto* number = f->Find<QSpinBox>("udProgramNumber");
+    auto* number = f->Find<ui::ValueBox>("udProgramNumber");
     QCOMPARE(number->minimum(), 100);
     QCOMPARE(number->maximum(), 499);
     QCOMPARE(number->value(), 100);
