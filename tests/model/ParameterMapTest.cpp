@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -227,6 +228,39 @@ constexpr PackedField kPackedFields[] = {
     {"cbEQSyncMode", 122, 4, 2, 0, 3},     {"cbVocoderType", 123, 3, 1, 0, 1},
     {"cbExtAudioTrigger", 123, 5, 1, 0, 1}, {"cbExtAudioFx", 123, 6, 1, 0, 1},
 };
+
+// The typed fields the editor lays out by: each row's group is the one its caption names, inner
+// groups sit in a group of their own column, each envelope group holds A, D, S and R beside
+// its graph, and the marked groups and controls carry their tints.
+TEST(ParameterMap, GroupsPlacesAndTintsAreTyped) {
+  const auto groups = ProgramParameterGroups();
+  ASSERT_EQ(groups.size(), kProgramGroupCount);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(groups[i].id), i);
+    if (groups[i].parent) {
+      EXPECT_EQ(ProgramGroup(*groups[i].parent).column, groups[i].column);
+    }
+  }
+  std::map<GroupId, std::vector<std::string_view>> envelopeRows;
+  for (const ParamField& f : ProgramParameterMap()) {
+    EXPECT_EQ(ProgramGroup(f.groupId).caption, f.group) << f.control;
+    if (f.place == FieldPlace::Envelope) envelopeRows[f.groupId].push_back(f.caption);
+    EXPECT_EQ(f.place == FieldPlace::CaptionLine, f.control == "rbPhaser" || f.control == "cbArpOn") << f.control;
+    EXPECT_EQ(f.tint == Tint::ExternalAudio, f.control == "udFltExtIn") << f.control;
+  }
+  const std::vector<std::string_view> adsr = {"A", "D", "S", "R"};
+  EXPECT_EQ(envelopeRows.size(), 2u);
+  EXPECT_EQ(envelopeRows[GroupId::AmpEnvelope], adsr);
+  EXPECT_EQ(envelopeRows[GroupId::ModEnvelope], adsr);
+  EXPECT_EQ(ProgramGroup(GroupId::AmpEnvelope).envelope, EnvelopeKind::Amplitude);
+  EXPECT_EQ(ProgramGroup(GroupId::ModEnvelope).envelope, EnvelopeKind::Modulation);
+  EXPECT_EQ(ProgramGroup(GroupId::Portamento).parent, GroupId::Main);
+  EXPECT_EQ(ProgramGroup(GroupId::Lfo1).tint, Tint::Lfo1);
+  EXPECT_EQ(ProgramGroup(GroupId::Lfo2).tint, Tint::Lfo2);
+  EXPECT_EQ(ProgramGroup(GroupId::Vocoder).tint, Tint::ExternalAudio);
+  EXPECT_EQ(ProgramGroup(GroupId::External).tint, Tint::ExternalAudio);
+  EXPECT_EQ(ProgramGroup(GroupId::Mixer).tint, Tint::None);
+}
 
 TEST(ParameterMap, EveryFieldSitsInItsByteAndBitsWithItsRange) {
   const auto map = ProgramParameterMap();
