@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "app/AboutBox.h"
+#include "app/SoundKeeping.h"
 #include "app/FlavourQuestion.h"
 #include "app/Settings.h"
 #include "app/Splash.h"
@@ -14,6 +15,7 @@
 #include "midi/MidiService.h"
 #include "midi/Session.h"
 #include "model/Flavour.h"
+#include "sounds/SoundStore.h"
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
 #include "ui/DeviceLists.h"
@@ -165,6 +167,8 @@ int RunWaystation(int argc, char** argv) {
     MidiService midi;
     Session session(midi);
     ui::TAStationForm form(session);
+    SoundStore sounds(SoundStore::DefaultPath());
+    SoundKeeping keeping(session, form, sounds);
     form.Devices().SetMemory(&settings);
     QObject::connect(&form, &ui::TAStationForm::aboutRequested, &form,
                      [&form, version] { ShowAboutBox(EditorFlavour(), version, &form); });

@@ -43,6 +43,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   }
   connect(w_.BitBtn1, &QPushButton::clicked, this, &QWidget::close);
   connect(w_.BtnAbout, &QPushButton::clicked, this, &TAStationForm::aboutRequested);
+  connect(w_.BtnSounds, &QPushButton::clicked, this, &TAStationForm::soundsRequested);
 
   Library& library = session_.library();
   connect(&library, &Library::bufferChanged, this, [this](BufferChange change) {

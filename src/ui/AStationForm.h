@@ -64,11 +64,16 @@ class TAStationForm : public QWidget {
   // A file named on the command line or opened from the desktop: a library loads as Load All, a
   // native program into the first free slot, a SysEx file is imported.
   void OpenFile(const QString& path);
+  // One line under the progress bar: how a command ended, or why commands wait.
+  void ShowStatus(const QString& text);
 
  signals:
   // FormActivate ran: the list was rebuilt.
   void formActivated();
   void aboutRequested();
+  void soundsRequested();
+  // Programs came in from a file or the Sounds window, or were saved: for the sound database.
+  void programsEntered(const QList<int>& slots, const QString& source);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -106,6 +111,7 @@ class TAStationForm : public QWidget {
   void BitBtnCopyBuffClick();
   void BtnUpdateSortingClick();
   void GroupBox26DragDrop(int slot);
+  void PlayProgram(const AStation& program);
 
   // The file commands; each shows its dialog, and a file refused or not written changes nothing
   // and is explained in a message box.
@@ -121,7 +127,6 @@ class TAStationForm : public QWidget {
 
   void FillMidiDeviceLists();
   void ShowError(const QString& text);
-  void ShowStatus(const QString& text);
   void ShowRefusal(const Status& status);
   void ShowGetAllStall(const QString& text);
   // True while Get All or Set All runs: commands that send or change programs wait.

@@ -123,7 +123,10 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   bottom->setSpacing(4);
   w.BitBtn1 = Button(QStringLiteral("Close"), "BitBtn1", form);
   w.BtnAbout = Button(QStringLiteral("About"), "BtnAbout", form);
+  w.BtnSounds = Button(QStringLiteral("Sounds..."), "BtnSounds", form);
+  w.BtnSounds->setToolTip(QStringLiteral("Every sound that ever passed through the program: search, favourites, tags, duplicates"));
   bottom->addWidget(w.BitBtn1, 1);
+  bottom->addWidget(w.BtnSounds, 1);
   bottom->addWidget(w.BtnAbout, 1);
   column->addLayout(bottom);
   return column;
@@ -226,7 +229,7 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
 // column, then the Program Buffer. The widgets were made in another order where a layout packs
 // them afterwards.
 void SetFocusOrder(const FormWidgets& w, QLayout* buttons) {
-  std::vector<QWidget*> order = {w.BtnAbout};
+  std::vector<QWidget*> order = {w.BtnSounds, w.BtnAbout};
   AppendInLayoutOrder(buttons, order);
   for (QWidget* control : w.globals.controls) {
     if (auto* radios = qobject_cast<RadioGroup*>(control)) {

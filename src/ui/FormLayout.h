@@ -46,6 +46,7 @@ struct FormWidgets {
   QLabel* lblTransferState = nullptr;
   QPushButton* BitBtn1 = nullptr;  // "Close"
   QPushButton* BtnAbout = nullptr;
+  QPushButton* BtnSounds = nullptr;  // opens the Sounds window
   // the twelve buttons and the program number
   QPushButton* BtnLoadSingle = nullptr;
   QPushButton* BtnSaveSingle = nullptr;

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -22,11 +23,18 @@
 #include "ui/ProgramListModel.h"
 #include "ui/ProgramListView.h"
 #include "ui/ReturnWatch.h"
+#include "ui/SoundsWindow.h"
 
 namespace ws::ui {
 namespace {
 
 QString FromStd(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QList<int> AllSlots() {
+  QList<int> all(kProgramCount);
+  for (int slot = 0; slot < kProgramCount; ++slot) all[slot] = slot;
+  return all;
+}
 
 QString FileName(const std::filesystem::path& path) {
   return QFile::decodeName(QByteArray::fromStdString(path.filename().string()));
@@ -65,6 +73,9 @@ void TAStationForm::ConnectLibrarian() {
   connect(w_.BtnImportSysEx, &QPushButton::clicked, this, &TAStationForm::BtnImportSysExClick);
   connect(w_.BtnExportSysEx, &QPushButton::clicked, this, &TAStationForm::BtnExportSysExClick);
 
+  connect(w_.lvPrograms, &ProgramListView::soundDropped, this, [this](int slot, const AStation& program) {
+    if (!TransferLocks()) session_.library().SetSlot(slot, program);
+  });
   w_.mainGroup->setAcceptDrops(true);
   w_.mainGroup->installEventFilter(this);
 }
@@ -167,7 +178,10 @@ void TAStationForm::BtnUpdateSortingClick() {
 
 bool TAStationForm::MainGroupTakes(const QDropEvent& event) const {
   // A row of the list, dropped on the group itself: the controls inside take no drops.
-  return !TransferLocks() && programList_->DraggedSlot(event.mimeData()) >= 0 &&
+  const bool program = programList_->DraggedSlot(event.mimeData()) >= 0 ||
+                       event.mimeData()->data(QString::fromLatin1(kSoundMimeType)).size() ==
+                           static_cast<qsizetype>(kProgramRecordSize);
+  return !TransferLocks() && program &&
          w_.mainGroup->childAt(event.position().toPoint()) == nullptr;
 }
 
@@ -184,7 +198,17 @@ bool TAStationForm::eventFilter(QObject* watched, QEvent* event) {
       }
       drop->setDropAction(Qt::CopyAction);
       drop->accept();
-      if (event->type() == QEvent::Drop) GroupBox26DragDrop(programList_->DraggedSlot(drop->mimeData()));
+      if (event->type() == QEvent::Drop) {
+        const QByteArray sound = drop->mimeData()->data(QString::fromLatin1(kSoundMimeType));
+        if (sound.isEmpty()) {
+          GroupBox26DragDrop(programList_->DraggedSlot(drop->mimeData()));
+        } else {
+          AStation program;
+          ReadProgramRecord(program, std::span(reinterpret_cast<const Byte*>(sound.constData()),
+                                               static_cast<std::size_t>(sound.size())));
+          PlayProgram(program);
+        }
+      }
       return true;
     }
     default:
@@ -193,8 +217,12 @@ bool TAStationForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAStationForm::GroupBox26DragDrop(int slot) {
-  if (!IsValidSlot(slot) || TransferLocks()) return;
-  session_.library().SetProgramBuffer(session_.library().Slot(slot));
+  if (IsValidSlot(slot)) PlayProgram(session_.library().Slot(slot));
+}
+
+void TAStationForm::PlayProgram(const AStation& program) {
+  if (TransferLocks()) return;
+  session_.library().SetProgramBuffer(program);
   ShowRefusal(session_.transfers().SendCurrentSound(session_.library().ProgramBuffer()));
 }
 
@@ -231,6 +259,7 @@ void TAStationForm::LoadSingleInto(int slot, const std::filesystem::path& path, 
   }
   session_.library().SetSlot(slot, loaded);
   if (sysex) session_.library().SetProgramBuffer(loaded);
+  emit programsEntered({slot}, QFile::decodeName(QByteArray::fromStdString(path.string())));
 }
 
 void TAStationForm::BtnSaveSingleClick() {
@@ -241,7 +270,11 @@ void TAStationForm::BtnSaveSingleClick() {
   const AStation& source = session_.library().Slot(slot);
   const Status s = chosen->type == SysExProgramFile ? SaveSysExProgramFile(chosen->path, source, session_.Flavour())
                                                     : SaveNativeProgramFile(chosen->path, source);
-  if (!s) ShowFileRefusal(QStringLiteral("Save Single"), kNothingWritten, s.error);
+  if (!s) {
+    ShowFileRefusal(QStringLiteral("Save Single"), kNothingWritten, s.error);
+    return;
+  }
+  emit programsEntered({slot}, QFile::decodeName(QByteArray::fromStdString(chosen->path.string())));
 }
 
 void TAStationForm::BtnLoadAllClick() {
@@ -260,13 +293,18 @@ void TAStationForm::LoadAllFrom(const std::filesystem::path& path) {
   // The list is rebuilt and the Globals group shows the file's settings; the editor keeps its program.
   session_.library().SetAllSlots(*memory);
   session_.library().SetGlobals(globals);
+  emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(path.string())));
 }
 
 void TAStationForm::BtnSaveAllClick() {
   const auto chosen = ChooseFile(Dialog(FileCommand::SaveAll));
   if (!chosen) return;
   const Status s = SaveLibraryFile(chosen->path, session_.library().Globals(), session_.library().Slots());
-  if (!s) ShowFileRefusal(QStringLiteral("Save All"), kNothingWritten, s.error);
+  if (!s) {
+    ShowFileRefusal(QStringLiteral("Save All"), kNothingWritten, s.error);
+    return;
+  }
+  emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(chosen->path.string())));
 }
 
 void TAStationForm::BtnImportSysExClick() {
@@ -284,11 +322,14 @@ void TAStationForm::ImportFrom(const std::filesystem::path& path) {
     return;
   }
   // Row by row, so the list keeps the order it shows.
+  QList<int> changed;
   for (int slot = 0; slot < kProgramCount; ++slot) {
     if ((*memory)[static_cast<std::size_t>(slot)] != session_.library().Slot(slot)) {
       session_.library().SetSlot(slot, (*memory)[static_cast<std::size_t>(slot)]);
+      changed << slot;
     }
   }
+  emit programsEntered(changed, QStringLiteral("Import"));
 
   const QString imported = (report.programsImported == 1 ? QStringLiteral("Imported 1 program from %2.")
                                                          : QStringLiteral("Imported %1 programs from %2."))

@@ -9,6 +9,7 @@
 
 #include "library/ProgramRow.h"
 #include "ui/ProgramListModel.h"
+#include "ui/SoundsWindow.h"
 
 namespace ws::ui {
 
@@ -107,8 +108,13 @@ void ProgramListView::startDrag(Qt::DropActions supportedActions) {
   drag->exec(supportedActions, Qt::MoveAction);
 }
 
+bool ProgramListView::TakesDrag(const QMimeData* dragged) const {
+  if (ListModel() == nullptr) return false;
+  return ListModel()->DraggedSlot(dragged) >= 0 || dragged->hasFormat(QString::fromLatin1(kSoundMimeType));
+}
+
 void ProgramListView::dragEnterEvent(QDragEnterEvent* event) {
-  if (ListModel() == nullptr || ListModel()->DraggedSlot(event->mimeData()) < 0) {
+  if (!TakesDrag(event->mimeData())) {
     event->ignore();
     return;
   }
@@ -118,14 +124,22 @@ void ProgramListView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ProgramListView::dragMoveEvent(QDragMoveEvent* event) {
-  if (ListModel() == nullptr || ListModel()->DraggedSlot(event->mimeData()) < 0) {
+  if (!TakesDrag(event->mimeData())) {
     event->ignore();
     return;
   }
   QTableView::dragMoveEvent(event);  // scrolls near the top and bottom edges
-  event->setDropAction(Qt::MoveAction);
+  const bool sound = ListModel()->DraggedSlot(event->mimeData()) < 0;
+  event->setDropAction(sound ? Qt::CopyAction : Qt::MoveAction);
   event->accept();
-  ShowDropTarget(DropTargetAt(event->position().toPoint()));
+  // A sound replaces the row under the pointer; a row of the list lands before it.
+  if (sound) {
+    ShowDropTarget(kNoDrop);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid()) selectRow(at.row());
+  } else {
+    ShowDropTarget(DropTargetAt(event->position().toPoint()));
+  }
 }
 
 void ProgramListView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -139,6 +153,20 @@ void ProgramListView::dropEvent(QDropEvent* event) {
   ShowDropTarget(kNoDrop);
   stopAutoScroll();
   setState(NoState);
+  const QByteArray sound = event->mimeData()->data(QString::fromLatin1(kSoundMimeType));
+  if (slot < 0 && m != nullptr && sound.size() == static_cast<qsizetype>(kProgramRecordSize)) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (!at.isValid()) {
+      event->ignore();
+      return;
+    }
+    AStation program;
+    ReadProgramRecord(program, std::span(reinterpret_cast<const Byte*>(sound.constData()), kProgramRecordSize));
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit soundDropped(m->SlotAt(at.row()), program);
+    return;
+  }
   if (slot < 0) {
     event->ignore();
     return;

@@ -7,6 +7,8 @@
 
 #include <QTableView>
 
+#include "model/AStation.h"
+
 namespace ws {
 class ProgramListModel;
 }
@@ -29,6 +31,10 @@ class ProgramListView : public QTableView {
   // The row a drop at this viewport point lands before; -1 below the last row.
   int DropTargetAt(QPoint viewportPosition) const;
 
+ signals:
+  // A sound from the Sounds window was dropped on the row of this slot.
+  void soundDropped(int slot, const ws::AStation& program);
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
@@ -42,6 +48,7 @@ class ProgramListView : public QTableView {
   static constexpr int kNoDrop = -2;
   void HeaderClicked(int column);
   void ShowDropTarget(int target);
+  bool TakesDrag(const QMimeData* dragged) const;
 
   int dropTarget_ = kNoDrop;  // where a hovering drag would land: a row, or -1 for the end
   QPoint pressedAt_;          // where the button went down, the point of the row held

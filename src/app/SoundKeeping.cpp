@@ -1,0 +1,75 @@
+#include "app/SoundKeeping.h"
+
+#include <vector>
+
+#include "midi/Session.h"
+#include "sounds/SoundStore.h"
+#include "ui/AStationForm.h"
+#include "ui/SoundsWindow.h"
+
+namespace ws::app {
+namespace {
+
+void Record(SoundStore& store, const Library& library, int first, int end, const QString& source) {
+  if (first >= end) return;
+  store.Record(std::span(library.Slots()).subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(end - first)),
+               source);
+}
+
+}  // namespace
+
+SoundKeeping::SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore& store)
+    : session_(session), form_(form), store_(store) {
+  const auto unavailable = [this](const QString& reason) {
+    form_.ShowStatus(QStringLiteral("The sound database is not kept: %1").arg(reason));
+  };
+  if (!store_.IsOpen()) unavailable(QString::fromStdString(store_.status().error));
+  connect(&store_, &SoundStore::unavailable, this, unavailable);
+
+  const Library& library = session_.library();
+  Dispatcher& dispatcher = session_.dispatcher();
+  connect(&dispatcher, &Dispatcher::currentSoundArrived, this, [this, &library] {
+    store_.Record(std::span(&library.ProgramBuffer(), 1), QStringLiteral("Get Curr Sound"));
+  });
+  connect(&dispatcher, &Dispatcher::programArrived, this, [this, &library](int slot) {
+    Record(store_, library, slot, slot + 1, QStringLiteral("Get Program %1").arg(ProgramOfSlot(slot)));
+  });
+  // A Get All is kept as a whole when it ends, or as far as it got when it stops.
+  Transfers& transfers = session_.transfers();
+  connect(&transfers, &Transfers::getAllFinished, this,
+          [this, &library] { Record(store_, library, 0, kProgramCount, QStringLiteral("Get All")); });
+  connect(&transfers, &Transfers::stateChanged, this, [this, &library, &transfers] {
+    if (transfers.GetAllStatus() == GetAllState::Stalled) {
+      Record(store_, library, 0, transfers.GetAllCursor(), QStringLiteral("Get All"));
+    }
+  });
+  connect(&form_, &ui::TAStationForm::programsEntered, this,
+          [this, &library](const QList<int>& entered, const QString& source) {
+            std::vector<AStation> programs;
+            programs.reserve(static_cast<std::size_t>(entered.size()));
+            for (int slot : entered) programs.push_back(library.Slot(slot));
+            if (!programs.empty()) store_.Record(programs, source);
+          });
+  connect(&form_, &ui::TAStationForm::soundsRequested, this, &SoundKeeping::ShowSoundsWindow);
+}
+
+SoundKeeping::~SoundKeeping() = default;
+
+void SoundKeeping::ShowSoundsWindow() {
+  if (!window_) {
+    window_ = std::make_unique<ui::SoundsWindow>(store_);
+    window_->setWindowTitle(QStringLiteral("Sounds"));
+    connect(window_.get(), &ui::SoundsWindow::soundActivated, this, [this](const AStation& program) {
+      if (session_.transfers().Running() == BulkTransfer::None) session_.library().SetProgramBuffer(program);
+    });
+    connect(&session_.library(), &Library::slotsReset, this, [this] {
+      if (window_ && window_->isVisible()) window_->ShowDuplicates(session_.library().Slots());
+    });
+  }
+  window_->Refresh();
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+}  // namespace ws::app

@@ -1,0 +1,37 @@
+#pragma once
+// Keeps every program that enters the program in the sound database, and opens the Sounds
+// window from the main window. A database that cannot be used never stops the editor: the
+// status line says so once and everything else goes on.
+
+#include <QObject>
+
+#include <memory>
+
+namespace ws {
+class Session;
+class SoundStore;
+namespace ui {
+class SoundsWindow;
+class TAStationForm;
+}  // namespace ui
+
+namespace app {
+
+class SoundKeeping : public QObject {
+  Q_OBJECT
+
+ public:
+  SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore& store);
+  ~SoundKeeping() override;
+
+ private:
+  void ShowSoundsWindow();
+
+  Session& session_;
+  ui::TAStationForm& form_;
+  SoundStore& store_;
+  std::unique_ptr<ui::SoundsWindow> window_;  // made when first asked for
+};
+
+}  // namespace app
+}  // namespace ws

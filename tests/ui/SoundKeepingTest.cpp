@@ -1,0 +1,103 @@
+// Programs that come into the window are kept in the sound database with where they came from;
+// the Sounds window brings a sound into the editor; a sound dropped on a row is stored there.
+
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "FormFixture.h"
+#include "app/SoundKeeping.h"
+#include "files/ProgramFiles.h"
+#include "midi/SynthModel.h"
+#include "sounds/SoundStore.h"
+#include "ui/ProgramListView.h"
+#include "ui/SoundsWindow.h"
+
+using namespace ws;
+using ws::test::FormFixture;
+using ws::test::WaitFor;
+
+class SoundKeepingTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+  std::unique_ptr<FormFixture> f;
+  std::unique_ptr<SoundStore> store;
+  std::unique_ptr<app::SoundKeeping> keeping;
+
+  bool HasSource(const QString& source) {
+    SoundQuery query;
+    query.source = source;
+    return !store->FindIds(query).empty();
+  }
+
+ private slots:
+  void initTestCase() { ws::test::UseEditorLook(); }
+  void init() {
+    f = std::make_unique<FormFixture>();
+    f->session.SetFlavour(kFlavourAStation);
+    store = std::make_unique<SoundStore>(dir.filePath(QStringLiteral("sounds.sqlite")));
+    QVERIFY(store->IsOpen());
+    keeping = std::make_unique<app::SoundKeeping>(f->session, f->form, *store);
+    QVERIFY(f->ShowWithDeviceLists());
+  }
+  void cleanup() {
+    keeping.reset();
+    store.reset();
+    f.reset();
+    QFile::remove(dir.filePath(QStringLiteral("sounds.sqlite")));
+  }
+
+  void getAllAndFilesAreKeptWithTheirSource() {
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    TransferTimings fast;
+    fast.getAllPause = std::chrono::milliseconds(2);
+    f->session.transfers().SetTimings(fast);
+    QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
+    QVERIFY(f->session.transfers().StartGetAll());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(store->Stats().arrivals, 400);
+    QVERIFY(HasSource(QStringLiteral("Get All")));
+
+    QVERIFY(f->session.transfers().RequestProgram(150));
+    QVERIFY(WaitFor([&] { return HasSource(QStringLiteral("Get Program 150")); }, 5000));
+
+    ProgramMemory memory = f->session.library().Slots();
+    memory[7].params.fill(0x21);  // one sound the database has not seen
+    GlobalsRecord globals;
+    SetGlobalsDefaults(globals);
+    const QString library = dir.filePath(QStringLiteral("mine.asa"));
+    QVERIFY(SaveLibraryFile(library.toStdString(), globals, memory));
+    f->form.OpenFile(library);
+    QVERIFY(HasSource(library));
+    QVERIFY(store->IdOf(memory[7]).has_value());
+  }
+
+  void theSoundsWindowBringsASoundIntoTheEditorAndADropStoresIt() {
+    AStation sound = EmulatedProgram(321);
+    SetProgramName(sound, "From the database");
+    store->Record(std::span(&sound, 1), QStringLiteral("Import"));
+    QTest::mouseClick(f->Find<QPushButton>("BtnSounds"), Qt::LeftButton);
+    auto* window = qobject_cast<ui::SoundsWindow*>(
+        [&]() -> QWidget* {
+          for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<ui::SoundsWindow*>(w) && w->isVisible()) return w;
+          }
+          return nullptr;
+        }());
+    QVERIFY(window != nullptr);
+    emit window->soundActivated(sound);
+    QCOMPARE(f->session.library().ProgramBuffer(), sound);
+
+    auto* list = f->Find<ui::ProgramListView>("lvPrograms");
+    emit list->soundDropped(12, sound);
+    QCOMPARE(f->session.library().Slot(12), sound);
+  }
+};
+
+QTEST_MAIN(SoundKeepingTest)
+#include "SoundKeepingTest.moc"
