@@ -1,5 +1,7 @@
 #include "files/BankFiles.h"
 
+#include "sysex/Message.h"
+
 #include "sysex/SysEx.h"
 
 namespace ws {
@@ -9,13 +11,6 @@ const Byte* AsBytes(std::string_view s) { return reinterpret_cast<const Byte*>(s
 
 std::string Where(int index, std::size_t offset) {
   return "message " + std::to_string(index) + " at byte " + std::to_string(offset);
-}
-
-bool DataBytesValid(std::string_view message) {
-  for (std::size_t i = 1; i + 1 < message.size(); ++i) {
-    if (static_cast<Byte>(message[i]) & 0x80) return false;
-  }
-  return true;
 }
 
 // A bank file of every program is about 57 kB; refuse anything absurdly larger.
@@ -44,49 +39,36 @@ ImportReport ImportSysExBank(std::string_view bytes, ProgramSlots slots, int fir
     const std::string_view message = bytes.substr(at, end - at + 1);
     const std::size_t offset = at;
     at = end + 1;
-    const Byte* data = AsBytes(message);
-    if (!CheckSysExAnyFlavour(data, message.size()) || message.size() < kRequestSize) {
-      report.skipped.push_back(Where(index, offset) + ": not an A-Station or K-Station message");
+    const Result<SysExMessage> parsed =
+        ParseMessage(std::span(AsBytes(message), message.size()));  // either synthesizer's
+    if (!parsed) {
+      report.skipped.push_back(Where(index, offset) + ": " + parsed.error());
       continue;
     }
-    if (!DataBytesValid(message)) {
-      report.skipped.push_back(Where(index, offset) + ": holds a byte above 127");
-      continue;
-    }
-    const Byte type = data[kSysExHeaderSize];
-    const int bank = data[11], number = data[12];
-    const int slot = SlotOfAddress(bank, number);
-    if (type == CurrentSoundDump && message.size() == kProgramDumpSize) {
-      if (!IsValidSlot(nextFree)) {
-        report.skipped.push_back(Where(index, offset) + ": current sound, no slot left after program 499");
-        continue;
-      }
-      SetParams(slots[static_cast<std::size_t>(nextFree++)], data + kSysExDataOffset);
-      ++report.programsImported;
-    } else if (type == ProgramDump && message.size() == kProgramDumpSize) {
-      if (!IsValidSlot(slot)) {
-        report.skipped.push_back(Where(index, offset) + ": program " +
-                                 std::to_string(ProgramOfAddress(bank, number)) + " is not 100..499");
-        continue;
-      }
-      SetParams(slots[static_cast<std::size_t>(slot)], data + kSysExDataOffset);
-      ++report.programsImported;
-    } else if (type == ProgramPairDump && message.size() == kPairDumpSize) {
-      if (!IsValidSlot(slot) || !IsValidSlot(slot + 1)) {
-        report.skipped.push_back(Where(index, offset) + ": pair from program " +
-                                 std::to_string(ProgramOfAddress(bank, number)) + " is not 100..498");
-        continue;
-      }
-      SetParams(slots[static_cast<std::size_t>(slot)], data + kSysExDataOffset);
-      SetParams(slots[static_cast<std::size_t>(slot + 1)], data + kSysExDataOffset + kParamCount);
-      report.programsImported += 2;
-    } else if (type == GlobalsDump) {
-      report.skipped.push_back(Where(index, offset) + ": global settings, not a program");
-    } else if (type >= CurrentSoundRequest && type <= GlobalsRequest) {
-      report.skipped.push_back(Where(index, offset) + ": a request, not a program");
-    } else {
-      report.skipped.push_back(Where(index, offset) + ": type " + std::to_string(type) + ", " +
-                               std::to_string(message.size()) + " bytes, is not a program dump");
+    switch (parsed->kind) {
+      case MessageKind::CurrentSoundDump:
+        if (!IsValidSlot(nextFree)) {
+          report.skipped.push_back(Where(index, offset) + ": current sound, no slot left after program 499");
+          continue;
+        }
+        SetParams(slots[static_cast<std::size_t>(nextFree++)], parsed->Params());
+        ++report.programsImported;
+        break;
+      case MessageKind::ProgramDump:
+        SetParams(slots[static_cast<std::size_t>(parsed->firstSlot)], parsed->Params());
+        ++report.programsImported;
+        break;
+      case MessageKind::ProgramPairDump:
+        SetParams(slots[static_cast<std::size_t>(parsed->firstSlot)], parsed->Params(0));
+        SetParams(slots[static_cast<std::size_t>(parsed->firstSlot + 1)], parsed->Params(1));
+        report.programsImported += 2;
+        break;
+      case MessageKind::GlobalsDump:
+        report.skipped.push_back(Where(index, offset) + ": global settings, not a program");
+        break;
+      default:
+        report.skipped.push_back(Where(index, offset) + ": a request, not a program");
+        break;
     }
   }
   return report;
