@@ -28,8 +28,8 @@ AStation SampleProgram(int seed) {
 
 std::vector<AStation> SampleLibrary() {
   std::vector<AStation> slots;
-  slots.reserve(kLibrarySlots);
-  for (int s = 0; s < static_cast<int>(kLibrarySlots); ++s) slots.push_back(SampleProgram(s));
+  slots.reserve(kProgramCount);
+  for (int s = 0; s < static_cast<int>(kProgramCount); ++s) slots.push_back(SampleProgram(s));
   return slots;
 }
 
@@ -114,7 +114,7 @@ void BM_SerializeLibrary(benchmark::State& state) {
   const std::vector<AStation> slots = SampleLibrary();
   const GlobalsRecord globals = SampleGlobals();
   for (auto _ : state) {
-    std::string bytes = SerializeLibrary(globals, ConstProgramSlots(slots.data(), kLibrarySlots));
+    std::string bytes = SerializeLibrary(globals, ConstProgramSlots(slots.data(), kProgramCount));
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLibraryFileSize));
@@ -124,11 +124,11 @@ BENCHMARK(BM_SerializeLibrary)->Unit(benchmark::kMicrosecond);
 void BM_ParseLibrary(benchmark::State& state) {
   const std::vector<AStation> source = SampleLibrary();
   const std::string bytes =
-      SerializeLibrary(SampleGlobals(), ConstProgramSlots(source.data(), kLibrarySlots));
-  std::vector<AStation> slots(kLibrarySlots);
+      SerializeLibrary(SampleGlobals(), ConstProgramSlots(source.data(), kProgramCount));
+  std::vector<AStation> slots(kProgramCount);
   GlobalsRecord globals;
   for (auto _ : state) {
-    const Status status = ParseLibrary(bytes, globals, ProgramSlots(slots.data(), kLibrarySlots));
+    const Status status = ParseLibrary(bytes, globals, ProgramSlots(slots.data(), kProgramCount));
     if (!status) state.SkipWithError(status.error.c_str());
     benchmark::DoNotOptimize(slots.data());
     benchmark::ClobberMemory();

@@ -14,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const int firstFree = data[0] % 128 * 4;  // 0..508: past the last slot too
   const std::string_view bytes = fuzz::Text(data + 1, size - 1);
-  std::vector<AStation> fromFile(kLibrarySlots), fromBytes(kLibrarySlots);
+  std::vector<AStation> fromFile(kProgramCount), fromBytes(kProgramCount);
   ImportReport report;
   const Status s = ImportSysExBankFile(fuzz::ScratchFile("Fuzzed.syx", bytes),
-                                       ProgramSlots(fromFile.data(), kLibrarySlots), firstFree, report);
-  const ImportReport direct = ImportSysExBank(bytes, ProgramSlots(fromBytes.data(), kLibrarySlots), firstFree);
+                                       ProgramSlots(fromFile.data(), kProgramCount), firstFree, report);
+  const ImportReport direct = ImportSysExBank(bytes, ProgramSlots(fromBytes.data(), kProgramCount), firstFree);
   FUZZ_CHECK(bool(s) == (direct.programsImported > 0));
   if (s) {
     FUZZ_CHECK(report.programsImported == direct.programsImported);

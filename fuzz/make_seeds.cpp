@@ -97,11 +97,11 @@ int main(int argc, char** argv) {
   Seed(root, "load_vxp", "warm-pad", record);
   Seed(root, "load_vxp", "longer", record + std::string(44, '\x7F'));
 
-  std::vector<AStation> slots(kLibrarySlots);
+  std::vector<AStation> slots(kProgramCount);
   for (std::size_t i = 0; i < slots.size(); ++i) {
     slots[i] = Record("Program " + std::to_string(i + 100), static_cast<int>(i));
   }
-  Seed(root, "load_asa", "library", SerializeLibrary(Globals(), ConstProgramSlots(slots.data(), kLibrarySlots)));
+  Seed(root, "load_asa", "library", SerializeLibrary(Globals(), ConstProgramSlots(slots.data(), kProgramCount)));
 
   // The first byte of a bank input chooses the first free slot.
   Seed(root, "bank_import", "mixed",

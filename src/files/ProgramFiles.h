@@ -18,10 +18,9 @@ namespace ws {
 inline constexpr std::size_t kLibraryHeaderSize = 256;
 inline constexpr std::size_t kLibraryFileSize = 102912;
 inline constexpr std::string_view kLibraryHeaderText = "A-Station 0.10";
-inline constexpr std::size_t kLibrarySlots = 400;
 
-using ProgramSlots = std::span<AStation, kLibrarySlots>;
-using ConstProgramSlots = std::span<const AStation, kLibrarySlots>;
+using ProgramSlots = std::span<AStation, kProgramCount>;
+using ConstProgramSlots = std::span<const AStation, kProgramCount>;
 
 // The name a program gets from a SysEx file: the base name (after the last folder separator,
 // without the last extension), as UTF-8. SetProgramName cuts it to 63 Windows-1252 characters.

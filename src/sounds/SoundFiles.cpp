@@ -37,7 +37,7 @@ Status ProgramsOfSysExFile(const std::filesystem::path& path, std::vector<AStati
       return Status::Ok();
     }
   }
-  std::vector<AStation> scratch(kLibrarySlots);
+  std::vector<AStation> scratch(kProgramCount);
   for (AStation& slot : scratch) slot.params[0] = kUnwritten;
   const std::string_view all(bytes);
   std::size_t at = 0;
@@ -46,7 +46,7 @@ Status ProgramsOfSysExFile(const std::filesystem::path& path, std::vector<AStati
     const std::size_t next = all.find(static_cast<char>(kSysExStart), at + 1);
     const std::size_t stop = std::min(end == std::string_view::npos ? all.size() : end + 1, next);
     const ImportReport report =
-        ImportSysExBank(all.substr(at, stop - at), ProgramSlots(scratch.data(), kLibrarySlots), 0);
+        ImportSysExBank(all.substr(at, stop - at), ProgramSlots(scratch.data(), kProgramCount), 0);
     at = stop;
     if (report.programsImported == 0) continue;
     for (AStation& slot : scratch) {
@@ -76,8 +76,8 @@ Status ProgramsOfFile(const std::filesystem::path& path, std::vector<AStation>& 
   }
   if (ext == ".asa") {
     GlobalsRecord globals;
-    std::vector<AStation> slots(kLibrarySlots);
-    if (Status s = LoadLibraryFile(path, globals, ProgramSlots(slots.data(), kLibrarySlots)); !s) {
+    std::vector<AStation> slots(kProgramCount);
+    if (Status s = LoadLibraryFile(path, globals, ProgramSlots(slots.data(), kProgramCount)); !s) {
       return s;
     }
     programs = std::move(slots);

@@ -21,13 +21,13 @@ AStation Program(Byte seed) {
 
 class BankFilesTest : public ::testing::Test {
  protected:
-  std::vector<AStation> slots = std::vector<AStation>(kLibrarySlots);
-  ProgramSlots Slots() { return ProgramSlots(slots.data(), kLibrarySlots); }
-  ConstProgramSlots ConstSlots() const { return ConstProgramSlots(slots.data(), kLibrarySlots); }
+  std::vector<AStation> slots = std::vector<AStation>(kProgramCount);
+  ProgramSlots Slots() { return ProgramSlots(slots.data(), kProgramCount); }
+  ConstProgramSlots ConstSlots() const { return ConstProgramSlots(slots.data(), kProgramCount); }
 };
 
 TEST_F(BankFilesTest, ExportThenImportRoundTripsEveryProgramInEitherFlavour) {
-  for (std::size_t i = 0; i < kLibrarySlots; ++i) slots[i] = Program(static_cast<Byte>(i));
+  for (std::size_t i = 0; i < kProgramCount; ++i) slots[i] = Program(static_cast<Byte>(i));
   const std::string bank = ExportSysExBank(ConstSlots(), kFlavourKStation);
   ASSERT_EQ(bank.size(), 400u * kProgramDumpSize);
   EXPECT_EQ(static_cast<Byte>(bank[5]), 0x41);
@@ -35,13 +35,13 @@ TEST_F(BankFilesTest, ExportThenImportRoundTripsEveryProgramInEitherFlavour) {
   EXPECT_EQ(static_cast<Byte>(bank[kProgramDumpSize * 399 + 11]), 4);   // program 499: bank 4
   EXPECT_EQ(static_cast<Byte>(bank[kProgramDumpSize * 399 + 12]), 99);  // number 99
 
-  std::vector<AStation> target(kLibrarySlots);
+  std::vector<AStation> target(kProgramCount);
   target[7].category = 3;
   SetProgramName(target[7], "Keep me");
-  const ImportReport report = ImportSysExBank(bank, ProgramSlots(target.data(), kLibrarySlots), 0);
+  const ImportReport report = ImportSysExBank(bank, ProgramSlots(target.data(), kProgramCount), 0);
   EXPECT_EQ(report.programsImported, 400);
   EXPECT_TRUE(report.skipped.empty());
-  for (std::size_t i = 0; i < kLibrarySlots; ++i) EXPECT_EQ(target[i].params, slots[i].params);
+  for (std::size_t i = 0; i < kProgramCount; ++i) EXPECT_EQ(target[i].params, slots[i].params);
   EXPECT_EQ(target[7].category, 3);  // a dump carries parameters only
   EXPECT_EQ(ProgramName(target[7]), "Keep me");
 }

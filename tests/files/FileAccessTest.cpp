@@ -322,8 +322,8 @@ TEST_F(FileAccessTest, LoadersReadOnlyRegularFiles) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   AStation record;
   GlobalsRecord globals;
-  std::vector<AStation> slots(kLibrarySlots);
-  const ProgramSlots all(slots.data(), kLibrarySlots);
+  std::vector<AStation> slots(kProgramCount);
+  const ProgramSlots all(slots.data(), kProgramCount);
   ImportReport report;
   struct Case {
     const char* what;

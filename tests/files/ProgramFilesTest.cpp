@@ -201,12 +201,12 @@ TEST_F(ProgramFilesTest, MissingFilesAndFoldersAreRefusedWithAReason) {
   AStation slot = Occupied();
   GlobalsRecord globals;
   globals.bytes.fill(9);
-  std::vector<AStation> slots(kLibrarySlots, Occupied());
+  std::vector<AStation> slots(kProgramCount, Occupied());
   const fs::path missing = dir / "missing";
   const Status results[] = {
       LoadSysExProgramFile(missing, slot),
       LoadNativeProgramFile(missing, slot),
-      LoadLibraryFile(missing, globals, ProgramSlots(slots.data(), kLibrarySlots)),
+      LoadLibraryFile(missing, globals, ProgramSlots(slots.data(), kProgramCount)),
       LoadNativeProgramFile(dir.Path(), slot),
   };
   for (const Status& s : results) {
@@ -223,7 +223,7 @@ class LibraryFileTest : public ProgramFilesTest {
  protected:
   LibraryFileTest() {
     for (std::size_t i = 0; i < kGlobalsSize; ++i) globals.bytes[i] = static_cast<Byte>((i * 11) & 0x7F);
-    for (std::size_t s = 0; s < kLibrarySlots; ++s) {
+    for (std::size_t s = 0; s < kProgramCount; ++s) {
       AStation& r = slots[s];
       SetProgramName(r, "Program " + std::to_string(s + 100));
       r.reserved[0] = static_cast<Byte>(s & 0xFF);
@@ -231,7 +231,7 @@ class LibraryFileTest : public ProgramFilesTest {
       for (std::size_t i = 0; i < kParamCount; ++i) r.params[i] = static_cast<Byte>((s + i) & 0x7F);
     }
   }
-  ConstProgramSlots Slots() const { return ConstProgramSlots(slots.data(), kLibrarySlots); }
+  ConstProgramSlots Slots() const { return ConstProgramSlots(slots.data(), kProgramCount); }
 
   // The file written out by hand: header text and zeros, globals, then each slot's 256 bytes.
   std::string Fixture() const {
@@ -245,7 +245,7 @@ class LibraryFileTest : public ProgramFilesTest {
   }
 
   GlobalsRecord globals;
-  std::vector<AStation> slots = std::vector<AStation>(kLibrarySlots);
+  std::vector<AStation> slots = std::vector<AStation>(kProgramCount);
 };
 
 TEST_F(LibraryFileTest, LayoutIsHeaderGlobalsAndFourHundredRecords) {
@@ -264,8 +264,8 @@ TEST_F(LibraryFileTest, SaveThenLoadGivesEverythingBack) {
   EXPECT_TRUE(NoTemporaryLeft());
 
   GlobalsRecord loadedGlobals;
-  std::vector<AStation> loaded(kLibrarySlots, Occupied());
-  ASSERT_TRUE(LoadLibraryFile(dir / "All.asa", loadedGlobals, ProgramSlots(loaded.data(), kLibrarySlots)));
+  std::vector<AStation> loaded(kProgramCount, Occupied());
+  ASSERT_TRUE(LoadLibraryFile(dir / "All.asa", loadedGlobals, ProgramSlots(loaded.data(), kProgramCount)));
   EXPECT_EQ(loadedGlobals, globals);
   EXPECT_EQ(loaded, slots);
 }
@@ -275,13 +275,13 @@ TEST_F(LibraryFileTest, HeaderIsNotComparedAndExtraBytesAreIgnored) {
   bytes.replace(0, 14, "Something else");
   bytes += std::string(1000, '\x55');
   GlobalsRecord loadedGlobals;
-  std::vector<AStation> loaded(kLibrarySlots);
-  ASSERT_TRUE(ParseLibrary(bytes, loadedGlobals, ProgramSlots(loaded.data(), kLibrarySlots)));
+  std::vector<AStation> loaded(kProgramCount);
+  ASSERT_TRUE(ParseLibrary(bytes, loadedGlobals, ProgramSlots(loaded.data(), kProgramCount)));
   EXPECT_EQ(loadedGlobals, globals);
   EXPECT_EQ(loaded, slots);
-  loaded.assign(kLibrarySlots, AStation{});
+  loaded.assign(kProgramCount, AStation{});
   ASSERT_TRUE(LoadLibraryFile(Write("Longer.asa", bytes), loadedGlobals,
-                              ProgramSlots(loaded.data(), kLibrarySlots)));
+                              ProgramSlots(loaded.data(), kProgramCount)));
   EXPECT_EQ(loaded, slots);
 }
 
@@ -291,11 +291,11 @@ TEST_F(LibraryFileTest, ShortLibraryIsRefusedAndChangesNothing) {
     SCOPED_TRACE(length);
     GlobalsRecord target;
     target.bytes.fill(9);
-    std::vector<AStation> loaded(kLibrarySlots, Occupied());
+    std::vector<AStation> loaded(kProgramCount, Occupied());
     const Status parsed =
-        ParseLibrary(std::string_view(full).substr(0, length), target, ProgramSlots(loaded.data(), kLibrarySlots));
+        ParseLibrary(std::string_view(full).substr(0, length), target, ProgramSlots(loaded.data(), kProgramCount));
     const Status s = LoadLibraryFile(Write("Short.asa", full.substr(0, length)), target,
-                                     ProgramSlots(loaded.data(), kLibrarySlots));
+                                     ProgramSlots(loaded.data(), kProgramCount));
     const std::string expected = "not a library file: " + std::to_string(length) +
                                  (length == 1 ? " byte" : " bytes") + ", expected 102912";
     EXPECT_EQ(parsed.error, expected);

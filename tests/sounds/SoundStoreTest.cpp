@@ -102,12 +102,12 @@ TEST_F(SoundStoreTest, RepeatsBecomeOneSoundThatKeepsEveryName) {
 }
 
 TEST_F(SoundStoreTest, AddingTheSameFileTwiceAddsNothing) {
-  std::vector<AStation> memory(kLibrarySlots);
+  std::vector<AStation> memory(kProgramCount);
   for (int i = 0; i < 400; ++i) memory[static_cast<std::size_t>(i)] = MakeProgram(i % 250, "Lib " + std::to_string(i));
   GlobalsRecord globals;
   SetGlobalsDefaults(globals);
   const auto file = dir / "Set.asa";
-  ASSERT_TRUE(SaveLibraryFile(file, globals, ConstProgramSlots(memory.data(), kLibrarySlots)));
+  ASSERT_TRUE(SaveLibraryFile(file, globals, ConstProgramSlots(memory.data(), kProgramCount)));
   std::vector<AStation> programs;
   ASSERT_TRUE(ProgramsOfFile(file, programs));
   ASSERT_EQ(programs.size(), 400u);
@@ -248,7 +248,7 @@ TEST_F(SoundStoreTest, ProgramGivesBackParametersShownNameAndCategory) {
 }
 
 TEST_F(SoundStoreTest, DuplicatesGroupSlotsWithTheSameParameters) {
-  std::vector<AStation> memory(kLibrarySlots);
+  std::vector<AStation> memory(kProgramCount);
   for (int i = 0; i < 400; ++i) memory[static_cast<std::size_t>(i)] = MakeProgram(i, "P" + std::to_string(i));
   memory[250] = MakeProgram(7, "Copy of P7");
   memory[399] = MakeProgram(7, "Another P7");

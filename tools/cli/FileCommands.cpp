@@ -116,8 +116,8 @@ std::array<std::string, 8> RowColumns(int slot, const AStation& record) {
 
 int InspectLibrary(const fs::path& path, bool asJson) {
   GlobalsRecord globals;
-  std::vector<AStation> slots(kLibrarySlots);
-  if (Status s = LoadLibraryFile(path, globals, ProgramSlots(slots.data(), kLibrarySlots)); !s) {
+  std::vector<AStation> slots(kProgramCount);
+  if (Status s = LoadLibraryFile(path, globals, ProgramSlots(slots.data(), kProgramCount)); !s) {
     return Fail("inspect", s);
   }
   if (asJson) {
@@ -126,7 +126,7 @@ int InspectLibrary(const fs::path& path, bool asJson) {
     json.String("file", path.filename().string());
     json.String("kind", "library");
     json.BeginArray("programs");
-    for (int slot = 0; slot < static_cast<int>(kLibrarySlots); ++slot) {
+    for (int slot = 0; slot < static_cast<int>(kProgramCount); ++slot) {
       const auto cols = RowColumns(slot, slots[static_cast<std::size_t>(slot)]);
       json.BeginObject();
       for (std::size_t c = 0; c < cols.size(); ++c) {
@@ -144,7 +144,7 @@ int InspectLibrary(const fs::path& path, bool asJson) {
   std::cout << "File: " << path.filename().string() << " (library)\n";
   std::printf("%-4s %-24s %-13s %-5s %-2s %-4s %-2s %-2s\n", "N", "Name", "Category", "Mode", "P",
               "Oct", "A", "V");
-  for (int slot = 0; slot < static_cast<int>(kLibrarySlots); ++slot) {
+  for (int slot = 0; slot < static_cast<int>(kProgramCount); ++slot) {
     const auto c = RowColumns(slot, slots[static_cast<std::size_t>(slot)]);
     std::printf("%-4s %-24s %-13s %-5s %-2s %-4s %-2s %-2s\n", c[0].c_str(), c[1].c_str(),
                 c[2].c_str(), c[3].c_str(), c[4].c_str(), c[5].c_str(), c[6].c_str(), c[7].c_str());
@@ -227,20 +227,20 @@ int RunImportSyx(const Args& args) {
   // Import into the library as it stands, or into a fresh one when the file does not exist yet.
   GlobalsRecord globals;
   SetGlobalsDefaults(globals);
-  std::vector<AStation> slots(kLibrarySlots);
+  std::vector<AStation> slots(kProgramCount);
   for (AStation& slot : slots) InitProgram(slot);
   std::error_code ec;
   if (fs::exists(library, ec)) {
-    if (Status s = LoadLibraryFile(library, globals, ProgramSlots(slots.data(), kLibrarySlots)); !s) {
+    if (Status s = LoadLibraryFile(library, globals, ProgramSlots(slots.data(), kProgramCount)); !s) {
       return Fail("import-syx", s);
     }
   }
   ImportReport report;
-  if (Status s = ImportSysExBankFile(bank, ProgramSlots(slots.data(), kLibrarySlots), firstFree, report); !s) {
+  if (Status s = ImportSysExBankFile(bank, ProgramSlots(slots.data(), kProgramCount), firstFree, report); !s) {
     return Fail("import-syx", s);
   }
   for (const std::string& line : report.skipped) std::cerr << "skipped " << line << "\n";
-  if (Status s = SaveLibraryFile(library, globals, ConstProgramSlots(slots.data(), kLibrarySlots)); !s) {
+  if (Status s = SaveLibraryFile(library, globals, ConstProgramSlots(slots.data(), kProgramCount)); !s) {
     return Fail("import-syx", s);
   }
   std::cerr << "imported " << report.programsImported << " programs, skipped "
@@ -252,11 +252,11 @@ int RunExportSyx(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("export-syx takes a library file and a .syx file");
   const int flavour = args.Flavour();
   GlobalsRecord globals;
-  std::vector<AStation> slots(kLibrarySlots);
-  if (Status s = LoadLibraryFile(args.positional[0], globals, ProgramSlots(slots.data(), kLibrarySlots)); !s) {
+  std::vector<AStation> slots(kProgramCount);
+  if (Status s = LoadLibraryFile(args.positional[0], globals, ProgramSlots(slots.data(), kProgramCount)); !s) {
     return Fail("export-syx", s);
   }
-  if (Status s = ExportSysExBankFile(args.positional[1], ConstProgramSlots(slots.data(), kLibrarySlots), flavour); !s) {
+  if (Status s = ExportSysExBankFile(args.positional[1], ConstProgramSlots(slots.data(), kProgramCount), flavour); !s) {
     return Fail("export-syx", s);
   }
   return kExitOk;

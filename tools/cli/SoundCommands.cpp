@@ -149,7 +149,7 @@ int Export(const Args& args) {
   std::string ext = Lower(fs::path(*out).extension().string());
   if (ext != ".syx" && ext != ".asa") throw UsageError("sounds export writes a .syx or .asa file");
   if (args.positional.size() < 2) throw UsageError("sounds export takes one or more sound ids");
-  if (args.positional.size() - 1 > kLibrarySlots) {
+  if (args.positional.size() - 1 > kProgramCount) {
     throw UsageError("sounds export takes at most 400 sounds");
   }
   const int flavour = args.Flavour();
@@ -188,10 +188,10 @@ int Export(const Args& args) {
   } else {
     GlobalsRecord globals;
     SetGlobalsDefaults(globals);
-    std::vector<AStation> library(kLibrarySlots);
+    std::vector<AStation> library(kProgramCount);
     for (AStation& slot : library) InitProgram(slot);
     std::copy(programs.begin(), programs.end(), library.begin());
-    saved = SaveLibraryFile(*out, globals, ConstProgramSlots(library.data(), kLibrarySlots));
+    saved = SaveLibraryFile(*out, globals, ConstProgramSlots(library.data(), kProgramCount));
   }
   if (!saved) return Fail(saved.error);
   return kExitOk;
