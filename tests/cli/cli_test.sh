@@ -8,40 +8,11 @@ examples="${1:?usage: cli_test.sh EXAMPLES_DIR}"
 example="$examples/Warm Pad.syx"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-checks=0
+. "$(dirname "$0")/checks.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work/out" "$work/err"; do
-    if [ -s "$f" ]; then echo "--- ${f##*/}:" >&2; head -20 "$f" >&2; fi
-  done
-  exit 1
-}
-pass() { checks=$((checks + 1)); }
-
-# run CODE ARGS...: runs the tool, keeps stdout and stderr, and requires the exit code.
-run() {
-  local want="$1"
-  shift
-  local got=0
-  "$cli" "$@" >"$work/out" 2>"$work/err" || got=$?
-  [ "$got" -eq "$want" ] || fail "waystation-cli $* exited $got, expected $want"
-  pass
-}
-
-# out_has TEXT / err_has TEXT: the last run printed a line containing TEXT.
-out_has() { grep -qF -- "$1" "$work/out" || fail "stdout lacks '$1'"; pass; }
-err_has() { grep -qF -- "$1" "$work/err" || fail "stderr lacks '$1'"; pass; }
 one_line_error() {
   [ "$(wc -l <"$work/err")" -eq 1 ] || fail "stderr is not one line"
   [ ! -s "$work/out" ] || fail "a refused file printed something on stdout"
-  pass
-}
-# json_check PYTHON_EXPRESSION: the last run's stdout is JSON for which the expression holds (d).
-json_check() {
-  python3 -c 'import json,sys; json.load(sys.stdin)' <"$work/out" || fail "stdout is not JSON"
-  python3 -c "import json,sys; d=json.load(sys.stdin); sys.exit(0 if ($1) else 1)" <"$work/out" \
-    || fail "JSON check failed: $1"
   pass
 }
 

@@ -11,33 +11,9 @@ trap 'rm -rf "$work"' EXIT
 # The default database lives under the data folder; keep it inside the test's folder.
 export XDG_DATA_HOME="$work/data"
 db="$work/sounds.sqlite"
-checks=0
+. "$(dirname "$0")/checks.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work/out" "$work/err"; do
-    if [ -s "$f" ]; then echo "--- ${f##*/}:" >&2; head -20 "$f" >&2; fi
-  done
-  exit 1
-}
-pass() { checks=$((checks + 1)); }
-
-run() {
-  local want="$1"
-  shift
-  local got=0
-  "$cli" "$@" >"$work/out" 2>"$work/err" || got=$?
-  [ "$got" -eq "$want" ] || fail "waystation-cli $* exited $got, expected $want"
-  pass
-}
-out_has() { grep -qF -- "$1" "$work/out" || fail "stdout lacks '$1'"; pass; }
-err_has() { grep -qF -- "$1" "$work/err" || fail "stderr lacks '$1'"; pass; }
 one_line_error() { [ "$(wc -l <"$work/err")" -eq 1 ] || fail "stderr is not one line"; pass; }
-json_check() {
-  python3 -c "import json,sys; d=json.load(sys.stdin); sys.exit(0 if ($1) else 1)" <"$work/out" \
-    || fail "JSON check failed: $1"
-  pass
-}
 
 # A library of 400 programs: 300 sounds ("Sound N", categories cycling Bass/Pad/Strings), the
 # last 100 repeat sounds 0..99 as "Echo N".
