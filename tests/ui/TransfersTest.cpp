@@ -207,7 +207,7 @@ class TransfersTest : public QObject {
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
     QMessageBox* stall = BoxNamed(f->form, "GetAllStallBox");
     QVERIFY(stall != nullptr);
-    QCOMPARE(stall->text(), QStringLiteral("Get All stopped at program 160: no reply from the synthesizer"));
+    QCOMPARE(stall->text(), QStringLiteral("Get All stopped at program 160: no reply from the synthesizer after asking 3 times"));
     Synth().SetFaults({});
     for (QAbstractButton* b : stall->buttons()) {
       if (b->text() == QStringLiteral("Resume")) b->click();
