@@ -82,6 +82,8 @@ class Transfers : public QObject {
   BulkTransfer Running() const;
   GetAllState GetAllStatus() const { return getAllState_; }
   int GetAllCursor() const { return getAllCursor_; }
+  // A verify reads back what was written.
+  bool Verifying() const { return verifyDiffers_.has_value(); }
   // Why commands are locked while a bulk transfer runs; empty when none runs.
   QString BusyReason() const;
 
