@@ -324,8 +324,8 @@ bool Transfers::DivertReadBack(const SysExMessage& m) {
     const QString report = VerifyReport(differs, kProgramCount);
     const bool matches = differs.empty();
     verifyDiffers_.reset();
-    emit verifyFinished(matches, report);
     FinishSetAll(true);
+    emit verifyFinished(matches, report);
     return true;
   }
   const bool single = reply == Reply::Program;

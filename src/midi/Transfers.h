@@ -99,7 +99,8 @@ class Transfers : public QObject {
   void getAllFinished();
   // After the writes (and the verify, when asked for) or where it stopped.
   void setAllFinished(bool completed);
-  // A verify read everything back: `matches`, or `report` names what differs.
+  // A verify read everything back (after setAllFinished for a Set All): `matches`, or `report`
+  // names what differs.
   void verifyFinished(bool matches, const QString& report);
   // A bulk transfer started, ended or stopped.
   void stateChanged();
