@@ -21,6 +21,7 @@ void Dispatcher::Dispatch(std::span<const Byte> bytes) {
     return;
   }
   const SysExMessage& m = *parsed;
+  if (divert_ && m.IsDump() && divert_(m)) return;
   switch (m.kind) {
     case MessageKind::CurrentSoundDump: {
       AStation buffer = library_.ProgramBuffer();

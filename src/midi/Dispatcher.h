@@ -15,6 +15,7 @@
 namespace ws {
 
 class Library;
+struct SysExMessage;
 
 class Dispatcher : public QObject {
   Q_OBJECT
@@ -25,6 +26,10 @@ class Dispatcher : public QObject {
   void SetFlavour(int flavour) { flavour_ = flavour; }
   // f() gives the slot of the selected list row, or -1; a current sound is also copied there.
   void SetSelectedSlotProvider(std::function<int()> provider) { selectedSlot_ = std::move(provider); }
+
+  // f(message) sees every dump first; when it returns true the dump is taken away (a verify's
+  // read back) and the library stays as it is.
+  void SetDivert(std::function<bool(const SysExMessage&)> divert) { divert_ = std::move(divert); }
 
   // One whole received message, F0 .. F7. A message that is not a dump of this flavour's device
   // changes nothing.
@@ -42,6 +47,7 @@ class Dispatcher : public QObject {
   Library& library_;
   int flavour_;
   std::function<int()> selectedSlot_;
+  std::function<bool(const SysExMessage&)> divert_;
 };
 
 }  // namespace ws

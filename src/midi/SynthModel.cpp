@@ -52,10 +52,13 @@ std::vector<Bytes> SynthModel::Receive(std::span<const Byte> message, MidiTime s
   const Result<SysExMessage> parsed = ParseMessage(message, flavour_);
   if (!parsed) return replies;
   if (!parsed->IsDump()) {
+    if (std::ranges::count(faults_.ignoredRequests, requestsReceived_++) > 0) return replies;
     if (faults_.answerLimit >= 0 && requestsAnswered_ >= faults_.answerLimit) return replies;
     if (auto reply = Answer(message)) {
       ++requestsAnswered_;
-      ApplyFaults(*reply, replies_++);
+      const int index = replies_++;
+      ApplyFaults(*reply, index);
+      if (index == faults_.repeatedReply) replies.push_back(*reply);
       replies.push_back(std::move(*reply));
     }
     return replies;
@@ -110,12 +113,12 @@ bool SynthModel::Store(std::span<const Byte> m) {
       return true;
     case ProgramDump:
       if (!IsValidSlot(slot)) return false;
-      SetParams(programs_[slot], data);
+      StoreProgram(slot, data);
       return true;
     case ProgramPairDump:
       if (!IsValidSlot(slot) || !IsValidSlot(slot + 1)) return false;
-      SetParams(programs_[slot], data);
-      SetParams(programs_[slot + 1], data + kParamCount);
+      StoreProgram(slot, data);
+      StoreProgram(slot + 1, data + kParamCount);
       return true;
     case GlobalsDump:
       std::copy_n(data, kGlobalsSize, globals_.bytes.begin());
@@ -123,6 +126,12 @@ bool SynthModel::Store(std::span<const Byte> m) {
     default:
       return false;
   }
+}
+
+void SynthModel::StoreProgram(int slot, const Byte* params) {
+  AStation& program = programs_[static_cast<std::size_t>(slot)];
+  SetParams(program, params);
+  if (ProgramOfSlot(slot) == faults_.wrongStore) program.params[0] = static_cast<Byte>((program.params[0] + 1) & 0x7F);
 }
 
 void SynthModel::ApplyFaults(Bytes& reply, int index) const {

@@ -17,9 +17,13 @@
 
 namespace ws {
 
-// Faults for tests. Reply indexes count the replies sent, from 0.
+// Faults for tests. Reply indexes count the replies sent, request indexes the requests
+// received, both from 0.
 struct SynthFaults {
   int answerLimit = -1;           // answers this many requests, then stays silent
+  std::vector<int> ignoredRequests;  // these requests go unanswered (a lost message)
+  int repeatedReply = -1;         // this reply is sent twice, as a late duplicate
+  int wrongStore = -1;            // program 100..499 stored with its first parameter byte changed
   int wrongProgramReply = -1;     // this reply names (and carries) another program...
   int wrongProgramOffset = 2;     // ...this many programs further on
   int corruptReply = -1;          // this reply has one byte replaced...
@@ -64,6 +68,7 @@ class SynthModel {
  private:
   std::optional<Bytes> Answer(std::span<const Byte> m);
   bool Store(std::span<const Byte> m);
+  void StoreProgram(int slot, const Byte* params);
   void ApplyFaults(Bytes& reply, int index) const;
 
   int flavour_;
@@ -74,6 +79,7 @@ class SynthModel {
   std::chrono::nanoseconds storeTime_{0};
   std::vector<Bytes> received_;
   int requestsAnswered_ = 0;
+  int requestsReceived_ = 0;
   int replies_ = 0;
   int dumpsStored_ = 0;
   int dumpsDropped_ = 0;

@@ -1,11 +1,13 @@
 #include "midi/Transfers.h"
 
+#include <algorithm>
 #include <random>
 
 #include "midi/Dispatcher.h"
 #include "midi/MidiControls.h"
 #include "midi/MidiService.h"
 #include "model/Flavour.h"
+#include "sysex/Message.h"
 
 namespace ws {
 namespace {
@@ -23,15 +25,25 @@ Transfers::Transfers(MidiService& midi, OutgoingQueue& queue, Library& library, 
                      QObject* parent)
     : QObject(parent), midi_(midi), queue_(queue), library_(library), flavour_(EditorFlavour()) {
   MakeTimer(getAllPauseTimer_);
-  MakeTimer(stallTimer_);
+  MakeTimer(replyTimer_);
   MakeTimer(setAllEndTimer_);
   queue_.SetStoreTime(timings_.storeTime);
   connect(&getAllPauseTimer_, &QTimer::timeout, this, [this] {
     if (getAllState_ == GetAllState::Running) RequestPairAtCursor();
   });
-  connect(&stallTimer_, &QTimer::timeout, this, &Transfers::CheckStall);
-  connect(&setAllEndTimer_, &QTimer::timeout, this, [this] { FinishSetAll(true); });
-  connect(&dispatcher, &Dispatcher::pairArrived, this, &Transfers::OnPairArrived);
+  connect(&replyTimer_, &QTimer::timeout, this, &Transfers::CheckReply);
+  connect(&setAllEndTimer_, &QTimer::timeout, this, [this] {
+    if (setAllVerify_) {
+      StartSetAllVerify();
+    } else {
+      FinishSetAll(true);
+    }
+  });
+  connect(&dispatcher, &Dispatcher::currentSoundArrived, this, [this] { OnReply(Reply::CurrentSound, -1); });
+  connect(&dispatcher, &Dispatcher::programArrived, this, [this](int slot) { OnReply(Reply::Program, slot); });
+  connect(&dispatcher, &Dispatcher::pairArrived, this, [this](int slot) { OnReply(Reply::Pair, slot); });
+  connect(&dispatcher, &Dispatcher::globalsArrived, this, [this] { OnReply(Reply::Globals, -1); });
+  dispatcher.SetDivert([this](const SysExMessage& m) { return DivertReadBack(m); });
 }
 
 Transfers::~Transfers() = default;
@@ -44,6 +56,7 @@ void Transfers::SetTimings(const TransferTimings& timings) {
 BulkTransfer Transfers::Running() const {
   if (setAllSnapshot_) return BulkTransfer::SetAll;
   if (getAllState_ == GetAllState::Running) return BulkTransfer::GetAll;
+  if (verifyDiffers_) return BulkTransfer::Verify;
   return BulkTransfer::None;
 }
 
@@ -53,6 +66,8 @@ QString Transfers::BusyReason() const {
       return QStringLiteral("Get All is running: sending, loading and changing programs wait until it ends or is cancelled.");
     case BulkTransfer::SetAll:
       return QStringLiteral("Set All is running: sending, loading and changing programs wait until it ends or is cancelled.");
+    case BulkTransfer::Verify:
+      return QStringLiteral("Verify is running: sending, loading and changing programs wait until it ends or is cancelled.");
     case BulkTransfer::None: break;
   }
   return {};
@@ -63,6 +78,7 @@ Status Transfers::Refusal(const char* what, bool needsInput) const {
   switch (Running()) {
     case BulkTransfer::GetAll: return Status::Fail(command + " has to wait: Get All is running");
     case BulkTransfer::SetAll: return Status::Fail(command + " has to wait: Set All is running");
+    case BulkTransfer::Verify: return Status::Fail(command + " has to wait: Verify is running");
     case BulkTransfer::None: break;
   }
   if (!midi_.IsOutputOpen()) return Status::Fail(command + " needs an open MIDI output");
@@ -78,31 +94,46 @@ void Transfers::SendRequest(Bytes message) {
 
 Status Transfers::RequestCurrentSound() {
   if (Status s = Refusal("Get Curr Sound", true); !s) return s;
-  SendRequest(CurrentSoundRequestMessage(flavour_));
+  Ask(CurrentSoundRequestMessage(flavour_), Reply::CurrentSound, -1, QStringLiteral("Get Curr Sound"));
   return Status::Ok();
 }
 
 Status Transfers::RequestProgram(int programNumber) {
   if (Status s = Refusal("Get Program nr", true); !s) return s;
-  SendRequest(ProgramRequestMessage(programNumber, flavour_));
+  Ask(ProgramRequestMessage(programNumber, flavour_), Reply::Program, programNumber - kFirstProgram,
+      QStringLiteral("Get Program nr"));
   return Status::Ok();
 }
 
 Status Transfers::RequestGlobals() {
   if (Status s = Refusal("Get Globals", true); !s) return s;
-  SendRequest(GlobalsRequestMessage(flavour_));
+  Ask(GlobalsRequestMessage(flavour_), Reply::Globals, -1, QStringLiteral("Get Globals"));
   return Status::Ok();
 }
 
-Status Transfers::SendCurrentSound(const AStation& record) {
-  if (Status s = Refusal("Set Curr Sound", false); !s) return s;
+Status Transfers::SendCurrentSound(const AStation& record, bool verify) {
+  if (Status s = Refusal("Set Curr Sound", verify); !s) return s;
   SendRequest(CurrentSoundDumpMessage(record, flavour_));
+  if (verify) {
+    verifyDiffers_.emplace();
+    verifySent_ = record;
+    emit stateChanged();
+    Ask(CurrentSoundRequestMessage(flavour_), Reply::CurrentSound, -1, QStringLiteral("Verify"));
+  }
   return Status::Ok();
 }
 
-Status Transfers::SendProgram(int programNumber, const AStation& record) {
-  if (Status s = Refusal("Set Program nr", false); !s) return s;
+Status Transfers::SendProgram(int programNumber, const AStation& record, bool verify) {
+  if (Status s = Refusal("Set Program nr", verify); !s) return s;
   SendRequest(ProgramDumpMessage(record, programNumber, flavour_));
+  if (verify) {
+    verifyDiffers_.emplace();
+    verifySent_ = record;
+    emit stateChanged();
+    // The queue holds the request back until the synthesizer has stored the dump.
+    Ask(ProgramRequestMessage(programNumber, flavour_), Reply::Program, programNumber - kFirstProgram,
+        QStringLiteral("Verify"));
+  }
   return Status::Ok();
 }
 
@@ -110,6 +141,213 @@ Status Transfers::SendGlobals(const GlobalsRecord& globals) {
   if (Status s = Refusal("Set Globals", false); !s) return s;
   SendRequest(GlobalsDumpMessage(globals, flavour_));
   return Status::Ok();
+}
+
+// Awaited replies -----------------------------------------------------------------------------
+
+void Transfers::Ask(Bytes request, Reply reply, int slot, QString what) {
+  StopAwaiting();
+  awaited_ = AwaitedReply{std::move(request), reply, slot, 0, std::move(what)};
+  SendAwaited();
+}
+
+void Transfers::SendAwaited() {
+  ++awaited_->asks;
+  // The watch is armed once the request has left; a message that leaves at once runs `done`
+  // inside Send, so the ticket may name one that has gone, which Cancel shrugs off.
+  awaitedTicket_ = queue_.Send(awaited_->request, [this](const QString& error) {
+    awaitedTicket_ = 0;
+    if (!awaited_) return;
+    if (error.isEmpty()) {
+      ArmReplyWatch();
+      return;
+    }
+    const bool globals = awaited_->reply == Reply::Globals;
+    StopAwaiting();
+    if (getAllState_ == GetAllState::Running) {
+      StopGetAll(GetAllState::Stalled);
+      emit errorOccurred(globals ? QStringLiteral("Get All stopped before program 100: %1").arg(error)
+                                 : QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(getAllCursor_)).arg(error));
+    } else if (setAllSnapshot_) {
+      emit errorOccurred(QStringLiteral("Verify stopped at program %1: %2").arg(ProgramOfSlot(2 * verifyCursor_)).arg(error));
+      FinishSetAll(false);
+    } else if (verifyDiffers_) {
+      verifyDiffers_.reset();
+      emit errorOccurred(error);
+      emit stateChanged();
+    } else {
+      emit errorOccurred(error);
+    }
+  });
+}
+
+MidiTime Transfers::SilenceSince() const {
+  // Silence is counted from when the request has left the cable or the last byte arrived.
+  return std::max(midi_.WireIdleAt(), midi_.LastInputActivity());
+}
+
+std::chrono::milliseconds Transfers::ReplyWait() const {
+  return awaited_->asks <= kRepeats ? timings_.retryInterval : timings_.stallTimeout;
+}
+
+void Transfers::ArmReplyWatch() { StartTimerAt(replyTimer_, SilenceSince() + ReplyWait()); }
+
+void Transfers::CheckReply() {
+  if (!awaited_) return;
+  if (MidiClock::now() < SilenceSince() + ReplyWait()) {
+    ArmReplyWatch();
+    return;
+  }
+  if (awaited_->asks <= kRepeats) {
+    SendAwaited();
+    return;
+  }
+  Unanswered();
+}
+
+void Transfers::StopAwaiting() {
+  replyTimer_.stop();
+  if (awaitedTicket_ != 0) queue_.Cancel(awaitedTicket_);
+  awaitedTicket_ = 0;
+  awaited_.reset();
+}
+
+bool Transfers::Awaits(Reply reply, int slot) const {
+  if (!awaited_ || awaited_->reply != reply) return false;
+  switch (reply) {
+    case Reply::Program: return awaited_->slot == slot;
+    // A pair answers for the slot it was asked for whichever of its two programs that is.
+    case Reply::Pair: return awaited_->slot == slot || awaited_->slot == slot + 1;
+    case Reply::CurrentSound:
+    case Reply::Globals: break;
+  }
+  return true;
+}
+
+void Transfers::OnReply(Reply reply, int slot) {
+  // A reply nobody waits for (a late one after a repeat) is kept where it belongs and moves nothing.
+  if (!Awaits(reply, slot)) return;
+  StopAwaiting();
+  if (getAllState_ != GetAllState::Running) return;
+  if (reply == Reply::Globals) {
+    StartTimerAt(getAllPauseTimer_, midi_.WireIdleAt() + timings_.getAllPause);
+    return;
+  }
+  getAllCursor_ = slot + 2;
+  emit progressChanged(getAllCursor_);
+  if (getAllState_ != GetAllState::Running) return;  // stopped by a receiver of the signal
+  if (getAllCursor_ < kProgramCount) {
+    RequestPairAtCursor();
+    return;
+  }
+  getAllCursor_ = 0;
+  StopGetAll(GetAllState::Idle);
+  library_.SetProgramBuffer(library_.Slot(0));
+  emit progressChanged(0);
+  emit getAllFinished();
+}
+
+void Transfers::Unanswered() {
+  const QString silence =
+      QStringLiteral("no reply from the synthesizer after asking %1 times").arg(awaited_->asks);
+  const QString what = awaited_->what;
+  const bool globals = awaited_->reply == Reply::Globals;
+  StopAwaiting();
+  if (getAllState_ == GetAllState::Running) {
+    StopGetAll(GetAllState::Stalled);
+    emit getAllStalled(globals ? QStringLiteral("Get All stopped at the global settings: %1").arg(silence)
+                               : QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(getAllCursor_)).arg(silence));
+  } else if (setAllSnapshot_) {
+    emit errorOccurred(QStringLiteral("Verify stopped at program %1: %2").arg(ProgramOfSlot(2 * verifyCursor_)).arg(silence));
+    FinishSetAll(false);
+  } else {
+    if (verifyDiffers_) {
+      verifyDiffers_.reset();
+      emit stateChanged();
+    }
+    emit errorOccurred(QStringLiteral("%1: %2").arg(what, silence));
+  }
+}
+
+// Verify --------------------------------------------------------------------------------------
+
+namespace {
+
+QString VerifyReport(const std::vector<int>& differs, int compared) {
+  if (differs.empty()) {
+    if (compared == 0) return QStringLiteral("Verify: the current sound matches what was sent");
+    if (compared == 1) return QStringLiteral("Verify: the program matches what was sent");
+    return QStringLiteral("Verify: all %1 programs match what was sent").arg(compared);
+  }
+  if (differs.front() < 0) return QStringLiteral("Verify: the current sound differs from what was sent");
+  if (differs.size() == 1) return QStringLiteral("Verify: program %1 differs from what was sent").arg(differs.front());
+  QStringList names;
+  for (int n : differs) names << QString::number(n);
+  const QString last = names.takeLast();
+  return QStringLiteral("Verify: programs %1 and %2 differ from what was sent").arg(names.join(QStringLiteral(", ")), last);
+}
+
+bool SameParams(const AStation& sent, const Byte* read) {
+  return std::equal(sent.params.begin(), sent.params.end(), read);
+}
+
+}  // namespace
+
+bool Transfers::DivertReadBack(const SysExMessage& m) {
+  // While a verify runs, no program read back may land in the library.
+  if (!verifyDiffers_) return false;
+  Reply reply{};
+  switch (m.kind) {
+    case MessageKind::CurrentSoundDump: reply = Reply::CurrentSound; break;
+    case MessageKind::ProgramDump: reply = Reply::Program; break;
+    case MessageKind::ProgramPairDump: reply = Reply::Pair; break;
+    default: return false;
+  }
+  if (!awaited_ || awaited_->reply != reply || (reply != Reply::CurrentSound && awaited_->slot != m.firstSlot)) {
+    return true;
+  }
+  StopAwaiting();
+  std::vector<int>& differs = *verifyDiffers_;
+  if (setAllSnapshot_) {
+    const ProgramMemory& sent = *setAllSnapshot_;
+    for (int i = 0; i < 2; ++i) {
+      const int slot = m.firstSlot + i;
+      if (!SameParams(sent[static_cast<std::size_t>(slot)], m.Params(i))) differs.push_back(ProgramOfSlot(slot));
+    }
+    ++verifyCursor_;
+    emit progressChanged(2 * verifyCursor_);
+    if (!setAllSnapshot_) return true;  // cancelled by a receiver of the signal
+    if (verifyCursor_ < kPairCount) {
+      RequestVerifyPair();
+      return true;
+    }
+    const QString report = VerifyReport(differs, kProgramCount);
+    const bool matches = differs.empty();
+    verifyDiffers_.reset();
+    FinishSetAll(true);
+    emit verifyFinished(matches, report);
+    return true;
+  }
+  const bool single = reply == Reply::Program;
+  if (!SameParams(verifySent_, m.Params())) differs.push_back(single ? ProgramOfSlot(m.firstSlot) : -1);
+  const QString report = VerifyReport(differs, single ? 1 : 0);
+  const bool matches = differs.empty();
+  verifyDiffers_.reset();
+  emit verifyFinished(matches, report);
+  emit stateChanged();
+  return true;
+}
+
+void Transfers::StartSetAllVerify() {
+  verifyDiffers_.emplace();
+  verifyCursor_ = 0;
+  RequestVerifyPair();
+}
+
+void Transfers::RequestVerifyPair() {
+  const int slot = 2 * verifyCursor_;
+  const ProgramAddress a = AddressOfSlot(slot);
+  Ask(ProgramPairRequestMessage(a.number, a.bank, flavour_), Reply::Pair, slot, QStringLiteral("Verify"));
 }
 
 // Get All -------------------------------------------------------------------------------------
@@ -120,15 +358,7 @@ Status Transfers::StartGetAll() {
   getAllCursor_ = 0;
   getAllState_ = GetAllState::Running;
   emit stateChanged();
-  getAllRequest_ = queue_.Send(GlobalsRequestMessage(flavour_), [this](const QString& error) {
-    getAllRequest_ = 0;
-    if (!error.isEmpty()) {
-      StopGetAll(GetAllState::Stalled);
-      emit errorOccurred(QStringLiteral("Get All stopped before program 100: %1").arg(error));
-      return;
-    }
-    StartTimerAt(getAllPauseTimer_, midi_.WireIdleAt() + timings_.getAllPause);
-  });
+  Ask(GlobalsRequestMessage(flavour_), Reply::Globals, -1, QStringLiteral("Get All"));
   return Status::Ok();
 }
 
@@ -143,71 +373,23 @@ Status Transfers::ResumeGetAll() {
 
 void Transfers::RequestPairAtCursor() {
   const ProgramAddress a = AddressOfSlot(getAllCursor_);
-  getAllRequest_ = queue_.Send(ProgramPairRequestMessage(a.number, a.bank, flavour_), [this](const QString& error) {
-    getAllRequest_ = 0;
-    if (getAllState_ != GetAllState::Running) return;
-    if (error.isEmpty()) {
-      ArmStallWatch();
-      return;
-    }
-    StopGetAll(GetAllState::Stalled);
-    emit errorOccurred(QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(getAllCursor_)).arg(error));
-  });
-}
-
-void Transfers::OnPairArrived(int firstSlot) {
-  // Only the awaited pair moves the chain: a reply for another program is kept where it belongs,
-  // but following it would skip programs and still end as if all had arrived.
-  if (getAllState_ != GetAllState::Running || getAllCursor_ < firstSlot || getAllCursor_ > firstSlot + 1) {
-    return;
-  }
-  getAllCursor_ = firstSlot + 2;
-  emit progressChanged(getAllCursor_);
-  if (getAllState_ != GetAllState::Running) return;  // stopped by a receiver of the signal
-  if (getAllCursor_ < kProgramCount) {
-    RequestPairAtCursor();
-    return;
-  }
-  getAllCursor_ = 0;
-  StopGetAll(GetAllState::Idle);
-  library_.SetProgramBuffer(library_.Slot(0));
-  emit progressChanged(0);
-  emit getAllFinished();
+  Ask(ProgramPairRequestMessage(a.number, a.bank, flavour_), Reply::Pair, getAllCursor_, QStringLiteral("Get All"));
 }
 
 void Transfers::StopGetAll(GetAllState state) {
   getAllPauseTimer_.stop();
-  stallTimer_.stop();
-  if (getAllRequest_ != 0) queue_.Cancel(getAllRequest_);
-  getAllRequest_ = 0;
+  if (getAllState_ == GetAllState::Running) StopAwaiting();
   const bool changed = getAllState_ != state;
   getAllState_ = state;
   if (changed) emit stateChanged();
 }
 
-void Transfers::ArmStallWatch() {
-  // Silence is counted from when the request has left the cable or the last byte arrived.
-  const MidiTime since = std::max(midi_.WireIdleAt(), midi_.LastInputActivity());
-  StartTimerAt(stallTimer_, since + timings_.stallTimeout);
-}
-
-void Transfers::CheckStall() {
-  if (getAllState_ != GetAllState::Running) return;
-  const MidiTime since = std::max(midi_.WireIdleAt(), midi_.LastInputActivity());
-  if (MidiClock::now() < since + timings_.stallTimeout) {
-    StartTimerAt(stallTimer_, since + timings_.stallTimeout);
-    return;
-  }
-  StopGetAll(GetAllState::Stalled);
-  emit getAllStalled(QStringLiteral("Get All stopped at program %1: no reply from the synthesizer")
-                         .arg(ProgramOfSlot(getAllCursor_)));
-}
-
 // Set All -------------------------------------------------------------------------------------
 
-Status Transfers::StartSetAll() {
-  if (Status s = Refusal("Set All", false); !s) return s;
+Status Transfers::StartSetAll(bool verify) {
+  if (Status s = Refusal("Set All", verify); !s) return s;
   setAllSnapshot_ = std::make_unique<ProgramMemory>(library_.Slots());
+  setAllVerify_ = verify;
   setAllNext_ = 0;
   emit stateChanged();
   SendNextSetAllPair();
@@ -246,6 +428,11 @@ void Transfers::SendNextSetAllPair() {
 void Transfers::FinishSetAll(bool completed) {
   if (!setAllSnapshot_) return;
   setAllEndTimer_.stop();
+  if (verifyDiffers_) {
+    StopAwaiting();
+    verifyDiffers_.reset();
+  }
+  setAllVerify_ = false;
   if (setAllPair_ != 0) queue_.Cancel(setAllPair_);
   setAllPair_ = 0;
   setAllSnapshot_.reset();
@@ -257,15 +444,21 @@ void Transfers::FinishSetAll(bool completed) {
 void Transfers::Cancel() {
   if (setAllSnapshot_) FinishSetAll(false);
   if (getAllState_ == GetAllState::Running) StopGetAll(GetAllState::Stalled);
+  if (verifyDiffers_) {
+    StopAwaiting();
+    verifyDiffers_.reset();
+    emit stateChanged();
+  }
 }
 
 void Transfers::Interrupt(const QString& reason, bool userAsked) {
   if (setAllSnapshot_) {
     const int slot = 2 * setAllNext_;
-    emit errorOccurred(QStringLiteral("Set All stopped at programs %1 and %2: %3")
-                           .arg(ProgramOfSlot(slot))
-                           .arg(ProgramOfSlot(slot + 1))
-                           .arg(reason));
+    emit errorOccurred(verifyDiffers_ ? QStringLiteral("Verify stopped at program %1: %2").arg(ProgramOfSlot(2 * verifyCursor_)).arg(reason)
+                                      : QStringLiteral("Set All stopped at programs %1 and %2: %3")
+                                            .arg(ProgramOfSlot(slot))
+                                            .arg(ProgramOfSlot(slot + 1))
+                                            .arg(reason));
     FinishSetAll(false);
   }
   if (getAllState_ == GetAllState::Running) {
@@ -273,6 +466,12 @@ void Transfers::Interrupt(const QString& reason, bool userAsked) {
     // Nothing is lost and the window shows how to resume; only a port that went is news.
     if (!userAsked) emit getAllStalled(QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(getAllCursor_)).arg(reason));
   }
+  if (verifyDiffers_) {
+    verifyDiffers_.reset();
+    if (!userAsked) emit errorOccurred(QStringLiteral("Verify stopped: %1").arg(reason));
+    emit stateChanged();
+  }
+  StopAwaiting();  // a single request waits in vain once the port has gone
 }
 
 // Test notes ----------------------------------------------------------------------------------

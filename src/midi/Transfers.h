@@ -4,12 +4,16 @@
 // runs, the other and every single request or send are refused with a reason, and the window
 // disables the commands that would send or change PC memory or the Program Buffer.
 //
+// Every request (current sound, program, pair, globals) that meets retryInterval of silence is
+// sent again, at most kRepeats times; silence for stallTimeout after the last one gives up. A
+// read is harmless to repeat; a write never is, so dumps are sent once.
 // Get All: the globals request, a pause, then one pair request per pair dump until slot 399 is
-// filled. Silence for stallTimeout while a pair is awaited stops it; Cancel, a lost port or a
-// Disconnect stop it too. A stopped Get All keeps what arrived and Resume asks again from the
-// first missing pair.
+// filled. A request that stays unanswered stops it; Cancel, a lost port or a Disconnect stop it
+// too. A stopped Get All keeps what arrived and Resume asks again from the first missing pair.
 // Set All: sends a snapshot of the 400 records taken when it starts, so nothing done to PC
 // memory while it runs can mix two libraries on the synthesizer.
+// Verify (after Set All, Set Program nr or Set Curr Sound, when asked for): reads back what was
+// written, compares it byte for byte with what was sent and leaves the library as it was.
 
 #include <QObject>
 #include <QString>
@@ -17,6 +21,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "library/Library.h"
@@ -26,16 +31,21 @@
 namespace ws {
 
 class Dispatcher;
+struct SysExMessage;
 class MidiService;
 
 struct TransferTimings {
-  std::chrono::milliseconds stallTimeout{2000};  // silence that stops a Get All
+  std::chrono::milliseconds stallTimeout{2000};  // silence after the last repeat that gives up
+  std::chrono::milliseconds retryInterval{500};  // silence after which a request is repeated
   std::chrono::milliseconds storeTime{80};       // the synthesizer stores a dump in this time
   std::chrono::milliseconds getAllPause{100};    // between the globals and the first pair request
 };
 
 enum class GetAllState { Idle, Running, Stalled };  // Stalled: stopped with programs missing
-enum class BulkTransfer { None, GetAll, SetAll };
+enum class BulkTransfer { None, GetAll, SetAll, Verify };  // Verify: after a single write
+
+// How often an unanswered request is sent again.
+inline constexpr int kRepeats = 2;
 
 class Transfers : public QObject {
   Q_OBJECT
@@ -55,13 +65,14 @@ class Transfers : public QObject {
   Status RequestCurrentSound();
   Status RequestProgram(int programNumber);  // 100..499
   Status RequestGlobals();
-  Status SendCurrentSound(const AStation& record);
-  Status SendProgram(int programNumber, const AStation& record);
+  // With `verify`, the write is read back and verifyFinished reports the outcome.
+  Status SendCurrentSound(const AStation& record, bool verify = false);
+  Status SendProgram(int programNumber, const AStation& record, bool verify = false);
   Status SendGlobals(const GlobalsRecord& globals);
 
   Status StartGetAll();
   Status ResumeGetAll();
-  Status StartSetAll();
+  Status StartSetAll(bool verify = false);
   // Stops whichever bulk transfer runs; a Get All stays resumable.
   void Cancel();
   // The port went or is about to go: stops both. A Set All always reports where it stopped,
@@ -71,6 +82,8 @@ class Transfers : public QObject {
   BulkTransfer Running() const;
   GetAllState GetAllStatus() const { return getAllState_; }
   int GetAllCursor() const { return getAllCursor_; }
+  // A verify reads back what was written.
+  bool Verifying() const { return verifyDiffers_.has_value(); }
   // Why commands are locked while a bulk transfer runs; empty when none runs.
   QString BusyReason() const;
 
@@ -84,19 +97,43 @@ class Transfers : public QObject {
   void errorOccurred(const QString& text);
   void getAllStalled(const QString& text);
   void getAllFinished();
+  // After the writes (and the verify, when asked for) or where it stopped.
   void setAllFinished(bool completed);
+  // A verify read everything back (after setAllFinished for a Set All): `matches`, or `report`
+  // names what differs.
+  void verifyFinished(bool matches, const QString& report);
   // A bulk transfer started, ended or stopped.
   void stateChanged();
 
  private:
+  // What an awaited request is answered by.
+  enum class Reply { CurrentSound, Program, Pair, Globals };
+  struct AwaitedReply {
+    Bytes request;
+    Reply reply{};
+    int slot = -1;  // Program, Pair: the (first) slot
+    int asks = 0;
+    QString what;  // "Get Program nr" and the like, for the report of an unanswered request
+  };
+
   Status Refusal(const char* what, bool needsInput) const;
   void SendRequest(Bytes message);
+  void Ask(Bytes request, Reply reply, int slot, QString what);
+  void SendAwaited();
+  MidiTime SilenceSince() const;
+  std::chrono::milliseconds ReplyWait() const;
+  void ArmReplyWatch();
+  void CheckReply();
+  void StopAwaiting();
+  bool Awaits(Reply reply, int slot) const;
+  void OnReply(Reply reply, int slot);
+  void Unanswered();
+  bool DivertReadBack(const SysExMessage& m);
   void RequestPairAtCursor();
-  void OnPairArrived(int firstSlot);
   void StopGetAll(GetAllState state);
-  void ArmStallWatch();
-  void CheckStall();
   void SendNextSetAllPair();
+  void StartSetAllVerify();
+  void RequestVerifyPair();
   void FinishSetAll(bool completed);
 
   MidiService& midi_;
@@ -107,11 +144,19 @@ class Transfers : public QObject {
 
   GetAllState getAllState_ = GetAllState::Idle;
   int getAllCursor_ = 0;
-  OutgoingQueue::Ticket getAllRequest_ = 0;
   QTimer getAllPauseTimer_;
-  QTimer stallTimer_;
+
+  std::optional<AwaitedReply> awaited_;
+  OutgoingQueue::Ticket awaitedTicket_ = 0;
+  QTimer replyTimer_;
+
+  // A verify runs: the program numbers that differ so far; -1 stands for the current sound.
+  std::optional<std::vector<int>> verifyDiffers_;
+  AStation verifySent_;  // a single write being verified
+  int verifyCursor_ = 0;  // Set All verify: index 0..199 of the pair read back
 
   std::unique_ptr<ProgramMemory> setAllSnapshot_;  // set while Set All runs
+  bool setAllVerify_ = false;
   int setAllNext_ = 0;                             // index 0..199 of the next pair
   OutgoingQueue::Ticket setAllPair_ = 0;
   QTimer setAllEndTimer_;

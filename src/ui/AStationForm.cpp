@@ -1,6 +1,7 @@
 #include "ui/AStationForm.h"
 
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +66,13 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   });
   connect(&transfers, &Transfers::setAllFinished, this, [this](bool completed) {
     if (completed) ShowStatus(QStringLiteral("Set All: 400 programs sent."));
+  });
+  connect(&transfers, &Transfers::verifyFinished, this, [this](bool matches, const QString& report) {
+    if (matches) {
+      ShowStatus(report);
+    } else {
+      ShowError(report);
+    }
   });
   connect(&session_.dispatcher(), &Dispatcher::programArrived, w_.pgProgramsList, &QProgressBar::setValue);
   connect(&session_, &Session::midiControlsChanged, this, &TAStationForm::UpdateMidiControls);
@@ -232,7 +240,11 @@ std::unique_ptr<QMessageBox> WarningQuestion(const char* text, QWidget* parent) 
 }  // namespace
 
 std::unique_ptr<QMessageBox> SetAllQuestion(QWidget* parent) {
-  return WarningQuestion(kSetAllQuestion, parent);
+  auto box = WarningQuestion(kSetAllQuestion, parent);
+  auto* verify = new QCheckBox(QStringLiteral("Verify after writing"));
+  verify->setChecked(true);
+  box->setCheckBox(verify);
+  return box;
 }
 
 std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent) {
@@ -240,8 +252,10 @@ std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent) {
 }
 
 void TAStationForm::BtnSetAllClick() {
-  const auto answer = SetAllQuestion(this)->exec();
-  if (answer == QMessageBox::Yes) ShowRefusal(session_.transfers().StartSetAll());
+  const auto question = SetAllQuestion(this);
+  if (question->exec() == QMessageBox::Yes) {
+    ShowRefusal(session_.transfers().StartSetAll(question->checkBox()->isChecked()));
+  }
   // The question took the focus; give it back where a stray key press cannot close the window.
   w_.lvPrograms->setFocus();
 }

@@ -95,7 +95,7 @@ run 0 convert --help
 out_has "usage: waystation-cli convert IN OUT"
 ! grep -q "PORTS:" "$work/out" || fail "convert takes no ports"; pass
 run 0 help
-out_has "set-all LIBRARY.asa --yes [PORTS]"
+out_has "set-all LIBRARY.asa --yes [--backup FILE.asa] [--verify] [PORTS]"
 run 2 help frobnicate
 err_has "unknown command 'frobnicate'"
 
@@ -175,5 +175,18 @@ err_has "input 'Emulated A-Station', output 'Emulated A-Station'"
 [ "$(stat -c %s "$work/p150.syx")" -eq 142 ] || fail "get-program file"; pass
 run 0 set-program 151 "$work/p150.syx" --emulated --flavour k
 err_has "output 'Emulated K-Station'"
+# Writes read back with --verify; --backup keeps the synthesizer's memory before Set All.
+run 0 set-program 152 "$work/p150.syx" --emulated --verify
+err_has "Verify: the program matches what was sent"
+run 0 set-current "$work/p150.syx" --emulated --verify
+err_has "Verify: the current sound matches what was sent"
+run 0 get-all -o "$work/Synth.asa" --emulated
+run 0 set-all "$work/Lib.asa" --yes --emulated --backup "$work/Backup.asa" --verify
+err_has "Backup: $work/Backup.asa"
+err_has "Verify: all 400 programs match what was sent"
+cmp -s "$work/Synth.asa" "$work/Backup.asa" || fail "the backup is not the synthesizer's memory"; pass
+run 1 set-all "$work/Lib.asa" --yes --emulated --backup "$work/missing-folder/B.asa"
+err_has "does not exist"
+run 2 set-all "$work/Lib.asa" --yes --emulated --backup "$work/B.syx"
 
 echo "cli_test: $checks passed, 0 failed"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "EventLoop.h"
@@ -22,7 +23,9 @@ class SessionTest : public ::testing::Test {
     session.SetFlavour(kFlavourAStation);
     TransferTimings t;
     t.stallTimeout = 300ms;
+    t.retryInterval = 100ms;
     session.transfers().SetTimings(t);
+    QObject::connect(&session.transfers(), &Transfers::verifyFinished, [this](bool, const QString& r) { verifies << r; });
     QObject::connect(&session.transfers(), &Transfers::progressChanged, [this](int v) { progress.push_back(v); });
     QObject::connect(&session.transfers(), &Transfers::errorOccurred, [this](const QString& e) { errors << e; });
     QObject::connect(&session.transfers(), &Transfers::getAllStalled, [this](const QString& s) { stalls << s; });
@@ -53,7 +56,7 @@ class SessionTest : public ::testing::Test {
   Session session{midi};
   EmulatedSynth& synth = midi.Emulator(kFlavourAStation);
   std::vector<int> progress;
-  QStringList errors, stalls;
+  QStringList errors, stalls, verifies;
   std::vector<bool> setAllResults;
   int finished = 0, shown = 0;
 };
@@ -108,19 +111,22 @@ TEST_F(SessionTest, SilenceAtProgramNStopsGetAllAndResumeFinishesIt) {
   synth.Model().SetFaults(f);
   ASSERT_TRUE(session.transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
-  EXPECT_EQ(stalls, QStringList{"Get All stopped at program 174: no reply from the synthesizer"});
+  EXPECT_EQ(stalls, QStringList{"Get All stopped at program 174: no reply from the synthesizer after asking 3 times"});
   EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Stalled);
   EXPECT_EQ(session.transfers().GetAllCursor(), 74);
   EXPECT_TRUE(SlotsMatchSynth(0, 74));
   EXPECT_FALSE(SlotsMatchSynth(74, 76));
-  EXPECT_EQ(Received(ProgramPairRequest).size(), 38u);  // nothing retried by itself
+  const auto asked = Received(ProgramPairRequest);
+  ASSERT_EQ(asked.size(), 40u);  // the last request and its two repeats
+  EXPECT_EQ(asked[38], asked[37]);
+  EXPECT_EQ(asked[39], asked[37]);
 
   synth.Model().SetFaults({});
   ASSERT_TRUE(session.transfers().ResumeGetAll());
   ASSERT_TRUE(test::RunUntil([&] { return finished > 0 || stalls.size() > 1; }));
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
-  EXPECT_EQ(Received(ProgramPairRequest).size(), 201u);
+  EXPECT_EQ(Received(ProgramPairRequest).size(), 203u);
 }
 
 TEST_F(SessionTest, AReplyForTheWrongProgramIsKeptButDoesNotMoveTheChain) {
@@ -128,21 +134,23 @@ TEST_F(SessionTest, AReplyForTheWrongProgramIsKeptButDoesNotMoveTheChain) {
   f.wrongProgramReply = 11;  // asked for programs 120/121, gets 160/161
   f.wrongProgramOffset = 40;
   synth.Model().SetFaults(f);
+  std::vector<bool> heldAt60;
+  QObject::connect(&session.transfers(), &Transfers::progressChanged, [&](int v) {
+    if (v == 22) heldAt60.push_back(SlotsMatchSynth(60, 62));
+  });
   ASSERT_TRUE(session.transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
-  EXPECT_EQ(stalls, QStringList{"Get All stopped at program 120: no reply from the synthesizer"});
-  EXPECT_TRUE(SlotsMatchSynth(0, 20));
-  EXPECT_TRUE(SlotsMatchSynth(60, 62));
-  EXPECT_FALSE(SlotsMatchSynth(20, 22));
-  EXPECT_EQ(Received(ProgramPairRequest).size(), 11u);
-
-  synth.Model().SetFaults({});
-  ASSERT_TRUE(session.transfers().ResumeGetAll());
-  ASSERT_TRUE(test::RunUntil([&] { return finished > 0; }));
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(heldAt60, std::vector<bool>{true});  // kept where it belongs
+  const auto asked = Received(ProgramPairRequest);
+  ASSERT_EQ(asked.size(), 201u);
+  EXPECT_EQ(asked[10], ProgramPairRequestMessage(20, 1, 0));
+  EXPECT_EQ(asked[11], asked[10]);  // asked again after the wrong reply
+  EXPECT_EQ(progress[10], 22);       // nothing skipped
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
 }
 
-TEST_F(SessionTest, CutOrCorruptRepliesAreIgnored) {
+TEST_F(SessionTest, CutOrCorruptRepliesAreIgnoredAndAskedForAgain) {
   struct Case {
     const char* what;
     SynthFaults faults;
@@ -156,22 +164,106 @@ TEST_F(SessionTest, CutOrCorruptRepliesAreIgnored) {
   realtime.corruptValue = 0xF8;
   for (const Case& c : {Case{"cut", cut}, Case{"corrupt", corrupt}, Case{"realtime", realtime}}) {
     SCOPED_TRACE(c.what);
-    stalls.clear();
     MidiService other;
     Session s(other);
     s.SetFlavour(0);
     s.transfers().SetTimings(session.transfers().Timings());
     other.Emulator(0).Model().SetFaults(c.faults);
     ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
-    QStringList stalled;
-    QObject::connect(&s.transfers(), &Transfers::getAllStalled, [&](const QString& t) { stalled << t; });
+    bool done = false;
+    QObject::connect(&s.transfers(), &Transfers::getAllFinished, [&] { done = true; });
     ASSERT_TRUE(s.transfers().StartGetAll());
-    ASSERT_TRUE(test::RunUntil([&] { return !stalled.isEmpty(); }));
-    EXPECT_EQ(stalled, QStringList{"Get All stopped at program 110: no reply from the synthesizer"});
-    AStation init;
-    InitProgram(init);
-    EXPECT_EQ(s.library().Slot(10), init);
-    EXPECT_EQ(s.library().Slot(11), init);
+    ASSERT_TRUE(test::RunUntil([&] { return done; }));
+    // The damaged reply did not move the chain: programs 110/111 were asked for again.
+    const auto& asked = other.Emulator(0).Model().Received();
+    ASSERT_EQ(asked.size(), 202u);
+    EXPECT_EQ(asked[6], ProgramPairRequestMessage(10, 1, 0));
+    EXPECT_EQ(asked[7], asked[6]);
+    EXPECT_EQ(s.library().Slot(10).params, other.Emulator(0).Model().Programs()[10].params);
+  }
+}
+
+TEST_F(SessionTest, LostRequestsAreAskedAgainAndGetAllCompletes) {
+  SynthFaults f;
+  f.ignoredRequests = {0, 8, 9, 120};  // the globals, programs 112/113 twice, later 332/333
+  synth.Model().SetFaults(f);
+  ASSERT_TRUE(session.transfers().StartGetAll());
+  ASSERT_TRUE(RunGetAll());
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(stalls.isEmpty());
+  const auto& received = synth.Model().Received();
+  ASSERT_EQ(received.size(), 205u);
+  EXPECT_EQ(received[1], received[0]);  // the globals, asked again
+  EXPECT_EQ(received[8], ProgramPairRequestMessage(12, 1, 0));
+  EXPECT_EQ(received[9], received[8]);
+  EXPECT_EQ(received[10], received[8]);
+  EXPECT_EQ(received[120], ProgramPairRequestMessage(32, 3, 0));
+  EXPECT_EQ(received[121], received[120]);
+  EXPECT_EQ(Received(ProgramPairDump).size() + Received(GlobalsDump).size(), 0u);
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+  EXPECT_EQ(session.library().Globals(), synth.Model().Globals());
+  EXPECT_EQ(progress.size(), 201u);
+}
+
+TEST_F(SessionTest, ALateDuplicateReplyMovesNothing) {
+  SynthFaults f;
+  f.repeatedReply = 20;  // programs 138/139 arrive twice, the second while 140/141 are awaited
+  synth.Model().SetFaults(f);
+  ASSERT_TRUE(session.transfers().StartGetAll());
+  ASSERT_TRUE(RunGetAll());
+  EXPECT_EQ(finished, 1);
+  std::vector<int> expected;
+  for (int v = 2; v <= 400; v += 2) expected.push_back(v);
+  expected.push_back(0);
+  EXPECT_EQ(progress, expected);
+  EXPECT_EQ(Received(ProgramPairRequest).size(), 200u);
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+}
+
+TEST_F(SessionTest, SingleRequestsAreAskedAgainThenReported) {
+  struct Case {
+    const char* what;
+    std::function<Status(Transfers&)> ask;
+    std::vector<int> lost;
+    QString error;  // empty: the reply arrives
+  };
+  const QString silent = QStringLiteral(": no reply from the synthesizer after asking 3 times");
+  const Case cases[] = {
+      {"program, twice lost", [](Transfers& t) { return t.RequestProgram(257); }, {0, 1}, {}},
+      {"program, lost", [](Transfers& t) { return t.RequestProgram(257); }, {0, 1, 2}, "Get Program nr" + silent},
+      {"current sound, once lost", [](Transfers& t) { return t.RequestCurrentSound(); }, {0}, {}},
+      {"globals, lost", [](Transfers& t) { return t.RequestGlobals(); }, {0, 1, 2}, "Get Globals" + silent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MidiService other;
+    Session s(other);
+    s.SetFlavour(0);
+    s.transfers().SetTimings(session.transfers().Timings());
+    SynthFaults f;
+    f.ignoredRequests = c.lost;
+    other.Emulator(0).Model().SetFaults(f);
+    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    QStringList failed;
+    int arrived = 0;
+    QObject::connect(&s.transfers(), &Transfers::errorOccurred, [&](const QString& e) { failed << e; });
+    for (auto signal : {&Dispatcher::currentSoundArrived, &Dispatcher::globalsArrived}) {
+      QObject::connect(&s.dispatcher(), signal, [&] { ++arrived; });
+    }
+    QObject::connect(&s.dispatcher(), &Dispatcher::programArrived, [&] { ++arrived; });
+    ASSERT_TRUE(c.ask(s.transfers()));
+    ASSERT_TRUE(test::RunUntil([&] { return arrived > 0 || !failed.isEmpty(); }));
+    test::RunFor(250ms);  // nothing more is asked once it has arrived
+    const auto& asked = other.Emulator(0).Model().Received();
+    if (c.error.isEmpty()) {
+      EXPECT_EQ(arrived, 1);
+      EXPECT_TRUE(failed.isEmpty());
+      EXPECT_EQ(asked.size(), c.lost.size() + 1);
+    } else {
+      EXPECT_EQ(failed, QStringList{c.error});
+      EXPECT_EQ(asked.size(), 3u);
+    }
+    for (const Bytes& m : asked) EXPECT_EQ(m, asked[0]);
   }
 }
 
@@ -281,6 +373,58 @@ TEST_F(SetAllTest, CancelTakesEffectBetweenMessages) {
   EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(SetAllTest, VerifyReadsBackWithoutTouchingTheLibrary) {
+  struct Case {
+    const char* what;
+    std::vector<int> wrong;  // the synthesizer stores these programs wrongly
+    QString report;
+  };
+  const Case cases[] = {
+      {"faithful", {}, "Verify: all 400 programs match what was sent"},
+      {"one wrong", {318}, "Verify: program 318 differs from what was sent"},
+      {"two wrong", {223, 318}, "Verify: programs 223 and 318 differ from what was sent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MidiService other;
+    Session s(other);
+    s.SetFlavour(0);
+    TransferTimings t = session.transfers().Timings();
+    t.storeTime = 1ms;
+    s.transfers().SetTimings(t);
+    s.library().SetAllSlots(session.library().Slots());
+    const ProgramMemory sent = s.library().Slots();
+    SynthModel& model = other.Emulator(0).Model();
+    SynthFaults f;
+    for (int program : c.wrong) {
+      f.wrongStore = program;
+      model.SetFaults(f);  // one program per fault: the second is stored wrongly by hand below
+    }
+    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    QStringList reports, failed;
+    std::vector<bool> results;
+    QObject::connect(&s.transfers(), &Transfers::verifyFinished, [&](bool, const QString& r) { reports << r; });
+    QObject::connect(&s.transfers(), &Transfers::errorOccurred, [&](const QString& e) { failed << e; });
+    QObject::connect(&s.transfers(), &Transfers::setAllFinished, [&](bool done) {
+      results.push_back(done);
+    });
+    if (c.wrong.size() == 2) {
+      // The first wrong program is spoiled once its pair has been stored.
+      QObject::connect(&s.transfers(), &Transfers::progressChanged, [&](int v) {
+        if (v == 200 && s.transfers().Running() == BulkTransfer::SetAll) model.Programs()[123].params[5] ^= 1;
+      });
+    }
+    ASSERT_TRUE(s.transfers().StartSetAll(true));
+    ASSERT_TRUE(test::RunUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_EQ(reports, QStringList{c.report});
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_EQ(model.DumpsStored(), 200);  // nothing written twice
+    EXPECT_EQ(model.Received().size(), 400u);
+    EXPECT_TRUE(s.library().Slots() == sent);
+  }
+}
+
 TEST_F(SessionTest, TestNotesReachTheOutput) {
   session.transfers().PlayTestNotes(1, 15);
   ASSERT_TRUE(test::RunUntil([&] { return synth.Model().MessagesReceived() == 6; }, 3s));
@@ -365,6 +509,40 @@ TEST_F(ExclusiveTest, CancelledGetAllKeepsWhatArrivedAndResumes) {
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
+}
+
+TEST_F(ExclusiveTest, VerifyAfterASingleWrite) {
+  struct Case {
+    const char* what;
+    bool program;  // else the current sound
+    int wrongStore;
+    QString report;
+  };
+  const Case cases[] = {
+      {"program", true, -1, "Verify: the program matches what was sent"},
+      {"program stored wrongly", true, 257, "Verify: program 257 differs from what was sent"},
+      {"current sound", false, -1, "Verify: the current sound matches what was sent"},
+  };
+  Transfers& t = session.transfers();
+  const AStation record = session.library().Slot(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    verifies.clear();
+    SynthFaults f;
+    f.wrongStore = c.wrongStore;
+    synth.Model().SetFaults(f);
+    const ProgramMemory before = session.library().Slots();
+    const std::size_t dumps = Received(c.program ? ProgramDump : CurrentSoundDump).size();
+    ASSERT_TRUE(c.program ? t.SendProgram(257, record, true) : t.SendCurrentSound(record, true));
+    EXPECT_EQ(t.SendProgram(150, record).error, "Set Program nr has to wait: Verify is running");
+    ASSERT_TRUE(test::RunUntil([&] { return !verifies.isEmpty(); }));
+    EXPECT_EQ(verifies, QStringList{c.report});
+    EXPECT_EQ(Received(c.program ? ProgramDump : CurrentSoundDump).size(), dumps + 1);
+    EXPECT_TRUE(session.library().Slots() == before);
+    EXPECT_EQ(t.Running(), BulkTransfer::None);
+  }
+  EXPECT_EQ(synth.Model().DumpsDropped(), 0);
+  EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(SessionTest, DisconnectMidPatternSwitchesOffEveryNote) {

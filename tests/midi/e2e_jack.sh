@@ -125,6 +125,13 @@ wait_for 20 jack_has_ports "WS Mute"
 check "stall exits 1" test $? -eq 1
 check "stall names the program" grep -q "Get All stopped at program 120: no reply from the synthesizer" "$work/mute.err"
 check "stall writes no library" test ! -e "$work/mute.asa"
+# A backup that cannot be fetched stops Set All before anything is written.
+"$cli" set-all "$work/shuffled.asa" --yes --backup "$work/mute-backup.asa" --in "WS Mute" --out "WS Mute" \
+  --timeout 1 2>"$work/mute-setall.err"
+check "failed backup exits 1" test $? -eq 1
+check "failed backup says nothing was written" grep -q "backup failed, nothing was written" "$work/mute-setall.err"
+check "failed backup sends no program" bash -c "! grep -q '^Set All' '$work/mute-setall.err'"
+check "failed backup keeps no file" test ! -e "$work/mute-backup.asa"
 
 # The independent peer: Get All from it, then a program into it; its log shows the bytes.
 "$python" "$here/jack_peer.py" "$work/peer.log" >"$work/peer.out" 2>&1 &

@@ -120,8 +120,9 @@ class TransfersTest : public QObject {
     for (int slot = 0; slot < kProgramCount; ++slot) {
       QCOMPARE(Synth().Programs()[slot].params, f->session.library().Slot(slot).params);
     }
-    // The bar starts at 0 and moves 2, 4, ... 398, then returns to 0.
-    QCOMPARE(progress.size(), 200);
+    // The bar starts at 0 and moves 2, 4, ... 398, then 2 ... 400 as it verifies, then returns to 0.
+    QCOMPARE(progress.size(), 400);
+    QCOMPARE(progress.at(398), 400);
     QCOMPARE(progress.front(), 2);
     QCOMPARE(progress.at(198), 398);
     QCOMPARE(progress.back(), 0);
@@ -207,7 +208,7 @@ class TransfersTest : public QObject {
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
     QMessageBox* stall = BoxNamed(f->form, "GetAllStallBox");
     QVERIFY(stall != nullptr);
-    QCOMPARE(stall->text(), QStringLiteral("Get All stopped at program 160: no reply from the synthesizer"));
+    QCOMPARE(stall->text(), QStringLiteral("Get All stopped at program 160: no reply from the synthesizer after asking 3 times"));
     Synth().SetFaults({});
     for (QAbstractButton* b : stall->buttons()) {
       if (b->text() == QStringLiteral("Resume")) b->click();

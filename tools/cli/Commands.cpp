@@ -47,18 +47,22 @@ std::span<const Command> Commands() {
               "Fetches the global settings and all 400 programs. The library is written only when\n"
               "every program arrived; a silent synthesizer stops it with the program it stopped at.",
               true, RunGetAll},
-      Command{"set-current", "set-current FILE [PORTS]   send a .syx or .vxp as the current sound",
-              "Sends a .syx or .vxp program as the current sound (nothing is stored).",
+      Command{"set-current", "set-current FILE [--verify] [PORTS]   send a .syx or .vxp as the current sound",
+              "Sends a .syx or .vxp program as the current sound (nothing is stored). --verify reads\n"
+              "it back and fails when it differs from what was sent.",
               true, RunSetCurrent},
-      Command{"set-program", "set-program N FILE [PORTS]   store a .syx or .vxp as program N",
-              "Stores a .syx or .vxp program as program N (100..499) on the synthesizer.",
+      Command{"set-program", "set-program N FILE [--verify] [PORTS]   store a .syx or .vxp as program N",
+              "Stores a .syx or .vxp program as program N (100..499) on the synthesizer. --verify\n"
+              "reads it back and fails when it differs from what was sent.",
               true, RunSetProgram},
       Command{"set-globals", "set-globals FILE [PORTS]   send a 270-byte globals dump",
               "Sends a 270-byte global settings dump.",
               true, RunSetGlobals},
-      Command{"set-all", "set-all LIBRARY.asa --yes [PORTS]   store all 400 programs",
+      Command{"set-all", "set-all LIBRARY.asa --yes [--backup FILE.asa] [--verify] [PORTS]   store all 400 programs",
               "Overwrites all 400 programs of the synthesizer with those of the library; --yes\n"
-              "confirms. The first failed send stops it and names the pair.",
+              "confirms. The first failed send stops it and names the pair. --backup first fetches\n"
+              "the synthesizer's programs and global settings into a library file; if that fails,\n"
+              "nothing is written. --verify reads all 400 back and names each program that differs.",
               true, RunSetAll},
   };
   return kCommands;

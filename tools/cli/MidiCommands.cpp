@@ -301,22 +301,48 @@ int RunGetAll(const Args& args) {
   return kExitOk;
 }
 
+// Fails with the report when a verify found a difference; prints it when all matched.
+void ReportVerify(MidiRun& run) {
+  QObject::connect(&run.transfers(), &Transfers::verifyFinished, [&run](bool matches, const QString& report) {
+    if (!matches) {
+      run.Fail(report.toStdString());
+      return;
+    }
+    std::cerr << report.toStdString() << "\n";
+    run.Done();
+  });
+}
+
 int RunSetCurrent(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a program file");
-  RequirePorts(args, false);
+  const bool verify = args.Has("--verify");
+  RequirePorts(args, verify);
   const AStation record = LoadProgram(args.positional[0]);
-  MidiRun run(args, false);
-  run.Sent(run.transfers().SendCurrentSound(record));
+  MidiRun run(args, verify);
+  if (!verify) {
+    run.Sent(run.transfers().SendCurrentSound(record));
+    return kExitOk;
+  }
+  ReportVerify(run);
+  Check(run.transfers().SendCurrentSound(record, true));
+  run.Wait(0ms, {});  // an unanswered read back is reported by the engine
   return kExitOk;
 }
 
 int RunSetProgram(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("needs a program number and a program file");
-  RequirePorts(args, false);
+  const bool verify = args.Has("--verify");
+  RequirePorts(args, verify);
   const int number = ProgramNumber(args.positional[0]);
   const AStation record = LoadProgram(args.positional[1]);
-  MidiRun run(args, false);
-  run.Sent(run.transfers().SendProgram(number, record));
+  MidiRun run(args, verify);
+  if (!verify) {
+    run.Sent(run.transfers().SendProgram(number, record));
+    return kExitOk;
+  }
+  ReportVerify(run);
+  Check(run.transfers().SendProgram(number, record, true));
+  run.Wait(0ms, {});
   return kExitOk;
 }
 
@@ -339,30 +365,64 @@ int RunSetGlobals(const Args& args) {
   return kExitOk;
 }
 
+// Fetches the synthesizer's programs and global settings into a library file.
+void Backup(MidiRun& run, const fs::path& path) {
+  Transfers& t = run.transfers();
+  bool globalsArrived = false;
+  auto c1 = QObject::connect(&run.session().dispatcher(), &Dispatcher::globalsArrived, [&] { globalsArrived = true; });
+  auto c2 = QObject::connect(&t, &Transfers::progressChanged, [](int v) {
+    if (v % 40 == 0 && v > 0) Progress("Backup", v);
+  });
+  auto c3 = QObject::connect(&t, &Transfers::getAllFinished, [&] { run.Done(); });
+  auto c4 = QObject::connect(&t, &Transfers::getAllStalled, [&](const QString& text) { run.Fail(text.toStdString()); });
+  try {
+    Check(t.StartGetAll());
+    run.Wait(0ms, {});
+    if (!globalsArrived) throw Failed("the global settings did not arrive");
+    Check(SaveLibraryFile(path, run.session().library().Globals(), run.session().library().Slots()));
+  } catch (const Failed& e) {
+    throw Failed(std::string("backup failed, nothing was written: ") + e.what());
+  }
+  for (const auto& c : {c1, c2, c3, c4}) QObject::disconnect(c);
+  std::cerr << "Backup: " << path.string() << "\n";
+}
+
 int RunSetAll(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a library file");
   if (!args.Has("--yes")) {
     throw UsageError("this overwrites all 400 programs of the synthesizer; add --yes");
   }
-  RequirePorts(args, false);
+  const auto backup = args.Value("--backup");
+  if (backup && KindOfFile(*backup) != FileKind::Library) throw UsageError("a backup is a library file ending in .asa");
+  const bool verify = args.Has("--verify");
+  RequirePorts(args, verify || backup);
   GlobalsRecord globals;
   auto memory = std::make_unique<ProgramMemory>();
   Check(LoadLibraryFile(args.positional[0], globals, *memory));
-  MidiRun run(args, false);
+  if (backup) CheckCanCreate(*backup);
+  MidiRun run(args, verify || backup);
+  if (backup) Backup(run, *backup);
   run.session().library().SetAllSlots(*memory);
   Transfers& t = run.transfers();
-  QObject::connect(&t, &Transfers::progressChanged, [](int v) {
-    if (v % 40 == 0 && v > 0) Progress("Set All", v);
+  QObject::connect(&t, &Transfers::progressChanged, [&t](int v) {
+    if (v % 40 == 0 && v > 0) Progress(t.Verifying() ? "Verify" : "Set All", v);
+  });
+  QObject::connect(&t, &Transfers::verifyFinished, [&run](bool matches, const QString& report) {
+    if (matches) {
+      std::cerr << report.toStdString() << "\n";
+    } else {
+      run.Fail(report.toStdString());
+    }
   });
   QObject::connect(&t, &Transfers::setAllFinished, [&](bool completed) {
     if (completed) {
-      Progress("Set All", 400);
+      if (!verify) Progress("Set All", 400);
       run.Done();
     } else {
       run.Fail("Set All did not complete");
     }
   });
-  Check(t.StartSetAll());
+  Check(t.StartSetAll(verify));
   run.Wait(0ms, {});
   return kExitOk;
 }

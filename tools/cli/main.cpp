@@ -28,8 +28,8 @@ int Args::Flavour() const {
 namespace {
 
 const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--out", "--timeout", "--at",
-                                                 "--db", "--category"};
-const std::set<std::string> kFlags = {"--json", "--yes", "--emulated", "--favourites"};
+                                                 "--db", "--category", "--backup"};
+const std::set<std::string> kFlags = {"--json", "--yes", "--emulated", "--favourites", "--verify"};
 
 Args Parse(int argc, char** argv, int first) {
   Args args;
