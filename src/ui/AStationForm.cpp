@@ -15,6 +15,7 @@
 #include "ui/EditWatch.h"
 #include "ui/EnvelopeGraph.h"
 #include "ui/ProgramListView.h"
+#include "ui/UndoHistory.h"
 
 namespace ws::ui {
 
@@ -45,6 +46,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(w_.BtnAbout, &QPushButton::clicked, this, &TAStationForm::aboutRequested);
 
   Library& library = session_.library();
+  ConnectHistory();
   connect(&library, &Library::bufferChanged, this, [this](BufferChange change) {
     if (change == BufferChange::Replaced) ProgramBufferToControls();
   });
@@ -91,9 +93,11 @@ void TAStationForm::paintEvent(QPaintEvent* event) {
 
 void TAStationForm::ProgramBufferToControls() {
   ProgramControls values = DecodeProgram(session_.library().ProgramBuffer());
+  showingProgram_ = true;
   w_.ebProgramName->setText(QString::fromStdString(values.name));
   w_.cbCategory->setCurrentIndex(values.category);
   ShowProgramControls(w_.program, values);
+  showingProgram_ = false;
 }
 
 void TAStationForm::ControlsToProgramBuffer() {
@@ -148,6 +152,7 @@ void TAStationForm::UpdateMidiControls() {
     w->setEnabled(!locked);
   }
   w_.BtnCancelTransfer->setEnabled(locked);
+  UpdateHistoryControls();
   w_.BtnResumeGetAll->setEnabled(!locked && s.getButtons && transfers.GetAllStatus() == GetAllState::Stalled);
   // The line says why commands wait, or how a Get All stopped; once neither holds it clears,
   // unless it reports something else.

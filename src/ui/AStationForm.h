@@ -31,6 +31,7 @@ struct Status;
 namespace ws::ui {
 
 class DeviceLists;
+class UndoHistory;
 enum class FileCommand;
 
 class TAStationForm : public QWidget {
@@ -45,10 +46,11 @@ class TAStationForm : public QWidget {
   ProgramListModel& ProgramList() { return *programList_; }
   QMenu* PopupMenu1() const { return popupMenu1_; }
   DeviceLists& Devices() { return *deviceLists_; }
+  UndoHistory& History() { return *history_; }
 
-  // The Program Buffer's controls are its editing state: ControlsToProgramBuffer stores them
-  // just before the Program Buffer is sent or copied; a whole program brought into the editor is
-  // shown by ProgramBufferToControls. The Globals controls write the globals record at every edit.
+  // Every edit of a Program Buffer control writes the Program Buffer at once
+  // (ControlsToProgramBuffer); a whole program brought into the editor is shown by
+  // ProgramBufferToControls. The Globals controls write the globals record at every edit.
   void ProgramBufferToControls();
   void ControlsToProgramBuffer();
   void GlobalsToControls();
@@ -119,6 +121,20 @@ class TAStationForm : public QWidget {
   void LoadAllFrom(const std::filesystem::path& path);
   void ImportFrom(const std::filesystem::path& path);
 
+  // Undo and Redo: the buttons, Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y.
+  void ConnectHistory();
+  void UpdateHistoryControls();
+  void Undo();
+  void Redo();
+  // A control of the Program Buffer changed: the buffer takes it, and unless a gesture is under
+  // way the history records it as a step.
+  void ProgramControlEdited(QWidget* control);
+  void RecordProgramEdit(QWidget* control);
+  // A dump that arrived outside Get All, and the end of a Get All, become steps.
+  void RecordArrival(const QString& text);
+  void GetAllStateChanged();
+  void RecordGetAll();
+
   void FillMidiDeviceLists();
   void ShowError(const QString& text);
   void ShowStatus(const QString& text);
@@ -137,11 +153,15 @@ class TAStationForm : public QWidget {
   ProgramListModel* programList_ = nullptr;
   QMenu* popupMenu1_ = nullptr;
   DeviceLists* deviceLists_ = nullptr;
+  UndoHistory* history_ = nullptr;
+  QWidget* gestureControl_ = nullptr;  // the control whose drag, held key or wheel burst runs
+  bool getAllRecording_ = false;       // a Get All runs: what arrives becomes one step at its end
+  bool showingProgram_ = false;        // ProgramBufferToControls runs: its edits are not the user's
   std::array<QFileDialog*, 6> dialogs_{};  // by FileCommand, made when first needed
   bool deviceListsFilled_ = false;
   bool shown_ = false;
-  bool showingGlobals_ = false;
-  bool statusShowsTransfer_ = false;  // the status line shows the transfer state, not a report  // GlobalsToControls runs: the edits it makes are not the user's
+  bool showingGlobals_ = false;  // GlobalsToControls runs: the edits it makes are not the user's
+  bool statusShowsTransfer_ = false;  // the status line shows the transfer state, not a report
 };
 
 // The "Set All" question: "Warning", Yes and No.

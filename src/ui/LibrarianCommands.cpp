@@ -18,10 +18,12 @@
 #include "library/ProgramOrder.h"
 #include "midi/Session.h"
 #include "ui/AStationForm.h"
+#include "ui/EnvelopeGraph.h"
 #include "ui/FileDialogs.h"
 #include "ui/ProgramListModel.h"
 #include "ui/ProgramListView.h"
 #include "ui/ReturnWatch.h"
+#include "ui/UndoHistory.h"
 
 namespace ws::ui {
 namespace {
@@ -30,6 +32,11 @@ QString FromStd(const std::string& s) { return QString::fromUtf8(s.data(), stati
 
 QString FileName(const std::filesystem::path& path) {
   return QFile::decodeName(QByteArray::fromStdString(path.filename().string()));
+}
+
+// A step's name tells the program the user knows: "Paste into 107".
+QString Into(const char* command, int slot) {
+  return QStringLiteral("%1 %2").arg(QLatin1String(command)).arg(ProgramOfSlot(slot));
 }
 
 // The reasons in the import report's box; the whole list is behind "Show Details...".
@@ -109,6 +116,7 @@ void TAStationForm::lvProgramsDblClick() {
   const int slot = SelectedSlot();
   if (slot < 0 || TransferLocks()) return;
   session_.library().SetProgramBuffer(session_.library().Slot(slot));
+  history_->Record(Into("Edit program", slot));
 }
 
 void TAStationForm::PopupMenu1Popup() {
@@ -132,6 +140,7 @@ void TAStationForm::Paste1Click() {
   const int slot = SelectedSlot();
   if (slot < 0 || TransferLocks() || !session_.library().Clipboard()) return;
   session_.library().SetSlot(slot, *session_.library().Clipboard());
+  history_->Record(Into("Paste into", slot));
 }
 
 void TAStationForm::Initialize1Click() {
@@ -140,6 +149,7 @@ void TAStationForm::Initialize1Click() {
   AStation record;
   InitProgram(record);
   session_.library().SetSlot(slot, record);
+  history_->Record(Into("Initialize", slot));
 }
 
 void TAStationForm::BitBtnInitializeClick() {
@@ -147,6 +157,7 @@ void TAStationForm::BitBtnInitializeClick() {
   AStation record;
   InitProgram(record);
   session_.library().SetProgramBuffer(record);
+  history_->Record(QStringLiteral("Initialize the Program Buffer"));
 }
 
 void TAStationForm::BitBtnCopyBuffClick() {
@@ -154,6 +165,7 @@ void TAStationForm::BitBtnCopyBuffClick() {
   if (slot < 0 || TransferLocks()) return;
   ControlsToProgramBuffer();
   session_.library().SetSlot(slot, session_.library().ProgramBuffer());
+  history_->Record(Into("Copy the Program Buffer to", slot));
 }
 
 void TAStationForm::BtnUpdateSortingClick() {
@@ -161,6 +173,7 @@ void TAStationForm::BtnUpdateSortingClick() {
   ProgramMemory memory = session_.library().Slots();
   ApplyRowOrder(memory, programList_->Order());
   session_.library().SetAllSlots(memory);
+  history_->Record(QStringLiteral("Update Sorting"), Rewrite::Whole);
 }
 
 // "Main" ---------------------------------------------------------------------------------------
@@ -172,6 +185,16 @@ bool TAStationForm::MainGroupTakes(const QDropEvent& event) const {
 }
 
 bool TAStationForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == w_.program.ampGraph || watched == w_.program.modGraph) {
+    // A drag on a graph moves several value boxes: one step when the button is let go.
+    if (event->type() == QEvent::MouseButtonPress) gestureControl_ = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseButtonRelease && gestureControl_ == watched) {
+      gestureControl_ = nullptr;
+      history_->Record(watched == w_.program.ampGraph ? QStringLiteral("Edit the amp envelope")
+                                                      : QStringLiteral("Edit the mod envelope"));
+    }
+    return QWidget::eventFilter(watched, event);
+  }
   if (watched != w_.mainGroup) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::DragEnter:
@@ -195,6 +218,7 @@ bool TAStationForm::eventFilter(QObject* watched, QEvent* event) {
 void TAStationForm::GroupBox26DragDrop(int slot) {
   if (!IsValidSlot(slot) || TransferLocks()) return;
   session_.library().SetProgramBuffer(session_.library().Slot(slot));
+  history_->Record(Into("Edit program", slot));
   ShowRefusal(session_.transfers().SendCurrentSound(session_.library().ProgramBuffer()));
 }
 
@@ -231,6 +255,7 @@ void TAStationForm::LoadSingleInto(int slot, const std::filesystem::path& path, 
   }
   session_.library().SetSlot(slot, loaded);
   if (sysex) session_.library().SetProgramBuffer(loaded);
+  history_->Record(Into("Load Single into", slot));
 }
 
 void TAStationForm::BtnSaveSingleClick() {
@@ -260,6 +285,7 @@ void TAStationForm::LoadAllFrom(const std::filesystem::path& path) {
   // The list is rebuilt and the Globals group shows the file's settings; the editor keeps its program.
   session_.library().SetAllSlots(*memory);
   session_.library().SetGlobals(globals);
+  history_->Record(QStringLiteral("Load All %1").arg(FileName(path)), Rewrite::Whole);
 }
 
 void TAStationForm::BtnSaveAllClick() {
@@ -289,6 +315,7 @@ void TAStationForm::ImportFrom(const std::filesystem::path& path) {
       session_.library().SetSlot(slot, (*memory)[static_cast<std::size_t>(slot)]);
     }
   }
+  history_->Record(QStringLiteral("Import %1").arg(FileName(path)));
 
   const QString imported = (report.programsImported == 1 ? QStringLiteral("Imported 1 program from %2.")
                                                          : QStringLiteral("Imported %1 programs from %2."))
