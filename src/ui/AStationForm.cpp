@@ -79,6 +79,8 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
 TAStationForm::~TAStationForm() {
   // The session may outlive the window; it must not ask a list that is gone.
   session_.dispatcher().SetSelectedSlotProvider({});
+  // The history goes with the window's children; its last signals must not reach the buttons.
+  disconnect(&history_->Stack(), nullptr, this, nullptr);
 }
 
 void TAStationForm::paintEvent(QPaintEvent* event) {
