@@ -203,7 +203,10 @@ void TAStationForm::BtnGetProgNrClick() {
 
 void TAStationForm::BtnGetGlobalsClick() { ShowRefusal(session_.transfers().RequestGlobals()); }
 
-void TAStationForm::BtnGetAllClick() { ShowRefusal(session_.transfers().StartGetAll()); }
+void TAStationForm::BtnGetAllClick() {
+  if (TransferLocks() || !MaySaveChanges()) return;
+  ShowRefusal(session_.transfers().StartGetAll());
+}
 
 void TAStationForm::BtnSetCurrSoundClick() {
   ControlsToProgramBuffer();
@@ -295,7 +298,10 @@ void TAStationForm::changeEvent(QEvent* event) {
 }
 
 void TAStationForm::closeEvent(QCloseEvent* event) {
-  // The ports close first; closing is always allowed.
+  if (!MaySaveChanges()) {
+    event->ignore();
+    return;
+  }
   session_.Disconnect();
   event->accept();
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "library/Library.h"
 #include "ui/FormLayout.h"
 
 class QDropEvent;
@@ -66,6 +67,13 @@ class TAStationForm : public QWidget {
   // A file named on the command line or opened from the desktop: a library loads as Load All, a
   // native program into the first free slot, a SysEx file is imported.
   void OpenFile(const QString& path);
+
+  // PC memory or the globals differ from the library file they were loaded from or saved to
+  // (from the start-up contents while there is no file).
+  bool HasUnsavedWork() const;
+  const std::filesystem::path& LibraryFile() const { return libraryFile_; }
+  // PC memory and the globals now match the library file at `path` (none: empty).
+  void MarkSaved(const std::filesystem::path& path);
 
  signals:
   // FormActivate ran: the list was rebuilt.
@@ -146,6 +154,11 @@ class TAStationForm : public QWidget {
   void ConnectLibrarian();
   bool MainGroupTakes(const QDropEvent& event) const;
   QFileDialog& Dialog(FileCommand command);
+  // Before a command that replaces PC memory or closes: "Save changes to NAME?" when there is
+  // unsaved work. False when the user cancels or the save did not happen.
+  bool MaySaveChanges();
+  bool SaveLibraryTo(const std::filesystem::path& path);
+  void UpdateTitle();
   void ShowFileRefusal(const QString& command, const QString& consequence, const std::string& reason);
 
   Session& session_;
@@ -154,6 +167,9 @@ class TAStationForm : public QWidget {
   QMenu* popupMenu1_ = nullptr;
   DeviceLists* deviceLists_ = nullptr;
   UndoHistory* history_ = nullptr;
+  std::filesystem::path libraryFile_;  // empty until a library is loaded or saved
+  std::unique_ptr<ProgramMemory> savedMemory_;  // what the file holds
+  GlobalsRecord savedGlobals_{};
   QWidget* gestureControl_ = nullptr;  // the control whose drag, held key or wheel burst runs
   bool getAllRecording_ = false;       // a Get All runs: what arrives becomes one step at its end
   bool showingProgram_ = false;        // ProgramBufferToControls runs: its edits are not the user's
@@ -174,5 +190,8 @@ inline constexpr const char* kUpdateSortingQuestion =
     "You are going to move sound PROGRAMS into different PC memory locations.\n"
     "Are you sure you want to proceed?";
 std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent);
+
+// "Save changes to NAME?": Save, Discard and Cancel, Save preselected.
+std::unique_ptr<QMessageBox> SaveChangesQuestion(const QString& name, QWidget* parent);
 
 }  // namespace ws::ui

@@ -16,6 +16,7 @@
 #include "files/BankFiles.h"
 #include "files/ProgramFiles.h"
 #include "library/ProgramOrder.h"
+#include "model/Flavour.h"
 #include "midi/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/EnvelopeGraph.h"
@@ -53,6 +54,12 @@ void TAStationForm::ConnectLibrarian() {
   session_.dispatcher().SetSelectedSlotProvider([this] { return SelectedSlot(); });
   connect(&session_.library(), &Library::slotsReset, this, &TAStationForm::RebuildProgramList);
   connect(&session_.library(), &Library::slotChanged, this, &TAStationForm::UpdateProgramRow);
+  savedMemory_ = std::make_unique<ProgramMemory>(session_.library().Slots());
+  savedGlobals_ = session_.library().Globals();
+  for (auto changed : {&Library::slotsReset, &Library::globalsChanged}) {
+    connect(&session_.library(), changed, this, &TAStationForm::UpdateTitle);
+  }
+  connect(&session_.library(), &Library::slotChanged, this, &TAStationForm::UpdateTitle);
   connect(&session_.transfers(), &Transfers::getAllFinished, this, &TAStationForm::RebuildProgramList);
   connect(new ReturnWatch(this), &ReturnWatch::returned, this, &TAStationForm::FormActivate);
 
@@ -270,7 +277,7 @@ void TAStationForm::BtnSaveSingleClick() {
 }
 
 void TAStationForm::BtnLoadAllClick() {
-  if (TransferLocks()) return;
+  if (TransferLocks() || !MaySaveChanges()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::LoadAll));
   if (chosen) LoadAllFrom(chosen->path);
 }
@@ -286,17 +293,69 @@ void TAStationForm::LoadAllFrom(const std::filesystem::path& path) {
   session_.library().SetAllSlots(*memory);
   session_.library().SetGlobals(globals);
   history_->Record(QStringLiteral("Load All %1").arg(FileName(path)), Rewrite::Whole);
+  MarkSaved(path);
 }
 
 void TAStationForm::BtnSaveAllClick() {
   const auto chosen = ChooseFile(Dialog(FileCommand::SaveAll));
-  if (!chosen) return;
-  const Status s = SaveLibraryFile(chosen->path, session_.library().Globals(), session_.library().Slots());
-  if (!s) ShowFileRefusal(QStringLiteral("Save All"), kNothingWritten, s.error);
+  if (chosen) SaveLibraryTo(chosen->path);
+}
+
+bool TAStationForm::SaveLibraryTo(const std::filesystem::path& path) {
+  const Status s = SaveLibraryFile(path, session_.library().Globals(), session_.library().Slots());
+  if (!s) {
+    ShowFileRefusal(QStringLiteral("Save All"), kNothingWritten, s.error);
+    return false;
+  }
+  MarkSaved(path);
+  return true;
+}
+
+void TAStationForm::MarkSaved(const std::filesystem::path& path) {
+  libraryFile_ = path;
+  *savedMemory_ = session_.library().Slots();
+  savedGlobals_ = session_.library().Globals();
+  UpdateTitle();
+}
+
+bool TAStationForm::HasUnsavedWork() const {
+  return session_.library().Slots() != *savedMemory_ || session_.library().Globals() != savedGlobals_;
+}
+
+void TAStationForm::UpdateTitle() {
+  const bool unsaved = HasUnsavedWork();
+  const QString program = QString::fromStdString(FullProgramName());
+  if (libraryFile_.empty() && !unsaved) {
+    setWindowTitle(program);
+    return;
+  }
+  const QString name = libraryFile_.empty() ? QStringLiteral("Untitled") : FileName(libraryFile_);
+  setWindowTitle(QStringLiteral("%1%2 - %3").arg(name, unsaved ? QStringLiteral("*") : QString(), program));
+}
+
+std::unique_ptr<QMessageBox> SaveChangesQuestion(const QString& name, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Unsaved changes"),
+                                           QStringLiteral("Save changes to %1?").arg(name),
+                                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box->setObjectName(QStringLiteral("SaveChangesBox"));
+  box->setDefaultButton(QMessageBox::Save);
+  return box;
+}
+
+bool TAStationForm::MaySaveChanges() {
+  if (!HasUnsavedWork()) return true;
+  const QString name = libraryFile_.empty() ? QStringLiteral("Untitled") : FileName(libraryFile_);
+  const auto answer = SaveChangesQuestion(name, this)->exec();
+  w_.lvPrograms->setFocus();  // never on Close after a question
+  if (answer == QMessageBox::Discard) return true;
+  if (answer != QMessageBox::Save) return false;
+  if (!libraryFile_.empty()) return SaveLibraryTo(libraryFile_);
+  const auto chosen = ChooseFile(Dialog(FileCommand::SaveAll));
+  return chosen && SaveLibraryTo(chosen->path);
 }
 
 void TAStationForm::BtnImportSysExClick() {
-  if (TransferLocks()) return;
+  if (TransferLocks() || !MaySaveChanges()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::ImportSysEx));
   if (chosen) ImportFrom(chosen->path);
 }

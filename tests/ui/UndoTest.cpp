@@ -17,6 +17,7 @@
 #include "files/ProgramFiles.h"
 #include "library/ProgramRow.h"
 #include "midi/EmulatedSynth.h"
+#include "model/Flavour.h"
 #include "ui/UndoHistory.h"
 
 using namespace ws;
@@ -149,6 +150,7 @@ class UndoTest : public QObject {
     f->List()->SelectRow(7);
     // What the test set up is where the history starts.
     f->form.History().Record(QStringLiteral("setup"));
+    f->form.MarkSaved({});
     Stack().clear();
   }
   void cleanup() { f.reset(); }
@@ -219,6 +221,7 @@ class UndoTest : public QObject {
   void lockedDuringGetAll() {
     Trigger(*f, "Initialize1");
     QVERIFY(UndoButton()->isEnabled());
+    ws::test::Answer(QMessageBox::Discard);
     QTest::mouseClick(f->Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
     QVERIFY(!UndoButton()->isEnabled());
     Key(Qt::Key_Z, Qt::ControlModifier);
@@ -226,6 +229,41 @@ class UndoTest : public QObject {
     QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
     QVERIFY(finished.wait(20000));
     QCOMPARE(Stack().count(), 2);
+  }
+
+  // The title names the library file and marks unsaved work; a command that would replace PC
+  // memory or close the window asks first: Cancel keeps everything, Save writes the file.
+  void unsavedWorkAsks() {
+    const std::filesystem::path path = In(dir.path(), "mine.asa");
+    QVERIFY(SaveLibraryFile(path, f->session.library().Globals(), f->session.library().Slots()));
+    f->form.OpenFile(dir.path() + QStringLiteral("/mine.asa"));
+    const QString program = QString::fromStdString(FullProgramName());
+    QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa - ") + program);
+    Trigger(*f, "Initialize1");
+    QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa* - ") + program);
+    QVERIFY(f->form.HasUnsavedWork());
+
+    const State changed = Now();
+    QString question;
+    ws::test::Answer(QMessageBox::Cancel, &question);
+    QTest::mouseClick(f->Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
+    QCOMPARE(question, QStringLiteral("Unsaved changes|Save changes to mine.asa?"));
+    QCOMPARE(f->session.transfers().Running(), BulkTransfer::None);
+    ws::test::Answer(QMessageBox::Cancel);
+    QVERIFY(!f->form.close());
+    QVERIFY(f->form.isVisible());
+    QVERIFY(Now() == changed);
+
+    ws::test::Answer(QMessageBox::Save);
+    QVERIFY(f->form.close());
+    GlobalsRecord globals;
+    auto saved = std::make_unique<ProgramMemory>();
+    QVERIFY(LoadLibraryFile(path, globals, *saved));
+    QVERIFY(*saved == changed.memory);
+    QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa - ") + program);
+    // Undoing what was saved is unsaved work again.
+    QTest::mouseClick(UndoButton(), Qt::LeftButton);
+    QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa* - ") + program);
   }
 };
 
