@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -86,15 +87,21 @@ void TAStationForm::ConnectLibrarian() {
 void TAStationForm::BuildPopupMenu1() {
   popupMenu1_ = new QMenu(this);
   popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-  const auto add = [this](const char* text, const char* name, void (TAStationForm::*handler)()) {
+  const auto add = [this](const char* text, const char* name, void (TAStationForm::*handler)(),
+                          QKeySequence key = {}) {
     QAction* action = popupMenu1_->addAction(QString::fromLatin1(text));
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, handler);
+    if (key.isEmpty()) return;
+    // The key works wherever the list has the focus, not only while the menu is open.
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    w_.lvPrograms->addAction(action);
   };
-  add("Copy", "Copy1", &TAStationForm::Copy1Click);
-  add("Paste", "Paste1", &TAStationForm::Paste1Click);
+  add("Copy", "Copy1", &TAStationForm::Copy1Click, QKeySequence(Qt::CTRL | Qt::Key_C));
+  add("Paste", "Paste1", &TAStationForm::Paste1Click, QKeySequence(Qt::CTRL | Qt::Key_V));
   popupMenu1_->addSeparator();
-  add("Initialize", "Initialize1", &TAStationForm::Initialize1Click);
+  add("Initialize", "Initialize1", &TAStationForm::Initialize1Click, QKeySequence(Qt::Key_Delete));
   popupMenu1_->addSeparator();
   add("Load Single...", "LoadSingle1", &TAStationForm::BtnLoadSingleClick);
   add("Save Single...", "SaveSingle1", &TAStationForm::BtnSaveSingleClick);
@@ -102,6 +109,37 @@ void TAStationForm::BuildPopupMenu1() {
   add("Import SysEx...", "ImportSysEx1", &TAStationForm::BtnImportSysExClick);
   add("Export SysEx...", "ExportSysEx1", &TAStationForm::BtnExportSysExClick);
   connect(popupMenu1_, &QMenu::aboutToShow, this, &TAStationForm::PopupMenu1Popup);
+  // The keys do not wait for the menu: each command checks what it needs itself.
+  connect(popupMenu1_, &QMenu::aboutToHide, this, [this] {
+    for (QAction* action : popupMenu1_->actions()) action->setEnabled(true);
+  });
+  auto* edit = new QAction(w_.lvPrograms);
+  edit->setObjectName(QStringLiteral("EditProgram"));
+  edit->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  edit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  w_.lvPrograms->addAction(edit);
+  connect(edit, &QAction::triggered, this, &TAStationForm::lvProgramsDblClick);
+
+  // The window's keys, named in the buttons' tips.
+  const auto windowKey = [this](QKeySequence key, QPushButton* button, const QString& tip, auto handler) {
+    auto* action = new QAction(this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, handler);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(tip, key.toString(QKeySequence::NativeText)));
+  };
+  windowKey(QKeySequence(Qt::CTRL | Qt::Key_O), w_.BtnLoadAll, QStringLiteral("Loads a library file into PC memory"),
+            &TAStationForm::BtnLoadAllClick);
+  windowKey(QKeySequence(Qt::CTRL | Qt::Key_S), w_.BtnSaveAll,
+            QStringLiteral("Saves PC memory and the globals into a library file"), [this] {
+              if (libraryFile_.empty()) {
+                BtnSaveAllClick();
+              } else {
+                SaveLibraryTo(libraryFile_);
+              }
+            });
+  windowKey(QKeySequence(Qt::CTRL | Qt::Key_Q), w_.BitBtn1, QStringLiteral("Closes the window"), [this] { close(); });
 }
 
 int TAStationForm::SelectedSlot() const { return w_.lvPrograms->SelectedSlot(); }

@@ -265,6 +265,42 @@ class UndoTest : public QObject {
     QTest::mouseClick(UndoButton(), Qt::LeftButton);
     QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa* - ") + program);
   }
+
+  // The list's keys work while the list has the focus; the window's anywhere in it.
+  void keys() {
+    f->List()->setFocus();
+    const auto listKey = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+      f->form.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&f->form));
+      f->List()->setFocus();
+      QTest::keyClick(f->List(), key, modifiers);
+    };
+    listKey(Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(f->session.library().Clipboard() == f->session.library().Slot(7));
+    f->List()->SelectRow(8);
+    listKey(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(f->session.library().Slot(8) == f->session.library().Slot(7));
+    QCOMPARE(Stack().undoText(), QStringLiteral("Paste into 108"));
+    listKey(Qt::Key_Delete);
+    AStation init;
+    InitProgram(init);
+    QVERIFY(f->session.library().Slot(8) == init);
+    QCOMPARE(Stack().undoText(), QStringLiteral("Initialize 108"));
+    f->List()->SelectRow(9);
+    listKey(Qt::Key_Return);
+    QVERIFY(f->session.library().ProgramBuffer() == f->session.library().Slot(9));
+
+    // Ctrl+S saves into the library's file without asking where; Ctrl+Q closes.
+    QVERIFY(SaveLibraryFile(In(dir.path(), "keys.asa"), f->session.library().Globals(), f->session.library().Slots()));
+    f->form.OpenFile(dir.path() + QStringLiteral("/keys.asa"));
+    Trigger(*f, "Initialize1");
+    QVERIFY(f->form.HasUnsavedWork());
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!f->form.HasUnsavedWork());
+    Key(Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!f->form.isVisible());
+    QCOMPARE(f->Find<QPushButton>("BtnLoadAll")->toolTip(), QStringLiteral("Loads a library file into PC memory (Ctrl+O)"));
+  }
 };
 
 QTEST_MAIN(UndoTest)
