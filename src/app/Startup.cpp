@@ -160,7 +160,10 @@ int RunWaystation(int argc, char** argv) {
     return 2;
   }
   AppSettings settings;
-  SetEditorFlavour(ChooseFlavour(options.flavour, settings));
+  // Closed or escaped unanswered: the program quits, nothing stored, no run without a device.
+  const int flavour = ChooseFlavour(options.flavour, settings);
+  if (flavour < 0) return 0;
+  SetEditorFlavour(flavour);
 
   try {
     QWidget* splash = ShowSplash(EditorFlavour(), version);

@@ -16,6 +16,7 @@
 #include "ui/EditWatch.h"
 #include "ui/EnvelopeGraph.h"
 #include "ui/ProgramListView.h"
+#include "ui/UndoHistory.h"
 
 namespace ws::ui {
 
@@ -47,6 +48,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(w_.BtnSounds, &QPushButton::clicked, this, &TAStationForm::soundsRequested);
 
   Library& library = session_.library();
+  ConnectHistory();
   connect(&library, &Library::bufferChanged, this, [this](BufferChange change) {
     if (change == BufferChange::Replaced) ProgramBufferToControls();
   });
@@ -86,6 +88,8 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
 TAStationForm::~TAStationForm() {
   // The session may outlive the window; it must not ask a list that is gone.
   session_.dispatcher().SetSelectedSlotProvider({});
+  // The history goes with the window's children; its last signals must not reach the buttons.
+  disconnect(&history_->Stack(), nullptr, this, nullptr);
 }
 
 void TAStationForm::paintEvent(QPaintEvent* event) {
@@ -100,9 +104,11 @@ void TAStationForm::paintEvent(QPaintEvent* event) {
 
 void TAStationForm::ProgramBufferToControls() {
   ProgramControls values = DecodeProgram(session_.library().ProgramBuffer());
+  showingProgram_ = true;
   w_.ebProgramName->setText(QString::fromStdString(values.name));
   w_.cbCategory->setCurrentIndex(values.category);
   ShowProgramControls(w_.program, values);
+  showingProgram_ = false;
 }
 
 void TAStationForm::ControlsToProgramBuffer() {
@@ -157,6 +163,7 @@ void TAStationForm::UpdateMidiControls() {
     w->setEnabled(!locked);
   }
   w_.BtnCancelTransfer->setEnabled(locked);
+  UpdateHistoryControls();
   w_.BtnResumeGetAll->setEnabled(!locked && s.getButtons && transfers.GetAllStatus() == GetAllState::Stalled);
   // The line says why commands wait, or how a Get All stopped; once neither holds it clears,
   // unless it reports something else.
@@ -205,7 +212,10 @@ void TAStationForm::BtnGetProgNrClick() {
 
 void TAStationForm::BtnGetGlobalsClick() { ShowRefusal(session_.transfers().RequestGlobals()); }
 
-void TAStationForm::BtnGetAllClick() { ShowRefusal(session_.transfers().StartGetAll()); }
+void TAStationForm::BtnGetAllClick() {
+  if (TransferLocks() || !MaySaveChanges()) return;
+  ShowRefusal(session_.transfers().StartGetAll());
+}
 
 void TAStationForm::BtnSetCurrSoundClick() {
   ControlsToProgramBuffer();
@@ -303,7 +313,10 @@ void TAStationForm::changeEvent(QEvent* event) {
 }
 
 void TAStationForm::closeEvent(QCloseEvent* event) {
-  // The ports close first; closing is always allowed.
+  if (!MaySaveChanges()) {
+    event->ignore();
+    return;
+  }
   session_.Disconnect();
   event->accept();
 }

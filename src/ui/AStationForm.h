@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "library/Library.h"
 #include "ui/FormLayout.h"
 
 class QDropEvent;
@@ -31,6 +32,7 @@ struct Status;
 namespace ws::ui {
 
 class DeviceLists;
+class UndoHistory;
 enum class FileCommand;
 
 class TAStationForm : public QWidget {
@@ -45,10 +47,11 @@ class TAStationForm : public QWidget {
   ProgramListModel& ProgramList() { return *programList_; }
   QMenu* PopupMenu1() const { return popupMenu1_; }
   DeviceLists& Devices() { return *deviceLists_; }
+  UndoHistory& History() { return *history_; }
 
-  // The Program Buffer's controls are its editing state: ControlsToProgramBuffer stores them
-  // just before the Program Buffer is sent or copied; a whole program brought into the editor is
-  // shown by ProgramBufferToControls. The Globals controls write the globals record at every edit.
+  // Every edit of a Program Buffer control writes the Program Buffer at once
+  // (ControlsToProgramBuffer); a whole program brought into the editor is shown by
+  // ProgramBufferToControls. The Globals controls write the globals record at every edit.
   void ProgramBufferToControls();
   void ControlsToProgramBuffer();
   void GlobalsToControls();
@@ -66,6 +69,13 @@ class TAStationForm : public QWidget {
   void OpenFile(const QString& path);
   // One line under the progress bar: how a command ended, or why commands wait.
   void ShowStatus(const QString& text);
+
+  // PC memory or the globals differ from the library file they were loaded from or saved to
+  // (from the start-up contents while there is no file).
+  bool HasUnsavedWork() const;
+  const std::filesystem::path& LibraryFile() const { return libraryFile_; }
+  // PC memory and the globals now match the library file at `path` (none: empty).
+  void MarkSaved(const std::filesystem::path& path);
 
  signals:
   // FormActivate ran: the list was rebuilt.
@@ -125,6 +135,20 @@ class TAStationForm : public QWidget {
   void LoadAllFrom(const std::filesystem::path& path);
   void ImportFrom(const std::filesystem::path& path);
 
+  // Undo and Redo: the buttons, Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y.
+  void ConnectHistory();
+  void UpdateHistoryControls();
+  void Undo();
+  void Redo();
+  // A control of the Program Buffer changed: the buffer takes it, and unless a gesture is under
+  // way the history records it as a step.
+  void ProgramControlEdited(QWidget* control);
+  void RecordProgramEdit(QWidget* control);
+  // A dump that arrived outside Get All, and the end of a Get All, become steps.
+  void RecordArrival(const QString& text);
+  void GetAllStateChanged();
+  void RecordGetAll();
+
   void FillMidiDeviceLists();
   void ShowError(const QString& text);
   void ShowRefusal(const Status& status);
@@ -135,6 +159,11 @@ class TAStationForm : public QWidget {
   void ConnectLibrarian();
   bool MainGroupTakes(const QDropEvent& event) const;
   QFileDialog& Dialog(FileCommand command);
+  // Before a command that replaces PC memory or closes: "Save changes to NAME?" when there is
+  // unsaved work. False when the user cancels or the save did not happen.
+  bool MaySaveChanges();
+  bool SaveLibraryTo(const std::filesystem::path& path);
+  void UpdateTitle();
   void ShowFileRefusal(const QString& command, const QString& consequence, const std::string& reason);
 
   Session& session_;
@@ -142,11 +171,18 @@ class TAStationForm : public QWidget {
   ProgramListModel* programList_ = nullptr;
   QMenu* popupMenu1_ = nullptr;
   DeviceLists* deviceLists_ = nullptr;
+  UndoHistory* history_ = nullptr;
+  std::filesystem::path libraryFile_;  // empty until a library is loaded or saved
+  std::unique_ptr<ProgramMemory> savedMemory_;  // what the file holds
+  GlobalsRecord savedGlobals_{};
+  QWidget* gestureControl_ = nullptr;  // the control whose drag, held key or wheel burst runs
+  bool getAllRecording_ = false;       // a Get All runs: what arrives becomes one step at its end
+  bool showingProgram_ = false;        // ProgramBufferToControls runs: its edits are not the user's
   std::array<QFileDialog*, 6> dialogs_{};  // by FileCommand, made when first needed
   bool deviceListsFilled_ = false;
   bool shown_ = false;
-  bool showingGlobals_ = false;
-  bool statusShowsTransfer_ = false;  // the status line shows the transfer state, not a report  // GlobalsToControls runs: the edits it makes are not the user's
+  bool showingGlobals_ = false;  // GlobalsToControls runs: the edits it makes are not the user's
+  bool statusShowsTransfer_ = false;  // the status line shows the transfer state, not a report
 };
 
 // The "Set All" question: "Warning", Yes and No.
@@ -159,5 +195,8 @@ inline constexpr const char* kUpdateSortingQuestion =
     "You are going to move sound PROGRAMS into different PC memory locations.\n"
     "Are you sure you want to proceed?";
 std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent);
+
+// "Save changes to NAME?": Save, Discard and Cancel, Save preselected.
+std::unique_ptr<QMessageBox> SaveChangesQuestion(const QString& name, QWidget* parent);
 
 }  // namespace ws::ui

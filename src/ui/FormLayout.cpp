@@ -119,6 +119,15 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   column->addWidget(w.lblTransferState);
 
   column->addStretch(1);
+  auto* history = new QHBoxLayout;
+  history->setSpacing(4);
+  w.BtnUndo = Button(QStringLiteral("Undo"), "BtnUndo", form);
+  w.BtnRedo = Button(QStringLiteral("Redo"), "BtnRedo", form);
+  w.BtnUndo->setEnabled(false);
+  w.BtnRedo->setEnabled(false);
+  history->addWidget(w.BtnUndo, 1);
+  history->addWidget(w.BtnRedo, 1);
+  column->addLayout(history);
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(4);
   w.BitBtn1 = Button(QStringLiteral("Close"), "BitBtn1", form);

@@ -44,6 +44,8 @@ struct FormWidgets {
   QPushButton* BtnCancelTransfer = nullptr;
   QPushButton* BtnResumeGetAll = nullptr;
   QLabel* lblTransferState = nullptr;
+  QPushButton* BtnUndo = nullptr;
+  QPushButton* BtnRedo = nullptr;
   QPushButton* BitBtn1 = nullptr;  // "Close"
   QPushButton* BtnAbout = nullptr;
   QPushButton* BtnSounds = nullptr;  // opens the Sounds window

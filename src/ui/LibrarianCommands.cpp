@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
 #include <QMessageBox>
@@ -17,13 +18,16 @@
 #include "files/BankFiles.h"
 #include "files/ProgramFiles.h"
 #include "library/ProgramOrder.h"
+#include "model/Flavour.h"
 #include "midi/Session.h"
 #include "ui/AStationForm.h"
+#include "ui/EnvelopeGraph.h"
 #include "ui/FileDialogs.h"
 #include "ui/ProgramListModel.h"
 #include "ui/ProgramListView.h"
 #include "ui/ReturnWatch.h"
 #include "ui/SoundsWindow.h"
+#include "ui/UndoHistory.h"
 
 namespace ws::ui {
 namespace {
@@ -40,6 +44,11 @@ QString FileName(const std::filesystem::path& path) {
   return QFile::decodeName(QByteArray::fromStdString(path.filename().string()));
 }
 
+// A step's name tells the program the user knows: "Paste into 107".
+QString Into(const char* command, int slot) {
+  return QStringLiteral("%1 %2").arg(QLatin1String(command)).arg(ProgramOfSlot(slot));
+}
+
 // The reasons in the import report's box; the whole list is behind "Show Details...".
 constexpr int kSkippedShown = 5;
 
@@ -54,6 +63,12 @@ void TAStationForm::ConnectLibrarian() {
   session_.dispatcher().SetSelectedSlotProvider([this] { return SelectedSlot(); });
   connect(&session_.library(), &Library::slotsReset, this, &TAStationForm::RebuildProgramList);
   connect(&session_.library(), &Library::slotChanged, this, &TAStationForm::UpdateProgramRow);
+  savedMemory_ = std::make_unique<ProgramMemory>(session_.library().Slots());
+  savedGlobals_ = session_.library().Globals();
+  for (auto changed : {&Library::slotsReset, &Library::globalsChanged}) {
+    connect(&session_.library(), changed, this, &TAStationForm::UpdateTitle);
+  }
+  connect(&session_.library(), &Library::slotChanged, this, &TAStationForm::UpdateTitle);
   connect(&session_.transfers(), &Transfers::getAllFinished, this, &TAStationForm::RebuildProgramList);
   connect(new ReturnWatch(this), &ReturnWatch::returned, this, &TAStationForm::FormActivate);
 
@@ -83,15 +98,21 @@ void TAStationForm::ConnectLibrarian() {
 void TAStationForm::BuildPopupMenu1() {
   popupMenu1_ = new QMenu(this);
   popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-  const auto add = [this](const char* text, const char* name, void (TAStationForm::*handler)()) {
+  const auto add = [this](const char* text, const char* name, void (TAStationForm::*handler)(),
+                          QKeySequence key = {}) {
     QAction* action = popupMenu1_->addAction(QString::fromLatin1(text));
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, handler);
+    if (key.isEmpty()) return;
+    // The key works wherever the list has the focus, not only while the menu is open.
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    w_.lvPrograms->addAction(action);
   };
-  add("Copy", "Copy1", &TAStationForm::Copy1Click);
-  add("Paste", "Paste1", &TAStationForm::Paste1Click);
+  add("Copy", "Copy1", &TAStationForm::Copy1Click, QKeySequence(Qt::CTRL | Qt::Key_C));
+  add("Paste", "Paste1", &TAStationForm::Paste1Click, QKeySequence(Qt::CTRL | Qt::Key_V));
   popupMenu1_->addSeparator();
-  add("Initialize", "Initialize1", &TAStationForm::Initialize1Click);
+  add("Initialize", "Initialize1", &TAStationForm::Initialize1Click, QKeySequence(Qt::Key_Delete));
   popupMenu1_->addSeparator();
   add("Load Single...", "LoadSingle1", &TAStationForm::BtnLoadSingleClick);
   add("Save Single...", "SaveSingle1", &TAStationForm::BtnSaveSingleClick);
@@ -99,6 +120,37 @@ void TAStationForm::BuildPopupMenu1() {
   add("Import SysEx...", "ImportSysEx1", &TAStationForm::BtnImportSysExClick);
   add("Export SysEx...", "ExportSysEx1", &TAStationForm::BtnExportSysExClick);
   connect(popupMenu1_, &QMenu::aboutToShow, this, &TAStationForm::PopupMenu1Popup);
+  // The keys do not wait for the menu: each command checks what it needs itself.
+  connect(popupMenu1_, &QMenu::aboutToHide, this, [this] {
+    for (QAction* action : popupMenu1_->actions()) action->setEnabled(true);
+  });
+  auto* edit = new QAction(w_.lvPrograms);
+  edit->setObjectName(QStringLiteral("EditProgram"));
+  edit->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  edit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  w_.lvPrograms->addAction(edit);
+  connect(edit, &QAction::triggered, this, &TAStationForm::lvProgramsDblClick);
+
+  // The window's keys, named in the buttons' tips.
+  const auto windowKey = [this](QKeySequence key, QPushButton* button, const QString& tip, auto handler) {
+    auto* action = new QAction(this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, handler);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(tip, key.toString(QKeySequence::NativeText)));
+  };
+  windowKey(QKeySequence(Qt::CTRL | Qt::Key_O), w_.BtnLoadAll, QStringLiteral("Loads a library file into PC memory"),
+            &TAStationForm::BtnLoadAllClick);
+  windowKey(QKeySequence(Qt::CTRL | Qt::Key_S), w_.BtnSaveAll,
+            QStringLiteral("Saves PC memory and the globals into a library file"), [this] {
+              if (libraryFile_.empty()) {
+                BtnSaveAllClick();
+              } else {
+                SaveLibraryTo(libraryFile_);
+              }
+            });
+  windowKey(QKeySequence(Qt::CTRL | Qt::Key_Q), w_.BitBtn1, QStringLiteral("Closes the window"), [this] { close(); });
 }
 
 int TAStationForm::SelectedSlot() const { return w_.lvPrograms->SelectedSlot(); }
@@ -120,6 +172,7 @@ void TAStationForm::lvProgramsDblClick() {
   const int slot = SelectedSlot();
   if (slot < 0 || TransferLocks()) return;
   session_.library().SetProgramBuffer(session_.library().Slot(slot));
+  history_->Record(Into("Edit program", slot));
 }
 
 void TAStationForm::PopupMenu1Popup() {
@@ -143,6 +196,7 @@ void TAStationForm::Paste1Click() {
   const int slot = SelectedSlot();
   if (slot < 0 || TransferLocks() || !session_.library().Clipboard()) return;
   session_.library().SetSlot(slot, *session_.library().Clipboard());
+  history_->Record(Into("Paste into", slot));
 }
 
 void TAStationForm::Initialize1Click() {
@@ -151,6 +205,7 @@ void TAStationForm::Initialize1Click() {
   AStation record;
   InitProgram(record);
   session_.library().SetSlot(slot, record);
+  history_->Record(Into("Initialize", slot));
 }
 
 void TAStationForm::BitBtnInitializeClick() {
@@ -158,6 +213,7 @@ void TAStationForm::BitBtnInitializeClick() {
   AStation record;
   InitProgram(record);
   session_.library().SetProgramBuffer(record);
+  history_->Record(QStringLiteral("Initialize the Program Buffer"));
 }
 
 void TAStationForm::BitBtnCopyBuffClick() {
@@ -165,6 +221,7 @@ void TAStationForm::BitBtnCopyBuffClick() {
   if (slot < 0 || TransferLocks()) return;
   ControlsToProgramBuffer();
   session_.library().SetSlot(slot, session_.library().ProgramBuffer());
+  history_->Record(Into("Copy the Program Buffer to", slot));
 }
 
 void TAStationForm::BtnUpdateSortingClick() {
@@ -172,6 +229,7 @@ void TAStationForm::BtnUpdateSortingClick() {
   ProgramMemory memory = session_.library().Slots();
   ApplyRowOrder(memory, programList_->Order());
   session_.library().SetAllSlots(memory);
+  history_->Record(QStringLiteral("Update Sorting"), Rewrite::Whole);
 }
 
 // "Main" ---------------------------------------------------------------------------------------
@@ -186,6 +244,16 @@ bool TAStationForm::MainGroupTakes(const QDropEvent& event) const {
 }
 
 bool TAStationForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == w_.program.ampGraph || watched == w_.program.modGraph) {
+    // A drag on a graph moves several value boxes: one step when the button is let go.
+    if (event->type() == QEvent::MouseButtonPress) gestureControl_ = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseButtonRelease && gestureControl_ == watched) {
+      gestureControl_ = nullptr;
+      history_->Record(watched == w_.program.ampGraph ? QStringLiteral("Edit the amp envelope")
+                                                      : QStringLiteral("Edit the mod envelope"));
+    }
+    return QWidget::eventFilter(watched, event);
+  }
   if (watched != w_.mainGroup) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::DragEnter:
@@ -223,6 +291,7 @@ void TAStationForm::GroupBox26DragDrop(int slot) {
 void TAStationForm::PlayProgram(const AStation& program) {
   if (TransferLocks()) return;
   session_.library().SetProgramBuffer(program);
+  history_->Record(QStringLiteral("Play %1").arg(QString::fromStdString(ProgramName(program))));
   ShowRefusal(session_.transfers().SendCurrentSound(session_.library().ProgramBuffer()));
 }
 
@@ -260,6 +329,7 @@ void TAStationForm::LoadSingleInto(int slot, const std::filesystem::path& path, 
   session_.library().SetSlot(slot, loaded);
   if (sysex) session_.library().SetProgramBuffer(loaded);
   emit programsEntered({slot}, QFile::decodeName(QByteArray::fromStdString(path.string())));
+  history_->Record(Into("Load Single into", slot));
 }
 
 void TAStationForm::BtnSaveSingleClick() {
@@ -278,7 +348,7 @@ void TAStationForm::BtnSaveSingleClick() {
 }
 
 void TAStationForm::BtnLoadAllClick() {
-  if (TransferLocks()) return;
+  if (TransferLocks() || !MaySaveChanges()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::LoadAll));
   if (chosen) LoadAllFrom(chosen->path);
 }
@@ -294,21 +364,71 @@ void TAStationForm::LoadAllFrom(const std::filesystem::path& path) {
   session_.library().SetAllSlots(*memory);
   session_.library().SetGlobals(globals);
   emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(path.string())));
+  history_->Record(QStringLiteral("Load All %1").arg(FileName(path)), Rewrite::Whole);
+  MarkSaved(path);
 }
 
 void TAStationForm::BtnSaveAllClick() {
   const auto chosen = ChooseFile(Dialog(FileCommand::SaveAll));
-  if (!chosen) return;
-  const Status s = SaveLibraryFile(chosen->path, session_.library().Globals(), session_.library().Slots());
+  if (chosen) SaveLibraryTo(chosen->path);
+}
+
+bool TAStationForm::SaveLibraryTo(const std::filesystem::path& path) {
+  const Status s = SaveLibraryFile(path, session_.library().Globals(), session_.library().Slots());
   if (!s) {
     ShowFileRefusal(QStringLiteral("Save All"), kNothingWritten, s.error);
+    return false;
+  }
+  MarkSaved(path);
+  emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(path.string())));
+  return true;
+}
+
+void TAStationForm::MarkSaved(const std::filesystem::path& path) {
+  libraryFile_ = path;
+  *savedMemory_ = session_.library().Slots();
+  savedGlobals_ = session_.library().Globals();
+  UpdateTitle();
+}
+
+bool TAStationForm::HasUnsavedWork() const {
+  return session_.library().Slots() != *savedMemory_ || session_.library().Globals() != savedGlobals_;
+}
+
+void TAStationForm::UpdateTitle() {
+  const bool unsaved = HasUnsavedWork();
+  const QString program = QString::fromStdString(FullProgramName());
+  if (libraryFile_.empty() && !unsaved) {
+    setWindowTitle(program);
     return;
   }
-  emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(chosen->path.string())));
+  const QString name = libraryFile_.empty() ? QStringLiteral("Untitled") : FileName(libraryFile_);
+  setWindowTitle(QStringLiteral("%1%2 - %3").arg(name, unsaved ? QStringLiteral("*") : QString(), program));
+}
+
+std::unique_ptr<QMessageBox> SaveChangesQuestion(const QString& name, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Warning"),
+                                           QStringLiteral("Save changes to %1?").arg(name),
+                                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box->setObjectName(QStringLiteral("SaveChangesBox"));
+  box->setDefaultButton(QMessageBox::Save);
+  return box;
+}
+
+bool TAStationForm::MaySaveChanges() {
+  if (!HasUnsavedWork()) return true;
+  const QString name = libraryFile_.empty() ? QStringLiteral("Untitled") : FileName(libraryFile_);
+  const auto answer = SaveChangesQuestion(name, this)->exec();
+  w_.lvPrograms->setFocus();  // never on Close after a question
+  if (answer == QMessageBox::Discard) return true;
+  if (answer != QMessageBox::Save) return false;
+  if (!libraryFile_.empty()) return SaveLibraryTo(libraryFile_);
+  const auto chosen = ChooseFile(Dialog(FileCommand::SaveAll));
+  return chosen && SaveLibraryTo(chosen->path);
 }
 
 void TAStationForm::BtnImportSysExClick() {
-  if (TransferLocks()) return;
+  if (TransferLocks() || !MaySaveChanges()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::ImportSysEx));
   if (chosen) ImportFrom(chosen->path);
 }
@@ -330,6 +450,7 @@ void TAStationForm::ImportFrom(const std::filesystem::path& path) {
     }
   }
   emit programsEntered(changed, QStringLiteral("Import"));
+  history_->Record(QStringLiteral("Import %1").arg(FileName(path)));
 
   const QString imported = (report.programsImported == 1 ? QStringLiteral("Imported 1 program from %2.")
                                                          : QStringLiteral("Imported %1 programs from %2."))
@@ -363,6 +484,9 @@ void TAStationForm::BtnExportSysExClick() {
 
 void TAStationForm::OpenFile(const QString& file) {
   if (TransferLocks()) return;
+  const QString kind = QFileInfo(file).suffix().toLower();
+  // A library or a bank replaces or changes many programs: unsaved work is offered a save first.
+  if ((kind == QStringLiteral("asa") || kind == QStringLiteral("syx")) && !MaySaveChanges()) return;
   const std::filesystem::path path(QFile::encodeName(file).toStdString());
   const QString suffix = QFileInfo(file).suffix().toLower();
   if (suffix == QStringLiteral("asa")) {

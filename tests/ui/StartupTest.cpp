@@ -144,9 +144,22 @@ class StartupTest : public QObject {
     QCOMPARE(again.StoredFlavour().value_or(-1), 1);
   }
 
+  // Closed or escaped: no flavour (the program then quits) and nothing stored.
+  void flavourQuestionClosed_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("closed") << false;
+    QTest::newRow("Escape") << true;
+  }
   void flavourQuestionClosed() {
+    QFETCH(bool, escape);
     AppSettings settings(dir.filePath(QStringLiteral("closed.ini")));
-    OnModal([](QWidget* w) { w->close(); });
+    OnModal([escape](QWidget* w) {
+      if (escape) {
+        QTest::keyClick(w, Qt::Key_Escape);
+      } else {
+        w->close();
+      }
+    });
     QCOMPARE(ChooseFlavour(std::nullopt, settings), -1);
     QVERIFY(!settings.StoredFlavour());
   }

@@ -1,0 +1,136 @@
+// The main window's history: Undo and Redo, the Program Buffer's controls writing the buffer at
+// every edit, and the dumps and the Get All that become steps.
+
+#include <QAction>
+#include <QEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "midi/Session.h"
+#include "ui/AStationForm.h"
+#include "ui/EditWatch.h"
+#include "ui/EnvelopeGraph.h"
+#include "ui/UndoHistory.h"
+
+namespace ws::ui {
+namespace {
+
+// Name edits typed one key after another merge into one step.
+constexpr int kNameEditMerge = 1;
+
+QString StepName(QWidget* control) {
+  const QString name = control->accessibleName();
+  return QStringLiteral("Edit %1").arg(name.isEmpty() ? control->objectName() : name);
+}
+
+QAction* HistoryAction(QWidget* form, const QList<QKeySequence>& keys) {
+  auto* action = new QAction(form);
+  action->setShortcuts(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  form->addAction(action);
+  return action;
+}
+
+}  // namespace
+
+void TAStationForm::ConnectHistory() {
+  history_ = new UndoHistory(session_.library(), this);
+  QUndoStack& stack = history_->Stack();
+  connect(HistoryAction(this, {QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, this, &TAStationForm::Undo);
+  connect(HistoryAction(this, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}),
+          &QAction::triggered, this, &TAStationForm::Redo);
+  connect(w_.BtnUndo, &QPushButton::clicked, this, &TAStationForm::Undo);
+  connect(w_.BtnRedo, &QPushButton::clicked, this, &TAStationForm::Redo);
+  connect(&stack, &QUndoStack::indexChanged, this, &TAStationForm::UpdateHistoryControls);
+
+  // Every control of the Program Buffer writes it at once.
+  for (QWidget* control : w_.program.controls) {
+    if (control == nullptr) continue;
+    WatchEdits(control, this, [this, control] { ProgramControlEdited(control); });
+    if (auto* box = qobject_cast<ValueBox*>(control)) {
+      connect(box, &ValueBox::editStarted, this, [this, box] { gestureControl_ = box; });
+      connect(box, &ValueBox::editFinished, this, [this, box] {
+        gestureControl_ = nullptr;
+        RecordProgramEdit(box);
+      });
+    }
+  }
+  WatchEdits(w_.cbCategory, this, [this] { ProgramControlEdited(w_.cbCategory); });
+  connect(w_.ebProgramName, &QLineEdit::textEdited, this, [this] {
+    if (showingProgram_) return;
+    ControlsToProgramBuffer();
+    history_->Record(QStringLiteral("Edit Program Name"), Rewrite::Slots, kNameEditMerge);
+  });
+  // A drag on an envelope graph moves several boxes: one step when the button is let go.
+  for (EnvelopeGraph* graph : {w_.program.ampGraph, w_.program.modGraph}) {
+    if (graph != nullptr) graph->installEventFilter(this);
+  }
+
+  Dispatcher& dispatcher = session_.dispatcher();
+  connect(&dispatcher, &Dispatcher::currentSoundArrived, this,
+          [this] { RecordArrival(QStringLiteral("Get Curr Sound")); });
+  connect(&dispatcher, &Dispatcher::programArrived, this,
+          [this](int slot) { RecordArrival(QStringLiteral("Receive program %1").arg(ProgramOfSlot(slot))); });
+  connect(&dispatcher, &Dispatcher::pairArrived, this, [this](int slot) {
+    RecordArrival(QStringLiteral("Receive programs %1 and %2").arg(ProgramOfSlot(slot)).arg(ProgramOfSlot(slot + 1)));
+  });
+  connect(&session_.transfers(), &Transfers::stateChanged, this, &TAStationForm::GetAllStateChanged);
+  connect(&session_.transfers(), &Transfers::getAllFinished, this, &TAStationForm::RecordGetAll);
+  UpdateHistoryControls();
+}
+
+void TAStationForm::UpdateHistoryControls() {
+  const QUndoStack& stack = history_->Stack();
+  const bool unlocked = !TransferLocks();
+  w_.BtnUndo->setEnabled(unlocked && stack.canUndo());
+  w_.BtnRedo->setEnabled(unlocked && stack.canRedo());
+  w_.BtnUndo->setToolTip(stack.canUndo() ? QStringLiteral("Undo %1 (Ctrl+Z)").arg(stack.undoText())
+                                         : QStringLiteral("Nothing to undo (Ctrl+Z)"));
+  w_.BtnRedo->setToolTip(stack.canRedo() ? QStringLiteral("Redo %1 (Ctrl+Shift+Z, Ctrl+Y)").arg(stack.redoText())
+                                         : QStringLiteral("Nothing to redo (Ctrl+Shift+Z, Ctrl+Y)"));
+}
+
+void TAStationForm::Undo() {
+  // A transfer reads or writes PC memory and the Program Buffer while it runs.
+  if (TransferLocks() || gestureControl_ != nullptr) return;
+  history_->Stack().undo();
+}
+
+void TAStationForm::Redo() {
+  if (TransferLocks() || gestureControl_ != nullptr) return;
+  history_->Stack().redo();
+}
+
+void TAStationForm::ProgramControlEdited(QWidget* control) {
+  if (showingProgram_ || history_->Applying()) return;
+  ControlsToProgramBuffer();
+  if (gestureControl_ == nullptr) RecordProgramEdit(control);
+}
+
+void TAStationForm::RecordProgramEdit(QWidget* control) { history_->Record(StepName(control)); }
+
+void TAStationForm::RecordArrival(const QString& text) {
+  if (getAllRecording_) return;
+  history_->Record(text);
+}
+
+void TAStationForm::GetAllStateChanged() {
+  const bool running = session_.transfers().Running() == BulkTransfer::GetAll;
+  if (running && !getAllRecording_) {
+    getAllRecording_ = true;
+  } else if (!running && getAllRecording_) {
+    // A Get All that completes fills the Program Buffer after it stops: its step is recorded when
+    // it announces the end; one cancelled or stalled keeps what arrived as a step of its own.
+    QTimer::singleShot(0, this, &TAStationForm::RecordGetAll);
+  }
+}
+
+void TAStationForm::RecordGetAll() {
+  if (!getAllRecording_) return;
+  getAllRecording_ = false;
+  history_->Record(QStringLiteral("Get All"), Rewrite::Whole);
+}
+
+}  // namespace ws::ui

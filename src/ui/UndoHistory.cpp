@@ -1,0 +1,103 @@
+#include "ui/UndoHistory.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ws::ui {
+
+struct SlotChange {
+  int slot;
+  AStation before;
+  AStation after;
+};
+
+struct BufferSwap {
+  AStation before;
+  AStation after;
+};
+
+class LibraryStep : public QUndoCommand {
+ public:
+  LibraryStep(UndoHistory& history, const QString& text, std::vector<SlotChange> changes,
+              std::optional<BufferSwap> buffer, Rewrite rewrite, int mergeId)
+      : QUndoCommand(text),
+        history_(history),
+        changes_(std::move(changes)),
+        buffer_(std::move(buffer)),
+        rewrite_(rewrite),
+        mergeId_(mergeId) {}
+
+  // The change is in the library already when the step is pushed.
+  void redo() override {
+    if (pushed_) Apply(true);
+    pushed_ = true;
+  }
+  void undo() override { Apply(false); }
+  int id() const override { return mergeId_; }
+
+  bool mergeWith(const QUndoCommand* other) override {
+    const auto* next = static_cast<const LibraryStep*>(other);
+    if (!changes_.empty() || !next->changes_.empty() || !buffer_ || !next->buffer_) return false;
+    buffer_->after = next->buffer_->after;
+    setObsolete(buffer_->before == buffer_->after);
+    return true;
+  }
+
+ private:
+  void Apply(bool after) {
+    Library& library = history_.library_;
+    ProgramMemory& known = *history_.known_;
+    history_.applying_ = true;
+    if (rewrite_ == Rewrite::Whole) {
+      for (const SlotChange& c : changes_) known[static_cast<std::size_t>(c.slot)] = after ? c.after : c.before;
+      library.SetAllSlots(known);
+    } else {
+      for (const SlotChange& c : changes_) {
+        const AStation& record = after ? c.after : c.before;
+        known[static_cast<std::size_t>(c.slot)] = record;
+        library.SetSlot(c.slot, record);
+      }
+    }
+    if (buffer_) {
+      history_.knownBuffer_ = after ? buffer_->after : buffer_->before;
+      library.SetProgramBuffer(history_.knownBuffer_, BufferChange::Replaced);
+    }
+    history_.applying_ = false;
+  }
+
+  UndoHistory& history_;
+  std::vector<SlotChange> changes_;
+  std::optional<BufferSwap> buffer_;
+  Rewrite rewrite_;
+  int mergeId_;
+  bool pushed_ = false;
+};
+
+UndoHistory::UndoHistory(Library& library, QObject* parent)
+    : QObject(parent),
+      library_(library),
+      known_(std::make_unique<ProgramMemory>(library.Slots())),
+      knownBuffer_(library.ProgramBuffer()) {}
+
+UndoHistory::~UndoHistory() = default;
+
+void UndoHistory::Record(const QString& text, Rewrite rewrite, int mergeId) {
+  std::vector<SlotChange> changes;
+  const ProgramMemory& now = library_.Slots();
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (now[i] != (*known_)[i]) {
+      changes.push_back({static_cast<int>(i), (*known_)[i], now[i]});
+      (*known_)[i] = now[i];
+    }
+  }
+  std::optional<BufferSwap> buffer;
+  if (library_.ProgramBuffer() != knownBuffer_) {
+    buffer = BufferSwap{knownBuffer_, library_.ProgramBuffer()};
+    knownBuffer_ = library_.ProgramBuffer();
+  }
+  if (changes.empty() && !buffer) return;
+  stack_.push(new LibraryStep(*this, text, std::move(changes), std::move(buffer), rewrite, mergeId));
+}
+
+}  // namespace ws::ui

@@ -1,0 +1,307 @@
+// Undo and Redo in the window: every command that changes PC memory or the Program Buffer, undone
+// and redone with the keys, restores the exact records; a drag on a value box is one step.
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+#include <functional>
+#include <memory>
+
+#include "ListFixture.h"
+#include "files/BankFiles.h"
+#include "files/ProgramFiles.h"
+#include "library/ProgramRow.h"
+#include "midi/EmulatedSynth.h"
+#include "model/Flavour.h"
+#include "ui/UndoHistory.h"
+
+using namespace ws;
+using ws::test::ListFixture;
+using ws::test::WaitFor;
+
+namespace {
+
+AStation Numbered(int n) {
+  AStation r = EmulatedProgram(n);
+  SetProgramName(r, "Sound " + std::to_string(n));
+  return r;
+}
+
+// PC memory and the Program Buffer, byte for byte.
+struct State {
+  ProgramMemory memory;
+  AStation buffer;
+  bool operator==(const State&) const = default;
+};
+
+struct Command {
+  const char* name;
+  QString step;  // what the Undo button's tooltip names
+  std::function<void(ListFixture&, const QString& dir)> run;
+};
+
+void Trigger(ListFixture& f, const char* action) { f.form.PopupMenu1()->findChild<QAction*>(action)->trigger(); }
+
+std::filesystem::path In(const QString& dir, const char* name) {
+  return std::filesystem::path(QFile::encodeName(dir).toStdString()) / name;
+}
+
+// Row 7 (program 107) is selected and slot 300 holds the default program when each runs.
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"Paste", "Paste into 107",
+       [](ListFixture& f, const QString&) {
+         f.session.library().SetClipboard(Numbered(222));
+         Trigger(f, "Paste1");
+       }},
+      {"row Initialize", "Initialize 107", [](ListFixture& f, const QString&) { Trigger(f, "Initialize1"); }},
+      {"Initialize", "Initialize the Program Buffer",
+       [](ListFixture& f, const QString&) { QTest::mouseClick(f.Find<QPushButton>("BitBtnInitialize"), Qt::LeftButton); }},
+      {"Copy to selected PC Memory", "Copy the Program Buffer to 107",
+       [](ListFixture& f, const QString&) { QTest::mouseClick(f.Find<QPushButton>("BitBtnCopyBuff"), Qt::LeftButton); }},
+      {"Load Single", "Load Single into 400",
+       [](ListFixture& f, const QString& dir) {
+         QVERIFY(SaveNativeProgramFile(In(dir, "one.vxp"), Numbered(333)));
+         f.form.OpenFile(dir + QStringLiteral("/one.vxp"));
+       }},
+      {"Import SysEx", "Import bank.syx",
+       [](ListFixture& f, const QString& dir) {
+         auto bank = std::make_unique<ProgramMemory>();
+         for (int slot = 0; slot < kProgramCount; ++slot) (*bank)[static_cast<std::size_t>(slot)] = Numbered(slot + 7);
+         QVERIFY(ExportSysExBankFile(In(dir, "bank.syx"), *bank, kFlavourAStation));
+         f.form.OpenFile(dir + QStringLiteral("/bank.syx"));
+       }},
+      {"Update Sorting", "Update Sorting",
+       [](ListFixture& f, const QString&) {
+         const auto data = f.RowData(20);
+         QVERIFY(ws::test::Drop(f.List()->viewport(), f.RowPoint(5), data.get()));
+         ws::test::Answer(QMessageBox::Yes);
+         QTest::mouseClick(f.Find<QPushButton>("BtnUpdateSorting"), Qt::LeftButton);
+       }},
+      {"Load All", "Load All library.asa",
+       [](ListFixture& f, const QString& dir) {
+         auto memory = std::make_unique<ProgramMemory>();
+         for (int slot = 0; slot < kProgramCount; ++slot) (*memory)[static_cast<std::size_t>(slot)] = Numbered(slot + 50);
+         QVERIFY(SaveLibraryFile(In(dir, "library.asa"), f.session.library().Globals(), *memory));
+         f.form.OpenFile(dir + QStringLiteral("/library.asa"));
+       }},
+      {"Get All", "Get All",
+       [](ListFixture& f, const QString&) {
+         QSignalSpy finished(&f.session.transfers(), &Transfers::getAllFinished);
+         QTest::mouseClick(f.Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
+         QVERIFY(finished.wait(20000));
+       }},
+      {"current sound", "Get Curr Sound",
+       [](ListFixture& f, const QString&) {
+         QSignalSpy arrived(&f.session.dispatcher(), &Dispatcher::currentSoundArrived);
+         QTest::mouseClick(f.Find<QPushButton>("BtnGetCurrSound"), Qt::LeftButton);
+         QVERIFY(arrived.wait(5000));
+       }},
+      {"program dump", "Receive program 123",
+       [](ListFixture& f, const QString&) {
+         QSignalSpy arrived(&f.session.dispatcher(), &Dispatcher::programArrived);
+         f.Find<ui::ValueBox>("udProgramNumber")->setValue(123);
+         QTest::mouseClick(f.Find<QPushButton>("BtnGetProgNr"), Qt::LeftButton);
+         QVERIFY(arrived.wait(5000));
+       }},
+  };
+  return commands;
+}
+
+}  // namespace
+
+class UndoTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<ListFixture> f;
+  QTemporaryDir dir;
+
+  State Now() { return {f->session.library().Slots(), f->session.library().ProgramBuffer()}; }
+  QUndoStack& Stack() { return f->form.History().Stack(); }
+  QPushButton* UndoButton() { return f->Find<QPushButton>("BtnUndo"); }
+  // A window shortcut needs the window active; a question that was up may have taken it.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    f->form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->form));
+    QTest::keyClick(&f->form, key, modifiers);
+  }
+
+ private slots:
+  void initTestCase() { ws::test::UseEditorLook(); }
+  void init() {
+    f = std::make_unique<ListFixture>();
+    f->session.SetFlavour(kFlavourAStation);
+    TransferTimings fast;
+    fast.getAllPause = std::chrono::milliseconds(2);
+    f->session.transfers().SetTimings(fast);
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    SynthModel& synth = f->midi.Emulator(kFlavourAStation).Model();
+    synth.CurrentSound() = EmulatedProgram(444);
+    for (int slot = 0; slot < kProgramCount; ++slot) f->session.library().SetSlot(slot, Numbered(slot + 100));
+    AStation free;
+    InitProgram(free);
+    f->session.library().SetSlot(300, free);
+    f->session.library().SetProgramBuffer(Numbered(7));
+    f->ShowAndWait();
+    f->List()->SelectRow(7);
+    // What the test set up is where the history starts.
+    f->form.History().Record(QStringLiteral("setup"));
+    f->form.MarkSaved({});
+    Stack().clear();
+  }
+  void cleanup() { f.reset(); }
+
+  void undoRedoRestoresTheRecords_data() {
+    QTest::addColumn<int>("command");
+    for (std::size_t i = 0; i < Commands().size(); ++i) QTest::newRow(Commands()[i].name) << static_cast<int>(i);
+  }
+  void undoRedoRestoresTheRecords() {
+    QFETCH(int, command);
+    const Command& c = Commands()[static_cast<std::size_t>(command)];
+    const State before = Now();
+    QVERIFY(!UndoButton()->isEnabled());
+    c.run(*f, dir.path());
+    const State after = Now();
+    QVERIFY(!(after == before));
+    QCOMPARE(Stack().count(), 1);
+    QCOMPARE(UndoButton()->toolTip(), QStringLiteral("Undo %1 (Ctrl+Z)").arg(c.step));
+    QVERIFY(UndoButton()->isEnabled());
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(Now() == before);
+    QCOMPARE(f->Find<QPushButton>("BtnRedo")->toolTip(),
+             QStringLiteral("Redo %1 (Ctrl+Shift+Z, Ctrl+Y)").arg(c.step));
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(Now() == after);
+    QTest::mouseClick(UndoButton(), Qt::LeftButton);
+    QVERIFY(Now() == before);
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Now() == after);
+    // The list shows what the memory holds again.
+    for (int slot : {0, 7, 20, 300}) {
+      const int row = f->Model().RowOfSlot(slot);
+      QCOMPARE(f->Text(row, ColName), QString::fromStdString(ProgramName(f->session.library().Slot(slot))));
+    }
+  }
+
+  // A drag on a value box writes the Program Buffer at every step and is one step in the history;
+  // undoing it shows the old value in the box again.
+  void dragIsOneStep() {
+    auto* box = qobject_cast<ui::ValueBox*>(f->form.Widgets().program.controls[0]);
+    QVERIFY(box != nullptr);
+    const AStation before = f->session.library().ProgramBuffer();
+    const int value = box->value();
+    const QPoint at = box->rect().center();
+    QTest::mousePress(box, Qt::LeftButton, {}, at);
+    for (int dy = 1; dy <= 40; dy += 3) {
+      QMouseEvent move(QEvent::MouseMove, at - QPoint(0, dy), box->mapToGlobal(at - QPoint(0, dy)), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &move);
+    }
+    QVERIFY(box->value() != value);
+    QVERIFY(f->session.library().ProgramBuffer() != before);  // written during the drag
+    QCOMPARE(Stack().count(), 0);
+    QTest::mouseRelease(box, Qt::LeftButton, {}, at - QPoint(0, 40));
+    QCOMPARE(Stack().count(), 1);
+    QCOMPARE(Stack().undoText(), QStringLiteral("Edit %1").arg(box->accessibleName()));
+    const AStation after = f->session.library().ProgramBuffer();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(f->session.library().ProgramBuffer() == before);
+    QCOMPARE(box->value(), value);
+    QCOMPARE(Stack().count(), 1);  // showing the old value is not an edit
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(f->session.library().ProgramBuffer() == after);
+  }
+
+  // Undo waits while a transfer runs: it would rewrite what the transfer reads or fills.
+  void lockedDuringGetAll() {
+    Trigger(*f, "Initialize1");
+    QVERIFY(UndoButton()->isEnabled());
+    ws::test::Answer(QMessageBox::Discard);
+    QTest::mouseClick(f->Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
+    QVERIFY(!UndoButton()->isEnabled());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Stack().index(), 1);
+    QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(Stack().count(), 2);
+  }
+
+  // The title names the library file and marks unsaved work; a command that would replace PC
+  // memory or close the window asks first: Cancel keeps everything, Save writes the file.
+  void unsavedWorkAsks() {
+    const std::filesystem::path path = In(dir.path(), "mine.asa");
+    QVERIFY(SaveLibraryFile(path, f->session.library().Globals(), f->session.library().Slots()));
+    f->form.OpenFile(dir.path() + QStringLiteral("/mine.asa"));
+    const QString program = QString::fromStdString(FullProgramName());
+    QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa - ") + program);
+    Trigger(*f, "Initialize1");
+    QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa* - ") + program);
+    QVERIFY(f->form.HasUnsavedWork());
+
+    const State changed = Now();
+    QString question;
+    ws::test::Answer(QMessageBox::Cancel, &question);
+    QTest::mouseClick(f->Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
+    QCOMPARE(question, QStringLiteral("Warning|Save changes to mine.asa?"));
+    QCOMPARE(f->session.transfers().Running(), BulkTransfer::None);
+    ws::test::Answer(QMessageBox::Cancel);
+    QVERIFY(!f->form.close());
+    QVERIFY(f->form.isVisible());
+    QVERIFY(Now() == changed);
+
+    ws::test::Answer(QMessageBox::Save);
+    QVERIFY(f->form.close());
+    GlobalsRecord globals;
+    auto saved = std::make_unique<ProgramMemory>();
+    QVERIFY(LoadLibraryFile(path, globals, *saved));
+    QVERIFY(*saved == changed.memory);
+    QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa - ") + program);
+    // Undoing what was saved is unsaved work again.
+    QTest::mouseClick(UndoButton(), Qt::LeftButton);
+    QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa* - ") + program);
+  }
+
+  // The list's keys work while the list has the focus; the window's anywhere in it.
+  void keys() {
+    f->List()->setFocus();
+    const auto listKey = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+      f->form.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&f->form));
+      f->List()->setFocus();
+      QTest::keyClick(f->List(), key, modifiers);
+    };
+    listKey(Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(f->session.library().Clipboard() == f->session.library().Slot(7));
+    f->List()->SelectRow(8);
+    listKey(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(f->session.library().Slot(8) == f->session.library().Slot(7));
+    QCOMPARE(Stack().undoText(), QStringLiteral("Paste into 108"));
+    listKey(Qt::Key_Delete);
+    AStation init;
+    InitProgram(init);
+    QVERIFY(f->session.library().Slot(8) == init);
+    QCOMPARE(Stack().undoText(), QStringLiteral("Initialize 108"));
+    f->List()->SelectRow(9);
+    listKey(Qt::Key_Return);
+    QVERIFY(f->session.library().ProgramBuffer() == f->session.library().Slot(9));
+
+    // Ctrl+S saves into the library's file without asking where; Ctrl+Q closes.
+    QVERIFY(SaveLibraryFile(In(dir.path(), "keys.asa"), f->session.library().Globals(), f->session.library().Slots()));
+    f->form.OpenFile(dir.path() + QStringLiteral("/keys.asa"));
+    Trigger(*f, "Initialize1");
+    QVERIFY(f->form.HasUnsavedWork());
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!f->form.HasUnsavedWork());
+    Key(Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!f->form.isVisible());
+    QCOMPARE(f->Find<QPushButton>("BtnLoadAll")->toolTip(), QStringLiteral("Loads a library file into PC memory (Ctrl+O)"));
+  }
+};
+
+QTEST_MAIN(UndoTest)
+#include "UndoTest.moc"
