@@ -262,10 +262,12 @@ void Transfers::Cancel() {
 void Transfers::Interrupt(const QString& reason, bool userAsked) {
   if (setAllSnapshot_) {
     const int slot = 2 * setAllNext_;
-    emit errorOccurred(QStringLiteral("Set All stopped at programs %1 and %2: %3")
+    const QString sent = slot == 0 ? QString()
+                                   : QStringLiteral("; programs %1–%2 were sent").arg(kFirstProgram).arg(ProgramOfSlot(slot - 1));
+    emit errorOccurred(QStringLiteral("Set All stopped at programs %1 and %2: %3%4")
                            .arg(ProgramOfSlot(slot))
                            .arg(ProgramOfSlot(slot + 1))
-                           .arg(reason));
+                           .arg(reason, sent));
     FinishSetAll(false);
   }
   if (getAllState_ == GetAllState::Running) {
