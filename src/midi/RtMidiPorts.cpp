@@ -218,7 +218,8 @@ class RtInPort : public MidiInPort {
     if (watch_) watch_->Disarm();
     if (!in_) return;
     in_->cancelCallback();  // received bytes no longer reach this object
-    CloseWithin([in = std::move(in_), watch = std::move(watch_)]() mutable {
+    // The error box goes along: RtMidi may report into it while closing.
+    CloseWithin([in = std::move(in_), errors = errors_, watch = std::move(watch_)]() mutable {
       in->closePort();
       in.reset();
       watch.reset();
@@ -228,7 +229,7 @@ class RtInPort : public MidiInPort {
   // name: a port to connect to; without one a virtual port called portName is made.
   bool Open(RtMidi::Api api, const std::string& client, const std::string* name,
             const std::string& portName, std::string& error) {
-    in_ = MakePort<RtMidiIn>(api, client, errors_);
+    in_ = MakePort<RtMidiIn>(api, client, *errors_);
     if (!in_) return false;
     in_->ignoreTypes(false, true, true);
     in_->setBufferSize(1024, 8);
@@ -240,7 +241,7 @@ class RtInPort : public MidiInPort {
     } else {
       in_->openVirtualPort(portName);
     }
-    error = errors_.Take();
+    error = errors_->Take();
     if (in_->isPortOpen() || (!name && error.empty())) {
       watch_ = WatchServer(api, std::move(onStop_));
       return true;
@@ -257,7 +258,7 @@ class RtInPort : public MidiInPort {
 
   ByteSink sink_;
   StopSink onStop_;
-  ErrorBox errors_;
+  std::shared_ptr<ErrorBox> errors_ = std::make_shared<ErrorBox>();
   std::unique_ptr<ServerWatch> watch_;
   std::unique_ptr<RtMidiIn> in_;
 };
