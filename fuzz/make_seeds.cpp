@@ -86,7 +86,20 @@ int main(int argc, char** argv) {
       {"request-program", Str(ProgramRequestMessage(310, kFlavourAStation))},
       {"request-globals", Str(GlobalsRequestMessage(kFlavourAStation))},
   };
-  for (const auto& [name, bytes] : messages) Seed(root, "sysex_checks", name, bytes);
+  for (const auto& [name, bytes] : messages) {
+    Seed(root, "sysex_checks", name, bytes);
+    Seed(root, "sysex_parser", name, bytes);
+  }
+  Seed(root, "sysex_parser", "request-pair", Str(ProgramPairRequestMessage(10, 3, kFlavourKStation)));
+  Seed(root, "sysex_parser", "program-512", Str(ProgramDumpMessage(pad, 100, kFlavourAStation)).replace(11, 2, "\x05\x0C"));
+
+  // The first byte of a dispatcher input: bit 0 the device, bits 1..7 the selected slot and the
+  // pieces the rest is fed in as a stream.
+  Seed(root, "dispatcher", "current-a", "\x04" + currentA);
+  Seed(root, "dispatcher", "program-k", "\x21" + program499);
+  Seed(root, "dispatcher", "pair-globals-stream", "\x7E" + pair + Str(GlobalsDumpMessage(Globals(), kFlavourAStation)));
+  Seed(root, "dispatcher", "other-device-and-broken",
+       std::string(1, '\x10') + currentK + "\x90\x3C\x64" + WithClock(program100, 7) + program100.substr(0, 100) + requests);
 
   Seed(root, "load_syx", "a-station", currentA);
   Seed(root, "load_syx", "k-station", currentK);

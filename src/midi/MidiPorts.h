@@ -18,6 +18,9 @@
 namespace ws {
 
 using ByteSink = std::function<void(std::span<const Byte>)>;
+// Called at most once, on a driver thread, when the MIDI system under an open port went away
+// (the JACK server shut down); the text says so in a few words.
+using StopSink = std::function<void(const QString& text)>;
 
 class MidiInPort {
  public:
@@ -68,14 +71,18 @@ class InputPipe {
 
 // RtMidi, every compiled API that initialises here (ALSA, JACK; WinMM, CoreMIDI elsewhere).
 QStringList ListRtMidiPorts(bool inputs);
-std::unique_ptr<MidiInPort> OpenRtMidiInput(const QString& name, ByteSink onBytes, QString& error);
-std::unique_ptr<MidiOutPort> OpenRtMidiOutput(const QString& name, QString& error);
+// Every port watches its MIDI system and tells onStop when it goes. Closing a port never blocks
+// for long: a frozen server keeps the close on a thread of its own, and the caller goes on.
+std::unique_ptr<MidiInPort> OpenRtMidiInput(const QString& name, ByteSink onBytes, StopSink onStop,
+                                            QString& error);
+std::unique_ptr<MidiOutPort> OpenRtMidiOutput(const QString& name, StopSink onStop, QString& error);
 // Ports of our own that other programs connect to (the stand-alone synthesizer): on the first
 // API that offers virtual ports.
 std::unique_ptr<MidiInPort> OpenRtMidiVirtualInput(const QString& clientName,
                                                    const QString& portName, ByteSink onBytes,
-                                                   QString& error);
+                                                   StopSink onStop, QString& error);
 std::unique_ptr<MidiOutPort> OpenRtMidiVirtualOutput(const QString& clientName,
-                                                     const QString& portName, QString& error);
+                                                     const QString& portName, StopSink onStop,
+                                                     QString& error);
 
 }  // namespace ws

@@ -180,7 +180,7 @@ QString MidiService::OpenInput(const QString& name) {
     input_ = std::make_unique<EmulatedInPort>(Emulator(f), *pipe_);
   } else {
     InputPipe* pipe = pipe_.get();
-    input_ = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, error);
+    input_ = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, StopNotice(), error);
   }
   if (input_) inputName_ = name;
   ++opens_;
@@ -194,7 +194,7 @@ QString MidiService::OpenOutput(const QString& name) {
     if (Emulator(f).Vanished()) return name + QStringLiteral(" is gone");
     output_ = std::make_unique<EmulatedOutPort>(Emulator(f), name);
   } else {
-    output_ = OpenRtMidiOutput(name, error);
+    output_ = OpenRtMidiOutput(name, StopNotice(), error);
   }
   if (output_) outputName_ = name;
   ++opens_;
@@ -243,6 +243,21 @@ void MidiService::Deliver(const QByteArray& message, std::uint64_t generation) {
   pipe_->Taken();
   if (generation != pipe_->Generation() || !input_) return;
   emit sysExReceived(message);
+}
+
+StopSink MidiService::StopNotice() {
+  return [this](const QString& text) {
+    QMetaObject::invokeMethod(this, [this, text] { LoseServer(text); }, Qt::QueuedConnection);
+  };
+}
+
+void MidiService::LoseServer(const QString& text) {
+  const bool hadOutput = IsOutputOpen();
+  if (!hadOutput && !IsInputOpen()) return;  // told by both ports, or closed meanwhile
+  CloseInput();
+  CloseOutput();
+  if (hadOutput) emit outputLost(text);
+  emit portLost(text);
 }
 
 void MidiService::LoseOutput(const QString& text) {

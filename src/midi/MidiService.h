@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -98,13 +99,17 @@ class MidiService : public QObject {
   // The port lists as the watch saw them, when they differ from its previous look.
   void portsChanged(const QStringList& inputs, const QStringList& outputs);
   // An open port left the lists; it is closed already. One signal for one look, naming every
-  // port that went: MIDI input "A" and output "B" are gone.
+  // port that went: MIDI input "A" and output "B" are gone. Also when the MIDI server under the
+  // open ports stopped ("the MIDI server stopped"): both are closed, and outputLost comes first.
   void portLost(const QString& text);
 
  private:
   friend class InputPipe;
   void Deliver(const QByteArray& message, std::uint64_t generation);
   void LoseOutput(const QString& text);
+  // What a port calls, from a driver thread, when its MIDI server goes; handled on this thread.
+  std::function<void(const QString&)> StopNotice();
+  void LoseServer(const QString& text);
   void AppendEmulatedNames(QStringList& names) const;
   void StartLook();
   // `openChecked`: no port was opened since the listing began, so an open port missing from it

@@ -6,7 +6,11 @@
 //  - errors go to stderr (or throw) unless an error callback is set before the port opens;
 //  - setBufferSize only works before openPort;
 //  - the JACK send spins forever once the JACK server has died, so sends run on a worker
-//    thread and a send that does not return within a second loses the port.
+//    thread and a send that does not return within a second loses the port;
+//  - RtMidi's JACK client hears the server's shutdown notice but does not pass it on, so a
+//    client of our own listens for it;
+//  - closing a port of a frozen JACK server blocks for good, so ports close on a thread of
+//    their own that the caller waits for only a moment.
 
 #include <RtMidi.h>
 
@@ -34,6 +38,81 @@ namespace {
 
 constexpr const char* kClientName = "Waystation";
 constexpr auto kSendLimit = std::chrono::seconds(1);
+constexpr auto kCloseLimit = std::chrono::milliseconds(300);
+const QString kServerStopped = QStringLiteral("the MIDI server stopped");
+
+// Runs `close` on a thread that owns what it closes, and waits for it at most kCloseLimit; a
+// close stuck in a frozen server is left to its thread.
+template <class Close>
+void CloseWithin(Close close) {
+  struct Finished {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+  };
+  auto finished = std::make_shared<Finished>();
+  std::thread([finished, close = std::move(close)]() mutable {
+    close();
+    const std::lock_guard lock(finished->mutex);
+    finished->done = true;
+    finished->wake.notify_all();
+  }).detach();
+  std::unique_lock lock(finished->mutex);
+  finished->wake.wait_for(lock, kCloseLimit, [&] { return finished->done; });
+}
+
+// Tells a StopSink once when the MIDI system under a port goes away, until disarmed.
+class ServerWatch {
+ public:
+  explicit ServerWatch(StopSink sink) : alarm_(std::make_shared<Alarm>()) { alarm_->sink = std::move(sink); }
+  ~ServerWatch() {
+#if defined(__UNIX_JACK__)
+    if (client_) jack_client_close(client_);
+#endif
+  }
+  ServerWatch(const ServerWatch&) = delete;
+  ServerWatch& operator=(const ServerWatch&) = delete;
+
+  // Listens for the JACK server's shutdown notice on a client of its own.
+  void WatchJack() {
+#if defined(__UNIX_JACK__)
+    jack_status_t status{};
+    client_ = jack_client_open("Waystation watch", JackNoStartServer, &status);
+    if (!client_) return;
+    jack_on_info_shutdown(client_, &ServerWatch::OnJackShutdown, alarm_.get());
+    jack_activate(client_);
+#endif
+  }
+  // After this the sink is never called, and a call under way has returned.
+  void Disarm() {
+    const std::lock_guard lock(alarm_->mutex);
+    alarm_->sink = nullptr;
+  }
+
+ private:
+  struct Alarm {
+    std::mutex mutex;
+    StopSink sink;
+    void Ring(const QString& text) {
+      const std::lock_guard lock(mutex);
+      if (sink) std::exchange(sink, nullptr)(text);
+    }
+  };
+#if defined(__UNIX_JACK__)
+  static void OnJackShutdown(jack_status_t, const char*, void* alarm) {
+    static_cast<Alarm*>(alarm)->Ring(kServerStopped);
+  }
+  jack_client_t* client_ = nullptr;
+#endif
+  std::shared_ptr<Alarm> alarm_;  // the JACK callback's argument lives as long as the client
+};
+
+// A watch on the system of the API a port opened on.
+std::unique_ptr<ServerWatch> WatchServer(RtMidi::Api api, StopSink sink) {
+  auto watch = std::make_unique<ServerWatch>(std::move(sink));
+  if (api == RtMidi::UNIX_JACK) watch->WatchJack();
+  return watch;
+}
 
 // Collects the error texts RtMidi reports through its callback, from any thread.
 class ErrorBox {
@@ -134,18 +213,23 @@ QString OpenFailure(const QString& what, const std::string& driverText) {
 
 class RtInPort : public MidiInPort {
  public:
-  explicit RtInPort(ByteSink sink) : sink_(std::move(sink)) {}
+  RtInPort(ByteSink sink, StopSink onStop) : sink_(std::move(sink)), onStop_(std::move(onStop)) {}
   ~RtInPort() override {
-    if (in_) {
-      in_->closePort();
-      in_->cancelCallback();
-    }
+    if (watch_) watch_->Disarm();
+    if (!in_) return;
+    in_->cancelCallback();  // received bytes no longer reach this object
+    // The error box goes along: RtMidi may report into it while closing.
+    CloseWithin([in = std::move(in_), errors = errors_, watch = std::move(watch_)]() mutable {
+      in->closePort();
+      in.reset();
+      watch.reset();
+    });
   }
 
   // name: a port to connect to; without one a virtual port called portName is made.
   bool Open(RtMidi::Api api, const std::string& client, const std::string* name,
             const std::string& portName, std::string& error) {
-    in_ = MakePort<RtMidiIn>(api, client, errors_);
+    in_ = MakePort<RtMidiIn>(api, client, *errors_);
     if (!in_) return false;
     in_->ignoreTypes(false, true, true);
     in_->setBufferSize(1024, 8);
@@ -157,8 +241,11 @@ class RtInPort : public MidiInPort {
     } else {
       in_->openVirtualPort(portName);
     }
-    error = errors_.Take();
-    if (in_->isPortOpen() || (!name && error.empty())) return true;
+    error = errors_->Take();
+    if (in_->isPortOpen() || (!name && error.empty())) {
+      watch_ = WatchServer(api, std::move(onStop_));
+      return true;
+    }
     if (error.empty()) error = "the driver refused it";
     return false;
   }
@@ -170,7 +257,9 @@ class RtInPort : public MidiInPort {
   }
 
   ByteSink sink_;
-  ErrorBox errors_;
+  StopSink onStop_;
+  std::shared_ptr<ErrorBox> errors_ = std::make_shared<ErrorBox>();
+  std::unique_ptr<ServerWatch> watch_;
   std::unique_ptr<RtMidiIn> in_;
 };
 
@@ -208,11 +297,13 @@ struct SendWorker {
 
 class RtOutPort : public MidiOutPort {
  public:
-  RtOutPort() : worker_(std::make_shared<SendWorker>()) {}
+  explicit RtOutPort(StopSink onStop) : worker_(std::make_shared<SendWorker>()), onStop_(std::move(onStop)) {}
   ~RtOutPort() override {
+    if (watch_) watch_->Disarm();
     if (!thread_.joinable()) return;
     if (stuck_) {
       thread_.detach();  // it never returns; the worker keeps the RtMidiOut for it
+      CloseWithin([watch = std::move(watch_)]() mutable { watch.reset(); });
       return;
     }
     {
@@ -221,7 +312,11 @@ class RtOutPort : public MidiOutPort {
     }
     worker_->wake.notify_all();
     thread_.join();
-    worker_->out->closePort();
+    CloseWithin([worker = worker_, watch = std::move(watch_)]() mutable {
+      worker->out->closePort();
+      worker->out.reset();
+      watch.reset();
+    });
   }
 
   bool Open(RtMidi::Api api, const std::string& client, const std::string* name,
@@ -242,6 +337,7 @@ class RtOutPort : public MidiOutPort {
       return false;
     }
     thread_ = std::thread([w = worker_] { w->Run(); });
+    watch_ = WatchServer(api, std::move(onStop_));
     name_ = QString::fromStdString(name ? *name : portName);
     return true;
   }
@@ -265,6 +361,8 @@ class RtOutPort : public MidiOutPort {
 
  private:
   std::shared_ptr<SendWorker> worker_;
+  StopSink onStop_;
+  std::unique_ptr<ServerWatch> watch_;
   std::thread thread_;
   bool stuck_ = false;
   QString name_;
@@ -307,12 +405,12 @@ QStringList ListRtMidiPorts(bool inputs) {
   return names;
 }
 
-std::unique_ptr<MidiInPort> OpenRtMidiInput(const QString& name, ByteSink onBytes,
+std::unique_ptr<MidiInPort> OpenRtMidiInput(const QString& name, ByteSink onBytes, StopSink onStop,
                                             QString& error) {
   const std::string wanted = name.toStdString();
   std::string driverText;
   for (const RtMidi::Api api : UsableApis()) {
-    auto port = std::make_unique<RtInPort>(onBytes);
+    auto port = std::make_unique<RtInPort>(onBytes, onStop);
     if (port->Open(api, kClientName, &wanted, "in", driverText)) return port;
     if (!driverText.empty()) break;  // the port exists but refused to open
   }
@@ -321,11 +419,11 @@ std::unique_ptr<MidiInPort> OpenRtMidiInput(const QString& name, ByteSink onByte
   return nullptr;
 }
 
-std::unique_ptr<MidiOutPort> OpenRtMidiOutput(const QString& name, QString& error) {
+std::unique_ptr<MidiOutPort> OpenRtMidiOutput(const QString& name, StopSink onStop, QString& error) {
   const std::string wanted = name.toStdString();
   std::string driverText;
   for (const RtMidi::Api api : UsableApis()) {
-    auto port = std::make_unique<RtOutPort>();
+    auto port = std::make_unique<RtOutPort>(onStop);
     if (port->Open(api, kClientName, &wanted, "out", driverText)) return port;
     if (!driverText.empty()) break;
   }
@@ -336,10 +434,10 @@ std::unique_ptr<MidiOutPort> OpenRtMidiOutput(const QString& name, QString& erro
 
 std::unique_ptr<MidiInPort> OpenRtMidiVirtualInput(const QString& clientName,
                                                    const QString& portName, ByteSink onBytes,
-                                                   QString& error) {
+                                                   StopSink onStop, QString& error) {
   std::string driverText;
   for (const RtMidi::Api api : UsableApis()) {
-    auto port = std::make_unique<RtInPort>(onBytes);
+    auto port = std::make_unique<RtInPort>(onBytes, onStop);
     if (port->Open(api, clientName.toStdString(), nullptr, portName.toStdString(), driverText)) {
       return port;
     }
@@ -349,10 +447,11 @@ std::unique_ptr<MidiInPort> OpenRtMidiVirtualInput(const QString& clientName,
 }
 
 std::unique_ptr<MidiOutPort> OpenRtMidiVirtualOutput(const QString& clientName,
-                                                     const QString& portName, QString& error) {
+                                                     const QString& portName, StopSink onStop,
+                                                     QString& error) {
   std::string driverText;
   for (const RtMidi::Api api : UsableApis()) {
-    auto port = std::make_unique<RtOutPort>();
+    auto port = std::make_unique<RtOutPort>(onStop);
     if (port->Open(api, clientName.toStdString(), nullptr, portName.toStdString(), driverText)) {
       return port;
     }

@@ -454,11 +454,13 @@ void Transfers::Cancel() {
 void Transfers::Interrupt(const QString& reason, bool userAsked) {
   if (setAllSnapshot_) {
     const int slot = 2 * setAllNext_;
+    const QString sent = slot == 0 ? QString()
+                                   : QStringLiteral("; programs %1–%2 were sent").arg(kFirstProgram).arg(ProgramOfSlot(slot - 1));
     emit errorOccurred(verifyDiffers_ ? QStringLiteral("Verify stopped at program %1: %2").arg(ProgramOfSlot(2 * verifyCursor_)).arg(reason)
-                                      : QStringLiteral("Set All stopped at programs %1 and %2: %3")
+                                      : QStringLiteral("Set All stopped at programs %1 and %2: %3%4")
                                             .arg(ProgramOfSlot(slot))
                                             .arg(ProgramOfSlot(slot + 1))
-                                            .arg(reason));
+                                            .arg(reason, sent));
     FinishSetAll(false);
   }
   if (getAllState_ == GetAllState::Running) {

@@ -354,7 +354,7 @@ TEST_F(SetAllTest, AFailingPortStopsItWithOneErrorNamingThePair) {
   ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
   test::RunFor(50ms);
   EXPECT_EQ(setAllResults, std::vector<bool>{false});
-  EXPECT_EQ(errors, QStringList{"Set All stopped at programs 110 and 111: Emulated A-Station is gone"});
+  EXPECT_EQ(errors, QStringList{"Set All stopped at programs 110 and 111: Emulated A-Station is gone; programs 100–109 were sent"});
   EXPECT_EQ(Received(ProgramPairDump).size(), 5u);
   EXPECT_FALSE((session.transfers().Running() == BulkTransfer::SetAll));
   EXPECT_EQ(session.MidiControls(), UpdateMidiControls(true, false));

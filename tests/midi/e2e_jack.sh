@@ -20,7 +20,7 @@ export JACK_NO_AUDIO_RESERVATION=1
 pids=()
 cleanup() {
   local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null && kill -CONT "${pids[i]}" 2>/dev/null; done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null; done
   rm -rf "$work"
 }
@@ -54,17 +54,21 @@ jack_has_ports() { [ "$(jack_lsp | grep -c "$1")" -ge 2 ]; }
 
 # The server waits for every client in each cycle (--sync), so a client the busy machine
 # schedules late delays the cycle instead of losing its events.
-jackd --no-realtime --sync -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-pids+=("$jackd_pid")
-if ! wait_for 20 jack_lsp; then
-  echo "jackd did not start:"
-  cat "$work/jackd.log"
-  exit 1
-fi
+start_jack() {
+  jackd --no-realtime --sync -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >>"$work/jackd.log" 2>&1 &
+  jackd_pid=$!
+  pids+=("$jackd_pid")
+  if ! wait_for 20 jack_lsp; then
+    echo "jackd did not start:"
+    cat "$work/jackd.log"
+    exit 1
+  fi
+}
+start_jack
 
 "$sim" --port-name "WS Sim" --memory "$work/synth.asa" >"$work/sim.log" 2>&1 &
-pids+=($!)
+sim_pid=$!
+pids+=("$sim_pid")
 wait_for 20 jack_has_ports "WS Sim" || { echo "waystation-sim did not start"; cat "$work/sim.log"; exit 1; }
 ports=(--in "WS Sim" --out "WS Sim")
 
@@ -159,22 +163,75 @@ EOF
 }
 check "peer bytes both ways" peer_bytes
 
-# The JACK server dies during Set All: the send that can no longer finish loses the port and
-# the command ends with a reason instead of hanging.
-"$cli" set-all "$work/shuffled.asa" --yes "${ports[@]}" 2>"$work/dead.err" &
+# Waits up to $2 seconds for process $1 to end; true when it ended in time (status in $ended_with,
+# seconds in $took).
+ended_within() {
+  local pid=$1 end=$((SECONDS + $2 + 2)) start=$EPOCHREALTIME
+  took=""
+  while kill -0 "$pid" 2>/dev/null; do
+    ((SECONDS < end)) || return 1
+    sleep 0.05
+  done
+  wait "$pid"
+  ended_with=$?
+  took=$("$python" -c "print(f'{$EPOCHREALTIME - $start:.2f}')")
+  "$python" -c "import sys; sys.exit(0 if $took <= $2 else 1)"
+}
+
+# The server dies during Set All: the command ends at once, naming the first pair that did not
+# go out; the synthesizer holds the new sounds below it and the old ones above; waystation-sim
+# says why it exits.
+"$cli" set-all "$work/jack.asa" --yes "${ports[@]}" 2>"$work/dead.err" &
 setall_pid=$!
 pids+=("$setall_pid")
-sleep 2
+wait_for 30 grep -q "Set All: 120/400" "$work/dead.err"
 kill -9 "$jackd_pid"
-end=$((SECONDS + 60))
-while kill -0 "$setall_pid" 2>/dev/null && ((SECONDS < end)); do sleep 0.2; done
-if kill -0 "$setall_pid" 2>/dev/null; then
-  check "set-all ends when JACK dies" false
+if ended_within "$setall_pid" 2; then
+  check "set-all exits 1 in $took s when JACK dies" test "$ended_with" -eq 1
+  check "set-all names what was sent" \
+    grep -qE "Set All stopped at programs [0-9]+ and [0-9]+: the MIDI server stopped; programs 100–[0-9]+ were sent" "$work/dead.err"
+  first=$(grep -oE "stopped at programs [0-9]+" "$work/dead.err" | grep -oE "[0-9]+$")
+  split_at() {
+    "$python" - "$work/jack.asa" "$work/shuffled.asa" "$work/synth.asa" "$1" <<'EOF'
+import sys
+new, old, synth = (open(p, "rb").read() for p in sys.argv[1:4])
+first = int(sys.argv[4]) - 100
+params = lambda lib, s: lib[512 + 256 * s + 128:768 + 256 * s]
+# The pair before the one named may have arrived without being stored when the server died.
+ok = all(params(synth, s) == params(new, s) for s in range(first - 2))
+ok &= all(params(synth, s) == params(old, s) for s in range(first + 2, 400))
+sys.exit(0 if ok else 1)
+EOF
+  }
+  check "the synthesizer holds the pairs before $first only" split_at "$first"
 else
-  wait "$setall_pid"
-  check "set-all ends when JACK dies" test $? -eq 1
-  check "set-all says the port is lost" grep -q "Set All stopped at programs .*the port is lost" "$work/dead.err"
+  check "set-all ends within 2 s when JACK dies (took ${took:-more})" false
 fi
+if ended_within "$sim_pid" 2; then
+  check "waystation-sim exits 1 when JACK dies" test "$ended_with" -eq 1
+  check "waystation-sim says the server stopped" grep -q "the MIDI server stopped" "$work/sim.log"
+else
+  check "waystation-sim exits within 2 s when JACK dies" false
+fi
+
+# A frozen server, on a new server and synthesizer: Get All ends within its --timeout and a
+# second, closing its ports regardless.
+start_jack
+"$sim" --port-name "WS Sim" >"$work/sim2.log" 2>&1 &
+pids+=($!)
+wait_for 20 jack_has_ports "WS Sim" || { echo "waystation-sim did not start again"; cat "$work/sim2.log"; exit 1; }
+"$cli" get-all -o "$work/frozen.asa" "${ports[@]}" --timeout 2 2>"$work/frozen.err" &
+getall_pid=$!
+pids+=("$getall_pid")
+wait_for 30 grep -q "Get All: 40/400" "$work/frozen.err"
+kill -STOP "$jackd_pid"
+if ended_within "$getall_pid" 3; then
+  check "get-all on a frozen server exits 1 in $took s" test "$ended_with" -eq 1
+  check "get-all on a frozen server names the program" grep -q "Get All stopped at program" "$work/frozen.err"
+else
+  check "get-all on a frozen server ends within 3 s (took ${took:-more})" false
+fi
+kill -CONT "$jackd_pid"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "cli/Commands.h"
 #include "cli/FileKind.h"
@@ -187,7 +189,15 @@ class MidiRun {
     QTimer wireTimer;
     wireTimer.setSingleShot(true);
     QObject::connect(&wireTimer, &QTimer::timeout, &loop_, [this] { Done(); });
-    const auto armWhenOut = [&] { StartTimerAt(wireTimer, midi_.WireIdleAt()); };
+    const auto armWhenOut = [&] {
+#ifdef WAYSTATION_TEST_HOOKS
+      // Arms late, as a loaded machine may, so tests see the timer still fire.
+      if (const char* late = std::getenv("WAYSTATION_TEST_ARM_DELAY_MS")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(late)));
+      }
+#endif
+      StartTimerAt(wireTimer, midi_.WireIdleAt());
+    };
     QObject::connect(&session_.queue(), &OutgoingQueue::drained, &loop_, armWhenOut);
     if (session_.queue().IsEmpty()) armWhenOut();
     Wait(10s, "the message did not leave within 10 s");

@@ -114,8 +114,16 @@ int main(int argc, char** argv) {
     });
   }
 
+  // The server going away ends the synthesizer: its ports are gone with it.
+  const ws::StopSink serverStopped = [&app](const QString& text) {
+    QMetaObject::invokeMethod(&app, [text] {
+      std::cerr << "waystation-sim: " << text.toStdString() << "; exiting\n";
+      QCoreApplication::exit(1);
+    }, Qt::QueuedConnection);
+  };
   QString error;
-  auto output = ws::OpenRtMidiVirtualOutput(QStringLiteral("waystation-sim"), options->portName, error);
+  auto output = ws::OpenRtMidiVirtualOutput(QStringLiteral("waystation-sim"), options->portName,
+                                            serverStopped, error);
   if (!output) {
     std::cerr << "waystation-sim: " << error.toStdString() << "\n";
     return 1;
@@ -134,7 +142,7 @@ int main(int argc, char** argv) {
   });
   auto input = ws::OpenRtMidiVirtualInput(
       QStringLiteral("waystation-sim"), options->portName,
-      [&assembler](std::span<const ws::Byte> bytes) { assembler.Feed(bytes); }, error);
+      [&assembler](std::span<const ws::Byte> bytes) { assembler.Feed(bytes); }, serverStopped, error);
   if (!input) {
     std::cerr << "waystation-sim: " << error.toStdString() << "\n";
     return 1;
