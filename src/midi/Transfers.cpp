@@ -187,7 +187,10 @@ MidiTime Transfers::SilenceSince() const {
 }
 
 std::chrono::milliseconds Transfers::ReplyWait() const {
-  return awaited_->asks <= kRepeats ? timings_.retryInterval : timings_.stallTimeout;
+  if (awaited_->asks <= kRepeats) return timings_.retryInterval;
+  // The repeats count towards the stall time: silence for stallTimeout in all ends the wait, so a
+  // command's --timeout holds with the repeats inside it.
+  return std::max(timings_.stallTimeout - kRepeats * timings_.retryInterval, timings_.retryInterval);
 }
 
 void Transfers::ArmReplyWatch() { StartTimerAt(replyTimer_, SilenceSince() + ReplyWait()); }
