@@ -184,9 +184,17 @@ class TransfersTest : public QObject {
   // Get All has a Cancel too; what arrived is kept and Resume is offered in the window.
   void getAllCancelledThenResumed() {
     QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
+    // Cancelled from the bar's own signal: a loaded machine could otherwise see the whole Get All
+    // end between two looks at the bar.
+    bool clicked = false;
+    connect(Progress(), &QProgressBar::valueChanged, this, [&](int v) {
+      if (v >= 40 && !clicked) {
+        clicked = true;
+        Button("BtnCancelTransfer")->click();
+      }
+    });
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
-    QVERIFY(WaitFor([&] { return Progress()->value() >= 40; }));
-    QTest::mouseClick(Button("BtnCancelTransfer"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return f->session.transfers().GetAllStatus() == GetAllState::Stalled; }));
     QVERIFY(Button("BtnResumeGetAll")->isEnabled());
     QVERIFY(Button("BtnGetAll")->isEnabled());
     const int cursor = f->session.transfers().GetAllCursor();

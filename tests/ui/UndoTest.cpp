@@ -292,6 +292,7 @@ class UndoTest : public QObject {
 
     // Ctrl+S saves into the library's file without asking where; Ctrl+Q closes.
     QVERIFY(SaveLibraryFile(In(dir.path(), "keys.asa"), f->session.library().Globals(), f->session.library().Slots()));
+    f->form.MarkSaved(In(dir.path(), "keys.asa"));  // PC memory is what the file holds: no question
     f->form.OpenFile(dir.path() + QStringLiteral("/keys.asa"));
     Trigger(*f, "Initialize1");
     QVERIFY(f->form.HasUnsavedWork());
