@@ -21,15 +21,10 @@
 
 using namespace ws;
 using ws::test::ListFixture;
+using ws::test::Numbered;
 using ws::test::WaitFor;
 
 namespace {
-
-AStation Numbered(int n) {
-  AStation r = EmulatedProgram(n);
-  SetProgramName(r, "Sound " + std::to_string(n));
-  return r;
-}
 
 QString ModeText(const AStation& record) { return QString::fromStdString(RowTexts(record).mode); }
 

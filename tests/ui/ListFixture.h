@@ -13,10 +13,18 @@
 #include <memory>
 
 #include "FormFixture.h"
+#include "midi/SynthModel.h"
 #include "ui/ProgramListModel.h"
 #include "ui/ProgramListView.h"
 
 namespace ws::test {
+
+// A varied program of the emulated synthesizer, named "Sound N".
+inline AStation Numbered(int n) {
+  AStation r = EmulatedProgram(n);
+  SetProgramName(r, "Sound " + std::to_string(n));
+  return r;
+}
 
 struct ListFixture : FormFixture {
   QAbstractItemModelTester tester{&form.ProgramList(), QAbstractItemModelTester::FailureReportingMode::QtTest};

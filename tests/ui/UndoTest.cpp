@@ -22,15 +22,10 @@
 
 using namespace ws;
 using ws::test::ListFixture;
+using ws::test::Numbered;
 using ws::test::WaitFor;
 
 namespace {
-
-AStation Numbered(int n) {
-  AStation r = EmulatedProgram(n);
-  SetProgramName(r, "Sound " + std::to_string(n));
-  return r;
-}
 
 // PC memory and the Program Buffer, byte for byte.
 struct State {
