@@ -89,7 +89,9 @@ void TAStationForm::ConnectLibrarian() {
   connect(w_.BtnExportSysEx, &QPushButton::clicked, this, &TAStationForm::BtnExportSysExClick);
 
   connect(w_.lvPrograms, &ProgramListView::soundDropped, this, [this](int slot, const AStation& program) {
-    if (!TransferLocks()) session_.library().SetSlot(slot, program);
+    if (TransferLocks()) return;
+    session_.library().SetSlot(slot, program);
+    history_->Record(Into("Drop sound into", slot));  // undoable like every other overwrite
   });
   w_.mainGroup->setAcceptDrops(true);
   w_.mainGroup->installEventFilter(this);

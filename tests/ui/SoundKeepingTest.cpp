@@ -95,8 +95,11 @@ class SoundKeepingTest : public QObject {
     QCOMPARE(f->session.library().ProgramBuffer(), sound);
 
     auto* list = f->Find<ui::ProgramListView>("lvPrograms");
+    const AStation before = f->session.library().Slot(12);
     emit list->soundDropped(12, sound);
     QCOMPARE(f->session.library().Slot(12), sound);
+    QTest::keyClick(&f->form, Qt::Key_Z, Qt::ControlModifier);  // the drop is one undo step
+    QCOMPARE(f->session.library().Slot(12), before);
   }
 };
 
