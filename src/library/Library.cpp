@@ -7,6 +7,7 @@ namespace ws {
 Library::Library(QObject* parent) : QObject(parent) {
   for (AStation& slot : slots_) InitProgram(slot);
   InitProgram(buffer_);
+  origin_.program = buffer_;
   SetGlobalsDefaults(globals_);
 }
 
@@ -27,10 +28,19 @@ void Library::SetAllSlots(std::span<const AStation, kProgramCount> records) {
   emit slotsReset();
 }
 
-void Library::SetProgramBuffer(const AStation& record, BufferChange change) {
+void Library::SetProgramBuffer(const AStation& record, BufferChange change, int originSlot) {
   buffer_ = record;
+  if (change == BufferChange::Replaced) origin_ = {IsValidSlot(originSlot) ? originSlot : -1, record};
   emit bufferChanged(change);
 }
+
+void Library::RestoreProgramBuffer(const AStation& record, const BufferOrigin& origin) {
+  buffer_ = record;
+  origin_ = origin;
+  emit bufferChanged(BufferChange::Replaced);
+}
+
+bool Library::BufferEdited() const { return !(buffer_ == origin_.program); }
 
 void Library::SetGlobals(const GlobalsRecord& globals) {
   globals_ = globals;

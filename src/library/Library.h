@@ -21,6 +21,14 @@ using ProgramMemory = std::array<AStation, kProgramCount>;
 // a row, a file, Initialize) that the editor's controls must now show.
 enum class BufferChange { Edited, Replaced };
 
+// Where the Program Buffer's program was brought in from, and that program as it arrived: the
+// list marks the slot, the editor shows whether it was edited since, Compare flips to it.
+struct BufferOrigin {
+  int slot = -1;  // 0..399: a PC memory slot; -1: elsewhere (the current sound, a file, Initialize)
+  AStation program{};
+  friend bool operator==(const BufferOrigin&, const BufferOrigin&) = default;
+};
+
 class Library : public QObject {
   Q_OBJECT
 
@@ -36,7 +44,13 @@ class Library : public QObject {
   void SetAllSlots(std::span<const AStation, kProgramCount> records);
 
   const AStation& ProgramBuffer() const { return buffer_; }
-  void SetProgramBuffer(const AStation& record, BufferChange change = BufferChange::Replaced);
+  // An edit keeps the origin; a replacement makes `record` from `originSlot` the new origin.
+  void SetProgramBuffer(const AStation& record, BufferChange change = BufferChange::Replaced, int originSlot = -1);
+  // Puts back a buffer and its origin as they were (undo, redo); announced as a replacement.
+  void RestoreProgramBuffer(const AStation& record, const BufferOrigin& origin);
+  const BufferOrigin& Origin() const { return origin_; }
+  // The buffer differs from the program as it was brought in.
+  bool BufferEdited() const;
 
   const std::optional<AStation>& Clipboard() const { return clipboard_; }
   void SetClipboard(const AStation& record) { clipboard_ = record; }
@@ -53,6 +67,7 @@ class Library : public QObject {
  private:
   ProgramMemory slots_{};
   AStation buffer_{};
+  BufferOrigin origin_{};
   std::optional<AStation> clipboard_;
   GlobalsRecord globals_{};
 };

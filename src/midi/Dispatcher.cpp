@@ -34,7 +34,7 @@ void Dispatcher::Dispatch(std::span<const Byte> bytes) {
     }
     case MessageKind::ProgramDump:
       library_.SetSlotParams(m.firstSlot, m.Params());
-      library_.SetProgramBuffer(library_.Slot(m.firstSlot));
+      library_.SetProgramBuffer(library_.Slot(m.firstSlot), BufferChange::Replaced, m.firstSlot);
       emit programArrived(m.firstSlot);
       break;
     case MessageKind::ProgramPairDump:

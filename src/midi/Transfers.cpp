@@ -245,7 +245,7 @@ void Transfers::OnReply(Reply reply, int slot) {
   }
   getAllCursor_ = 0;
   StopGetAll(GetAllState::Idle);
-  library_.SetProgramBuffer(library_.Slot(0));
+  library_.SetProgramBuffer(library_.Slot(0), BufferChange::Replaced, 0);
   emit progressChanged(0);
   emit getAllFinished();
 }

@@ -173,7 +173,7 @@ void TAStationForm::FormActivate() {
 void TAStationForm::lvProgramsDblClick() {
   const int slot = SelectedSlot();
   if (slot < 0 || TransferLocks()) return;
-  session_.library().SetProgramBuffer(session_.library().Slot(slot));
+  session_.library().SetProgramBuffer(session_.library().Slot(slot), BufferChange::Replaced, slot);
   history_->Record(Into("Edit program", slot));
 }
 

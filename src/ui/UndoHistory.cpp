@@ -15,6 +15,8 @@ struct SlotChange {
 struct BufferSwap {
   AStation before;
   AStation after;
+  BufferOrigin originBefore;
+  BufferOrigin originAfter;
 };
 
 class LibraryStep : public QUndoCommand {
@@ -40,7 +42,8 @@ class LibraryStep : public QUndoCommand {
     const auto* next = static_cast<const LibraryStep*>(other);
     if (!changes_.empty() || !next->changes_.empty() || !buffer_ || !next->buffer_) return false;
     buffer_->after = next->buffer_->after;
-    setObsolete(buffer_->before == buffer_->after);
+    buffer_->originAfter = next->buffer_->originAfter;
+    setObsolete(buffer_->before == buffer_->after && buffer_->originBefore == buffer_->originAfter);
     return true;
   }
 
@@ -61,7 +64,8 @@ class LibraryStep : public QUndoCommand {
     }
     if (buffer_) {
       history_.knownBuffer_ = after ? buffer_->after : buffer_->before;
-      library.SetProgramBuffer(history_.knownBuffer_, BufferChange::Replaced);
+      history_.knownOrigin_ = after ? buffer_->originAfter : buffer_->originBefore;
+      library.RestoreProgramBuffer(history_.knownBuffer_, history_.knownOrigin_);
     }
     history_.applying_ = false;
   }
@@ -78,7 +82,8 @@ UndoHistory::UndoHistory(Library& library, QObject* parent)
     : QObject(parent),
       library_(library),
       known_(std::make_unique<ProgramMemory>(library.Slots())),
-      knownBuffer_(library.ProgramBuffer()) {}
+      knownBuffer_(library.ProgramBuffer()),
+      knownOrigin_(library.Origin()) {}
 
 UndoHistory::~UndoHistory() = default;
 
@@ -92,9 +97,10 @@ void UndoHistory::Record(const QString& text, Rewrite rewrite, int mergeId) {
     }
   }
   std::optional<BufferSwap> buffer;
-  if (library_.ProgramBuffer() != knownBuffer_) {
-    buffer = BufferSwap{knownBuffer_, library_.ProgramBuffer()};
+  if (library_.ProgramBuffer() != knownBuffer_ || library_.Origin() != knownOrigin_) {
+    buffer = BufferSwap{knownBuffer_, library_.ProgramBuffer(), knownOrigin_, library_.Origin()};
     knownBuffer_ = library_.ProgramBuffer();
+    knownOrigin_ = library_.Origin();
   }
   if (changes.empty() && !buffer) return;
   stack_.push(new LibraryStep(*this, text, std::move(changes), std::move(buffer), rewrite, mergeId));

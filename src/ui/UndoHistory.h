@@ -51,6 +51,7 @@ class UndoHistory : public QObject {
   QUndoStack stack_;
   std::unique_ptr<ProgramMemory> known_;  // PC memory as the last step left it
   AStation knownBuffer_;
+  BufferOrigin knownOrigin_;
   bool applying_ = false;
 };
 
