@@ -10,7 +10,10 @@
 //  - RtMidi's JACK client hears the server's shutdown notice but does not pass it on, so a
 //    client of our own listens for it;
 //  - closing a port of a frozen JACK server blocks for good, so ports close on a thread of
-//    their own that the caller waits for only a moment.
+//    their own that the caller waits for only a moment;
+//  - closing a port or a client after the JACK server died reads the server's vanished shared
+//    memory and crashes, so what belonged to a dead server is kept, unclosed, until the program
+//    ends.
 
 #include <RtMidi.h>
 
@@ -31,6 +34,7 @@
 #include <jack/jack.h>
 #endif
 
+#include "midi/AlsaAnnounce.h"
 #include "midi/MidiPorts.h"
 
 namespace ws {
@@ -40,6 +44,7 @@ constexpr const char* kClientName = "Waystation";
 constexpr auto kSendLimit = std::chrono::seconds(1);
 constexpr auto kCloseLimit = std::chrono::milliseconds(300);
 const QString kServerStopped = QStringLiteral("the MIDI server stopped");
+const QString kPortWentAway = QStringLiteral("the MIDI port went away");
 
 // Runs `close` on a thread that owns what it closes, and waits for it at most kCloseLimit; a
 // close stuck in a frozen server is left to its thread.
@@ -61,13 +66,22 @@ void CloseWithin(Close close) {
   finished->wake.wait_for(lock, kCloseLimit, [&] { return finished->done; });
 }
 
+// Driver objects of a server that died: closing them would crash, so they stay reachable (and
+// unclosed) for the rest of the run.
+void KeepUnclosed(std::shared_ptr<void> remains) {
+  static std::mutex mutex;
+  static auto* kept = new std::vector<std::shared_ptr<void>>;
+  const std::lock_guard lock(mutex);
+  kept->push_back(std::move(remains));
+}
+
 // Tells a StopSink once when the MIDI system under a port goes away, until disarmed.
 class ServerWatch {
  public:
   explicit ServerWatch(StopSink sink) : alarm_(std::make_shared<Alarm>()) { alarm_->sink = std::move(sink); }
   ~ServerWatch() {
 #if defined(__UNIX_JACK__)
-    if (client_) jack_client_close(client_);
+    if (client_ && !ServerStopped()) jack_client_close(client_);
 #endif
   }
   ServerWatch(const ServerWatch&) = delete;
@@ -83,34 +97,50 @@ class ServerWatch {
     jack_activate(client_);
 #endif
   }
+  // Listens for the ALSA sequencer's announcement that the connected port (or its device) left.
+  void WatchAlsa(const std::string& portName) {
+    const std::optional<AlsaAddress> address = AlsaAddressOfPortName(portName);
+    if (!address) return;
+    alsa_ = std::make_unique<AlsaPortWatch>(*address, [alarm = alarm_] { alarm->Ring(kPortWentAway); });
+  }
   // After this the sink is never called, and a call under way has returned.
   void Disarm() {
     const std::lock_guard lock(alarm_->mutex);
     alarm_->sink = nullptr;
+  }
+  // The server under the port has gone: nothing of it may be closed.
+  bool ServerStopped() const {
+    const std::lock_guard lock(alarm_->mutex);
+    return alarm_->serverDied;
   }
 
  private:
   struct Alarm {
     std::mutex mutex;
     StopSink sink;
-    void Ring(const QString& text) {
+    bool serverDied = false;
+    void Ring(const QString& text, bool died = false) {
       const std::lock_guard lock(mutex);
+      serverDied = serverDied || died;
       if (sink) std::exchange(sink, nullptr)(text);
     }
   };
 #if defined(__UNIX_JACK__)
   static void OnJackShutdown(jack_status_t, const char*, void* alarm) {
-    static_cast<Alarm*>(alarm)->Ring(kServerStopped);
+    static_cast<Alarm*>(alarm)->Ring(kServerStopped, true);
   }
   jack_client_t* client_ = nullptr;
 #endif
   std::shared_ptr<Alarm> alarm_;  // the JACK callback's argument lives as long as the client
+  std::unique_ptr<AlsaPortWatch> alsa_;
 };
 
-// A watch on the system of the API a port opened on.
-std::unique_ptr<ServerWatch> WatchServer(RtMidi::Api api, StopSink sink) {
+// A watch on the system of the API a port opened on; `name`: the port connected to (none for a
+// port of our own).
+std::unique_ptr<ServerWatch> WatchServer(RtMidi::Api api, const std::string* name, StopSink sink) {
   auto watch = std::make_unique<ServerWatch>(std::move(sink));
   if (api == RtMidi::UNIX_JACK) watch->WatchJack();
+  if (api == RtMidi::LINUX_ALSA && name) watch->WatchAlsa(*name);
   return watch;
 }
 
@@ -218,6 +248,12 @@ class RtInPort : public MidiInPort {
     if (watch_) watch_->Disarm();
     if (!in_) return;
     in_->cancelCallback();  // received bytes no longer reach this object
+    if (watch_ && watch_->ServerStopped()) {
+      KeepUnclosed(std::shared_ptr<RtMidiIn>(std::move(in_)));
+      KeepUnclosed(std::shared_ptr<ServerWatch>(std::move(watch_)));
+      KeepUnclosed(errors_);
+      return;
+    }
     // The error box goes along: RtMidi may report into it while closing.
     CloseWithin([in = std::move(in_), errors = errors_, watch = std::move(watch_)]() mutable {
       in->closePort();
@@ -243,7 +279,7 @@ class RtInPort : public MidiInPort {
     }
     error = errors_->Take();
     if (in_->isPortOpen() || (!name && error.empty())) {
-      watch_ = WatchServer(api, std::move(onStop_));
+      watch_ = WatchServer(api, name, std::move(onStop_));
       return true;
     }
     if (error.empty()) error = "the driver refused it";
@@ -312,6 +348,11 @@ class RtOutPort : public MidiOutPort {
     }
     worker_->wake.notify_all();
     thread_.join();
+    if (watch_ && watch_->ServerStopped()) {
+      KeepUnclosed(worker_);
+      KeepUnclosed(std::shared_ptr<ServerWatch>(std::move(watch_)));
+      return;
+    }
     CloseWithin([worker = worker_, watch = std::move(watch_)]() mutable {
       worker->out->closePort();
       worker->out.reset();
@@ -337,7 +378,7 @@ class RtOutPort : public MidiOutPort {
       return false;
     }
     thread_ = std::thread([w = worker_] { w->Run(); });
-    watch_ = WatchServer(api, std::move(onStop_));
+    watch_ = WatchServer(api, name, std::move(onStop_));
     name_ = QString::fromStdString(name ? *name : portName);
     return true;
   }

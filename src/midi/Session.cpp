@@ -13,7 +13,7 @@ Session::Session(MidiService& midi, QObject* parent)
   });
   connect(&midi_, &MidiService::outputLost, this, [this](const QString& text) {
     // The failed send has reported the text; what waited can no longer go out.
-    transfers_.Interrupt(text, false);
+    transferReportedLoss_ = transfers_.Interrupt(text, false);
     transfers_.StopTestNotes();
     queue_.DropAll(text);
     emit midiControlsChanged();
@@ -29,6 +29,7 @@ void Session::SetFlavour(int flavour) {
 
 QString Session::Connect(const QString& inputName, const QString& outputName) {
   QStringList reasons;
+  transferReportedLoss_ = false;
   if (!inputName.isEmpty()) {
     if (QString e = midi_.OpenInput(inputName); !e.isEmpty()) reasons << e;
   }

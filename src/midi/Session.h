@@ -43,6 +43,9 @@ class Session : public QObject {
   QString Connect(const QString& inputName, const QString& outputName);
   void Disconnect();
   MidiControlsState MidiControls() const;
+  // The last lost port stopped a transfer whose report already names the loss, so whoever
+  // reports the lost port need not say it again. Cleared by Connect.
+  bool TransferReportedLoss() const { return transferReportedLoss_; }
 
  signals:
   // A port opened, closed or was lost.
@@ -56,6 +59,7 @@ class Session : public QObject {
   OutgoingQueue queue_;
   Dispatcher dispatcher_;
   Transfers transfers_;
+  bool transferReportedLoss_ = false;
 };
 
 }  // namespace ws

@@ -454,8 +454,10 @@ void Transfers::Cancel() {
   }
 }
 
-void Transfers::Interrupt(const QString& reason, bool userAsked) {
+bool Transfers::Interrupt(const QString& reason, bool userAsked) {
+  bool reported = false;
   if (setAllSnapshot_) {
+    reported = true;
     const int slot = 2 * setAllNext_;
     const QString sent = slot == 0 ? QString()
                                    : QStringLiteral("; programs %1–%2 were sent").arg(kFirstProgram).arg(ProgramOfSlot(slot - 1));
@@ -469,14 +471,17 @@ void Transfers::Interrupt(const QString& reason, bool userAsked) {
   if (getAllState_ == GetAllState::Running) {
     StopGetAll(GetAllState::Stalled);
     // Nothing is lost and the window shows how to resume; only a port that went is news.
+    reported = reported || !userAsked;
     if (!userAsked) emit getAllStalled(QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(getAllCursor_)).arg(reason));
   }
   if (verifyDiffers_) {
     verifyDiffers_.reset();
+    reported = reported || !userAsked;
     if (!userAsked) emit errorOccurred(QStringLiteral("Verify stopped: %1").arg(reason));
     emit stateChanged();
   }
   StopAwaiting();  // a single request waits in vain once the port has gone
+  return reported;
 }
 
 // Test notes ----------------------------------------------------------------------------------

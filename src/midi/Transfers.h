@@ -76,8 +76,9 @@ class Transfers : public QObject {
   // Stops whichever bulk transfer runs; a Get All stays resumable.
   void Cancel();
   // The port went or is about to go: stops both. A Set All always reports where it stopped,
-  // with `reason`; a Get All only when the user did not ask for it (a lost port).
-  void Interrupt(const QString& reason, bool userAsked);
+  // with `reason`; a Get All only when the user did not ask for it (a lost port). True when it
+  // reported something.
+  bool Interrupt(const QString& reason, bool userAsked);
 
   BulkTransfer Running() const;
   GetAllState GetAllStatus() const { return getAllState_; }

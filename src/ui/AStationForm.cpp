@@ -287,10 +287,17 @@ void TAStationForm::ShowError(const QString& text) {
 void TAStationForm::ShowGetAllStall(const QString& text) {
   auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::NoButton, this);
   box->setObjectName(QStringLiteral("GetAllStallBox"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  if (!session_.Midi().IsOutputOpen()) {
+    // The port went: Resume waits until the user connects again.
+    box->setInformativeText(QStringLiteral("The programs that arrived are kept. After Connect, Resume asks again from there."));
+    box->addButton(QMessageBox::Ok);
+    box->open();
+    return;
+  }
   box->setInformativeText(QStringLiteral("The programs that arrived are kept. Resume asks again from there."));
   QPushButton* resume = box->addButton(QStringLiteral("Resume"), QMessageBox::AcceptRole);
   box->addButton(QMessageBox::Cancel);
-  box->setAttribute(Qt::WA_DeleteOnClose);
   connect(box, &QMessageBox::buttonClicked, this, [this, resume](QAbstractButton* clicked) {
     if (clicked == resume) ShowRefusal(session_.transfers().ResumeGetAll());
   });

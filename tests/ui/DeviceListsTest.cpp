@@ -6,10 +6,12 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 #include "FormFixture.h"
@@ -31,7 +33,8 @@ int Reports(QWidget& form) {
   int count = 0;
   for (QMessageBox* box : form.findChildren<QMessageBox*>()) {
     if (box->objectName() == QStringLiteral("ErrorBox") ||
-        box->objectName() == QStringLiteral("PortLostBox")) {
+        box->objectName() == QStringLiteral("PortLostBox") ||
+        box->objectName() == QStringLiteral("GetAllStallBox")) {
       ++count;
     }
   }
@@ -212,6 +215,40 @@ class DeviceListsTest : public QObject {
     QVERIFY(Button("BtnConnect")->isEnabled());
     QCOMPARE(In()->currentText(), NotPresentText(in));
     QCOMPARE(settings->StoredPorts(), (RememberedPorts{in, out, false}));
+  }
+
+  // The server is killed while a Get All runs: one report that names the program where it
+  // stopped, the window disconnected with nothing hanging, Resume offered, and the simulator
+  // ends on its own. Runs last: the server does not come back.
+  void serverKilledDuringGetAllJack() {
+    const qint64 server = qEnvironmentVariable("WAYSTATION_JACKD_PID").toLongLong();
+    if (server <= 0 || !StartSim(QStringLiteral("WS Killed"))) QSKIP("needs waystation-sim and a JACK server");
+    MidiService probe;
+    QString in, out;
+    QVERIFY(WaitFor([&] {
+      in = NameWith(probe.InputNames(), QStringLiteral("WS Killed"));
+      out = NameWith(probe.OutputNames(), QStringLiteral("WS Killed"));
+      return !in.isEmpty() && !out.isEmpty();
+    }, 10000));
+    ShowWith({in, out, true});
+    QVERIFY(f->midi.IsInputOpen() && f->midi.IsOutputOpen());
+    auto* progress = f->Find<QProgressBar>("pgProgramsList");
+    QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return progress->value() >= 20; }, 20000));
+
+    QVERIFY(::kill(static_cast<pid_t>(server), SIGKILL) == 0);
+    QVERIFY(WaitFor([&] { return Reports(f->form) > 0; }, 5000));
+    QTest::qWait(static_cast<int>(ui::kPortWatchInterval.count() * 2));
+    QCOMPARE(Reports(f->form), 1);
+    auto* box = f->form.findChild<QMessageBox*>(QStringLiteral("GetAllStallBox"));
+    QVERIFY(box != nullptr);
+    QVERIFY(box->text().startsWith(QStringLiteral("Get All stopped at program ")));
+    QVERIFY(box->text().contains(QStringLiteral("the MIDI server stopped")));
+    QVERIFY(!f->midi.IsInputOpen() && !f->midi.IsOutputOpen());
+    QVERIFY(Button("BtnConnect")->isEnabled());
+    QVERIFY(f->Find<QPushButton>("BtnResumeGetAll")->isVisible());
+    QVERIFY(WaitFor([&] { return sim.state() == QProcess::NotRunning; }, 5000));
+    QCOMPARE(sim.exitCode(), 1);
   }
 };
 

@@ -11,6 +11,7 @@ export JACK_NO_AUDIO_RESERVATION=1
 work=$(mktemp -d)
 jackd --no-realtime -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
+export WAYSTATION_JACKD_PID=$jackd_pid
 trap 'kill "$jackd_pid" 2>/dev/null; wait "$jackd_pid" 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 200); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 if ! jack_lsp >/dev/null 2>&1; then
@@ -19,4 +20,4 @@ if ! jack_lsp >/dev/null 2>&1; then
   exit 1
 fi
 # Only the cases that need the server; QtTest reports each one.
-"$test_program" portAppearsWhileRunningJack rememberedPortComesAndGoesJack
+"$test_program" portAppearsWhileRunningJack rememberedPortComesAndGoesJack serverKilledDuringGetAllJack
