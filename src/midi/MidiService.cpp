@@ -3,6 +3,8 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 #include "midi/EmulatedSynth.h"
 #include "midi/MidiPorts.h"
@@ -77,17 +79,22 @@ MidiTime InputPipe::LastActivity() const {
   return MidiTime(MidiClock::duration(lastActivity_.load(std::memory_order_relaxed)));
 }
 
+struct MidiService::LookMailbox {
+  std::mutex mutex;
+  MidiService* owner = nullptr;
+};
+
 MidiService::MidiService(QObject* parent)
-    : QObject(parent), pipe_(std::make_unique<InputPipe>(*this)) {
+    : QObject(parent), pipe_(std::make_unique<InputPipe>(*this)), mailbox_(std::make_shared<LookMailbox>()) {
+  mailbox_->owner = this;
   connect(&portWatch_, &QTimer::timeout, this, &MidiService::StartLook);
 }
 
 MidiService::~MidiService() {
-  if (listerThread_.isRunning()) {
-    listerThread_.quit();
-    listerThread_.wait();  // a look under way posts to this object
+  {
+    const std::lock_guard lock(mailbox_->mutex);
+    mailbox_->owner = nullptr;  // a look under way keeps its lists
   }
-  lister_.reset();
   CloseInput();
   CloseOutput();
 }
@@ -116,11 +123,6 @@ void MidiService::WatchPorts(std::chrono::milliseconds interval) {
     portWatch_.stop();
     return;
   }
-  if (!lister_) {
-    lister_ = std::make_unique<QObject>();
-    lister_->moveToThread(&listerThread_);
-    listerThread_.start();
-  }
   portWatch_.start(interval);
 }
 
@@ -128,17 +130,21 @@ void MidiService::StartLook() {
   if (looking_) return;
   looking_ = true;
   const std::uint64_t opens = opens_;
-  QMetaObject::invokeMethod(lister_.get(), [this, opens] {
+  std::thread([mailbox = mailbox_, opens] {
     const QStringList inputs = ListRtMidiPorts(true);
     const QStringList outputs = ListRtMidiPorts(false);
+    const std::lock_guard lock(mailbox->mutex);
+    MidiService* owner = mailbox->owner;
+    if (!owner) return;
+    // Posted while the owner is known to live; Qt drops it if the owner goes before it arrives.
     QMetaObject::invokeMethod(
-        this,
-        [this, inputs, outputs, opens] {
-          looking_ = false;
-          ApplyLook(inputs, outputs, opens == opens_);
+        owner,
+        [owner, inputs, outputs, opens] {
+          owner->looking_ = false;
+          owner->ApplyLook(inputs, outputs, opens == owner->opens_);
         },
         Qt::QueuedConnection);
-  });
+  }).detach();
 }
 
 void MidiService::LookAtPorts() { ApplyLook(ListRtMidiPorts(true), ListRtMidiPorts(false), true); }

@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -124,8 +123,11 @@ class MidiService : public QObject {
   QString outputName_;
   MidiTime wireIdleAt_{};
   QTimer portWatch_;
-  QThread listerThread_;
-  std::unique_ptr<QObject> lister_;  // lives on listerThread_
+  // A look runs on a thread of its own that nobody waits for: listing the ports of a frozen JACK
+  // server never returns, and must not hold up closing the program. It hands its lists over
+  // through the mailbox, which forgets this object when it goes.
+  struct LookMailbox;
+  std::shared_ptr<LookMailbox> mailbox_;
   bool looking_ = false;
   std::uint64_t opens_ = 0;  // ports opened so far
   QStringList watchedInputs_;

@@ -4,6 +4,7 @@
 // starts it) and are skipped without one.
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
@@ -215,6 +216,31 @@ class DeviceListsTest : public QObject {
     QVERIFY(Button("BtnConnect")->isEnabled());
     QCOMPARE(In()->currentText(), NotPresentText(in));
     QCOMPARE(settings->StoredPorts(), (RememberedPorts{in, out, false}));
+  }
+
+  // The server freezes while the window is connected and watching the ports: closing the window
+  // returns at once instead of waiting on the frozen server (a look at the ports and both port
+  // closes are stuck in it).
+  void closingWithAFrozenServerJack() {
+    const qint64 server = qEnvironmentVariable("WAYSTATION_JACKD_PID").toLongLong();
+    if (server <= 0 || !StartSim(QStringLiteral("WS Frozen"))) QSKIP("needs waystation-sim and a JACK server");
+    MidiService probe;
+    QString in, out;
+    QVERIFY(WaitFor([&] {
+      in = NameWith(probe.InputNames(), QStringLiteral("WS Frozen"));
+      out = NameWith(probe.OutputNames(), QStringLiteral("WS Frozen"));
+      return !in.isEmpty() && !out.isEmpty();
+    }, 10000));
+    ShowWith({in, out, true});
+    QVERIFY(f->midi.IsInputOpen() && f->midi.IsOutputOpen());
+    QVERIFY(::kill(static_cast<pid_t>(server), SIGSTOP) == 0);
+    QTest::qWait(static_cast<int>(ui::kPortWatchInterval.count() * 2));  // a look is now stuck
+    QElapsedTimer closing;
+    closing.start();
+    f.reset();
+    const qint64 took = closing.elapsed();
+    QVERIFY(::kill(static_cast<pid_t>(server), SIGCONT) == 0);
+    QVERIFY2(took < 3000, qPrintable(QStringLiteral("closing took %1 ms").arg(took)));
   }
 
   // The server is killed while a Get All runs: one report that names the program where it

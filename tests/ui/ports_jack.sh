@@ -20,4 +20,8 @@ if ! jack_lsp >/dev/null 2>&1; then
   exit 1
 fi
 # Only the cases that need the server; QtTest reports each one.
-"$test_program" portAppearsWhileRunningJack rememberedPortComesAndGoesJack serverKilledDuringGetAllJack
+# A process of its own for the frozen server and for the killed one: libjack keeps state from a
+# freeze that a later kill in the same process trips over at exit.
+"$test_program" portAppearsWhileRunningJack rememberedPortComesAndGoesJack || exit 1
+"$test_program" closingWithAFrozenServerJack || exit 1
+"$test_program" serverKilledDuringGetAllJack
