@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "app/AboutBox.h"
+#include "app/DisplayWait.h"
 #include "app/SoundKeeping.h"
 #include "app/FlavourQuestion.h"
 #include "app/Settings.h"
@@ -146,6 +147,10 @@ int RunWaystation(int argc, char** argv) {
   }
 
   const ProgramVersion version = ReadProgramVersion();
+  if (DisplayStaysAway(argc, argv, std::chrono::seconds(5))) {
+    std::fprintf(stderr, "waystation: the X display %s accepts no connection\n", qgetenv("DISPLAY").constData());
+    return 1;
+  }
   WaystationApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Waystation"));
   SetDesktopIdentity();

@@ -1,0 +1,15 @@
+#pragma once
+// Under X11 the platform plugin gives up for good (the program aborts) when its first
+// connection to the display fails. A loaded X server can refuse one now and then, and a
+// session's X server may still be coming up; the start waits for the display instead.
+
+#include <chrono>
+
+namespace ws::app {
+
+// True when the program will talk to an X display (DISPLAY set, no Wayland session, no other
+// platform asked for in the environment or by -platform) and it accepted no connection within
+// `patience`; false otherwise.
+bool DisplayStaysAway(int argc, char** argv, std::chrono::milliseconds patience);
+
+}  // namespace ws::app
