@@ -109,6 +109,10 @@ void TAStationForm::UpdateLiveControls() {
 
 void TAStationForm::SetCompare(bool on) {
   if (on && TransferLocks()) on = false;
+  // A number half typed into a box is committed to the edit before the controls change hands.
+  if (QWidget* focus = focusWidget(); on && !comparing_ && focus != nullptr && w_.programBufferGroup->isAncestorOf(focus)) {
+    focus->clearFocus();
+  }
   if (on != w_.BtnCompare->isChecked()) {
     const QSignalBlocker quiet(w_.BtnCompare);
     w_.BtnCompare->setChecked(on);

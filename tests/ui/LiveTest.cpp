@@ -153,13 +153,15 @@ class LiveTest : public QObject {
     Lib().SetProgramBuffer(Lib().Slot(5), BufferChange::Replaced, 5);
     ui::ValueBox* box = Box("udVoiceLevel");
     const int stored = box->value();
-    box->setValue(stored == 0 ? 1 : 0);
-    const AStation edited = Lib().ProgramBuffer();
+    const int typed = stored == 42 ? 43 : 42;
     const ProgramMemory memory = Lib().Slots();
-    const int steps = f->form.History().Stack().count();
-
+    // A number still being typed when Compare is pressed belongs to the edit.
+    box->setFocus();
+    QTest::keyClicks(box, QString::number(typed));
     Switch("BtnCompare")->click();
     QVERIFY(f->form.Comparing());
+    const AStation edited = Lib().ProgramBuffer();
+    const int steps = f->form.History().Stack().count();
     QCOMPARE(box->value(), stored);
     QCOMPARE(f->Find<QLineEdit>("ebProgramName")->text(), QStringLiteral("Sound 105"));
     // Read-only: keys and the wheel change nothing.
@@ -172,6 +174,7 @@ class LiveTest : public QObject {
 
     Switch("BtnCompare")->click();
     QVERIFY(!f->form.Comparing());
+    QCOMPARE(box->value(), typed);
     QCOMPARE(f->Store(), edited);
     QVERIFY(Settled());
     QCOMPARE(Synth().CurrentSound().params, edited.params);
