@@ -40,6 +40,13 @@ bool OutgoingQueue::Cancel(Ticket ticket) {
   return true;
 }
 
+bool OutgoingQueue::Replace(Ticket ticket, Bytes message) {
+  const auto it = std::find_if(waiting_.begin(), waiting_.end(), [&](const Item& i) { return i.ticket == ticket; });
+  if (it == waiting_.end()) return false;
+  it->bytes = std::move(message);
+  return true;
+}
+
 void OutgoingQueue::DropAll(const QString& reason) {
   std::deque<Item> dropped;
   dropped.swap(waiting_);

@@ -43,6 +43,8 @@ class OutgoingQueue : public QObject {
   Ticket Send(Bytes message, Done done = {});
   // Drops a waiting message; its Done never runs. False when it has left already.
   bool Cancel(Ticket ticket);
+  // Gives a waiting message new bytes; it keeps its place and its Done. False when it has left.
+  bool Replace(Ticket ticket, Bytes message);
   // Drops every waiting message; each Done runs with `reason`.
   void DropAll(const QString& reason);
   bool IsEmpty() const { return waiting_.empty(); }

@@ -79,6 +79,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(&session_.dispatcher(), &Dispatcher::programArrived, w_.pgProgramsList, &QProgressBar::setValue);
   connect(&session_, &Session::midiControlsChanged, this, &TAStationForm::UpdateMidiControls);
   ConnectLibrarian();
+  ConnectLive();
 
   ProgramBufferToControls();
   GlobalsToControls();
@@ -102,8 +103,10 @@ void TAStationForm::paintEvent(QPaintEvent* event) {
   }
 }
 
-void TAStationForm::ProgramBufferToControls() {
-  ProgramControls values = DecodeProgram(session_.library().ProgramBuffer());
+void TAStationForm::ProgramBufferToControls() { ShowProgram(session_.library().ProgramBuffer()); }
+
+void TAStationForm::ShowProgram(const AStation& record) {
+  ProgramControls values = DecodeProgram(record);
   showingProgram_ = true;
   w_.ebProgramName->setText(QString::fromStdString(values.name));
   w_.cbCategory->setCurrentIndex(values.category);
@@ -112,6 +115,7 @@ void TAStationForm::ProgramBufferToControls() {
 }
 
 void TAStationForm::ControlsToProgramBuffer() {
+  LeaveCompare();  // the controls must show the edit before it is read back
   ProgramControls values = ReadProgramControls(w_.program);
   values.name = w_.ebProgramName->text().toStdString();
   values.category = w_.cbCategory->currentIndex();
@@ -164,6 +168,7 @@ void TAStationForm::UpdateMidiControls() {
   }
   w_.BtnCancelTransfer->setEnabled(locked);
   UpdateHistoryControls();
+  UpdateLiveControls();
   w_.BtnResumeGetAll->setEnabled(!locked && s.getButtons && transfers.GetAllStatus() == GetAllState::Stalled);
   // The line says why commands wait, or how a Get All stopped; once neither holds it clears,
   // unless it reports something else.

@@ -24,6 +24,7 @@ class QMenu;
 class QMessageBox;
 
 namespace ws {
+class LiveSender;
 class ProgramListModel;
 class Session;
 struct Status;
@@ -48,6 +49,9 @@ class TAStationForm : public QWidget {
   QMenu* PopupMenu1() const { return popupMenu1_; }
   DeviceLists& Devices() { return *deviceLists_; }
   UndoHistory& History() { return *history_; }
+  LiveSender& Live() { return *live_; }
+  // Compare shows the program the buffer was brought in from, read-only, in place of the edit.
+  bool Comparing() const { return comparing_; }
 
   // Every edit of a Program Buffer control writes the Program Buffer at once
   // (ControlsToProgramBuffer); a whole program brought into the editor is shown by
@@ -149,6 +153,16 @@ class TAStationForm : public QWidget {
   void GetAllStateChanged();
   void RecordGetAll();
 
+  // Live, Compare and Play on select (LiveControls.cpp).
+  void ConnectLive();
+  void UpdateLiveControls();
+  void SetCompare(bool on);
+  void LeaveCompare() { SetCompare(false); }
+  // With Live on, the synthesizer gets what the controls show.
+  void OfferLive();
+  void PlayOnSelect(int slot);
+  void ShowProgram(const AStation& record);
+
   void FillMidiDeviceLists();
   void ShowError(const QString& text);
   void ShowRefusal(const Status& status);
@@ -172,6 +186,9 @@ class TAStationForm : public QWidget {
   QMenu* popupMenu1_ = nullptr;
   DeviceLists* deviceLists_ = nullptr;
   UndoHistory* history_ = nullptr;
+  LiveSender* live_ = nullptr;
+  QObject* compareGuard_ = nullptr;  // keeps the controls read-only while Compare is on
+  bool comparing_ = false;
   std::filesystem::path libraryFile_;  // empty until a library is loaded or saved
   std::unique_ptr<ProgramMemory> savedMemory_;  // what the file holds
   GlobalsRecord savedGlobals_{};

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "model/Categories.h"
@@ -26,6 +27,15 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setAutoDefault(false);
+  return button;
+}
+
+QToolButton* Switch(const QString& text, const char* name, const QString& tip, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setText(text);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setCheckable(true);
+  button->setToolTip(tip);
   return button;
 }
 
@@ -210,6 +220,17 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
   name->setBuddy(w.ebProgramName);
   w.BitBtnInitialize = Button(QStringLiteral("Initialize"), "BitBtnInitialize", w.programBufferGroup);
   w.BitBtnCopyBuff = Button(QStringLiteral("Copy to selected PC Memory"), "BitBtnCopyBuff", w.programBufferGroup);
+  w.BtnLive = Switch(QStringLiteral("Live"), "BtnLive",
+                     QStringLiteral("Sends every change of the Program Buffer to the synthesizer as its current sound"),
+                     w.programBufferGroup);
+  w.BtnCompare = Switch(QStringLiteral("Compare"), "BtnCompare",
+                        QStringLiteral("Shows the program as it was brought in, read-only (with Live on the "
+                                       "synthesizer plays it); off brings your edit back"),
+                        w.programBufferGroup);
+  w.BtnPlayOnSelect = Switch(QStringLiteral("Play on select"), "BtnPlayOnSelect",
+                             QStringLiteral("Sends each row you select to the synthesizer as its current sound; "
+                                            "the arrow chooses test notes to follow"),
+                             w.programBufferGroup);
   auto* category = new QLabel(QStringLiteral("Category"), w.programBufferGroup);
   w.cbCategory = new ChoiceBox(CategoryNames, w.programBufferGroup);
   w.cbCategory->setObjectName(QStringLiteral("cbCategory"));
@@ -218,6 +239,7 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
   top->addWidget(w.ebProgramName, 1);
   top->addWidget(w.BitBtnInitialize);
   top->addWidget(w.BitBtnCopyBuff);
+  for (QToolButton* button : {w.BtnLive, w.BtnCompare, w.BtnPlayOnSelect}) top->addWidget(button);
   top->addSpacing(8);
   top->addWidget(category);
   top->addWidget(w.cbCategory);

@@ -16,6 +16,7 @@ class QLineEdit;
 class QProgressBar;
 class QScrollArea;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace ws::ui {
@@ -73,6 +74,10 @@ struct FormWidgets {
   QLineEdit* ebProgramName = nullptr;
   QPushButton* BitBtnInitialize = nullptr;
   QPushButton* BitBtnCopyBuff = nullptr;
+  // The editor's switches: Live, Compare and Play on select.
+  QToolButton* BtnLive = nullptr;
+  QToolButton* BtnCompare = nullptr;
+  QToolButton* BtnPlayOnSelect = nullptr;
   QComboBox* cbCategory = nullptr;
   QGroupBox* mainGroup = nullptr;  // "Main", which takes programs dropped from the list
   ProgramControlSet program;

@@ -335,6 +335,7 @@ void TAStationForm::LoadSingleInto(int slot, const std::filesystem::path& path, 
 }
 
 void TAStationForm::BtnSaveSingleClick() {
+  LeaveCompare();
   const int slot = SelectedSlot();
   if (slot < 0) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::SaveSingle));
@@ -376,6 +377,7 @@ void TAStationForm::BtnSaveAllClick() {
 }
 
 bool TAStationForm::SaveLibraryTo(const std::filesystem::path& path) {
+  LeaveCompare();
   const Status s = SaveLibraryFile(path, session_.library().Globals(), session_.library().Slots());
   if (!s) {
     ShowFileRefusal(QStringLiteral("Save All"), kNothingWritten, s.error);

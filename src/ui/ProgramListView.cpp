@@ -85,9 +85,21 @@ void ProgramListView::HeaderClicked(int column) {
   horizontalHeader()->setSortIndicator(column, m->Sort().ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
+template <class Handle>
+void ProgramListView::PickRow(Handle handle) {
+  // A selection made by the program (a rebuild) is not a pick.
+  const int before = SelectedSlot();
+  handle();
+  if (const int slot = SelectedSlot(); slot >= 0 && slot != before) emit rowPicked(slot);
+}
+
 void ProgramListView::mousePressEvent(QMouseEvent* event) {
   pressedAt_ = event->position().toPoint();
-  QTableView::mousePressEvent(event);
+  PickRow([&] { QTableView::mousePressEvent(event); });
+}
+
+void ProgramListView::keyPressEvent(QKeyEvent* event) {
+  PickRow([&] { QTableView::keyPressEvent(event); });
 }
 
 void ProgramListView::startDrag(Qt::DropActions supportedActions) {

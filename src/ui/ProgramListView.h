@@ -34,9 +34,12 @@ class ProgramListView : public QTableView {
  signals:
   // A sound from the Sounds window was dropped on the row of this slot.
   void soundDropped(int slot, const ws::AStation& program);
+  // The user moved the selection to the row of this slot, with a click or a key.
+  void rowPicked(int slot);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -49,6 +52,9 @@ class ProgramListView : public QTableView {
   void HeaderClicked(int column);
   void ShowDropTarget(int target);
   bool TakesDrag(const QMimeData* dragged) const;
+  // Runs the view's own handling of a click or key and tells when it picked another row.
+  template <class Handle>
+  void PickRow(Handle handle);
 
   int dropTarget_ = kNoDrop;  // where a hovering drag would land: a row, or -1 for the end
   QPoint pressedAt_;          // where the button went down, the point of the row held

@@ -1,0 +1,66 @@
+#include "midi/LiveSender.h"
+
+#include "midi/Session.h"
+#include "sysex/SysEx.h"
+
+namespace ws {
+
+LiveSender::LiveSender(Session& session, QObject* parent) : QObject(parent), session_(session) {
+  connect(&session_.transfers(), &Transfers::stateChanged, this, &LiveSender::TransferStateChanged);
+  connect(&session_, &Session::midiControlsChanged, this, &LiveSender::PortsChanged);
+}
+
+LiveSender::~LiveSender() {
+  // Its Done must not reach a sender that is gone.
+  if (ticket_ != 0) session_.queue().Cancel(ticket_);
+}
+
+void LiveSender::Offer(const AStation& record) {
+  if (!session_.Midi().IsOutputOpen()) return;
+  if (session_.transfers().Running() != BulkTransfer::None) {
+    held_ = record;
+    return;
+  }
+  Send(record);
+}
+
+void LiveSender::Send(const AStation& record) {
+  OutgoingQueue& queue = session_.queue();
+  Bytes dump = CurrentSoundDumpMessage(record, session_.Flavour());
+  queued_ = record;
+  if (ticket_ != 0 && queue.Replace(ticket_, dump)) return;
+  const std::uint64_t before = finished_;
+  const OutgoingQueue::Ticket ticket = queue.Send(std::move(dump), [this](const QString& error) {
+    ++finished_;
+    ticket_ = 0;
+    // A port that failed is reported where the ports are watched; what waited goes with it.
+    if (!error.isEmpty()) held_.reset();
+  });
+  // A cable that is free takes the dump inside Send: nothing waits then.
+  if (finished_ == before) ticket_ = ticket;
+}
+
+void LiveSender::TransferStateChanged() {
+  if (session_.transfers().Running() != BulkTransfer::None) {
+    // The waiting dump steps aside; the newest state goes out after the transfer.
+    if (ticket_ != 0 && session_.queue().Cancel(ticket_)) {
+      if (!held_) held_ = queued_;
+      ticket_ = 0;
+    }
+    return;
+  }
+  if (held_) {
+    const AStation newest = *held_;
+    held_.reset();
+    Offer(newest);
+  }
+}
+
+void LiveSender::PortsChanged() {
+  if (session_.Midi().IsOutputOpen()) return;
+  held_.reset();
+  if (ticket_ != 0) session_.queue().Cancel(ticket_);
+  ticket_ = 0;
+}
+
+}  // namespace ws

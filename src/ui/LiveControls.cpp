@@ -1,0 +1,154 @@
+// The main window's switches for hearing the editor: Live sends every change of the Program
+// Buffer as the current sound, Compare flips the controls to the program as it was brought in
+// (read-only, and heard with Live on) and back to the edit, Play on select sends each row the
+// user selects, optionally followed by a test-note pattern.
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "midi/LiveSender.h"
+#include "midi/Session.h"
+#include "ui/AStationForm.h"
+#include "ui/Preferences.h"
+#include "ui/ProgramListView.h"
+
+namespace ws::ui {
+namespace {
+
+const QString kLiveKey = QStringLiteral("editor/live");
+const QString kPlayOnSelectKey = QStringLiteral("editor/playOnSelect");
+const QString kPlayOnSelectNotesKey = QStringLiteral("editor/playOnSelectNotes");  // 0 none, 1..4 T1..T4
+const QString kProgramBufferTitle = QStringLiteral("Program Buffer");
+
+// Swallows the input of the widgets it watches while on: they keep their look and their tips,
+// and Tab still moves the focus through them.
+class ReadOnlyGuard : public QObject {
+ public:
+  using QObject::QObject;
+  bool on = false;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!on) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+        return true;
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+      }
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+};
+
+}  // namespace
+
+void TAStationForm::ConnectLive() {
+  live_ = new LiveSender(session_, this);
+  QSettings& preferences = Preferences();
+  w_.BtnLive->setChecked(preferences.value(kLiveKey, false).toBool());
+  w_.BtnPlayOnSelect->setChecked(preferences.value(kPlayOnSelectKey, false).toBool());
+  connect(w_.BtnLive, &QToolButton::toggled, this, [this](bool on) {
+    Preferences().setValue(kLiveKey, on);
+    OfferLive();
+  });
+  connect(w_.BtnCompare, &QToolButton::toggled, this, &TAStationForm::SetCompare);
+  connect(w_.BtnPlayOnSelect, &QToolButton::toggled, this,
+          [](bool on) { Preferences().setValue(kPlayOnSelectKey, on); });
+
+  // The arrow beside "Play on select" chooses the notes that follow each program.
+  auto* notes = new QMenu(w_.BtnPlayOnSelect);
+  notes->setObjectName(QStringLiteral("PlayOnSelectNotes"));
+  auto* choices = new QActionGroup(notes);
+  const int chosen = preferences.value(kPlayOnSelectNotesKey, 0).toInt();
+  for (int pattern = 0; pattern <= 4; ++pattern) {
+    QAction* action = notes->addAction(pattern == 0 ? QStringLiteral("No test notes")
+                                                    : QStringLiteral("Then test notes T%1").arg(pattern));
+    action->setCheckable(true);
+    action->setChecked(pattern == chosen);
+    action->setActionGroup(choices);
+    connect(action, &QAction::triggered, this, [pattern] { Preferences().setValue(kPlayOnSelectNotesKey, pattern); });
+  }
+  w_.BtnPlayOnSelect->setMenu(notes);
+  w_.BtnPlayOnSelect->setPopupMode(QToolButton::MenuButtonPopup);
+
+  // Every change of the buffer, an edit or a whole program brought in, is heard with Live on; a
+  // program brought in also ends Compare.
+  connect(&session_.library(), &Library::bufferChanged, this, [this](BufferChange change) {
+    if (change == BufferChange::Replaced) LeaveCompare();
+    OfferLive();
+  });
+  connect(w_.lvPrograms, &ProgramListView::rowPicked, this, &TAStationForm::PlayOnSelect);
+
+  auto* guard = new ReadOnlyGuard(this);
+  compareGuard_ = guard;
+  const std::array<QWidget*, 5> commands = {w_.BitBtnInitialize, w_.BitBtnCopyBuff, w_.BtnLive, w_.BtnCompare,
+                                            w_.BtnPlayOnSelect};
+  for (QWidget* widget : w_.programBufferGroup->findChildren<QWidget*>()) {
+    if (std::find(commands.begin(), commands.end(), widget) == commands.end()) widget->installEventFilter(guard);
+  }
+}
+
+void TAStationForm::UpdateLiveControls() {
+  w_.BtnLive->setEnabled(session_.Midi().IsOutputOpen());
+  if (TransferLocks()) LeaveCompare();
+}
+
+void TAStationForm::SetCompare(bool on) {
+  if (on && TransferLocks()) on = false;
+  // A number half typed into a box is committed to the edit before the controls change hands.
+  if (QWidget* focus = focusWidget(); on && !comparing_ && focus != nullptr && w_.programBufferGroup->isAncestorOf(focus)) {
+    focus->clearFocus();
+  }
+  if (on != w_.BtnCompare->isChecked()) {
+    const QSignalBlocker quiet(w_.BtnCompare);
+    w_.BtnCompare->setChecked(on);
+  }
+  if (on == comparing_) return;
+  comparing_ = on;
+  static_cast<ReadOnlyGuard*>(compareGuard_)->on = on;
+  const Library& library = session_.library();
+  const BufferOrigin& origin = library.Origin();
+  QString title = kProgramBufferTitle;
+  if (on) {
+    title += origin.slot >= 0 ? QStringLiteral(" - comparing with program %1 as it was brought in (read-only)")
+                                    .arg(ProgramOfSlot(origin.slot))
+                              : QStringLiteral(" - comparing with the program as it was brought in (read-only)");
+  }
+  w_.programBufferGroup->setTitle(title);
+  ShowProgram(on ? origin.program : library.ProgramBuffer());
+  OfferLive();
+}
+
+void TAStationForm::OfferLive() {
+  if (!w_.BtnLive->isChecked()) return;
+  const Library& library = session_.library();
+  live_->Offer(comparing_ ? library.Origin().program : library.ProgramBuffer());
+}
+
+void TAStationForm::PlayOnSelect(int slot) {
+  if (!w_.BtnPlayOnSelect->isChecked() || TransferLocks() || !session_.Midi().IsOutputOpen()) return;
+  Transfers& transfers = session_.transfers();
+  transfers.StopTestNotes();  // the last program's notes end with it
+  live_->Offer(session_.library().Slot(slot));
+  const int pattern = Preferences().value(kPlayOnSelectNotesKey, 0).toInt();
+  if (pattern >= 1 && pattern <= 4) {
+    const auto* channel = qobject_cast<QComboBox*>(w_.globals.Control("cbChnOut"));
+    transfers.PlayTestNotes(pattern, channel->currentIndex());
+  }
+}
+
+}  // namespace ws::ui
