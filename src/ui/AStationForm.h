@@ -32,6 +32,7 @@ struct Status;
 namespace ws::ui {
 
 class DeviceLists;
+class DifferencesDialog;
 class UndoHistory;
 enum class FileCommand;
 
@@ -117,6 +118,8 @@ class TAStationForm : public QWidget {
   void Copy1Click();
   void Paste1Click();
   void Initialize1Click();
+  // Two selected rows against each other, or one against the Program Buffer.
+  void Differences1Click();
   void BitBtnInitializeClick();
   void BitBtnCopyBuffClick();
   void BtnUpdateSortingClick();
@@ -172,6 +175,7 @@ class TAStationForm : public QWidget {
   QMenu* popupMenu1_ = nullptr;
   DeviceLists* deviceLists_ = nullptr;
   UndoHistory* history_ = nullptr;
+  DifferencesDialog* differences_ = nullptr;  // made when first asked for
   std::filesystem::path libraryFile_;  // empty until a library is loaded or saved
   std::unique_ptr<ProgramMemory> savedMemory_;  // what the file holds
   GlobalsRecord savedGlobals_{};
