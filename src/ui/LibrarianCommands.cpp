@@ -195,15 +195,15 @@ void TAStationForm::PopupMenu1Popup() {
 }
 
 void TAStationForm::Differences1Click() {
-  const QList<int> slots = w_.lvPrograms->SelectedSlots();
-  if (slots.isEmpty() || slots.size() > 2) return;
+  const QList<int> chosen = w_.lvPrograms->SelectedSlots();
+  if (chosen.isEmpty() || chosen.size() > 2) return;
   if (differences_ == nullptr) {
     differences_ = new DifferencesDialog(session_.library(), *history_, [this] { return !TransferLocks(); }, this);
   }
-  if (slots.size() == 2) {
-    differences_->CompareSlots(slots[0], slots[1]);
+  if (chosen.size() == 2) {
+    differences_->CompareSlots(chosen[0], chosen[1]);
   } else {
-    differences_->CompareWithBuffer(slots[0]);
+    differences_->CompareWithBuffer(chosen[0]);
   }
   differences_->show();
   differences_->raise();

@@ -71,9 +71,9 @@ QList<int> ProgramListView::SelectedSlots() const {
   QList<int> rows;
   for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
   std::sort(rows.begin(), rows.end());
-  QList<int> slots;
-  for (int row : rows) slots.push_back(m->SlotAt(row));
-  return slots;
+  QList<int> chosen;
+  for (int row : rows) chosen.push_back(m->SlotAt(row));
+  return chosen;
 }
 
 int ProgramListView::SelectedSlot() const {

@@ -79,7 +79,7 @@ class LibrarianTest : public QObject {
     QCOMPARE(widths, (QList<int>{28, 80, 70, 46, 22, 32, 20, 19}));
     QCOMPARE(list->size(), QSize(188, 532));
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(list->showGrid());
     QCOMPARE(list->palette().color(QPalette::Inactive, QPalette::Highlight),
