@@ -20,7 +20,6 @@ struct ParameterDifference {
   int field = -1;                // row of the parameter map; -1 for the name and the category
   std::string first;            // the text the controls show for the first program
   std::string second;           // and for the second
-  friend bool operator==(const ParameterDifference&, const ParameterDifference&) = default;
 };
 
 inline constexpr std::string_view kProgramDifferenceGroup = "Program";
