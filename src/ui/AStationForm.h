@@ -33,6 +33,7 @@ struct Status;
 namespace ws::ui {
 
 class DeviceLists;
+class DifferencesDialog;
 class UndoHistory;
 enum class FileCommand;
 
@@ -121,6 +122,8 @@ class TAStationForm : public QWidget {
   void Copy1Click();
   void Paste1Click();
   void Initialize1Click();
+  // Two selected rows against each other, or one against the Program Buffer.
+  void Differences1Click();
   void BitBtnInitializeClick();
   void BitBtnCopyBuffClick();
   void BtnUpdateSortingClick();
@@ -189,6 +192,7 @@ class TAStationForm : public QWidget {
   LiveSender* live_ = nullptr;
   QObject* compareGuard_ = nullptr;  // keeps the controls read-only while Compare is on
   bool comparing_ = false;
+  DifferencesDialog* differences_ = nullptr;  // made when first asked for
   std::filesystem::path libraryFile_;  // empty until a library is loaded or saved
   std::unique_ptr<ProgramMemory> savedMemory_;  // what the file holds
   GlobalsRecord savedGlobals_{};

@@ -21,6 +21,7 @@
 #include "model/Flavour.h"
 #include "midi/Session.h"
 #include "ui/AStationForm.h"
+#include "ui/DifferencesDialog.h"
 #include "ui/EnvelopeGraph.h"
 #include "ui/FileDialogs.h"
 #include "ui/ProgramListModel.h"
@@ -121,6 +122,8 @@ void TAStationForm::BuildPopupMenu1() {
   popupMenu1_->addSeparator();
   add("Import SysEx...", "ImportSysEx1", &TAStationForm::BtnImportSysExClick);
   add("Export SysEx...", "ExportSysEx1", &TAStationForm::BtnExportSysExClick);
+  popupMenu1_->addSeparator();
+  add("Differences...", "Differences1", &TAStationForm::Differences1Click);
   connect(popupMenu1_, &QMenu::aboutToShow, this, &TAStationForm::PopupMenu1Popup);
   // The keys do not wait for the menu: each command checks what it needs itself.
   connect(popupMenu1_, &QMenu::aboutToHide, this, [this] {
@@ -187,6 +190,24 @@ void TAStationForm::PopupMenu1Popup() {
   for (const char* name : {"Initialize1", "LoadSingle1"}) enable(name, selected && unlocked);
   enable("Paste1", selected && unlocked && session_.library().Clipboard().has_value());
   enable("ImportSysEx1", unlocked);
+  const qsizetype rows = w_.lvPrograms->SelectedSlots().size();
+  enable("Differences1", rows == 1 || rows == 2);
+}
+
+void TAStationForm::Differences1Click() {
+  const QList<int> chosen = w_.lvPrograms->SelectedSlots();
+  if (chosen.isEmpty() || chosen.size() > 2) return;
+  if (differences_ == nullptr) {
+    differences_ = new DifferencesDialog(session_.library(), *history_, [this] { return !TransferLocks(); }, this);
+  }
+  if (chosen.size() == 2) {
+    differences_->CompareSlots(chosen[0], chosen[1]);
+  } else {
+    differences_->CompareWithBuffer(chosen[0]);
+  }
+  differences_->show();
+  differences_->raise();
+  differences_->activateWindow();
 }
 
 void TAStationForm::Copy1Click() {

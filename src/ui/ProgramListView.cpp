@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "library/ProgramRow.h"
 #include "ui/ProgramListModel.h"
 #include "ui/SoundsWindow.h"
@@ -24,7 +26,7 @@ ProgramListView::ProgramListView(QWidget* parent) : QTableView(parent) {
   connect(header, &QHeaderView::sectionClicked, this, &ProgramListView::HeaderClicked);
 
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setShowGrid(true);
   setWordWrap(false);
@@ -57,8 +59,21 @@ ProgramListModel* ProgramListView::ListModel() const { return qobject_cast<Progr
 
 int ProgramListView::SelectedRow() const {
   if (selectionModel() == nullptr) return -1;
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && selectionModel()->isRowSelected(current.row())) return current.row();
   const QModelIndexList rows = selectionModel()->selectedRows();
   return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QList<int> ProgramListView::SelectedSlots() const {
+  const ProgramListModel* m = ListModel();
+  if (m == nullptr || selectionModel() == nullptr) return {};
+  QList<int> rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  QList<int> chosen;
+  for (int row : rows) chosen.push_back(m->SlotAt(row));
+  return chosen;
 }
 
 int ProgramListView::SelectedSlot() const {
@@ -103,8 +118,11 @@ void ProgramListView::keyPressEvent(QKeyEvent* event) {
 }
 
 void ProgramListView::startDrag(Qt::DropActions supportedActions) {
-  const QModelIndexList rows = selectionModel()->selectedRows();
-  if (rows.isEmpty()) return;
+  // The row held moves, whatever else is selected.
+  QModelIndex held = indexAt(pressedAt_);
+  if (!held.isValid()) held = model()->index(SelectedRow(), 0);
+  if (!held.isValid()) return;
+  const QModelIndexList rows = {held.siblingAtColumn(0)};
   QMimeData* row = model()->mimeData(rows);
   if (row == nullptr) return;
   auto* drag = new QDrag(this);

@@ -1,6 +1,6 @@
 #pragma once
-// The program list `lvPrograms`: whole rows, one selected at most and shown while the list has
-// no focus, grid lines, a sort by a click on a column header, and rows that the user drags to
+// The program list `lvPrograms`: whole rows, shown selected while the list has no focus (Ctrl
+// and Shift select more than one, for "Differences"; the row commands take the current one), grid lines, a sort by a click on a column header, and rows that the user drags to
 // another place. A drag starts by itself once the pointer has moved past the system's drag
 // distance and lands the row just before the row it is dropped on (at the end below the last
 // row). Only rows of this list are taken.
@@ -25,8 +25,10 @@ class ProgramListView : public QTableView {
   void setModel(QAbstractItemModel* model) override;
   ProgramListModel* ListModel() const;
 
-  int SelectedRow() const;   // -1 when no row is selected
+  // The current row when it is selected, else the first selected; -1 when no row is selected.
+  int SelectedRow() const;
   int SelectedSlot() const;  // the PC memory slot of the selected row, or -1
+  QList<int> SelectedSlots() const;  // every selected row's slot, in list order
   void SelectRow(int row);   // selects it and scrolls it into view
   // The row a drop at this viewport point lands before; -1 below the last row.
   int DropTargetAt(QPoint viewportPosition) const;

@@ -79,7 +79,7 @@ class LibrarianTest : public QObject {
     QCOMPARE(widths, (QList<int>{28, 80, 70, 46, 22, 32, 20, 19}));
     QCOMPARE(list->size(), QSize(188, 532));
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(list->showGrid());
     QCOMPARE(list->palette().color(QPalette::Inactive, QPalette::Highlight),
@@ -190,10 +190,10 @@ class LibrarianTest : public QObject {
     }
     menu->close();
     QCOMPARE(items, (QStringList{"Copy", "Paste", "", "Initialize", "", "Load Single...", "Save Single...", "",
-                                 "Import SysEx...", "Export SysEx..."}));
+                                 "Import SysEx...", "Export SysEx...", "", "Differences..."}));
     const QChar s = selected ? QLatin1Char('1') : QLatin1Char('0');
     const QChar p = selected && copied ? QLatin1Char('1') : QLatin1Char('0');
-    QCOMPARE(enabled, QString(s) + p + s + s + s + QStringLiteral("11"));
+    QCOMPARE(enabled, QString(s) + p + s + s + s + QStringLiteral("11") + s);
   }
 
   // Copy program 105, initialize it, paste into 107 and 109: both get the record as copied.

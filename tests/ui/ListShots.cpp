@@ -1,5 +1,6 @@
 // Saves pictures of the program list into a folder, for the screenshot script: after a Get All
-// from the emulated synthesizer, sorted on "Category", and with its context menu open.
+// from the emulated synthesizer, sorted on "Category", with its context menu open, and the
+// "Differences" dialog of a row against the Program Buffer and of two rows.
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,8 @@
 #include "library/ProgramRow.h"
 #include "midi/EmulatedSynth.h"
 #include "midi/SynthModel.h"
+#include "model/ParameterMap.h"
+#include "ui/DifferencesDialog.h"
 #include "ui/ProgramListView.h"
 
 using namespace ws;
@@ -79,6 +82,34 @@ int main(int argc, char** argv) {
   painter.end();
   Save(picture, dir, "program-list-menu");
   menu->close();
+
+  // "Differences" of the row against the Program Buffer, which holds that row's program edited
+  // in a few places, and of two rows.
+  const int edited = list->SelectedSlot();
+  ProgramControls values = DecodeProgram(f.session.library().Slot(edited));
+  values["udFltFreq"] = 20;
+  values["udFltRes"] = 90;
+  values["cbOSC2WF"] = 1;
+  values["udOsc2ST"] = -12;
+  values["cbEQSyncMode"] = 3;
+  values["cbArpDestination"] = 3;
+  values["cbArpOn"] = 1;
+  AStation buffer = f.session.library().Slot(edited);
+  EncodeProgram(values, buffer);
+  f.session.library().SetProgramBuffer(buffer, BufferChange::Edited);
+  QAction* differences = menu->findChild<QAction*>(QStringLiteral("Differences1"));
+  differences->trigger();
+  auto* dialog = f.form.findChild<ui::DifferencesDialog*>(QStringLiteral("DifferencesDialog"));
+  if (dialog == nullptr) return 1;
+  dialog->resize(560, 420);
+  QTest::qWait(200);
+  Save(dialog->grab(), dir, "differences-buffer");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    list->visualRect(list->model()->index(3, 1)).center());
+  differences->trigger();
+  QTest::qWait(200);
+  Save(dialog->grab(), dir, "differences-two-rows");
+  dialog->close();
 
   // A Set All at cable speed, a few seconds in: what would disturb it is disabled, and a line
   // says why.
