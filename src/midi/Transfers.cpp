@@ -54,6 +54,7 @@ void Transfers::SetTimings(const TransferTimings& timings) {
 }
 
 BulkTransfer Transfers::Running() const {
+  if (backupInto_) return BulkTransfer::Backup;
   if (setAllSnapshot_) return BulkTransfer::SetAll;
   if (getAllState_ == GetAllState::Running) return BulkTransfer::GetAll;
   if (verifyDiffers_) return BulkTransfer::Verify;
@@ -68,6 +69,8 @@ QString Transfers::BusyReason() const {
       return QStringLiteral("Set All is running: sending, loading and changing programs wait until it ends or is cancelled.");
     case BulkTransfer::Verify:
       return QStringLiteral("Verify is running: sending, loading and changing programs wait until it ends or is cancelled.");
+    case BulkTransfer::Backup:
+      return QStringLiteral("Backup: reading the synthesizer's programs before Set All writes over them.");
     case BulkTransfer::None: break;
   }
   return {};
@@ -79,6 +82,7 @@ Status Transfers::Refusal(const char* what, bool needsInput) const {
     case BulkTransfer::GetAll: return Status::Fail(command + " has to wait: Get All is running");
     case BulkTransfer::SetAll: return Status::Fail(command + " has to wait: Set All is running");
     case BulkTransfer::Verify: return Status::Fail(command + " has to wait: Verify is running");
+    case BulkTransfer::Backup: return Status::Fail(command + " has to wait: the backup is running");
     case BulkTransfer::None: break;
   }
   if (!midi_.IsOutputOpen()) return Status::Fail(command + " needs an open MIDI output");
@@ -164,7 +168,9 @@ void Transfers::SendAwaited() {
     }
     const bool globals = awaited_->reply == Reply::Globals;
     StopAwaiting();
-    if (getAllState_ == GetAllState::Running) {
+    if (backupInto_) {
+      EndBackup(false, error);
+    } else if (getAllState_ == GetAllState::Running) {
       StopGetAll(GetAllState::Stalled);
       emit errorOccurred(globals ? QStringLiteral("Get All stopped before program 100: %1").arg(error)
                                  : QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(getAllCursor_)).arg(error));
@@ -243,6 +249,10 @@ void Transfers::OnReply(Reply reply, int slot) {
     RequestPairAtCursor();
     return;
   }
+  if (backupInto_) {
+    EndBackup(true, {});
+    return;
+  }
   getAllCursor_ = 0;
   StopGetAll(GetAllState::Idle);
   library_.SetProgramBuffer(library_.Slot(0), BufferChange::Replaced, 0);
@@ -256,7 +266,10 @@ void Transfers::Unanswered() {
   const QString what = awaited_->what;
   const bool globals = awaited_->reply == Reply::Globals;
   StopAwaiting();
-  if (getAllState_ == GetAllState::Running) {
+  if (backupInto_) {
+    EndBackup(false, globals ? QStringLiteral("%1 for the global settings").arg(silence)
+                             : QStringLiteral("%1 for program %2").arg(silence).arg(ProgramOfSlot(getAllCursor_)));
+  } else if (getAllState_ == GetAllState::Running) {
     StopGetAll(GetAllState::Stalled);
     emit getAllStalled(globals ? QStringLiteral("Get All stopped at the global settings: %1").arg(silence)
                                : QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(getAllCursor_)).arg(silence));
@@ -297,6 +310,7 @@ bool SameParams(const AStation& sent, const Byte* read) {
 }  // namespace
 
 bool Transfers::DivertReadBack(const SysExMessage& m) {
+  if (backupInto_ && TakeBackupDump(m)) return true;
   // While a verify runs, no program read back may land in the library.
   if (!verifyDiffers_) return false;
   Reply reply{};
@@ -387,6 +401,45 @@ void Transfers::StopGetAll(GetAllState state) {
   if (changed) emit stateChanged();
 }
 
+// Backup --------------------------------------------------------------------------------------
+
+Status Transfers::StartBackup(Library& into) {
+  if (Status s = Refusal("Backup", true); !s) return s;
+  StopGetAll(GetAllState::Idle);
+  getAllCursor_ = 0;
+  backupInto_ = &into;
+  getAllState_ = GetAllState::Running;
+  emit stateChanged();
+  Ask(GlobalsRequestMessage(flavour_), Reply::Globals, -1, QStringLiteral("Backup"));
+  return Status::Ok();
+}
+
+bool Transfers::TakeBackupDump(const SysExMessage& m) {
+  // Only the replies the backup asks for; anything else the synthesizer sends is as usual.
+  if (m.kind == MessageKind::ProgramPairDump) {
+    backupInto_->SetSlotParams(m.firstSlot, m.Params(0));
+    backupInto_->SetSlotParams(m.firstSlot + 1, m.Params(1));
+    OnReply(Reply::Pair, m.firstSlot);
+    return true;
+  }
+  if (m.kind == MessageKind::GlobalsDump) {
+    GlobalsRecord globals;
+    std::copy_n(m.data.begin(), kGlobalsSize, globals.bytes.begin());
+    backupInto_->SetGlobals(globals);
+    OnReply(Reply::Globals, -1);
+    return true;
+  }
+  return false;
+}
+
+void Transfers::EndBackup(bool completed, const QString& reason) {
+  backupInto_ = nullptr;
+  getAllCursor_ = 0;
+  StopGetAll(GetAllState::Idle);
+  emit progressChanged(0);
+  emit backupFinished(completed, reason);
+}
+
 // Set All -------------------------------------------------------------------------------------
 
 Status Transfers::StartSetAll(bool verify) {
@@ -445,6 +498,7 @@ void Transfers::FinishSetAll(bool completed) {
 }
 
 void Transfers::Cancel() {
+  if (backupInto_) EndBackup(false, QStringLiteral("cancelled"));
   if (setAllSnapshot_) FinishSetAll(false);
   if (getAllState_ == GetAllState::Running) StopGetAll(GetAllState::Stalled);
   if (verifyDiffers_) {
@@ -455,6 +509,7 @@ void Transfers::Cancel() {
 }
 
 void Transfers::Interrupt(const QString& reason, bool userAsked) {
+  if (backupInto_) EndBackup(false, reason);
   if (setAllSnapshot_) {
     const int slot = 2 * setAllNext_;
     const QString sent = slot == 0 ? QString()

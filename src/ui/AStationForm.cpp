@@ -16,6 +16,7 @@
 #include "ui/EditWatch.h"
 #include "ui/EnvelopeGraph.h"
 #include "ui/ProgramListView.h"
+#include "ui/SetAllBackup.h"
 #include "ui/UndoHistory.h"
 
 namespace ws::ui {
@@ -66,12 +67,21 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(&transfers, &Transfers::getAllFinished, this, [this] {
     ShowStatus(QStringLiteral("Get All: 400 programs and the global settings received."));
   });
-  connect(&transfers, &Transfers::setAllFinished, this, [this](bool completed) {
-    if (completed) ShowStatus(QStringLiteral("Set All: 400 programs sent."));
+  setAllRun_ = new SetAllRun(session_, this);
+  connect(setAllRun_, &SetAllRun::stopped, this, &TAStationForm::ShowError);
+  // The backup of the synthesizer's programs before a Set All stays named in its reports.
+  const auto withBackup = [this](const QString& text) {
+    if (setAllRun_->BackupFile().empty()) return text;
+    return QStringLiteral("%1%2 The synthesizer's programs from before are in %3")
+        .arg(text, text.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."),
+             QString::fromStdString(setAllRun_->BackupFile().string()));
+  };
+  connect(&transfers, &Transfers::setAllFinished, this, [this, withBackup](bool completed) {
+    if (completed) ShowStatus(withBackup(QStringLiteral("Set All: 400 programs sent.")));
   });
-  connect(&transfers, &Transfers::verifyFinished, this, [this](bool matches, const QString& report) {
+  connect(&transfers, &Transfers::verifyFinished, this, [this, withBackup](bool matches, const QString& report) {
     if (matches) {
-      ShowStatus(report);
+      ShowStatus(withBackup(report));
     } else {
       ShowError(report);
     }
@@ -251,9 +261,7 @@ std::unique_ptr<QMessageBox> WarningQuestion(const char* text, QWidget* parent) 
 
 std::unique_ptr<QMessageBox> SetAllQuestion(QWidget* parent) {
   auto box = WarningQuestion(kSetAllQuestion, parent);
-  auto* verify = new QCheckBox(QStringLiteral("Verify after writing"));
-  verify->setChecked(true);
-  box->setCheckBox(verify);
+  AddSetAllChoices(*box);
   return box;
 }
 
@@ -264,7 +272,8 @@ std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent) {
 void TAStationForm::BtnSetAllClick() {
   const auto question = SetAllQuestion(this);
   if (question->exec() == QMessageBox::Yes) {
-    ShowRefusal(session_.transfers().StartSetAll(question->checkBox()->isChecked()));
+    RememberSetAllChoices(*question);
+    ShowRefusal(setAllRun_->Start(BackupChoice(*question)->isChecked(), VerifyChoice(*question)->isChecked()));
   }
   // The question took the focus; give it back where a stray key press cannot close the window.
   w_.lvPrograms->setFocus();

@@ -32,6 +32,7 @@ struct Status;
 namespace ws::ui {
 
 class DeviceLists;
+class SetAllRun;
 class UndoHistory;
 enum class FileCommand;
 
@@ -172,6 +173,7 @@ class TAStationForm : public QWidget {
   QMenu* popupMenu1_ = nullptr;
   DeviceLists* deviceLists_ = nullptr;
   UndoHistory* history_ = nullptr;
+  SetAllRun* setAllRun_ = nullptr;
   std::filesystem::path libraryFile_;  // empty until a library is loaded or saved
   std::unique_ptr<ProgramMemory> savedMemory_;  // what the file holds
   GlobalsRecord savedGlobals_{};
@@ -185,7 +187,8 @@ class TAStationForm : public QWidget {
   bool statusShowsTransfer_ = false;  // the status line shows the transfer state, not a report
 };
 
-// The "Set All" question: "Warning", Yes and No.
+// The "Set All" question: "Warning", Yes and No, and the remembered choices to back up first
+// and to verify after writing (SetAllBackup.h).
 inline constexpr const char* kSetAllQuestion =
     "This will overwrite all the presets in your MIDI musical device. Are you sure?";
 std::unique_ptr<QMessageBox> SetAllQuestion(QWidget* parent);
