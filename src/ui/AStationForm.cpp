@@ -15,6 +15,7 @@
 #include "ui/DeviceLists.h"
 #include "ui/EditWatch.h"
 #include "ui/EnvelopeGraph.h"
+#include "ui/MidiSettings.h"
 #include "ui/ProgramListView.h"
 #include "ui/SetAllBackup.h"
 #include "ui/UndoHistory.h"
@@ -30,6 +31,10 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
 
   connect(w_.BtnConnect, &QPushButton::clicked, this, &TAStationForm::BtnConnectClick);
   connect(w_.BtnDisconnect, &QPushButton::clicked, this, &TAStationForm::BtnDisconnectClick);
+  connect(w_.BtnMidiSettings, &QPushButton::clicked, this, [this] {
+    MidiSettingsDialog dialog(session_, this);
+    dialog.exec();
+  });
   connect(w_.BtnGetCurrSound, &QPushButton::clicked, this, &TAStationForm::BtnGetCurrSoundClick);
   connect(w_.BtnGetProgNr, &QPushButton::clicked, this, &TAStationForm::BtnGetProgNrClick);
   connect(w_.BtnGetGlobals, &QPushButton::clicked, this, &TAStationForm::BtnGetGlobalsClick);
@@ -60,6 +65,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
     });
   }
   Transfers& transfers = session_.transfers();
+  transfers.SetTimings(RememberedTimings(transfers.Timings()));
   connect(&transfers, &Transfers::progressChanged, w_.pgProgramsList, &QProgressBar::setValue);
   connect(&transfers, &Transfers::errorOccurred, this, &TAStationForm::ShowError);
   connect(&transfers, &Transfers::getAllStalled, this, &TAStationForm::ShowGetAllStall);

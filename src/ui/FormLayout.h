@@ -36,6 +36,7 @@ struct FormWidgets {
   QComboBox* cbMidiOut = nullptr;
   QPushButton* BtnConnect = nullptr;
   QPushButton* BtnDisconnect = nullptr;
+  QPushButton* BtnMidiSettings = nullptr;  // the timings and Test Connection
   // left column
   std::array<QPushButton*, 4> BtnTest{};
   QPushButton* BtnUpdateSorting = nullptr;
