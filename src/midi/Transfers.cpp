@@ -70,7 +70,7 @@ QString Transfers::BusyReason() const {
     case BulkTransfer::Verify:
       return QStringLiteral("Verify is running: sending, loading and changing programs wait until it ends or is cancelled.");
     case BulkTransfer::Backup:
-      return QStringLiteral("Backup: reading the synthesizer's programs before Set All writes over them.");
+      return QStringLiteral("Backup: reading what the synthesizer holds before it is written over.");
     case BulkTransfer::None: break;
   }
   return {};
@@ -237,6 +237,10 @@ void Transfers::OnReply(Reply reply, int slot) {
   // A reply nobody waits for (a late one after a repeat) is kept where it belongs and moves nothing.
   if (!Awaits(reply, slot)) return;
   StopAwaiting();
+  if (backupInto_ && reply == Reply::Program) {
+    EndBackup(true, {});
+    return;
+  }
   if (getAllState_ != GetAllState::Running) return;
   if (reply == Reply::Globals) {
     StartTimerAt(getAllPauseTimer_, midi_.WireIdleAt() + timings_.getAllPause);
@@ -265,10 +269,11 @@ void Transfers::Unanswered() {
       QStringLiteral("no reply from the synthesizer after asking %1 times").arg(awaited_->asks);
   const QString what = awaited_->what;
   const bool globals = awaited_->reply == Reply::Globals;
+  const int slot = awaited_->slot;
   StopAwaiting();
   if (backupInto_) {
     EndBackup(false, globals ? QStringLiteral("%1 for the global settings").arg(silence)
-                             : QStringLiteral("%1 for program %2").arg(silence).arg(ProgramOfSlot(getAllCursor_)));
+                             : QStringLiteral("%1 for program %2").arg(silence).arg(ProgramOfSlot(slot)));
   } else if (getAllState_ == GetAllState::Running) {
     StopGetAll(GetAllState::Stalled);
     emit getAllStalled(globals ? QStringLiteral("Get All stopped at the global settings: %1").arg(silence)
@@ -403,8 +408,16 @@ void Transfers::StopGetAll(GetAllState state) {
 
 // Backup --------------------------------------------------------------------------------------
 
-Status Transfers::StartBackup(Library& into) {
+Status Transfers::StartBackup(Library& into, int programNumber) {
   if (Status s = Refusal("Backup", true); !s) return s;
+  if (programNumber >= 0) {
+    // A stopped Get All stays resumable.
+    backupInto_ = &into;
+    emit stateChanged();
+    Ask(ProgramRequestMessage(programNumber, flavour_), Reply::Program, programNumber - kFirstProgram,
+        QStringLiteral("Backup"));
+    return Status::Ok();
+  }
   StopGetAll(GetAllState::Idle);
   getAllCursor_ = 0;
   backupInto_ = &into;
@@ -416,6 +429,11 @@ Status Transfers::StartBackup(Library& into) {
 
 bool Transfers::TakeBackupDump(const SysExMessage& m) {
   // Only the replies the backup asks for; anything else the synthesizer sends is as usual.
+  if (m.kind == MessageKind::ProgramDump && getAllState_ != GetAllState::Running) {
+    backupInto_->SetSlotParams(m.firstSlot, m.Params());
+    OnReply(Reply::Program, m.firstSlot);
+    return true;
+  }
   if (m.kind == MessageKind::ProgramPairDump) {
     backupInto_->SetSlotParams(m.firstSlot, m.Params(0));
     backupInto_->SetSlotParams(m.firstSlot + 1, m.Params(1));
@@ -434,9 +452,14 @@ bool Transfers::TakeBackupDump(const SysExMessage& m) {
 
 void Transfers::EndBackup(bool completed, const QString& reason) {
   backupInto_ = nullptr;
-  getAllCursor_ = 0;
-  StopGetAll(GetAllState::Idle);
-  emit progressChanged(0);
+  if (getAllState_ == GetAllState::Running) {
+    getAllCursor_ = 0;
+    StopGetAll(GetAllState::Idle);
+    emit progressChanged(0);
+  } else {
+    StopAwaiting();
+    emit stateChanged();
+  }
   emit backupFinished(completed, reason);
 }
 

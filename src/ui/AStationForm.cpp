@@ -16,6 +16,7 @@
 #include "ui/EditWatch.h"
 #include "ui/EnvelopeGraph.h"
 #include "ui/MidiSettings.h"
+#include "ui/OverwrittenPrograms.h"
 #include "ui/ProgramListView.h"
 #include "ui/SetAllBackup.h"
 #include "ui/UndoHistory.h"
@@ -31,6 +32,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
 
   connect(w_.BtnConnect, &QPushButton::clicked, this, &TAStationForm::BtnConnectClick);
   connect(w_.BtnDisconnect, &QPushButton::clicked, this, &TAStationForm::BtnDisconnectClick);
+  connect(w_.BtnRestoreOverwritten, &QPushButton::clicked, this, &TAStationForm::BtnRestoreOverwrittenClick);
   connect(w_.BtnMidiSettings, &QPushButton::clicked, this, [this] {
     MidiSettingsDialog dialog(session_, this);
     dialog.exec();
@@ -72,6 +74,12 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(&transfers, &Transfers::stateChanged, this, &TAStationForm::UpdateMidiControls);
   connect(&transfers, &Transfers::getAllFinished, this, [this] {
     ShowStatus(QStringLiteral("Get All: 400 programs and the global settings received."));
+  });
+  singleWrite_ = new SingleWrite(session_, this);
+  connect(singleWrite_, &SingleWrite::failed, this, &TAStationForm::ShowError);
+  connect(singleWrite_, &SingleWrite::written, this, [this](int number, bool kept) {
+    ShowStatus(kept ? QStringLiteral("Set Program nr: program %1 sent; what it held before is kept (Restore...).").arg(number)
+                    : QStringLiteral("Set Program nr: program %1 sent; what it held before was not kept.").arg(number));
   });
   setAllRun_ = new SetAllRun(session_, this);
   connect(setAllRun_, &SetAllRun::stopped, this, &TAStationForm::ShowError);
@@ -175,6 +183,7 @@ void TAStationForm::UpdateMidiControls() {
   // What would change PC memory, the Program Buffer or the globals waits for the transfer too.
   for (QWidget* w : {static_cast<QWidget*>(w_.BtnLoadSingle), static_cast<QWidget*>(w_.BtnLoadAll),
                      static_cast<QWidget*>(w_.BtnImportSysEx), static_cast<QWidget*>(w_.BtnUpdateSorting),
+                     static_cast<QWidget*>(w_.BtnRestoreOverwritten),
                      static_cast<QWidget*>(w_.programBufferGroup), static_cast<QWidget*>(w_.globalsGroup)}) {
     w->setEnabled(!locked);
   }
@@ -240,7 +249,7 @@ void TAStationForm::BtnSetCurrSoundClick() {
 
 void TAStationForm::BtnSetProgNrClick() {
   ControlsToProgramBuffer();
-  ShowRefusal(session_.transfers().SendProgram(w_.udProgramNumber->value(), session_.library().ProgramBuffer()));
+  ShowRefusal(singleWrite_->Start(w_.udProgramNumber->value(), session_.library().ProgramBuffer()));
 }
 
 void TAStationForm::BtnSetGlobalsClick() {
@@ -283,6 +292,15 @@ void TAStationForm::BtnSetAllClick() {
   }
   // The question took the focus; give it back where a stray key press cannot close the window.
   w_.lvPrograms->setFocus();
+}
+
+void TAStationForm::BtnRestoreOverwrittenClick() {
+  OverwrittenDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted || !dialog.Chosen()) return;
+  const OverwrittenProgram* entry = dialog.ChosenEntry();
+  history_->Record(QStringLiteral("Restore program %1 as it was before it was written over").arg(entry->number), [&] {
+    session_.library().SetProgramBuffer(*dialog.Chosen(), BufferChange::Replaced);
+  });
 }
 
 void TAStationForm::BtnTestClick(int button) {

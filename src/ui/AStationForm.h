@@ -33,6 +33,7 @@ namespace ws::ui {
 
 class DeviceLists;
 class SetAllRun;
+class SingleWrite;
 class UndoHistory;
 enum class FileCommand;
 
@@ -105,6 +106,7 @@ class TAStationForm : public QWidget {
   void BtnSetProgNrClick();
   void BtnSetGlobalsClick();
   void BtnSetAllClick();
+  void BtnRestoreOverwrittenClick();
   void BtnTestClick(int button);
   void BtnCancelTransferClick();
   void BtnResumeGetAllClick();
@@ -174,6 +176,7 @@ class TAStationForm : public QWidget {
   DeviceLists* deviceLists_ = nullptr;
   UndoHistory* history_ = nullptr;
   SetAllRun* setAllRun_ = nullptr;
+  SingleWrite* singleWrite_ = nullptr;
   std::filesystem::path libraryFile_;  // empty until a library is loaded or saved
   std::unique_ptr<ProgramMemory> savedMemory_;  // what the file holds
   GlobalsRecord savedGlobals_{};

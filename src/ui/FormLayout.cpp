@@ -66,7 +66,10 @@ void BuildMidiGroup(FormWidgets& w, QWidget* form) {
   grid->addWidget(w.BtnDisconnect, 2, 2);
   w.BtnMidiSettings = Button(QStringLiteral("Settings..."), "BtnMidiSettings", w.midiGroup);
   w.BtnMidiSettings->setToolTip(QStringLiteral("Store time, repeats, reply timeout; Test Connection"));
-  grid->addWidget(w.BtnMidiSettings, 3, 1, 1, 2);
+  grid->addWidget(w.BtnMidiSettings, 3, 1);
+  w.BtnRestoreOverwritten = Button(QStringLiteral("Restore..."), "BtnRestoreOverwritten", w.midiGroup);
+  w.BtnRestoreOverwritten->setToolTip(QStringLiteral("The programs Set Program nr wrote over, to bring back into the editor"));
+  grid->addWidget(w.BtnRestoreOverwritten, 3, 2);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
 }

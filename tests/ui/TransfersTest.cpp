@@ -58,7 +58,8 @@ class TransfersTest : public QObject {
 
  private slots:
   void initTestCase() {
-    // Set All without the backup first (BackupTest has it).
+    // Set All without the backup first (BackupTest has it); what Set Program nr keeps goes here.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     ui::UsePreferencesFile(dir.filePath(QStringLiteral("preferences.ini")));
     ui::Preferences().setValue(QString::fromLatin1(ui::kBackupBeforeSetAllKey), false);
     ws::test::UseEditorLook();
