@@ -54,6 +54,7 @@ void Transfers::SetTimings(const TransferTimings& timings) {
 }
 
 BulkTransfer Transfers::Running() const {
+  if (backupInto_) return BulkTransfer::Backup;
   if (setAllSnapshot_) return BulkTransfer::SetAll;
   if (getAllState_ == GetAllState::Running) return BulkTransfer::GetAll;
   if (verifyDiffers_) return BulkTransfer::Verify;
@@ -68,6 +69,8 @@ QString Transfers::BusyReason() const {
       return QStringLiteral("Set All is running: sending, loading and changing programs wait until it ends or is cancelled.");
     case BulkTransfer::Verify:
       return QStringLiteral("Verify is running: sending, loading and changing programs wait until it ends or is cancelled.");
+    case BulkTransfer::Backup:
+      return QStringLiteral("Backup: reading what the synthesizer holds before it is written over.");
     case BulkTransfer::None: break;
   }
   return {};
@@ -79,6 +82,7 @@ Status Transfers::Refusal(const char* what, bool needsInput) const {
     case BulkTransfer::GetAll: return Status::Fail(command + " has to wait: Get All is running");
     case BulkTransfer::SetAll: return Status::Fail(command + " has to wait: Set All is running");
     case BulkTransfer::Verify: return Status::Fail(command + " has to wait: Verify is running");
+    case BulkTransfer::Backup: return Status::Fail(command + " has to wait: the backup is running");
     case BulkTransfer::None: break;
   }
   if (!midi_.IsOutputOpen()) return Status::Fail(command + " needs an open MIDI output");
@@ -164,7 +168,9 @@ void Transfers::SendAwaited() {
     }
     const bool globals = awaited_->reply == Reply::Globals;
     StopAwaiting();
-    if (getAllState_ == GetAllState::Running) {
+    if (backupInto_) {
+      EndBackup(false, error);
+    } else if (getAllState_ == GetAllState::Running) {
       StopGetAll(GetAllState::Stalled);
       emit errorOccurred(globals ? QStringLiteral("Get All stopped before program 100: %1").arg(error)
                                  : QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(getAllCursor_)).arg(error));
@@ -231,6 +237,10 @@ void Transfers::OnReply(Reply reply, int slot) {
   // A reply nobody waits for (a late one after a repeat) is kept where it belongs and moves nothing.
   if (!Awaits(reply, slot)) return;
   StopAwaiting();
+  if (backupInto_ && reply == Reply::Program) {
+    EndBackup(true, {});
+    return;
+  }
   if (getAllState_ != GetAllState::Running) return;
   if (reply == Reply::Globals) {
     StartTimerAt(getAllPauseTimer_, midi_.WireIdleAt() + timings_.getAllPause);
@@ -241,6 +251,10 @@ void Transfers::OnReply(Reply reply, int slot) {
   if (getAllState_ != GetAllState::Running) return;  // stopped by a receiver of the signal
   if (getAllCursor_ < kProgramCount) {
     RequestPairAtCursor();
+    return;
+  }
+  if (backupInto_) {
+    EndBackup(true, {});
     return;
   }
   getAllCursor_ = 0;
@@ -255,8 +269,12 @@ void Transfers::Unanswered() {
       QStringLiteral("no reply from the synthesizer after asking %1 times").arg(awaited_->asks);
   const QString what = awaited_->what;
   const bool globals = awaited_->reply == Reply::Globals;
+  const int slot = awaited_->slot;
   StopAwaiting();
-  if (getAllState_ == GetAllState::Running) {
+  if (backupInto_) {
+    EndBackup(false, globals ? QStringLiteral("%1 for the global settings").arg(silence)
+                             : QStringLiteral("%1 for program %2").arg(silence).arg(ProgramOfSlot(slot)));
+  } else if (getAllState_ == GetAllState::Running) {
     StopGetAll(GetAllState::Stalled);
     emit getAllStalled(globals ? QStringLiteral("Get All stopped at the global settings: %1").arg(silence)
                                : QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(getAllCursor_)).arg(silence));
@@ -297,6 +315,7 @@ bool SameParams(const AStation& sent, const Byte* read) {
 }  // namespace
 
 bool Transfers::DivertReadBack(const SysExMessage& m) {
+  if (backupInto_ && TakeBackupDump(m)) return true;
   // While a verify runs, no program read back may land in the library.
   if (!verifyDiffers_) return false;
   Reply reply{};
@@ -387,6 +406,63 @@ void Transfers::StopGetAll(GetAllState state) {
   if (changed) emit stateChanged();
 }
 
+// Backup --------------------------------------------------------------------------------------
+
+Status Transfers::StartBackup(Library& into, int programNumber) {
+  if (Status s = Refusal("Backup", true); !s) return s;
+  if (programNumber >= 0) {
+    // A stopped Get All stays resumable.
+    backupInto_ = &into;
+    emit stateChanged();
+    Ask(ProgramRequestMessage(programNumber, flavour_), Reply::Program, programNumber - kFirstProgram,
+        QStringLiteral("Backup"));
+    return Status::Ok();
+  }
+  StopGetAll(GetAllState::Idle);
+  getAllCursor_ = 0;
+  backupInto_ = &into;
+  getAllState_ = GetAllState::Running;
+  emit stateChanged();
+  Ask(GlobalsRequestMessage(flavour_), Reply::Globals, -1, QStringLiteral("Backup"));
+  return Status::Ok();
+}
+
+bool Transfers::TakeBackupDump(const SysExMessage& m) {
+  // Only the replies the backup asks for; anything else the synthesizer sends is as usual.
+  if (m.kind == MessageKind::ProgramDump && getAllState_ != GetAllState::Running) {
+    backupInto_->SetSlotParams(m.firstSlot, m.Params());
+    OnReply(Reply::Program, m.firstSlot);
+    return true;
+  }
+  if (m.kind == MessageKind::ProgramPairDump) {
+    backupInto_->SetSlotParams(m.firstSlot, m.Params(0));
+    backupInto_->SetSlotParams(m.firstSlot + 1, m.Params(1));
+    OnReply(Reply::Pair, m.firstSlot);
+    return true;
+  }
+  if (m.kind == MessageKind::GlobalsDump) {
+    GlobalsRecord globals;
+    std::copy_n(m.data.begin(), kGlobalsSize, globals.bytes.begin());
+    backupInto_->SetGlobals(globals);
+    OnReply(Reply::Globals, -1);
+    return true;
+  }
+  return false;
+}
+
+void Transfers::EndBackup(bool completed, const QString& reason) {
+  backupInto_ = nullptr;
+  if (getAllState_ == GetAllState::Running) {
+    getAllCursor_ = 0;
+    StopGetAll(GetAllState::Idle);
+    emit progressChanged(0);
+  } else {
+    StopAwaiting();
+    emit stateChanged();
+  }
+  emit backupFinished(completed, reason);
+}
+
 // Set All -------------------------------------------------------------------------------------
 
 Status Transfers::StartSetAll(bool verify) {
@@ -445,6 +521,7 @@ void Transfers::FinishSetAll(bool completed) {
 }
 
 void Transfers::Cancel() {
+  if (backupInto_) EndBackup(false, QStringLiteral("cancelled"));
   if (setAllSnapshot_) FinishSetAll(false);
   if (getAllState_ == GetAllState::Running) StopGetAll(GetAllState::Stalled);
   if (verifyDiffers_) {
@@ -456,6 +533,10 @@ void Transfers::Cancel() {
 
 bool Transfers::Interrupt(const QString& reason, bool userAsked) {
   bool reported = false;
+  if (backupInto_) {
+    EndBackup(false, reason);  // its report names the reason
+    reported = true;
+  }
   if (setAllSnapshot_) {
     reported = true;
     const int slot = 2 * setAllNext_;

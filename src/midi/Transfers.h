@@ -14,6 +14,9 @@
 // memory while it runs can mix two libraries on the synthesizer.
 // Verify (after Set All, Set Program nr or Set Curr Sound, when asked for): reads back what was
 // written, compares it byte for byte with what was sent and leaves the library as it was.
+// Backup (before a Set All, or of one program before Set Program nr): a Get All or a program
+// request into a library of its own, so PC memory, the Program Buffer and what the window
+// records stay as they are; any stop ends it and it cannot resume.
 
 #include <QObject>
 #include <QString>
@@ -42,7 +45,7 @@ struct TransferTimings {
 };
 
 enum class GetAllState { Idle, Running, Stalled };  // Stalled: stopped with programs missing
-enum class BulkTransfer { None, GetAll, SetAll, Verify };  // Verify: after a single write
+enum class BulkTransfer { None, GetAll, SetAll, Verify, Backup };  // Verify: after a single write
 
 // How often an unanswered request is sent again.
 inline constexpr int kRepeats = 2;
@@ -73,6 +76,9 @@ class Transfers : public QObject {
   Status StartGetAll();
   Status ResumeGetAll();
   Status StartSetAll(bool verify = false);
+  // Reads the synthesizer's globals and 400 programs (or only program 100..499 `programNumber`)
+  // into `into`, which must outlive the backup; backupFinished reports the end.
+  Status StartBackup(Library& into, int programNumber = -1);
   // Stops whichever bulk transfer runs; a Get All stays resumable.
   void Cancel();
   // The port went or is about to go: stops both. A Set All always reports where it stopped,
@@ -103,6 +109,8 @@ class Transfers : public QObject {
   // A verify read everything back (after setAllFinished for a Set All): `matches`, or `report`
   // names what differs.
   void verifyFinished(bool matches, const QString& report);
+  // A backup has all 400 programs and the globals (`completed`), or stopped: `reason` says why.
+  void backupFinished(bool completed, const QString& reason);
   // A bulk transfer started, ended or stopped.
   void stateChanged();
 
@@ -136,6 +144,8 @@ class Transfers : public QObject {
   void StartSetAllVerify();
   void RequestVerifyPair();
   void FinishSetAll(bool completed);
+  bool TakeBackupDump(const SysExMessage& m);
+  void EndBackup(bool completed, const QString& reason);
 
   MidiService& midi_;
   OutgoingQueue& queue_;
@@ -161,6 +171,8 @@ class Transfers : public QObject {
   int setAllNext_ = 0;                             // index 0..199 of the next pair
   OutgoingQueue::Ticket setAllPair_ = 0;
   QTimer setAllEndTimer_;
+
+  Library* backupInto_ = nullptr;  // set while a backup runs
 
   std::vector<QTimer*> noteTimers_;  // children, each deleted once it has played its note
 };

@@ -15,7 +15,10 @@
 #include "ui/DeviceLists.h"
 #include "ui/EditWatch.h"
 #include "ui/EnvelopeGraph.h"
+#include "ui/MidiSettings.h"
+#include "ui/OverwrittenPrograms.h"
 #include "ui/ProgramListView.h"
+#include "ui/SetAllBackup.h"
 #include "ui/UndoHistory.h"
 
 namespace ws::ui {
@@ -29,6 +32,11 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
 
   connect(w_.BtnConnect, &QPushButton::clicked, this, &TAStationForm::BtnConnectClick);
   connect(w_.BtnDisconnect, &QPushButton::clicked, this, &TAStationForm::BtnDisconnectClick);
+  connect(w_.BtnRestoreOverwritten, &QPushButton::clicked, this, &TAStationForm::BtnRestoreOverwrittenClick);
+  connect(w_.BtnMidiSettings, &QPushButton::clicked, this, [this] {
+    MidiSettingsDialog dialog(session_, this);
+    dialog.exec();
+  });
   connect(w_.BtnGetCurrSound, &QPushButton::clicked, this, &TAStationForm::BtnGetCurrSoundClick);
   connect(w_.BtnGetProgNr, &QPushButton::clicked, this, &TAStationForm::BtnGetProgNrClick);
   connect(w_.BtnGetGlobals, &QPushButton::clicked, this, &TAStationForm::BtnGetGlobalsClick);
@@ -59,6 +67,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
     });
   }
   Transfers& transfers = session_.transfers();
+  transfers.SetTimings(RememberedTimings(transfers.Timings()));
   connect(&transfers, &Transfers::progressChanged, w_.pgProgramsList, &QProgressBar::setValue);
   connect(&transfers, &Transfers::errorOccurred, this, &TAStationForm::ShowError);
   connect(&transfers, &Transfers::getAllStalled, this, &TAStationForm::ShowGetAllStall);
@@ -66,12 +75,27 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(&transfers, &Transfers::getAllFinished, this, [this] {
     ShowStatus(QStringLiteral("Get All: 400 programs and the global settings received."));
   });
-  connect(&transfers, &Transfers::setAllFinished, this, [this](bool completed) {
-    if (completed) ShowStatus(QStringLiteral("Set All: 400 programs sent."));
+  singleWrite_ = new SingleWrite(session_, this);
+  connect(singleWrite_, &SingleWrite::failed, this, &TAStationForm::ShowError);
+  connect(singleWrite_, &SingleWrite::written, this, [this](int number, bool kept) {
+    ShowStatus(kept ? QStringLiteral("Set Program nr: program %1 sent; what it held before is kept (Restore...).").arg(number)
+                    : QStringLiteral("Set Program nr: program %1 sent; what it held before was not kept.").arg(number));
   });
-  connect(&transfers, &Transfers::verifyFinished, this, [this](bool matches, const QString& report) {
+  setAllRun_ = new SetAllRun(session_, this);
+  connect(setAllRun_, &SetAllRun::stopped, this, &TAStationForm::ShowError);
+  // The backup of the synthesizer's programs before a Set All stays named in its reports.
+  const auto withBackup = [this](const QString& text) {
+    if (setAllRun_->BackupFile().empty()) return text;
+    return QStringLiteral("%1%2 The synthesizer's programs from before are in %3")
+        .arg(text, text.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."),
+             QString::fromStdString(setAllRun_->BackupFile().string()));
+  };
+  connect(&transfers, &Transfers::setAllFinished, this, [this, withBackup](bool completed) {
+    if (completed) ShowStatus(withBackup(QStringLiteral("Set All: 400 programs sent.")));
+  });
+  connect(&transfers, &Transfers::verifyFinished, this, [this, withBackup](bool matches, const QString& report) {
     if (matches) {
-      ShowStatus(report);
+      ShowStatus(withBackup(report));
     } else {
       ShowError(report);
     }
@@ -163,6 +187,7 @@ void TAStationForm::UpdateMidiControls() {
   // What would change PC memory, the Program Buffer or the globals waits for the transfer too.
   for (QWidget* w : {static_cast<QWidget*>(w_.BtnLoadSingle), static_cast<QWidget*>(w_.BtnLoadAll),
                      static_cast<QWidget*>(w_.BtnImportSysEx), static_cast<QWidget*>(w_.BtnUpdateSorting),
+                     static_cast<QWidget*>(w_.BtnRestoreOverwritten),
                      static_cast<QWidget*>(w_.programBufferGroup), static_cast<QWidget*>(w_.globalsGroup)}) {
     w->setEnabled(!locked);
   }
@@ -229,7 +254,7 @@ void TAStationForm::BtnSetCurrSoundClick() {
 
 void TAStationForm::BtnSetProgNrClick() {
   ControlsToProgramBuffer();
-  ShowRefusal(session_.transfers().SendProgram(w_.udProgramNumber->value(), session_.library().ProgramBuffer()));
+  ShowRefusal(singleWrite_->Start(w_.udProgramNumber->value(), session_.library().ProgramBuffer()));
 }
 
 void TAStationForm::BtnSetGlobalsClick() {
@@ -256,9 +281,7 @@ std::unique_ptr<QMessageBox> WarningQuestion(const char* text, QWidget* parent) 
 
 std::unique_ptr<QMessageBox> SetAllQuestion(QWidget* parent) {
   auto box = WarningQuestion(kSetAllQuestion, parent);
-  auto* verify = new QCheckBox(QStringLiteral("Verify after writing"));
-  verify->setChecked(true);
-  box->setCheckBox(verify);
+  AddSetAllChoices(*box);
   return box;
 }
 
@@ -269,10 +292,20 @@ std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent) {
 void TAStationForm::BtnSetAllClick() {
   const auto question = SetAllQuestion(this);
   if (question->exec() == QMessageBox::Yes) {
-    ShowRefusal(session_.transfers().StartSetAll(question->checkBox()->isChecked()));
+    RememberSetAllChoices(*question);
+    ShowRefusal(setAllRun_->Start(BackupChoice(*question)->isChecked(), VerifyChoice(*question)->isChecked()));
   }
   // The question took the focus; give it back where a stray key press cannot close the window.
   w_.lvPrograms->setFocus();
+}
+
+void TAStationForm::BtnRestoreOverwrittenClick() {
+  OverwrittenDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted || !dialog.Chosen()) return;
+  const OverwrittenProgram* entry = dialog.ChosenEntry();
+  history_->Record(QStringLiteral("Restore program %1 as it was before it was written over").arg(entry->number), [&] {
+    session_.library().SetProgramBuffer(*dialog.Chosen(), BufferChange::Replaced);
+  });
 }
 
 void TAStationForm::BtnTestClick(int button) {

@@ -34,6 +34,8 @@ namespace ws::ui {
 
 class DeviceLists;
 class DifferencesDialog;
+class SetAllRun;
+class SingleWrite;
 class UndoHistory;
 enum class FileCommand;
 
@@ -109,6 +111,7 @@ class TAStationForm : public QWidget {
   void BtnSetProgNrClick();
   void BtnSetGlobalsClick();
   void BtnSetAllClick();
+  void BtnRestoreOverwrittenClick();
   void BtnTestClick(int button);
   void BtnCancelTransferClick();
   void BtnResumeGetAllClick();
@@ -193,6 +196,8 @@ class TAStationForm : public QWidget {
   QObject* compareGuard_ = nullptr;  // keeps the controls read-only while Compare is on
   bool comparing_ = false;
   DifferencesDialog* differences_ = nullptr;  // made when first asked for
+  SetAllRun* setAllRun_ = nullptr;
+  SingleWrite* singleWrite_ = nullptr;
   std::filesystem::path libraryFile_;  // empty until a library is loaded or saved
   std::unique_ptr<ProgramMemory> savedMemory_;  // what the file holds
   GlobalsRecord savedGlobals_{};
@@ -206,7 +211,8 @@ class TAStationForm : public QWidget {
   bool statusShowsTransfer_ = false;  // the status line shows the transfer state, not a report
 };
 
-// The "Set All" question: "Warning", Yes and No.
+// The "Set All" question: "Warning", Yes and No, and the remembered choices to back up first
+// and to verify after writing (SetAllBackup.h).
 inline constexpr const char* kSetAllQuestion =
     "This will overwrite all the presets in your MIDI musical device. Are you sure?";
 std::unique_ptr<QMessageBox> SetAllQuestion(QWidget* parent);

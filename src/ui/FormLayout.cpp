@@ -74,6 +74,12 @@ void BuildMidiGroup(FormWidgets& w, QWidget* form) {
   w.BtnDisconnect = Button(QStringLiteral("Disconnect"), "BtnDisconnect", w.midiGroup);
   grid->addWidget(w.BtnConnect, 2, 1);
   grid->addWidget(w.BtnDisconnect, 2, 2);
+  w.BtnMidiSettings = Button(QStringLiteral("Settings..."), "BtnMidiSettings", w.midiGroup);
+  w.BtnMidiSettings->setToolTip(QStringLiteral("Store time, repeats, reply timeout; Test Connection"));
+  grid->addWidget(w.BtnMidiSettings, 3, 1);
+  w.BtnRestoreOverwritten = Button(QStringLiteral("Restore..."), "BtnRestoreOverwritten", w.midiGroup);
+  w.BtnRestoreOverwritten->setToolTip(QStringLiteral("The programs Set Program nr wrote over, to bring back into the editor"));
+  grid->addWidget(w.BtnRestoreOverwritten, 3, 2);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
 }

@@ -37,6 +37,8 @@ struct FormWidgets {
   QComboBox* cbMidiOut = nullptr;
   QPushButton* BtnConnect = nullptr;
   QPushButton* BtnDisconnect = nullptr;
+  QPushButton* BtnMidiSettings = nullptr;  // the timings and Test Connection
+  QPushButton* BtnRestoreOverwritten = nullptr;  // what Set Program nr wrote over
   // left column
   std::array<QPushButton*, 4> BtnTest{};
   QPushButton* BtnUpdateSorting = nullptr;

@@ -1,9 +1,13 @@
 // Saves a picture of each dialog of the program (flavour question, splash windows, about boxes,
-// the "Set All" and "Update Sorting" warnings) into a folder, for the screenshot script.
+// the "Set All" and "Update Sorting" warnings, the MIDI settings with a connection test's result)
+// into a folder, for the screenshot script.
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -12,6 +16,9 @@
 #include "app/AboutBox.h"
 #include "app/FlavourQuestion.h"
 #include "app/Splash.h"
+#include "midi/EmulatedSynth.h"
+#include "ui/MidiSettings.h"
+#include "ui/Preferences.h"
 
 using namespace ws;
 
@@ -32,6 +39,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ws::test::UseEditorLook();
   const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+  // The choices as a first run shows them.
+  QTemporaryDir preferences;
+  ui::UsePreferencesFile(preferences.filePath(QStringLiteral("preferences.ini")));
   const app::ProgramVersion version = app::ReadProgramVersion();
 
   app::FlavourQuestion question;
@@ -54,5 +64,18 @@ int main(int argc, char** argv) {
   Save(*warning, dir, "set-all-warning");
   auto sorting = ui::UpdateSortingQuestion(nullptr);
   Save(*sorting, dir, "update-sorting-warning");
+
+  MidiService midi;
+  Session session(midi);
+  session.SetFlavour(kFlavourAStation);
+  midi.Emulator(kFlavourAStation).SetByteTime(kCableByteTime);  // a round trip as over a cable
+  if (!session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).isEmpty()) return 1;
+  ui::MidiSettingsDialog settings(session);
+  Save(settings, dir, "midi-settings");
+  settings.show();
+  auto* test = settings.findChild<QPushButton*>(QStringLiteral("BtnTestConnection"));
+  test->click();
+  test::WaitFor([&] { return test->isEnabled(); }, 5000);
+  Save(settings, dir, "midi-settings-test-connection");
   return 0;
 }

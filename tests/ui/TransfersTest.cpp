@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +15,8 @@
 
 #include "FormFixture.h"
 #include "midi/EmulatedSynth.h"
+#include "ui/Preferences.h"
+#include "ui/SetAllBackup.h"
 
 using namespace ws;
 using ws::test::FormFixture;
@@ -46,6 +49,7 @@ QMessageBox* BoxNamed(QWidget& form, const char* name) {
 
 class TransfersTest : public QObject {
   Q_OBJECT
+  QTemporaryDir dir;
   std::unique_ptr<FormFixture> f;
 
   SynthModel& Synth() { return f->midi.Emulator(kFlavourAStation).Model(); }
@@ -53,7 +57,13 @@ class TransfersTest : public QObject {
   QProgressBar* Progress() { return f->Find<QProgressBar>("pgProgramsList"); }
 
  private slots:
-  void initTestCase() { ws::test::UseEditorLook(); }
+  void initTestCase() {
+    // Set All without the backup first (BackupTest has it); what Set Program nr keeps goes here.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    ui::UsePreferencesFile(dir.filePath(QStringLiteral("preferences.ini")));
+    ui::Preferences().setValue(QString::fromLatin1(ui::kBackupBeforeSetAllKey), false);
+    ws::test::UseEditorLook();
+  }
   void init() {
     f = std::make_unique<FormFixture>();
     f->session.SetFlavour(kFlavourAStation);

@@ -1,0 +1,77 @@
+#include "midi/ConnectionTest.h"
+
+#include "midi/Session.h"
+#include "model/Flavour.h"
+#include "sysex/Message.h"
+
+namespace ws {
+
+namespace {
+
+QString DeviceName(int flavour) {
+  return flavour == kFlavourKStation ? QStringLiteral("K-Station") : QStringLiteral("A-Station");
+}
+
+}  // namespace
+
+ConnectionTest::ConnectionTest(Session& session, QObject* parent) : QObject(parent), session_(session) {
+  timeout_.setSingleShot(true);
+  connect(&timeout_, &QTimer::timeout, this, [this] {
+    Finish({ConnectionTestResult::Outcome::NoReply, {},
+            QStringLiteral("No reply within %1 s. Check the cables, the chosen ports and the synthesizer's device id.")
+                .arg(QString::number(static_cast<double>(replyTimeout_.count()) / 1000.0))});
+  });
+  // After the dispatcher: a reply of this device has been applied to the library by then.
+  connect(&session_.Midi(), &MidiService::sysExReceived, this, &ConnectionTest::Received);
+}
+
+Status ConnectionTest::Start(std::chrono::milliseconds replyTimeout) {
+  if (Running()) return Status::Fail("Test Connection is running");
+  const QString busy = session_.transfers().BusyReason();
+  if (!busy.isEmpty()) return Status::Fail("Test Connection has to wait: " + busy.toStdString());
+  if (!session_.Midi().IsOutputOpen() || !session_.Midi().IsInputOpen()) {
+    return Status::Fail("Test Connection needs an open MIDI input and output");
+  }
+  replyTimeout_ = replyTimeout;
+  globalsBefore_ = session_.library().Globals();
+  waitingToSend_ = true;
+  session_.queue().Send(GlobalsRequestMessage(session_.Flavour()), [this](const QString& error) {
+    waitingToSend_ = false;
+    if (!error.isEmpty()) {
+      Finish({ConnectionTestResult::Outcome::Failed, {}, error});
+      return;
+    }
+    sentAt_ = MidiClock::now();
+    timeout_.start(replyTimeout_);
+  });
+  const int other = session_.Flavour() == kFlavourKStation ? kFlavourAStation : kFlavourKStation;
+  session_.queue().Send(GlobalsRequestMessage(other));
+  return Status::Ok();
+}
+
+void ConnectionTest::Received(const QByteArray& bytes) {
+  if (!sentAt_) return;
+  const Result<SysExMessage> m =
+      ParseMessage(std::span(reinterpret_cast<const Byte*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+  if (!m || m->kind != MessageKind::GlobalsDump) return;
+  const auto roundTrip = std::chrono::duration_cast<std::chrono::milliseconds>(MidiClock::now() - *sentAt_);
+  const int flavour = m->flavour;
+  if (flavour == session_.Flavour()) {
+    if (session_.library().Globals() != globalsBefore_) session_.library().SetGlobals(globalsBefore_);
+    Finish({ConnectionTestResult::Outcome::Answered, roundTrip,
+            QStringLiteral("The %1 answered in %2 ms.").arg(DeviceName(flavour)).arg(roundTrip.count())});
+  } else {
+    Finish({ConnectionTestResult::Outcome::OtherFlavour, roundTrip,
+            QStringLiteral("A %1 answered in %2 ms, but this program serves the %3: start it for the %1.")
+                .arg(DeviceName(flavour), QString::number(roundTrip.count()), DeviceName(session_.Flavour()))});
+  }
+}
+
+void ConnectionTest::Finish(ConnectionTestResult result) {
+  timeout_.stop();
+  sentAt_.reset();
+  waitingToSend_ = false;
+  emit finished(result);
+}
+
+}  // namespace ws

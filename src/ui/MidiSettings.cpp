@@ -1,0 +1,144 @@
+#include "ui/MidiSettings.h"
+
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "midi/ConnectionTest.h"
+#include "midi/Session.h"
+#include "ui/Preferences.h"
+
+namespace ws::ui {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// The ranges the dialog offers, in ms; a remembered value outside them is ignored.
+constexpr int kStoreTimeMax = 1000;
+constexpr int kRetryIntervalMin = 100;
+constexpr int kRetryIntervalMax = 10000;
+constexpr int kReplyTimeoutMin = 500;
+constexpr int kReplyTimeoutMax = 30000;
+
+milliseconds Remembered(const char* key, milliseconds fallback, int min, int max) {
+  bool ok = false;
+  const int value = Preferences().value(QString::fromLatin1(key)).toInt(&ok);
+  return ok && value >= min && value <= max ? milliseconds(value) : fallback;
+}
+
+QDoubleSpinBox* Seconds(double min, double max, const char* name, QWidget* parent) {
+  auto* box = new QDoubleSpinBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setDecimals(1);
+  box->setSingleStep(0.1);
+  box->setRange(min, max);
+  box->setSuffix(QStringLiteral(" s"));
+  return box;
+}
+
+milliseconds FromSeconds(const QDoubleSpinBox& box) {
+  return milliseconds(std::lround(box.value() * 1000.0));
+}
+
+}  // namespace
+
+TransferTimings RememberedTimings(const TransferTimings& base) {
+  TransferTimings timings = base;
+  timings.storeTime = Remembered(kStoreTimeKey, base.storeTime, 0, kStoreTimeMax);
+  timings.retryInterval = Remembered(kRetryIntervalKey, base.retryInterval, kRetryIntervalMin, kRetryIntervalMax);
+  timings.stallTimeout = Remembered(kReplyTimeoutKey, base.stallTimeout, kReplyTimeoutMin, kReplyTimeoutMax);
+  return timings;
+}
+
+void RememberTimings(const TransferTimings& timings) {
+  QSettings& p = Preferences();
+  p.setValue(QString::fromLatin1(kStoreTimeKey), static_cast<int>(timings.storeTime.count()));
+  p.setValue(QString::fromLatin1(kRetryIntervalKey), static_cast<int>(timings.retryInterval.count()));
+  p.setValue(QString::fromLatin1(kReplyTimeoutKey), static_cast<int>(timings.stallTimeout.count()));
+}
+
+MidiSettingsDialog::MidiSettingsDialog(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
+  setObjectName(QStringLiteral("MidiSettingsDialog"));
+  setWindowTitle(QStringLiteral("MIDI Settings"));
+  auto* form = new QFormLayout;
+  storeTime_ = new QSpinBox(this);
+  storeTime_->setObjectName(QStringLiteral("StoreTime"));
+  storeTime_->setRange(0, kStoreTimeMax);
+  storeTime_->setSuffix(QStringLiteral(" ms"));
+  storeTime_->setToolTip(QStringLiteral("The pause after each program or pair sent, while the synthesizer stores it"));
+  form->addRow(QStringLiteral("Store time"), storeTime_);
+  retryInterval_ = Seconds(kRetryIntervalMin / 1000.0, kRetryIntervalMax / 1000.0, "RetryInterval", this);
+  retryInterval_->setToolTip(QStringLiteral("A request without a reply for this long is sent again, at most twice"));
+  form->addRow(QStringLiteral("Ask again after"), retryInterval_);
+  replyTimeout_ = Seconds(kReplyTimeoutMin / 1000.0, kReplyTimeoutMax / 1000.0, "ReplyTimeout", this);
+  replyTimeout_->setToolTip(QStringLiteral("Silence for this long, repeats included, ends a transfer"));
+  form->addRow(QStringLiteral("Reply timeout"), replyTimeout_);
+
+  const TransferTimings& timings = session_.transfers().Timings();
+  storeTime_->setValue(static_cast<int>(timings.storeTime.count()));
+  retryInterval_->setValue(static_cast<double>(timings.retryInterval.count()) / 1000.0);
+  replyTimeout_->setValue(static_cast<double>(timings.stallTimeout.count()) / 1000.0);
+
+  test_ = new QPushButton(QStringLiteral("Test Connection"), this);
+  test_->setObjectName(QStringLiteral("BtnTestConnection"));
+  test_->setAutoDefault(false);
+  result_ = new QLabel(this);
+  result_->setObjectName(QStringLiteral("lblConnectionResult"));
+  result_->setWordWrap(true);
+  result_->setMinimumWidth(280);
+  result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  connectionTest_ = new ConnectionTest(session_, this);
+  connect(test_, &QPushButton::clicked, this, &MidiSettingsDialog::TestConnection);
+  connect(connectionTest_, &ConnectionTest::finished, this, &MidiSettingsDialog::ShowResult);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(form);
+  column->addWidget(test_, 0, Qt::AlignLeft);
+  column->addWidget(result_);
+  column->addWidget(buttons);
+}
+
+MidiSettingsDialog::~MidiSettingsDialog() = default;
+
+TransferTimings MidiSettingsDialog::Shown() const {
+  TransferTimings timings = session_.transfers().Timings();
+  timings.storeTime = milliseconds(storeTime_->value());
+  timings.retryInterval = FromSeconds(*retryInterval_);
+  timings.stallTimeout = FromSeconds(*replyTimeout_);
+  return timings;
+}
+
+void MidiSettingsDialog::accept() {
+  const TransferTimings timings = Shown();
+  RememberTimings(timings);
+  session_.transfers().SetTimings(timings);
+  QDialog::accept();
+}
+
+void MidiSettingsDialog::TestConnection() {
+  // The test waits as long as the dialog says, even before OK.
+  if (const Status started = connectionTest_->Start(FromSeconds(*replyTimeout_)); !started) {
+    result_->setText(QString::fromStdString(started.error));
+    return;
+  }
+  result_->setText(QStringLiteral("Asking the synthesizer for its global settings…"));
+  test_->setEnabled(false);
+}
+
+void MidiSettingsDialog::ShowResult(const ConnectionTestResult& result) {
+  result_->setText(result.text);
+  test_->setEnabled(true);
+}
+
+}  // namespace ws::ui

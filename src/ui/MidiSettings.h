@@ -1,0 +1,57 @@
+#pragma once
+// The MIDI settings: the pause the synthesizer needs to store a dump, how long a request waits
+// before it is asked again, how long silence lasts before a transfer gives up. They are
+// remembered under midi/ and applied to the transfers at start and on OK. The dialog also runs
+// Test Connection and shows its result.
+
+#include <QDialog>
+
+#include "midi/Transfers.h"
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QDoubleSpinBox;
+
+namespace ws {
+class ConnectionTest;
+class Session;
+struct ConnectionTestResult;
+}  // namespace ws
+
+namespace ws::ui {
+
+inline constexpr const char* kStoreTimeKey = "midi/storeTimeMs";
+inline constexpr const char* kRetryIntervalKey = "midi/retryIntervalMs";
+inline constexpr const char* kReplyTimeoutKey = "midi/replyTimeoutMs";
+
+// `base` with the remembered timings in place of its own (a value out of range is not taken).
+TransferTimings RememberedTimings(const TransferTimings& base = {});
+void RememberTimings(const TransferTimings& timings);
+
+class MidiSettingsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  MidiSettingsDialog(Session& session, QWidget* parent = nullptr);
+  ~MidiSettingsDialog() override;
+
+  // The timings the dialog shows.
+  TransferTimings Shown() const;
+  // OK: remembers the timings and gives them to the transfers.
+  void accept() override;
+
+ private:
+  void TestConnection();
+  void ShowResult(const ConnectionTestResult& result);
+
+  Session& session_;
+  QSpinBox* storeTime_ = nullptr;
+  QDoubleSpinBox* retryInterval_ = nullptr;
+  QDoubleSpinBox* replyTimeout_ = nullptr;
+  QPushButton* test_ = nullptr;
+  QLabel* result_ = nullptr;
+  ConnectionTest* connectionTest_ = nullptr;
+};
+
+}  // namespace ws::ui

@@ -1,0 +1,177 @@
+// Set All with a backup first, against the emulated synthesizer: a backup that fails writes
+// nothing; one that succeeds keeps what the synthesizer held in a dated library file and leaves
+// PC memory, the Program Buffer and the history as they were. The question remembers its choices.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <functional>
+#include <memory>
+
+#include "FormFixture.h"
+#include "files/ProgramFiles.h"
+#include "midi/EmulatedSynth.h"
+#include "sysex/Message.h"
+#include "ui/Preferences.h"
+#include "ui/SetAllBackup.h"
+#include "ui/UndoHistory.h"
+
+using namespace ws;
+using ws::test::FormFixture;
+using ws::test::WaitFor;
+
+namespace {
+
+// Once the Set All question is up: sets its two choices, then answers Yes.
+void AnswerSetAll(bool backup, bool verify) {
+  QTimer::singleShot(0, [backup, verify] {
+    WaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    ui::BackupChoice(*box)->setChecked(backup);
+    ui::VerifyChoice(*box)->setChecked(verify);
+    box->button(QMessageBox::Yes)->click();
+  });
+}
+
+ProgramMemory Distinct() {
+  ProgramMemory memory;
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    memory[static_cast<std::size_t>(slot)] = EmulatedProgram(499 - slot + 100);
+    memory[static_cast<std::size_t>(slot)].params[125] = static_cast<Byte>(slot % 128);
+  }
+  return memory;
+}
+
+}  // namespace
+
+class BackupTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir;
+  std::unique_ptr<FormFixture> f;
+
+  SynthModel& Synth() { return f->midi.Emulator(kFlavourAStation).Model(); }
+  QPushButton* Button(const char* name) { return f->Find<QPushButton>(name); }
+  QStringList Backups() {
+    return QDir(QString::fromStdString(ui::BackupFolder().string())).entryList(QDir::Files);
+  }
+
+ private slots:
+  void initTestCase() {
+    // The data folder and the preferences of this run only.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    ui::UsePreferencesFile(dir.filePath(QStringLiteral("preferences.ini")));
+    ws::test::UseEditorLook();
+  }
+  void init() {
+    std::filesystem::remove_all(ui::BackupFolder());
+    f = std::make_unique<FormFixture>();
+    f->session.SetFlavour(kFlavourAStation);
+    TransferTimings fast;
+    fast.storeTime = std::chrono::milliseconds(2);
+    fast.getAllPause = std::chrono::milliseconds(2);
+    fast.retryInterval = std::chrono::milliseconds(30);
+    fast.stallTimeout = std::chrono::milliseconds(150);
+    f->session.transfers().SetTimings(fast);
+    QVERIFY(f->ShowWithDeviceLists());
+    f->Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
+    f->Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
+    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
+    f->session.library().SetAllSlots(Distinct());
+  }
+  void cleanup() { f.reset(); }
+
+  void backupThenSetAll() {
+    const auto before = Synth().Programs();
+    GlobalsRecord globalsBefore = Synth().Globals();
+    globalsBefore.bytes[7] ^= 1;  // the backup must hold the synthesizer's globals, not the library's
+    Synth().Globals() = globalsBefore;
+    const ProgramMemory memory = f->session.library().Slots();
+    const AStation buffer = f->session.library().ProgramBuffer();
+    const int steps = f->form.History().Stack().count();
+    Transfers& t = f->session.transfers();
+    // What runs at each change, and how many dumps the synthesizer had stored by then.
+    QList<std::pair<BulkTransfer, int>> phases;
+    connect(&t, &Transfers::stateChanged, this, [&] { phases.append({t.Running(), Synth().DumpsStored()}); });
+    QSignalSpy finished(&t, &Transfers::setAllFinished);
+    AnswerSetAll(true, true);
+    QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return !finished.isEmpty() && t.Running() == BulkTransfer::None; }, 30000));
+    QCOMPARE(finished.front().front().toBool(), true);
+    QCOMPARE(phases.mid(0, 3), (QList<std::pair<BulkTransfer, int>>{
+                                   {BulkTransfer::Backup, 0}, {BulkTransfer::None, 0}, {BulkTransfer::SetAll, 0}}));
+
+    // The file holds what the synthesizer held before.
+    const QStringList files = Backups();
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^backup \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.asa$")).match(files[0]).hasMatch(),
+             qPrintable(files[0]));
+    const std::filesystem::path file = ui::BackupFolder() / files[0].toStdString();
+    GlobalsRecord globals;
+    auto saved = std::make_unique<ProgramMemory>();
+    QVERIFY(LoadLibraryFile(file, globals, *saved));
+    QCOMPARE(globals, globalsBefore);
+    for (int slot = 0; slot < kProgramCount; ++slot) QCOMPARE((*saved)[slot].params, before[slot].params);
+    QVERIFY(f->Find<QLabel>("lblTransferState")->text().contains(QString::fromStdString(file.string())));
+
+    // The synthesizer has the library; the library, the editor and the history are as they were.
+    for (int slot = 0; slot < kProgramCount; ++slot) QCOMPARE(Synth().Programs()[slot].params, memory[slot].params);
+    QVERIFY(f->session.library().Slots() == memory);
+    QVERIFY(f->session.library().ProgramBuffer() == buffer);
+    QCOMPARE(f->form.History().Stack().count(), steps);
+    QVERIFY(!Button("BtnResumeGetAll")->isEnabled());
+  }
+
+  // A synthesizer that stops answering in the middle of the backup: nothing is written.
+  void failedBackupWritesNothing() {
+    SynthFaults faults;
+    faults.answerLimit = 31;  // the globals and 30 pairs
+    Synth().SetFaults(faults);
+    const std::size_t received = Synth().MessagesReceived();
+    const ProgramMemory memory = f->session.library().Slots();
+    QSignalSpy finished(&f->session.transfers(), &Transfers::setAllFinished);
+    AnswerSetAll(true, false);
+    QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
+    QMessageBox* error = nullptr;
+    QVERIFY(WaitFor([&] {
+      error = f->form.findChild<QMessageBox*>(QStringLiteral("ErrorBox"));
+      return error != nullptr && error->isVisible();
+    }, 10000));
+    QCOMPARE(error->text(), QStringLiteral("Set All did not start: the backup stopped (no reply from the synthesizer after "
+                                           "asking 3 times for program 160). Nothing was written."));
+    QTest::qWait(50);
+    QCOMPARE(Synth().DumpsStored(), 0);
+    for (std::size_t i = received; i < Synth().MessagesReceived(); ++i) {
+      const auto m = ParseMessage(Synth().Received()[i], kFlavourAStation);
+      QVERIFY(m && !m->IsDump());
+    }
+    QVERIFY(finished.isEmpty());
+    QVERIFY(Backups().isEmpty());
+    QVERIFY(f->session.library().Slots() == memory);
+    QCOMPARE(f->session.transfers().Running(), BulkTransfer::None);
+    QVERIFY(!Button("BtnResumeGetAll")->isEnabled());  // a backup is not a Get All to resume
+  }
+
+  void choicesAreRemembered() {
+    for (const bool on : {false, true}) {
+      AnswerSetAll(on, !on);
+      QSignalSpy finished(&f->session.transfers(), &Transfers::setAllFinished);
+      QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
+      QVERIFY(WaitFor([&] { return !finished.isEmpty() && f->session.transfers().Running() == BulkTransfer::None; }, 30000));
+      const auto question = ui::SetAllQuestion(nullptr);
+      QCOMPARE(ui::BackupChoice(*question)->isChecked(), on);
+      QCOMPARE(ui::VerifyChoice(*question)->isChecked(), !on);
+    }
+  }
+};
+
+QTEST_MAIN(BackupTest)
+#include "BackupTest.moc"

@@ -1,0 +1,116 @@
+// The MIDI settings dialog: its timings reach the transfers on OK and at the next start, and
+// Test Connection against the emulated synthesizers reports a reply, the other device, silence,
+// and waits while a bulk transfer runs.
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "FormFixture.h"
+#include "midi/EmulatedSynth.h"
+#include "sysex/Message.h"
+#include "ui/MidiSettings.h"
+#include "ui/Preferences.h"
+
+using namespace ws;
+using namespace std::chrono_literals;
+using ws::test::WaitFor;
+
+class MidiSettingsTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir;
+
+ private slots:
+  void initTestCase() { ws::test::UseEditorLook(); }
+  void init() {
+    QFile::remove(dir.filePath(QStringLiteral("preferences.ini")));
+    ui::UsePreferencesFile(dir.filePath(QStringLiteral("preferences.ini")));
+  }
+
+  void timingsAppliedOnOkAndAtStart() {
+    {
+      ws::test::FormFixture f;
+      QCOMPARE(f.session.transfers().Timings().storeTime, 80ms);  // nothing remembered yet
+      ui::MidiSettingsDialog dialog(f.session, &f.form);
+      QCOMPARE(dialog.findChild<QDoubleSpinBox*>(QStringLiteral("ReplyTimeout"))->value(), 2.0);
+      dialog.findChild<QSpinBox*>(QStringLiteral("StoreTime"))->setValue(95);
+      dialog.findChild<QDoubleSpinBox*>(QStringLiteral("RetryInterval"))->setValue(0.8);
+      dialog.findChild<QDoubleSpinBox*>(QStringLiteral("ReplyTimeout"))->setValue(3.5);
+      dialog.reject();
+      QCOMPARE(f.session.transfers().Timings().storeTime, 80ms);  // Cancel keeps what was
+      dialog.accept();
+      const TransferTimings& t = f.session.transfers().Timings();
+      QCOMPARE(t.storeTime, 95ms);
+      QCOMPARE(t.retryInterval, 800ms);
+      QCOMPARE(t.stallTimeout, 3500ms);
+      QCOMPARE(f.session.queue().StoreTime(), 95ms);
+    }
+    ws::test::FormFixture next;
+    QCOMPARE(next.session.transfers().Timings().storeTime, 95ms);
+    QCOMPARE(next.session.transfers().Timings().retryInterval, 800ms);
+    QCOMPARE(next.session.transfers().Timings().stallTimeout, 3500ms);
+    // A value edited by hand out of range is not taken.
+    ui::Preferences().setValue(QString::fromLatin1(ui::kRetryIntervalKey), 5);
+    QCOMPARE(ui::RememberedTimings().retryInterval, TransferTimings{}.retryInterval);
+  }
+
+  void testConnection_data() {
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("answerLimit");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("answers") << kEmulatedAStationPort << -1 << QStringLiteral("^The A-Station answered in \\d+ ms\\.$");
+    QTest::newRow("other device") << kEmulatedKStationPort << -1
+                                  << QStringLiteral("^A K-Station answered in \\d+ ms, but this program serves the A-Station");
+    QTest::newRow("silent") << kEmulatedAStationPort << 0 << QStringLiteral("^No reply within 0.5 s\\. Check the cables");
+  }
+  void testConnection() {
+    QFETCH(QString, port);
+    QFETCH(int, answerLimit);
+    QFETCH(QString, result);
+    MidiService midi;
+    Session session(midi);
+    session.SetFlavour(kFlavourAStation);
+    SynthFaults faults;
+    faults.answerLimit = answerLimit;
+    midi.Emulator(port == kEmulatedKStationPort ? kFlavourKStation : kFlavourAStation).Model().SetFaults(faults);
+    QCOMPARE(session.Connect(port, port), QString());
+    const GlobalsRecord globals = session.library().Globals();
+    midi.Emulator(kFlavourAStation).Model().Globals().bytes[7] ^= 1;  // differs from the library's
+    ui::MidiSettingsDialog dialog(session);
+    dialog.findChild<QDoubleSpinBox*>(QStringLiteral("ReplyTimeout"))->setValue(0.5);
+    auto* line = dialog.findChild<QLabel*>(QStringLiteral("lblConnectionResult"));
+    auto* test = dialog.findChild<QPushButton*>(QStringLiteral("BtnTestConnection"));
+    test->click();
+    QVERIFY(WaitFor([&] { return test->isEnabled(); }, 5000));
+    QVERIFY2(QRegularExpression(result).match(line->text()).hasMatch(), qPrintable(line->text()));
+    QVERIFY(session.library().Globals() == globals);  // a test, not a Get Globals
+  }
+
+  void testConnectionWaitsForABulkTransfer() {
+    MidiService midi;
+    Session session(midi);
+    session.SetFlavour(kFlavourAStation);
+    QCOMPARE(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    TransferTimings slow;
+    slow.storeTime = 20ms;
+    session.transfers().SetTimings(slow);
+    QVERIFY(session.transfers().StartSetAll());
+    ui::MidiSettingsDialog dialog(session);
+    dialog.findChild<QPushButton*>(QStringLiteral("BtnTestConnection"))->click();
+    QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("lblConnectionResult"))
+                ->text()
+                .startsWith(QStringLiteral("Test Connection has to wait: Set All is running")));
+    session.transfers().Cancel();
+    for (const Bytes& m : midi.Emulator(kFlavourAStation).Model().Received()) {
+      QVERIFY(ParseMessage(m, kFlavourAStation)->kind != MessageKind::GlobalsRequest);
+    }
+  }
+};
+
+QTEST_MAIN(MidiSettingsTest)
+#include "MidiSettingsTest.moc"

@@ -1,0 +1,136 @@
+// Set Program nr keeps the program it writes over, byte for byte, and Restore brings it back into
+// the editor as an undo step; a read that fails asks before writing anyway; the last 50 are kept.
+
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <memory>
+
+#include "FormFixture.h"
+#include "files/ProgramFiles.h"
+#include "midi/EmulatedSynth.h"
+#include "ui/OverwrittenPrograms.h"
+#include "ui/Preferences.h"
+#include "ui/UndoHistory.h"
+
+using namespace ws;
+using ws::test::FormFixture;
+using ws::test::WaitFor;
+
+namespace {
+
+// The window's question named `name`, once it is up.
+QMessageBox* Question(QWidget& form, const char* name) {
+  QMessageBox* box = nullptr;
+  WaitFor([&] {
+    box = form.findChild<QMessageBox*>(QString::fromLatin1(name));
+    return box != nullptr && box->isVisible();
+  }, 5000);
+  return box;
+}
+
+}  // namespace
+
+class OverwrittenTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir;
+  std::unique_ptr<FormFixture> f;
+
+  SynthModel& Synth() { return f->midi.Emulator(kFlavourAStation).Model(); }
+  QPushButton* Button(const char* name) { return f->Find<QPushButton>(name); }
+
+ private slots:
+  void initTestCase() {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    ui::UsePreferencesFile(dir.filePath(QStringLiteral("preferences.ini")));
+    ws::test::UseEditorLook();
+  }
+  void init() {
+    std::filesystem::remove_all(ui::OverwrittenFolder());
+    f = std::make_unique<FormFixture>();
+    f->session.SetFlavour(kFlavourAStation);
+    TransferTimings fast;
+    fast.storeTime = std::chrono::milliseconds(2);
+    fast.retryInterval = std::chrono::milliseconds(30);
+    fast.stallTimeout = std::chrono::milliseconds(150);
+    f->session.transfers().SetTimings(fast);
+    QVERIFY(f->ShowWithDeviceLists());
+    f->Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
+    f->Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
+    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
+    f->Find<ui::ValueBox>("udProgramNumber")->setValue(257);
+  }
+  void cleanup() { f.reset(); }
+
+  void keptThenRestored() {
+    const AStation before = Synth().Programs()[157];
+    const ProgramMemory memory = f->session.library().Slots();
+    f->Find<ui::ValueBox>("udVoiceLevel")->setValue(99);
+    const AStation edited = f->Store();
+    QTest::mouseClick(Button("BtnSetProgNr"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Synth().Programs()[157].params == edited.params; }, 5000));
+    const auto kept = ui::ListOverwritten();
+    QCOMPARE(kept.size(), std::size_t{1});
+    QCOMPARE(kept[0].number, 257);
+    AStation file;
+    QVERIFY(LoadNativeProgramFile(kept[0].file, file));
+    QCOMPARE(file.params, before.params);
+    QVERIFY(f->session.library().Slots() == memory);
+    QCOMPARE(f->session.library().ProgramBuffer().params, edited.params);
+
+    const int steps = f->form.History().Stack().count();
+    QTimer::singleShot(0, [this] {
+      WaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+      auto* dialog = qobject_cast<ui::OverwrittenDialog*>(QApplication::activeModalWidget());
+      if (dialog != nullptr) dialog->accept();
+    });
+    QTest::mouseClick(Button("BtnRestoreOverwritten"), Qt::LeftButton);
+    QCOMPARE(f->session.library().ProgramBuffer().params, before.params);
+    QCOMPARE(f->Store().params, before.params);  // the editor shows it
+    QCOMPARE(f->form.History().Stack().count(), steps + 1);
+    f->form.History().Stack().undo();
+    QCOMPARE(f->session.library().ProgramBuffer().params, edited.params);
+  }
+
+  // The synthesizer does not answer the read: the write waits for the user's word.
+  void readFailsAsksFirst() {
+    SynthFaults silent;
+    silent.answerLimit = 0;
+    Synth().SetFaults(silent);
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+      QTest::mouseClick(Button("BtnSetProgNr"), Qt::LeftButton);
+      QMessageBox* question = Question(f->form, "WriteAnywayQuestion");
+      QVERIFY(question != nullptr);
+      QCOMPARE(question->windowTitle(), QStringLiteral("Warning"));
+      QVERIFY(question->text().startsWith(QStringLiteral("Program 257 could not be kept")));
+      QCOMPARE(Synth().DumpsStored(), 0);
+      question->button(answer)->click();
+      QTest::qWait(50);
+      QCOMPARE(Synth().DumpsStored(), answer == QMessageBox::Yes ? 1 : 0);
+    }
+    QVERIFY(ui::ListOverwritten().empty());
+  }
+
+  void keepsTheNewestFifty() {
+    const QDateTime start(QDate(2026, 12, 16), QTime(21, 0));
+    for (int i = 0; i < ui::kOverwrittenKept + 2; ++i) {
+      AStation program;
+      program.params[0] = static_cast<Byte>(i);
+      QVERIFY(ui::KeepOverwritten(program, 100 + i, start.addSecs(i)));
+    }
+    const auto kept = ui::ListOverwritten();
+    QCOMPARE(kept.size(), std::size_t{ui::kOverwrittenKept});
+    QCOMPARE(kept.front().number, 100 + ui::kOverwrittenKept + 1);
+    QCOMPARE(kept.front().when, start.addSecs(ui::kOverwrittenKept + 1));
+    QCOMPARE(kept.back().number, 102);
+  }
+};
+
+QTEST_MAIN(OverwrittenTest)
+#include "OverwrittenTest.moc"
