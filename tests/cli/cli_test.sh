@@ -95,7 +95,7 @@ run 0 convert --help
 out_has "usage: waystation-cli convert IN OUT"
 ! grep -q "PORTS:" "$work/out" || fail "convert takes no ports"; pass
 run 0 help
-out_has "set-all LIBRARY.asa --yes [--backup FILE.asa] [--verify] [PORTS]"
+out_has "set-all LIBRARY.asa --yes [--backup FILE.asa] [--verify] [--report FILE.json] [PORTS]"
 run 2 help frobnicate
 err_has "unknown command 'frobnicate'"
 
