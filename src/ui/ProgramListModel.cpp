@@ -42,7 +42,8 @@ int ProgramListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  if (states_ && index.column() == 0 && (role == Qt::DecorationRole || role == Qt::ToolTipRole)) {
+  // The mark goes before the name: the number column is too narrow to share.
+  if (states_ && index.column() == ColName && (role == Qt::DecorationRole || role == Qt::ToolTipRole)) {
     return SlotStateData(states_->State(SlotAt(index.row())), role);
   }
   if (role != Qt::DisplayRole) return {};
@@ -99,11 +100,11 @@ void ProgramListModel::ShowSlotStates(const SlotStates* states) {
   if (!states) return;
   const QList<int> roles = {Qt::DecorationRole, Qt::ToolTipRole};
   connect(states, &SlotStates::slotChanged, this, [this, roles](int slot) {
-    const QModelIndex i = index(RowOfSlot(slot), 0);
+    const QModelIndex i = index(RowOfSlot(slot), ColName);
     emit dataChanged(i, i, roles);
   });
   connect(states, &SlotStates::allChanged, this,
-          [this, roles] { emit dataChanged(index(0, 0), index(kProgramCount - 1, 0), roles); });
+          [this, roles] { emit dataChanged(index(0, ColName), index(kProgramCount - 1, ColName), roles); });
 }
 
 void ProgramListModel::Rebuild() {

@@ -35,7 +35,7 @@ class ProgramListModel : public QAbstractTableModel {
   // The row of the first index, marked as coming from this list (see DraggedSlot).
   QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
-  // The first column shows each slot's state from the last transfer (a mark and a tooltip).
+  // The name column shows each slot's state from the last transfer (a mark and a tooltip).
   void ShowSlotStates(const SlotStates* states);
 
   // Every row from PC memory, in slot order, as one reset (the view draws once).

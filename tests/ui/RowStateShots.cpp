@@ -27,8 +27,10 @@ int main(int argc, char** argv) {
   f.form.show();
   if (!f.ShowWithDeviceLists()) return 1;
   SynthModel& model = f.midi.Emulator(kFlavourAStation).Model();
-  // The library held what the synthesizer holds in every third slot.
-  for (int slot = 0; slot < kProgramCount; slot += 3) f.session.library().SetSlot(slot, model.Programs()[slot]);
+  // The synthesizer holds what the library holds in every third slot.
+  for (int slot = 0; slot < kProgramCount; slot += 3) {
+    model.Programs()[static_cast<std::size_t>(slot)].params = f.session.library().Slot(slot).params;
+  }
   SynthFaults faults;
   faults.answerLimit = 1 + 20;  // the globals and 20 pairs: stops at program 140
   model.SetFaults(faults);
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
   if (auto* box = f.form.findChild<QMessageBox*>(QStringLiteral("GetAllStallBox"))) box->close();
   auto* list = f.Find<ui::ProgramListView>("lvPrograms");
   list->SelectRow(38);
+  list->scrollTo(list->model()->index(38, 0), QAbstractItemView::PositionAtCenter);
   QTest::qWait(100);
   const QString path = dir.filePath(QStringLiteral("row-states.png"));
   f.form.grab().save(path);
