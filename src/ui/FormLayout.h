@@ -43,7 +43,6 @@ struct FormWidgets {
   QProgressBar* pgProgramsList = nullptr;
   QPushButton* BtnCancelTransfer = nullptr;
   QPushButton* BtnResumeGetAll = nullptr;
-  QPushButton* BtnGetMissing = nullptr;
   QLabel* lblTransferState = nullptr;
   QPushButton* BtnUndo = nullptr;
   QPushButton* BtnRedo = nullptr;
