@@ -1,10 +1,12 @@
 // Get All and Set All against the in-process synthesizer at cable speed (320 µs a byte both
-// ways, 80 ms store time), timed against what the cable alone needs.
+// ways, 80 ms store time), timed against what the cable alone needs: plain, with three lost
+// requests, and Set All with its read-back verify.
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
 #include <cstdio>
+#include <functional>
 
 #include "midi/EmulatedSynth.h"
 #include "midi/Session.h"
@@ -16,55 +18,86 @@ using ws::MidiClock;
 
 double Ms(MidiClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-}  // namespace
+struct Outcome {
+  bool ok = false;
+  MidiClock::duration time{};
+  int stored = 0, dropped = 0;
+  MidiClock::duration smallestGap{};
+};
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+// One transfer on a session of its own, against a synthesizer with these faults.
+Outcome Measure(const ws::SynthFaults& faults, const std::function<bool(ws::Transfers&)>& start) {
   ws::MidiService midi;
   ws::Session session(midi);
   session.SetFlavour(0);
   ws::EmulatedSynth& synth = midi.Emulator(0);
   synth.SetByteTime(ws::kCableByteTime);
   synth.Model().SetStoreTime(80ms);
-  if (!session.Connect(ws::kEmulatedAStationPort, ws::kEmulatedAStationPort).isEmpty()) return 1;
-
+  synth.Model().SetFaults(faults);
+  Outcome outcome;
+  if (!session.Connect(ws::kEmulatedAStationPort, ws::kEmulatedAStationPort).isEmpty()) return outcome;
   QEventLoop loop;
-  bool ok = false;
-  QObject::connect(&session.transfers(), &ws::Transfers::getAllFinished, &loop, [&] { ok = true; loop.quit(); });
-  QObject::connect(&session.transfers(), &ws::Transfers::getAllStalled, &loop, [&] { loop.quit(); });
-  QObject::connect(&session.transfers(), &ws::Transfers::setAllFinished, &loop, [&](bool c) { ok = c; loop.quit(); });
+  ws::Transfers& t = session.transfers();
+  QObject::connect(&t, &ws::Transfers::getAllFinished, &loop, [&] { outcome.ok = true; loop.quit(); });
+  QObject::connect(&t, &ws::Transfers::getAllStalled, &loop, [&] { loop.quit(); });
+  QObject::connect(&t, &ws::Transfers::errorOccurred, &loop, [&] { loop.quit(); });
+  QObject::connect(&t, &ws::Transfers::setAllFinished, &loop, [&](bool completed) {
+    outcome.ok = completed;
+    if (!t.Verifying()) loop.quit();
+  });
+  QObject::connect(&t, &ws::Transfers::verifyFinished, &loop, [&](bool matches) {
+    outcome.ok = outcome.ok && matches;
+    loop.quit();
+  });
+  const MidiClock::time_point begin = MidiClock::now();
+  if (!start(t)) return outcome;
+  loop.exec();
+  outcome.time = MidiClock::now() - begin;
+  outcome.stored = synth.Model().DumpsStored();
+  outcome.dropped = synth.Model().DumpsDropped();
+  outcome.smallestGap = synth.Model().SmallestDumpGap().value_or(MidiClock::duration::zero());
+  return outcome;
+}
+
+void Print(const char* what, const Outcome& o, MidiClock::duration floor, double target) {
+  if (!o.ok) {
+    std::printf("%s did not finish\n", what);
+    return;
+  }
+  std::printf("%s: %.1f ms, floor %.1f ms, ratio %.4f (target <= %.4f)\n", what, Ms(o.time), Ms(floor),
+              Ms(o.time) / Ms(floor), target);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const auto byte = ws::kCableByteTime;
+  const auto getAll = [](ws::Transfers& t) { return bool(t.StartGetAll()); };
 
   // Get All: the globals request, the 100 ms pause, then 200 x (14-byte request + 270-byte dump).
-  const auto byte = ws::kCableByteTime;
   const auto getAllFloor = 14 * byte + 100ms + 200 * (14 + 270) * byte;
-  MidiClock::time_point start = MidiClock::now();
-  if (!session.transfers().StartGetAll()) return 1;
-  loop.exec();
-  const auto getAllTime = MidiClock::now() - start;
-  if (!ok) {
-    std::printf("Get All did not finish\n");
-    return 1;
-  }
-  std::printf("Get All at cable speed: %.1f ms, wire floor %.1f ms, ratio %.4f (target <= 1.02)\n",
-              Ms(getAllTime), Ms(getAllFloor), Ms(getAllTime) / Ms(getAllFloor));
+  Print("Get All at cable speed", Measure({}, getAll), getAllFloor, 1.02);
+
+  // Three lost requests each cost one retry interval of silence.
+  ws::SynthFaults lost;
+  lost.ignoredRequests = {10, 100, 150};
+  const auto retry = ws::TransferTimings{}.retryInterval;
+  const Outcome lostRun = Measure(lost, getAll);
+  Print("Get All with 3 lost requests", lostRun, getAllFloor + 3 * retry,
+        (1.02 * Ms(getAllFloor) + 3 * Ms(retry)) / Ms(getAllFloor + 3 * retry));
 
   // Set All: 200 x (270-byte dump + 80 ms pause).
   const auto setAllFloor = 200 * (270 * byte + 80ms);
-  const int storedBefore = synth.Model().DumpsStored();
-  ok = false;
-  start = MidiClock::now();
-  if (!session.transfers().StartSetAll()) return 1;
-  loop.exec();
-  const auto setAllTime = MidiClock::now() - start;
-  if (!ok) {
-    std::printf("Set All did not finish\n");
-    return 1;
-  }
-  const auto gap = synth.Model().SmallestDumpGap().value_or(MidiClock::duration::zero());
-  std::printf("Set All at cable speed: %.1f ms, floor %.1f ms, ratio %.4f (target <= 1.02)\n",
-              Ms(setAllTime), Ms(setAllFloor), Ms(setAllTime) / Ms(setAllFloor));
+  const Outcome set = Measure({}, [](ws::Transfers& t) { return bool(t.StartSetAll()); });
+  Print("Set All at cable speed", set, setAllFloor, 1.05);
   std::printf("Set All: smallest gap the synthesizer saw between two dumps %.3f ms (must be >= 80), "
               "%d stored, %d dropped\n",
-              Ms(gap), synth.Model().DumpsStored() - storedBefore, synth.Model().DumpsDropped());
+              Ms(set.smallestGap), set.stored, set.dropped);
+
+  // Set All with verify: the writes, then 200 pair read-backs as a Get All asks for them.
+  const auto verifyFloor = setAllFloor + 200 * (14 + 270) * byte;
+  const Outcome verified = Measure({}, [](ws::Transfers& t) { return bool(t.StartSetAll(true)); });
+  Print("Set All with verify", verified, verifyFloor, 1.05);
   return 0;
 }

@@ -11,6 +11,13 @@ namespace ws {
 Dispatcher::Dispatcher(Library& library, QObject* parent)
     : QObject(parent), library_(library), flavour_(EditorFlavour()) {}
 
+void Dispatcher::Store(int slot, const Byte* params) {
+  const AStation& held = library_.Slot(slot);
+  const bool changed = !std::equal(held.params.begin(), held.params.end(), params);
+  library_.SetSlotParams(slot, params);
+  emit slotReceived(slot, changed);
+}
+
 void Dispatcher::Dispatch(std::span<const Byte> bytes) {
   const Result<SysExMessage> parsed = ParseMessage(bytes, flavour_);
   if (!parsed) {
@@ -33,13 +40,13 @@ void Dispatcher::Dispatch(std::span<const Byte> bytes) {
       break;
     }
     case MessageKind::ProgramDump:
-      library_.SetSlotParams(m.firstSlot, m.Params());
+      Store(m.firstSlot, m.Params());
       library_.SetProgramBuffer(library_.Slot(m.firstSlot), BufferChange::Replaced, m.firstSlot);
       emit programArrived(m.firstSlot);
       break;
     case MessageKind::ProgramPairDump:
-      library_.SetSlotParams(m.firstSlot, m.Params(0));
-      library_.SetSlotParams(m.firstSlot + 1, m.Params(1));
+      Store(m.firstSlot, m.Params(0));
+      Store(m.firstSlot + 1, m.Params(1));
       emit pairArrived(m.firstSlot);
       break;
     case MessageKind::GlobalsDump: {

@@ -37,6 +37,9 @@ class Dispatcher : public QObject {
 
  signals:
   void currentSoundArrived();
+  // A program landed in a slot (alone or as half of a pair), before programArrived/pairArrived;
+  // `changed`: its parameters differ from what the slot held.
+  void slotReceived(int slot, bool changed);
   void programArrived(int slot);
   void pairArrived(int firstSlot);
   void globalsArrived();
@@ -44,6 +47,8 @@ class Dispatcher : public QObject {
   void messageRefused(const QString& reason);
 
  private:
+  void Store(int slot, const Byte* params);
+
   Library& library_;
   int flavour_;
   std::function<int()> selectedSlot_;

@@ -39,6 +39,9 @@ class MidiOutPort {
   virtual SendOutcome Send(std::span<const Byte> message, MidiTime at) = 0;
   // Time a byte needs on the cable behind this port.
   virtual std::chrono::nanoseconds ByteTime() const = 0;
+  // How much later than the wire clock says a message may reach the far end: the driver hands
+  // messages on in cycles of its own (a JACK period). The in-process synthesizer has none.
+  virtual std::chrono::microseconds DeliveryJitter() const { return {}; }
 };
 
 // Received bytes, from whichever thread the input runs on, to MidiService on the UI thread:

@@ -242,6 +242,9 @@ QString MidiService::SendShortMessage(Byte status, Byte data1, Byte data2) {
 }
 
 MidiTime MidiService::WireIdleAt() const { return wireIdleAt_; }
+std::chrono::microseconds MidiService::DeliveryJitter() const {
+  return output_ ? output_->DeliveryJitter() : std::chrono::microseconds{};
+}
 MidiTime MidiService::LastInputActivity() const { return pipe_->LastActivity(); }
 std::uint64_t MidiService::DroppedMessages() const { return pipe_->Dropped(); }
 

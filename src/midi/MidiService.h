@@ -79,6 +79,9 @@ class MidiService : public QObject {
   QString SendShortMessage(Byte status, Byte data1, Byte data2);
   // When the last message sent has left the cable; never earlier than now for a new message.
   MidiTime WireIdleAt() const;
+  // How much later than WireIdleAt() a message may reach the synthesizer over the open output
+  // (one JACK period, a small bound for ALSA); zero when no output is open.
+  std::chrono::microseconds DeliveryJitter() const;
 
   // The last time a SysEx byte arrived on the input; a partly received message counts.
   // Realtime bytes and short messages do not (active sensing would hide a silent synthesizer).

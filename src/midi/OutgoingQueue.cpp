@@ -72,7 +72,7 @@ void OutgoingQueue::Pump() {
     waiting_.pop_front();
     const QString error = midi_.SendSysEx(item.bytes);
     if (error.isEmpty()) {
-      if (IsStoredDump(item.bytes)) storedUntil_ = midi_.WireIdleAt() + storeTime_;
+      if (IsStoredDump(item.bytes)) storedUntil_ = midi_.WireIdleAt() + StoreMargin() + storeTime_;
       TrackNote(item.bytes);
     }
     if (item.done) item.done(error);

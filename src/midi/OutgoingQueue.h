@@ -3,7 +3,10 @@
 // notes) waits its turn here and is handed to the port only when the message before it has left
 // the cable; after a dump that the synthesizer stores in its memory (a program, a pair, the
 // globals) the next SysEx message also waits out the store time, so a single send can never
-// arrive while the synthesizer is still storing and be dropped.
+// arrive while the synthesizer is still storing and be dropped. The store time counts from the
+// latest moment the dump can reach the synthesizer: the wire clock plus the port's delivery
+// jitter (StoreMargin), since a driver that hands a dump on late and the next message on time
+// would otherwise eat into the store time.
 //
 // It also keeps track of the notes it switched on, so that closing the output can switch every
 // one of them off first.
@@ -39,6 +42,10 @@ class OutgoingQueue : public QObject {
 
   void SetStoreTime(std::chrono::milliseconds storeTime) { storeTime_ = storeTime; }
   std::chrono::milliseconds StoreTime() const { return storeTime_; }
+  // What each pause after a stored dump adds to the store time over the open port.
+  std::chrono::microseconds StoreMargin() const { return midi_.DeliveryJitter(); }
+  // When the synthesizer has stored the last dump sent (in the past when it has).
+  MidiTime StoredUntil() const { return storedUntil_; }
 
   Ticket Send(Bytes message, Done done = {});
   // Drops a waiting message; its Done never runs. False when it has left already.

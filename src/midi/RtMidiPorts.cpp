@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 
 #include <condition_variable>
+#include <cstdint>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -41,6 +42,10 @@ namespace ws {
 namespace {
 
 constexpr const char* kClientName = "Waystation";
+// ALSA's sequencer delivers within its scheduling tick; a bound, not a measurement.
+constexpr std::chrono::microseconds kAlsaDeliveryJitter{2000};
+// A JACK server whose period cannot be read: 1024 frames at 44.1 kHz, a long period.
+constexpr std::chrono::microseconds kUnknownJackPeriod{23220};
 constexpr auto kSendLimit = std::chrono::seconds(1);
 constexpr auto kCloseLimit = std::chrono::milliseconds(300);
 const QString kServerStopped = QStringLiteral("the MIDI server stopped");
@@ -90,6 +95,7 @@ class ServerWatch {
   // Listens for the JACK server's shutdown notice on a client of its own.
   void WatchJack() {
 #if defined(__UNIX_JACK__)
+    jack_ = true;
     jack_status_t status{};
     client_ = jack_client_open("Waystation watch", JackNoStartServer, &status);
     if (!client_) return;
@@ -102,6 +108,19 @@ class ServerWatch {
     const std::optional<AlsaAddress> address = AlsaAddressOfPortName(portName);
     if (!address) return;
     alsa_ = std::make_unique<AlsaPortWatch>(*address, [alarm = alarm_] { alarm->Ring(kPortWentAway); });
+  }
+  // The JACK period (which the server may change while it runs); zero when this is no JACK port.
+  std::chrono::microseconds JackPeriod() const {
+#if defined(__UNIX_JACK__)
+    if (!jack_) return {};
+    if (!client_) return kUnknownJackPeriod;
+    const jack_nframes_t frames = jack_get_buffer_size(client_);
+    const jack_nframes_t rate = jack_get_sample_rate(client_);
+    if (frames == 0 || rate == 0) return kUnknownJackPeriod;
+    return std::chrono::microseconds((std::int64_t{frames} * 1'000'000 + rate - 1) / rate);
+#else
+    return {};
+#endif
   }
   // After this the sink is never called, and a call under way has returned.
   void Disarm() {
@@ -130,6 +149,7 @@ class ServerWatch {
     static_cast<Alarm*>(alarm)->Ring(kServerStopped, true);
   }
   jack_client_t* client_ = nullptr;
+  bool jack_ = false;
 #endif
   std::shared_ptr<Alarm> alarm_;  // the JACK callback's argument lives as long as the client
   std::unique_ptr<AlsaPortWatch> alsa_;
@@ -379,6 +399,7 @@ class RtOutPort : public MidiOutPort {
     }
     thread_ = std::thread([w = worker_] { w->Run(); });
     watch_ = WatchServer(api, name, std::move(onStop_));
+    jack_ = api == RtMidi::UNIX_JACK;
     name_ = QString::fromStdString(name ? *name : portName);
     return true;
   }
@@ -399,6 +420,11 @@ class RtOutPort : public MidiOutPort {
   }
 
   std::chrono::nanoseconds ByteTime() const override { return kCableByteTime; }
+  // JACK hands a message on at the start of a period, so it may arrive up to one period late.
+  std::chrono::microseconds DeliveryJitter() const override {
+    if (jack_) return watch_ ? watch_->JackPeriod() : kUnknownJackPeriod;
+    return kAlsaDeliveryJitter;
+  }
 
  private:
   std::shared_ptr<SendWorker> worker_;
@@ -406,6 +432,7 @@ class RtOutPort : public MidiOutPort {
   std::unique_ptr<ServerWatch> watch_;
   std::thread thread_;
   bool stuck_ = false;
+  bool jack_ = false;
   QString name_;
 };
 

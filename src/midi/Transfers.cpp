@@ -39,6 +39,11 @@ Transfers::Transfers(MidiService& midi, OutgoingQueue& queue, Library& library, 
       FinishSetAll(true);
     }
   });
+  connect(&dispatcher, &Dispatcher::slotReceived, &slotStates_, &SlotStates::Received);
+  connect(&library, &Library::slotsReset, &slotStates_, [this] {
+    // Other programs in PC memory: what a transfer did to the old ones says nothing about them.
+    if (getAllState_ != GetAllState::Running) slotStates_.SetAll(SlotState::None);
+  });
   connect(&dispatcher, &Dispatcher::currentSoundArrived, this, [this] { OnReply(Reply::CurrentSound, -1); });
   connect(&dispatcher, &Dispatcher::programArrived, this, [this](int slot) { OnReply(Reply::Program, slot); });
   connect(&dispatcher, &Dispatcher::pairArrived, this, [this](int slot) { OnReply(Reply::Pair, slot); });
@@ -90,9 +95,13 @@ Status Transfers::Refusal(const char* what, bool needsInput) const {
   return Status::Ok();
 }
 
-void Transfers::SendRequest(Bytes message) {
-  queue_.Send(std::move(message), [this](const QString& error) {
-    if (!error.isEmpty()) emit errorOccurred(error);
+void Transfers::SendRequest(Bytes message, std::function<void()> sent) {
+  queue_.Send(std::move(message), [this, sent = std::move(sent)](const QString& error) {
+    if (!error.isEmpty()) {
+      emit errorOccurred(error);
+    } else if (sent) {
+      sent();
+    }
   });
 }
 
@@ -104,6 +113,7 @@ Status Transfers::RequestCurrentSound() {
 
 Status Transfers::RequestProgram(int programNumber) {
   if (Status s = Refusal("Get Program nr", true); !s) return s;
+  slotStates_.Set(programNumber - kFirstProgram, SlotState::Missing);
   Ask(ProgramRequestMessage(programNumber, flavour_), Reply::Program, programNumber - kFirstProgram,
       QStringLiteral("Get Program nr"));
   return Status::Ok();
@@ -129,14 +139,14 @@ Status Transfers::SendCurrentSound(const AStation& record, bool verify) {
 
 Status Transfers::SendProgram(int programNumber, const AStation& record, bool verify) {
   if (Status s = Refusal("Set Program nr", verify); !s) return s;
-  SendRequest(ProgramDumpMessage(record, programNumber, flavour_));
+  const int slot = programNumber - kFirstProgram;
+  SendRequest(ProgramDumpMessage(record, programNumber, flavour_), [this, slot] { slotStates_.Set(slot, SlotState::Sent); });
   if (verify) {
     verifyDiffers_.emplace();
     verifySent_ = record;
     emit stateChanged();
     // The queue holds the request back until the synthesizer has stored the dump.
-    Ask(ProgramRequestMessage(programNumber, flavour_), Reply::Program, programNumber - kFirstProgram,
-        QStringLiteral("Verify"));
+    Ask(ProgramRequestMessage(programNumber, flavour_), Reply::Program, slot, QStringLiteral("Verify"));
   }
   return Status::Ok();
 }
@@ -164,25 +174,8 @@ void Transfers::SendAwaited() {
     if (!awaited_) return;
     if (error.isEmpty()) {
       ArmReplyWatch();
-      return;
-    }
-    const bool globals = awaited_->reply == Reply::Globals;
-    StopAwaiting();
-    if (backupInto_) {
-      EndBackup(false, error);
-    } else if (getAllState_ == GetAllState::Running) {
-      StopGetAll(GetAllState::Stalled);
-      emit errorOccurred(globals ? QStringLiteral("Get All stopped before program 100: %1").arg(error)
-                                 : QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(getAllCursor_)).arg(error));
-    } else if (setAllSnapshot_) {
-      emit errorOccurred(QStringLiteral("Verify stopped at program %1: %2").arg(ProgramOfSlot(2 * verifyCursor_)).arg(error));
-      FinishSetAll(false);
-    } else if (verifyDiffers_) {
-      verifyDiffers_.reset();
-      emit errorOccurred(error);
-      emit stateChanged();
     } else {
-      emit errorOccurred(error);
+      GiveUp(error, false);
     }
   });
 }
@@ -211,7 +204,7 @@ void Transfers::CheckReply() {
     SendAwaited();
     return;
   }
-  Unanswered();
+  GiveUp(QStringLiteral("no reply from the synthesizer after asking %1 times").arg(awaited_->asks), true);
 }
 
 void Transfers::StopAwaiting() {
@@ -246,47 +239,57 @@ void Transfers::OnReply(Reply reply, int slot) {
     StartTimerAt(getAllPauseTimer_, midi_.WireIdleAt() + timings_.getAllPause);
     return;
   }
-  getAllCursor_ = slot + 2;
-  emit progressChanged(getAllCursor_);
+  // A pair that starts one slot early fills only the first slot of the pair asked for, which is
+  // then asked for again.
+  const bool whole = slot == GetAllCursor();
+  if (whole) ++getAllNext_;
+  const std::size_t programs = 2 * getAllNext_ + (whole ? 0 : 1);
+  emit progressChanged(static_cast<int>(programs * kProgramCount / (2 * getAllPairs_.size())));
   if (getAllState_ != GetAllState::Running) return;  // stopped by a receiver of the signal
-  if (getAllCursor_ < kProgramCount) {
+  if (getAllNext_ < getAllPairs_.size()) {
     RequestPairAtCursor();
     return;
   }
+  getAllPairs_.clear();
+  getAllNext_ = 0;
   if (backupInto_) {
     EndBackup(true, {});
     return;
   }
-  getAllCursor_ = 0;
   StopGetAll(GetAllState::Idle);
   library_.SetProgramBuffer(library_.Slot(0), BufferChange::Replaced, 0);
   emit progressChanged(0);
   emit getAllFinished();
 }
 
-void Transfers::Unanswered() {
-  const QString silence =
-      QStringLiteral("no reply from the synthesizer after asking %1 times").arg(awaited_->asks);
+void Transfers::GiveUp(const QString& reason, bool unanswered) {
+  // A request that could not be sent and one never answered end the same way; only a Get All
+  // tells them apart, as a stall (resumable) or an error.
   const QString what = awaited_->what;
   const bool globals = awaited_->reply == Reply::Globals;
   const int slot = awaited_->slot;
   StopAwaiting();
   if (backupInto_) {
-    EndBackup(false, globals ? QStringLiteral("%1 for the global settings").arg(silence)
-                             : QStringLiteral("%1 for program %2").arg(silence).arg(ProgramOfSlot(slot)));
+    EndBackup(false, globals ? QStringLiteral("%1 for the global settings").arg(reason)
+                             : QStringLiteral("%1 for program %2").arg(reason).arg(ProgramOfSlot(slot)));
   } else if (getAllState_ == GetAllState::Running) {
     StopGetAll(GetAllState::Stalled);
-    emit getAllStalled(globals ? QStringLiteral("Get All stopped at the global settings: %1").arg(silence)
-                               : QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(getAllCursor_)).arg(silence));
+    const QString text = globals ? QStringLiteral("Get All stopped at the global settings: %1").arg(reason)
+                                 : QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(GetAllCursor())).arg(reason);
+    if (unanswered) {
+      emit getAllStalled(text);
+    } else {
+      emit errorOccurred(text);
+    }
   } else if (setAllSnapshot_) {
-    emit errorOccurred(QStringLiteral("Verify stopped at program %1: %2").arg(ProgramOfSlot(2 * verifyCursor_)).arg(silence));
+    emit errorOccurred(QStringLiteral("Verify stopped at program %1: %2").arg(ProgramOfSlot(2 * verifyCursor_)).arg(reason));
     FinishSetAll(false);
   } else {
     if (verifyDiffers_) {
       verifyDiffers_.reset();
       emit stateChanged();
     }
-    emit errorOccurred(QStringLiteral("%1: %2").arg(what, silence));
+    emit errorOccurred(QStringLiteral("%1: %2").arg(what, reason));
   }
 }
 
@@ -334,7 +337,9 @@ bool Transfers::DivertReadBack(const SysExMessage& m) {
     const ProgramMemory& sent = *setAllSnapshot_;
     for (int i = 0; i < 2; ++i) {
       const int slot = m.firstSlot + i;
-      if (!SameParams(sent[static_cast<std::size_t>(slot)], m.Params(i))) differs.push_back(ProgramOfSlot(slot));
+      const bool same = SameParams(sent[static_cast<std::size_t>(slot)], m.Params(i));
+      if (!same) differs.push_back(ProgramOfSlot(slot));
+      slotStates_.Set(slot, same ? SlotState::Verified : SlotState::Differs);
     }
     ++verifyCursor_;
     emit progressChanged(2 * verifyCursor_);
@@ -351,7 +356,9 @@ bool Transfers::DivertReadBack(const SysExMessage& m) {
     return true;
   }
   const bool single = reply == Reply::Program;
-  if (!SameParams(verifySent_, m.Params())) differs.push_back(single ? ProgramOfSlot(m.firstSlot) : -1);
+  const bool same = SameParams(verifySent_, m.Params());
+  if (!same) differs.push_back(single ? ProgramOfSlot(m.firstSlot) : -1);
+  if (single) slotStates_.Set(m.firstSlot, same ? SlotState::Verified : SlotState::Differs);
   const QString report = VerifyReport(differs, single ? 1 : 0);
   const bool matches = differs.empty();
   verifyDiffers_.reset();
@@ -376,12 +383,36 @@ void Transfers::RequestVerifyPair() {
 
 Status Transfers::StartGetAll() {
   if (Status s = Refusal("Get All", true); !s) return s;
+  std::vector<int> pairs;
+  for (int slot = 0; slot < kProgramCount; slot += 2) pairs.push_back(slot);
+  slotStates_.SetAll(SlotState::Missing);
+  RunGetAll(std::move(pairs), true);
+  return Status::Ok();
+}
+
+Status Transfers::StartGetMissing() {
+  if (Status s = Refusal("Get Missing", true); !s) return s;
+  std::vector<int> pairs = slotStates_.MissingPairs();
+  if (pairs.empty()) return Status::Fail("Get Missing: no program is missing");
+  RunGetAll(std::move(pairs), false);
+  return Status::Ok();
+}
+
+void Transfers::RunGetAll(std::vector<int> pairs, bool globals) {
   StopGetAll(GetAllState::Idle);
-  getAllCursor_ = 0;
+  getAllPairs_ = std::move(pairs);
+  getAllNext_ = 0;
   getAllState_ = GetAllState::Running;
   emit stateChanged();
-  Ask(GlobalsRequestMessage(flavour_), Reply::Globals, -1, QStringLiteral("Get All"));
-  return Status::Ok();
+  if (globals) {
+    Ask(GlobalsRequestMessage(flavour_), Reply::Globals, -1, QStringLiteral("Get All"));
+  } else {
+    RequestPairAtCursor();
+  }
+}
+
+int Transfers::GetAllCursor() const {
+  return getAllNext_ < getAllPairs_.size() ? getAllPairs_[getAllNext_] : 0;
 }
 
 Status Transfers::ResumeGetAll() {
@@ -394,8 +425,9 @@ Status Transfers::ResumeGetAll() {
 }
 
 void Transfers::RequestPairAtCursor() {
-  const ProgramAddress a = AddressOfSlot(getAllCursor_);
-  Ask(ProgramPairRequestMessage(a.number, a.bank, flavour_), Reply::Pair, getAllCursor_, QStringLiteral("Get All"));
+  const int slot = GetAllCursor();
+  const ProgramAddress a = AddressOfSlot(slot);
+  Ask(ProgramPairRequestMessage(a.number, a.bank, flavour_), Reply::Pair, slot, QStringLiteral("Get All"));
 }
 
 void Transfers::StopGetAll(GetAllState state) {
@@ -418,12 +450,10 @@ Status Transfers::StartBackup(Library& into, int programNumber) {
         QStringLiteral("Backup"));
     return Status::Ok();
   }
-  StopGetAll(GetAllState::Idle);
-  getAllCursor_ = 0;
+  std::vector<int> pairs;
+  for (int slot = 0; slot < kProgramCount; slot += 2) pairs.push_back(slot);
   backupInto_ = &into;
-  getAllState_ = GetAllState::Running;
-  emit stateChanged();
-  Ask(GlobalsRequestMessage(flavour_), Reply::Globals, -1, QStringLiteral("Backup"));
+  RunGetAll(std::move(pairs), true);
   return Status::Ok();
 }
 
@@ -453,7 +483,8 @@ bool Transfers::TakeBackupDump(const SysExMessage& m) {
 void Transfers::EndBackup(bool completed, const QString& reason) {
   backupInto_ = nullptr;
   if (getAllState_ == GetAllState::Running) {
-    getAllCursor_ = 0;
+    getAllPairs_.clear();
+    getAllNext_ = 0;
     StopGetAll(GetAllState::Idle);
     emit progressChanged(0);
   } else {
@@ -468,6 +499,7 @@ void Transfers::EndBackup(bool completed, const QString& reason) {
 Status Transfers::StartSetAll(bool verify) {
   if (Status s = Refusal("Set All", verify); !s) return s;
   setAllSnapshot_ = std::make_unique<ProgramMemory>(library_.Slots());
+  slotStates_.SetAll(SlotState::None);
   setAllVerify_ = verify;
   setAllNext_ = 0;
   emit stateChanged();
@@ -495,11 +527,13 @@ void Transfers::SendNextSetAllPair() {
           FinishSetAll(false);
           return;
         }
+        slotStates_.Set(slot, SlotState::Sent);
+        slotStates_.Set(slot + 1, SlotState::Sent);
         if (++setAllNext_ < kPairCount) {
           SendNextSetAllPair();
         } else {
           // Done once the synthesizer has had the time to store the last pair.
-          StartTimerAt(setAllEndTimer_, midi_.WireIdleAt() + timings_.storeTime);
+          StartTimerAt(setAllEndTimer_, queue_.StoredUntil());
         }
       });
 }
@@ -553,7 +587,7 @@ bool Transfers::Interrupt(const QString& reason, bool userAsked) {
     StopGetAll(GetAllState::Stalled);
     // Nothing is lost and the window shows how to resume; only a port that went is news.
     reported = reported || !userAsked;
-    if (!userAsked) emit getAllStalled(QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(getAllCursor_)).arg(reason));
+    if (!userAsked) emit getAllStalled(QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(GetAllCursor())).arg(reason));
   }
   if (verifyDiffers_) {
     verifyDiffers_.reset();

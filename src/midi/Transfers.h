@@ -9,7 +9,9 @@
 // read is harmless to repeat; a write never is, so dumps are sent once.
 // Get All: the globals request, a pause, then one pair request per pair dump until slot 399 is
 // filled. A request that stays unanswered stops it; Cancel, a lost port or a Disconnect stop it
-// too. A stopped Get All keeps what arrived and Resume asks again from the first missing pair.
+// too. A stopped Get All keeps what arrived and Resume asks again from the first missing pair;
+// Get Missing asks for just the pairs that hold a missing program (see SlotStates).
+// Every transfer records what it did to each slot in SlotStates.
 // Set All: sends a snapshot of the 400 records taken when it starts, so nothing done to PC
 // memory while it runs can mix two libraries on the synthesizer.
 // Verify (after Set All, Set Program nr or Set Curr Sound, when asked for): reads back what was
@@ -23,12 +25,14 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "library/Library.h"
 #include "midi/OutgoingQueue.h"
+#include "midi/SlotStates.h"
 #include "model/Status.h"
 
 namespace ws {
@@ -75,6 +79,8 @@ class Transfers : public QObject {
 
   Status StartGetAll();
   Status ResumeGetAll();
+  // A Get All of only the pairs that hold a missing program, without the globals.
+  Status StartGetMissing();
   Status StartSetAll(bool verify = false);
   // Reads the synthesizer's globals and 400 programs (or only program 100..499 `programNumber`)
   // into `into`, which must outlive the backup; backupFinished reports the end.
@@ -88,7 +94,11 @@ class Transfers : public QObject {
 
   BulkTransfer Running() const;
   GetAllState GetAllStatus() const { return getAllState_; }
-  int GetAllCursor() const { return getAllCursor_; }
+  // The first slot of the pair a Get All asks for next (0 when none).
+  int GetAllCursor() const;
+  // What the last transfers did to each slot.
+  SlotStates& States() { return slotStates_; }
+  const SlotStates& States() const { return slotStates_; }
   // A verify reads back what was written.
   bool Verifying() const { return verifyDiffers_.has_value(); }
   // Why commands are locked while a bulk transfer runs; empty when none runs.
@@ -126,7 +136,10 @@ class Transfers : public QObject {
   };
 
   Status Refusal(const char* what, bool needsInput) const;
-  void SendRequest(Bytes message);
+  // `sent` runs once the message has been handed to the port.
+  void SendRequest(Bytes message, std::function<void()> sent = {});
+  // Ends the awaited request that could not be sent (`unanswered` false) or met only silence.
+  void GiveUp(const QString& reason, bool unanswered);
   void Ask(Bytes request, Reply reply, int slot, QString what);
   void SendAwaited();
   MidiTime SilenceSince() const;
@@ -136,9 +149,9 @@ class Transfers : public QObject {
   void StopAwaiting();
   bool Awaits(Reply reply, int slot) const;
   void OnReply(Reply reply, int slot);
-  void Unanswered();
   bool DivertReadBack(const SysExMessage& m);
   void RequestPairAtCursor();
+  void RunGetAll(std::vector<int> pairs, bool globals);
   void StopGetAll(GetAllState state);
   void SendNextSetAllPair();
   void StartSetAllVerify();
@@ -154,7 +167,8 @@ class Transfers : public QObject {
   TransferTimings timings_;
 
   GetAllState getAllState_ = GetAllState::Idle;
-  int getAllCursor_ = 0;
+  std::vector<int> getAllPairs_;  // the first slots of the pairs this Get All asks for
+  std::size_t getAllNext_ = 0;    // index into getAllPairs_
   QTimer getAllPauseTimer_;
 
   std::optional<AwaitedReply> awaited_;
@@ -174,6 +188,7 @@ class Transfers : public QObject {
 
   Library* backupInto_ = nullptr;  // set while a backup runs
 
+  SlotStates slotStates_;
   std::vector<QTimer*> noteTimers_;  // children, each deleted once it has played its note
 };
 

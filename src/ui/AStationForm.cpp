@@ -1,5 +1,6 @@
 #include "ui/AStationForm.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +48,12 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(w_.BtnSetAll, &QPushButton::clicked, this, &TAStationForm::BtnSetAllClick);
   connect(w_.BtnCancelTransfer, &QPushButton::clicked, this, &TAStationForm::BtnCancelTransferClick);
   connect(w_.BtnResumeGetAll, &QPushButton::clicked, this, &TAStationForm::BtnResumeGetAllClick);
+  // Get Missing sits in the Resume button's menu: the row has no room for another button.
+  auto* getMissing = new QAction(QStringLiteral("Get Missing"), w_.BtnResumeGetAll);
+  getMissing->setObjectName(QStringLiteral("ActGetMissing"));
+  w_.BtnResumeGetAll->addAction(getMissing);
+  w_.BtnResumeGetAll->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(getMissing, &QAction::triggered, this, [this] { ShowRefusal(session_.transfers().StartGetMissing()); });
   for (int i = 0; i < 4; ++i) {
     connect(w_.BtnTest[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
             [this, i] { BtnTestClick(i + 1); });

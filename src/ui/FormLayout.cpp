@@ -124,7 +124,9 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   progress->addWidget(w.BtnCancelTransfer);
   w.BtnResumeGetAll = Button(QStringLiteral("Resume"), "BtnResumeGetAll", form);
   w.BtnResumeGetAll->setEnabled(false);
-  w.BtnResumeGetAll->setToolTip(QStringLiteral("Asks again for the programs a stopped Get All is missing"));
+  w.BtnResumeGetAll->setToolTip(
+      QStringLiteral("Asks again for the programs a stopped Get All is missing; its menu (right click) has Get Missing, "
+                     "which asks only for the programs marked missing"));
   progress->addWidget(w.BtnResumeGetAll);
   column->addLayout(progress);
   // Why commands are disabled while a transfer runs, or how the last one ended.

@@ -60,6 +60,7 @@ const QString kNothingWritten = QStringLiteral("Nothing was written; a file alre
 
 void TAStationForm::ConnectLibrarian() {
   programList_ = new ProgramListModel(session_.library().Slots(), this);
+  programList_->ShowSlotStates(&session_.transfers().States());
   w_.lvPrograms->setModel(programList_);
   session_.dispatcher().SetSelectedSlotProvider([this] { return SelectedSlot(); });
   connect(&session_.library(), &Library::slotsReset, this, &TAStationForm::RebuildProgramList);

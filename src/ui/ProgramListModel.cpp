@@ -4,6 +4,7 @@
 #include <QMimeData>
 
 #include "library/ProgramRow.h"
+#include "ui/SlotStateMarks.h"
 
 namespace ws {
 namespace {
@@ -40,7 +41,12 @@ int ProgramListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  if (!index.isValid()) return {};
+  // The mark goes before the name: the number column is too narrow to share.
+  if (states_ && index.column() == ColName && (role == Qt::DecorationRole || role == Qt::ToolTipRole)) {
+    return SlotStateData(states_->State(SlotAt(index.row())), role);
+  }
+  if (role != Qt::DisplayRole) return {};
   return texts_[At(order_[At(index.row())])][At(index.column())];
 }
 
@@ -87,6 +93,18 @@ int ProgramListModel::DraggedSlot(const QMimeData* data) const {
   bool ok = false;
   const int slot = bytes.mid(mark.size()).toInt(&ok);
   return ok && slot >= 0 && slot < kProgramCount ? slot : -1;
+}
+
+void ProgramListModel::ShowSlotStates(const SlotStates* states) {
+  states_ = states;
+  if (!states) return;
+  const QList<int> roles = {Qt::DecorationRole, Qt::ToolTipRole};
+  connect(states, &SlotStates::slotChanged, this, [this, roles](int slot) {
+    const QModelIndex i = index(RowOfSlot(slot), ColName);
+    emit dataChanged(i, i, roles);
+  });
+  connect(states, &SlotStates::allChanged, this,
+          [this, roles] { emit dataChanged(index(0, ColName), index(kProgramCount - 1, ColName), roles); });
 }
 
 void ProgramListModel::Rebuild() {

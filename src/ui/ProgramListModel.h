@@ -14,6 +14,8 @@
 
 namespace ws {
 
+class SlotStates;
+
 inline constexpr const char* kProgramRowMimeType = "application/x-waystation-program-row";
 
 class ProgramListModel : public QAbstractTableModel {
@@ -32,6 +34,9 @@ class ProgramListModel : public QAbstractTableModel {
   QStringList mimeTypes() const override;
   // The row of the first index, marked as coming from this list (see DraggedSlot).
   QMimeData* mimeData(const QModelIndexList& indexes) const override;
+
+  // The name column shows each slot's state from the last transfer (a mark and a tooltip).
+  void ShowSlotStates(const SlotStates* states);
 
   // Every row from PC memory, in slot order, as one reset (the view draws once).
   void Rebuild();
@@ -59,6 +64,7 @@ class ProgramListModel : public QAbstractTableModel {
   void IndexRows();
 
   const std::array<AStation, kProgramCount>& slots_;
+  const SlotStates* states_ = nullptr;
   RowOrder order_ = SlotOrder();
   std::array<int, kProgramCount> rowOfSlot_ = SlotOrder();
   SortState sort_;

@@ -95,7 +95,7 @@ run 0 convert --help
 out_has "usage: waystation-cli convert IN OUT"
 ! grep -q "PORTS:" "$work/out" || fail "convert takes no ports"; pass
 run 0 help
-out_has "set-all LIBRARY.asa --yes [--backup FILE.asa] [--verify] [PORTS]"
+out_has "set-all LIBRARY.asa --yes [--backup FILE.asa] [--verify] [--report FILE.json] [PORTS]"
 run 2 help frobnicate
 err_has "unknown command 'frobnicate'"
 
@@ -185,6 +185,27 @@ run 0 set-all "$work/Lib.asa" --yes --emulated --backup "$work/Backup.asa" --ver
 err_has "Backup: $work/Backup.asa"
 err_has "Verify: all 400 programs match what was sent"
 cmp -s "$work/Synth.asa" "$work/Backup.asa" || fail "the backup is not the synthesizer's memory"; pass
+# One line sums up a transfer; --report lists every program's state as JSON.
+report_check() {
+  python3 -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if ($2) else 1)" "$1" \
+    || fail "report check failed: $2"
+  pass
+}
+run 0 set-all "$work/Lib.asa" --yes --emulated --verify --report "$work/set.json"
+err_has "Set All: 400 sent, 400 verified"
+report_check "$work/set.json" 'len(d) == 400 and d[0] == {"program": 100, "state": "verified"} and {e["state"] for e in d} == {"verified"}'
+# Fetched over a library that differs from the synthesizer: the programs that differ are counted.
+cp "$work/Lib.asa" "$work/Old.asa"
+changed=$(python3 - "$work/Old.asa" "$work/Backup.asa" <<'EOF2'
+import sys
+a, b = (open(p, "rb").read() for p in sys.argv[1:3])
+print(sum(a[640 + 256 * s:768 + 256 * s] != b[640 + 256 * s:768 + 256 * s] for s in range(400)))
+EOF2
+)
+run 0 get-all -o "$work/Old.asa" --emulated --report "$work/get.json"
+err_has "Get All: 400 received, $changed differed from the library"
+report_check "$work/get.json" "[e['program'] for e in d] == list(range(100, 500)) and sum(e['state'] == 'received-changed' for e in d) == $changed and {e['state'] for e in d} <= {'received', 'received-changed'}"
+run 2 get-all -o "$work/x.asa" --emulated --report ""
 run 1 set-all "$work/Lib.asa" --yes --emulated --backup "$work/missing-folder/B.asa"
 err_has "does not exist"
 run 2 set-all "$work/Lib.asa" --yes --emulated --backup "$work/B.syx"

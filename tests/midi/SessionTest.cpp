@@ -129,6 +129,63 @@ TEST_F(SessionTest, SilenceAtProgramNStopsGetAllAndResumeFinishesIt) {
   EXPECT_EQ(Received(ProgramPairRequest).size(), 203u);
 }
 
+TEST_F(SessionTest, RowStatesAfterAStalledGetAllThenResumeOrGetMissing) {
+  enum class Then { Resume, GetMissing };
+  for (const Then then : {Then::Resume, Then::GetMissing}) {
+    SCOPED_TRACE(then == Then::Resume ? "resume" : "get missing");
+    MidiService other;
+    Session s(other);
+    s.SetFlavour(0);
+    s.transfers().SetTimings(session.transfers().Timings());
+    SynthModel& model = other.Emulator(0).Model();
+    // The library holds what the synthesizer holds in slots 0..9 and 200..209 only.
+    for (int slot : {0, 200}) {
+      for (int i = slot; i < slot + 10; ++i) s.library().SetSlot(i, model.Programs()[i]);
+    }
+    SynthFaults f;
+    f.answerLimit = 1 + 37;  // the globals and 37 pairs: stops at slot 74
+    model.SetFaults(f);
+    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    int done = 0, stalled = 0;
+    QObject::connect(&s.transfers(), &Transfers::getAllFinished, [&] { ++done; });
+    QObject::connect(&s.transfers(), &Transfers::getAllStalled, [&] { ++stalled; });
+    ASSERT_TRUE(s.transfers().StartGetAll());
+    ASSERT_TRUE(test::RunUntil([&] { return stalled > 0; }));
+    const SlotStates& states = s.transfers().States();
+    EXPECT_EQ(states.State(9), SlotState::Received);
+    EXPECT_EQ(states.State(10), SlotState::ReceivedChanged);
+    EXPECT_EQ(states.State(73), SlotState::ReceivedChanged);
+    EXPECT_EQ(states.State(74), SlotState::Missing);
+    EXPECT_EQ(states.State(205), SlotState::Missing);
+    EXPECT_EQ(states.Summary(), "74 received, 64 differed from the library, 326 missing");
+
+    model.SetFaults({});
+    const std::size_t asked = model.Received().size();
+    ASSERT_TRUE(then == Then::Resume ? s.transfers().ResumeGetAll() : s.transfers().StartGetMissing());
+    ASSERT_TRUE(test::RunUntil([&] { return done > 0 || stalled > 1; }));
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(model.Received().size(), asked + 163);  // the missing pairs and nothing else
+    EXPECT_EQ(states.State(9), SlotState::Received);
+    EXPECT_EQ(states.State(205), SlotState::Received);
+    EXPECT_EQ(states.State(399), SlotState::ReceivedChanged);
+    EXPECT_EQ(states.Summary(), "400 received, 380 differed from the library");
+    EXPECT_EQ(s.transfers().StartGetMissing().error, "Get Missing: no program is missing");
+  }
+}
+
+TEST_F(SessionTest, GetMissingAsksOnlyForThePairsThatHoldAMissingProgram) {
+  SlotStates& states = session.transfers().States();
+  states.Set(11, SlotState::Missing);
+  states.Set(300, SlotState::Missing);
+  ASSERT_TRUE(session.transfers().StartGetMissing());
+  ASSERT_TRUE(RunGetAll());
+  EXPECT_EQ(synth.Model().Received(),
+            (std::vector<Bytes>{ProgramPairRequestMessage(10, 1, 0), ProgramPairRequestMessage(0, 4, 0)}));
+  EXPECT_EQ(states.Count(SlotState::Missing), 0);
+  EXPECT_TRUE(SlotsMatchSynth(10, 12));
+  EXPECT_TRUE(SlotsMatchSynth(300, 302));
+}
+
 TEST_F(SessionTest, AReplyForTheWrongProgramIsKeptButDoesNotMoveTheChain) {
   SynthFaults f;
   f.wrongProgramReply = 11;  // asked for programs 120/121, gets 160/161
@@ -209,6 +266,7 @@ TEST_F(SessionTest, ALateDuplicateReplyMovesNothing) {
   SynthFaults f;
   f.repeatedReply = 20;  // programs 138/139 arrive twice, the second while 140/141 are awaited
   synth.Model().SetFaults(f);
+  session.library().SetSlot(39, synth.Model().Programs()[39]);
   ASSERT_TRUE(session.transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
@@ -218,6 +276,9 @@ TEST_F(SessionTest, ALateDuplicateReplyMovesNothing) {
   EXPECT_EQ(progress, expected);
   EXPECT_EQ(Received(ProgramPairRequest).size(), 200u);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
+  // The duplicate matches what the first reply stored: it does not hide that program 138 changed.
+  EXPECT_EQ(session.transfers().States().State(38), SlotState::ReceivedChanged);
+  EXPECT_EQ(session.transfers().States().State(39), SlotState::Received);
 }
 
 TEST_F(SessionTest, SingleRequestsAreAskedAgainThenReported) {
@@ -418,6 +479,10 @@ TEST_F(SetAllTest, VerifyReadsBackWithoutTouchingTheLibrary) {
     ASSERT_TRUE(test::RunUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<bool>{true});
     EXPECT_EQ(reports, QStringList{c.report});
+    const SlotStates& states = s.transfers().States();
+    EXPECT_EQ(states.Count(SlotState::Differs), static_cast<int>(c.wrong.size()));
+    for (int program : c.wrong) EXPECT_EQ(states.State(program - kFirstProgram), SlotState::Differs);
+    EXPECT_EQ(states.Count(SlotState::Verified), kProgramCount - static_cast<int>(c.wrong.size()));
     EXPECT_TRUE(failed.isEmpty());
     EXPECT_EQ(model.DumpsStored(), 200);  // nothing written twice
     EXPECT_EQ(model.Received().size(), 400u);

@@ -125,10 +125,16 @@ check "set-all sounds stored" same_sounds "$work/shuffled.asa" "$work/synth.asa"
 "$sim" --port-name "WS Mute" --answer-limit 11 >"$work/mute.log" 2>&1 &
 pids+=($!)
 wait_for 20 jack_has_ports "WS Mute"
-"$cli" get-all -o "$work/mute.asa" --in "WS Mute" --out "WS Mute" --timeout 1 2>"$work/mute.err"
+"$cli" get-all -o "$work/mute.asa" --in "WS Mute" --out "WS Mute" --timeout 1 --report "$work/mute.json" 2>"$work/mute.err"
 check "stall exits 1" test $? -eq 1
 check "stall names the program" grep -q "Get All stopped at program 120: no reply from the synthesizer" "$work/mute.err"
 check "stall writes no library" test ! -e "$work/mute.asa"
+check "stall sums up what is missing" grep -qE "^Get All: 20 received, .*380 missing$" "$work/mute.err"
+check "stall reports the missing programs" "$python" -c "
+import json, sys
+d = json.load(open(sys.argv[1]))
+missing = [e['program'] for e in d if e['state'] == 'missing']
+sys.exit(0 if missing == list(range(120, 500)) and len(d) == 400 else 1)" "$work/mute.json"
 # A backup that cannot be fetched stops Set All before anything is written.
 "$cli" set-all "$work/shuffled.asa" --yes --backup "$work/mute-backup.asa" --in "WS Mute" --out "WS Mute" \
   --timeout 1 2>"$work/mute-setall.err"

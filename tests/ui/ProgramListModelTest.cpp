@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "midi/SlotStates.h"
 #include "ui/ProgramListModel.h"
 
 using namespace ws;
@@ -143,6 +144,20 @@ class ProgramListModelTest : public QObject {
     QCOMPARE(kept.row(), 0);
     QCOMPARE(model->SlotAt(0), 20);
     QCOMPARE(model->RowOfSlot(20), 0);
+  }
+
+  // A state change reaches the row the slot is shown in, after the rows were sorted.
+  void slotStatesMarkTheirRow() {
+    SlotStates states;
+    model->ShowSlotStates(&states);
+    model->ClickColumn(ColN);  // descending: slot 20 is row 379
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    states.Set(20, SlotState::Missing);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0][0].value<QModelIndex>(), model->index(379, ColName));
+    QCOMPARE(model->index(379, ColName).data(Qt::ToolTipRole).toString(), SlotStateText(SlotState::Missing));
+    QVERIFY(!model->index(379, ColName).data(Qt::DecorationRole).isNull());
+    QVERIFY(model->index(0, ColName).data(Qt::DecorationRole).isNull());
   }
 
   void moves_data() {

@@ -43,9 +43,12 @@ std::span<const Command> Commands() {
       Command{"get-globals", "get-globals -o FILE [PORTS]   fetch the 270-byte globals dump",
               "Fetches the global settings as a 270-byte SysEx dump.",
               true, RunGetGlobals},
-      Command{"get-all", "get-all -o LIBRARY.asa [PORTS]   fetch the globals and all 400 programs",
+      Command{"get-all", "get-all -o LIBRARY.asa [--report FILE.json] [PORTS]   fetch the globals and all 400 programs",
               "Fetches the global settings and all 400 programs. The library is written only when\n"
-              "every program arrived; a silent synthesizer stops it with the program it stopped at.",
+              "every program arrived; a silent synthesizer stops it with the program it stopped at.\n"
+              "One line sums up what arrived; when LIBRARY.asa exists already it counts the programs\n"
+              "that differ from it. --report writes every program's state as a JSON list (also when\n"
+              "it stopped: the programs that did not arrive are \"missing\").",
               true, RunGetAll},
       Command{"set-current", "set-current FILE [--verify] [PORTS]   send a .syx or .vxp as the current sound",
               "Sends a .syx or .vxp program as the current sound (nothing is stored). --verify reads\n"
@@ -58,11 +61,13 @@ std::span<const Command> Commands() {
       Command{"set-globals", "set-globals FILE [PORTS]   send a 270-byte globals dump",
               "Sends a 270-byte global settings dump.",
               true, RunSetGlobals},
-      Command{"set-all", "set-all LIBRARY.asa --yes [--backup FILE.asa] [--verify] [PORTS]   store all 400 programs",
+      Command{"set-all", "set-all LIBRARY.asa --yes [--backup FILE.asa] [--verify] [--report FILE.json] [PORTS]   store all 400 programs",
               "Overwrites all 400 programs of the synthesizer with those of the library; --yes\n"
               "confirms. The first failed send stops it and names the pair. --backup first fetches\n"
               "the synthesizer's programs and global settings into a library file; if that fails,\n"
-              "nothing is written. --verify reads all 400 back and names each program that differs.",
+              "nothing is written. --verify reads all 400 back and names each program that differs.\n"
+              "One line sums up what was sent and verified; --report writes every program's state\n"
+              "(sent, verified, differs) as a JSON list.",
               true, RunSetAll},
   };
   return kCommands;

@@ -15,12 +15,14 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "cli/Commands.h"
 #include "cli/FileKind.h"
+#include "cli/Json.h"
 #include "files/ProgramFiles.h"
 #include "midi/Session.h"
 #include "model/Flavour.h"
@@ -217,6 +219,48 @@ class MidiRun {
 
 const std::string kNoReply = "no reply from the synthesizer";
 
+// The --report file, checked before anything is sent.
+std::optional<fs::path> ReportPath(const Args& args) {
+  const auto report = args.Value("--report");
+  if (!report) return std::nullopt;
+  if (report->empty()) throw UsageError("--report needs a file name");
+  CheckCanCreate(*report);
+  return fs::path(*report);
+}
+
+// Every slot's state from the transfer as a JSON list: [{"program": 100, "state": "received"}, ...].
+void WriteSlotReport(const fs::path& path, const SlotStates& states) {
+  JsonWriter json;
+  json.BeginArray();
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    json.BeginObject();
+    json.Number("program", ProgramOfSlot(slot));
+    const QString name = SlotStateName(states.State(slot));
+    json.String("state", name.isEmpty() ? "none" : name.toStdString());
+    json.EndObject();
+  }
+  json.EndArray();
+  Check(WriteFileAtomically(path, json.Text() + "\n"));
+}
+
+// Runs a bulk transfer; whether it completes or not, prints what it did to the slots in one line
+// and writes the --report file.
+template <class Transfer>
+void ReportingSlots(MidiRun& run, const char* what, const std::optional<fs::path>& report, Transfer transfer) {
+  const auto summarise = [&] {
+    const SlotStates& states = run.transfers().States();
+    std::cerr << what << ": " << states.Summary().toStdString() << "\n";
+    if (report) WriteSlotReport(*report, states);
+  };
+  try {
+    transfer();
+  } catch (const Failed&) {
+    summarise();
+    throw;
+  }
+  summarise();
+}
+
 void Progress(const char* what, int value) {
   std::cerr << what << ": " << value << "/400\n";
 }
@@ -294,7 +338,14 @@ int RunGetAll(const Args& args) {
   TransferTimings timings;
   timings.stallTimeout = Timeout(args);
   CheckCanCreate(path);
+  const auto report = ReportPath(args);
+  // An earlier copy of the library is what the summary compares the programs that arrive with.
+  auto earlier = std::make_unique<ProgramMemory>();
+  GlobalsRecord earlierGlobals;
+  std::error_code ec;
+  const bool compare = fs::exists(path, ec) && LoadLibraryFile(path, earlierGlobals, *earlier);
   MidiRun run(args, true);
+  if (compare) run.session().library().SetAllSlots(*earlier);
   Transfers& t = run.transfers();
   t.SetTimings(timings);
   bool globalsArrived = false;
@@ -304,8 +355,10 @@ int RunGetAll(const Args& args) {
   });
   QObject::connect(&t, &Transfers::getAllFinished, [&] { run.Done(); });
   QObject::connect(&t, &Transfers::getAllStalled, [&](const QString& text) { run.Fail(text.toStdString()); });
-  Check(t.StartGetAll());
-  run.Wait(0ms, {});  // the stall watch ends a silent Get All
+  ReportingSlots(run, "Get All", report, [&] {
+    Check(t.StartGetAll());
+    run.Wait(0ms, {});  // the stall watch ends a silent Get All
+  });
   if (!globalsArrived) throw Failed("the global settings did not arrive");
   Check(SaveLibraryFile(path, run.session().library().Globals(), run.session().library().Slots()));
   return kExitOk;
@@ -410,6 +463,7 @@ int RunSetAll(const Args& args) {
   auto memory = std::make_unique<ProgramMemory>();
   Check(LoadLibraryFile(args.positional[0], globals, *memory));
   if (backup) CheckCanCreate(*backup);
+  const auto reportPath = ReportPath(args);
   MidiRun run(args, verify || backup);
   if (backup) Backup(run, *backup);
   run.session().library().SetAllSlots(*memory);
@@ -432,8 +486,10 @@ int RunSetAll(const Args& args) {
       run.Fail("Set All did not complete");
     }
   });
-  Check(t.StartSetAll(verify));
-  run.Wait(0ms, {});
+  ReportingSlots(run, "Set All", reportPath, [&] {
+    Check(t.StartSetAll(verify));
+    run.Wait(0ms, {});
+  });
   return kExitOk;
 }
 

@@ -28,7 +28,7 @@ int Args::Flavour() const {
 namespace {
 
 const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--out", "--timeout", "--at",
-                                                 "--db", "--category", "--backup"};
+                                                 "--db", "--category", "--backup", "--report"};
 const std::set<std::string> kFlags = {"--json", "--yes", "--emulated", "--favourites", "--verify"};
 
 Args Parse(int argc, char** argv, int first) {

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Set All over JACK (dummy driver, 256 frames at 48 kHz: a 5.33 ms period) to waystation-sim at
+# cable speed with an 80 ms store time: the time the command takes against 200 x (270-byte dump
+# + 80 ms) = 33.28 s, and how many programs the simulator stored.
+#   jack_set_all.sh WAYSTATION_CLI WAYSTATION_SIM
+set -uo pipefail
+cli=$1
+sim=$2
+work=$(mktemp -d)
+export JACK_DEFAULT_SERVER=waystation-bench JACK_NO_AUDIO_RESERVATION=1
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+jackd --no-realtime --sync -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+"$cli" get-all -o "$work/synth.asa" --emulated 2>/dev/null
+python3 - "$work/synth.asa" "$work/sent.asa" <<'PY'
+import sys
+b = open(sys.argv[1], "rb").read()
+records = [b[512 + 256 * i:768 + 256 * i] for i in range(400)]
+open(sys.argv[2], "wb").write(b[:512] + b"".join(records[7:] + records[:7]))
+PY
+"$sim" --port-name "WS Bench" --cable-speed --store-time 80 --memory "$work/stored.asa" >"$work/sim.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do [ "$(jack_lsp | grep -c "WS Bench")" -ge 2 ] && break; sleep 0.1; done
+start=$EPOCHREALTIME
+"$cli" set-all "$work/sent.asa" --yes --in "WS Bench" --out "WS Bench" 2>"$work/set-all.err" || { cat "$work/set-all.err"; exit 1; }
+took=$(python3 -c "print($EPOCHREALTIME - $start)")
+python3 - "$work/sent.asa" "$work/stored.asa" "$took" <<'PY'
+import sys
+a, b = (open(p, "rb").read() for p in sys.argv[1:3])
+took = float(sys.argv[3])
+lost = sum(a[640 + 256 * s:768 + 256 * s] != b[640 + 256 * s:768 + 256 * s] for s in range(400))
+print(f"Set All over JACK (5.33 ms period): {took:.2f} s, floor 33.28 s, ratio {took / 33.28:.4f} "
+      f"(target <= 1.05), {400 - lost} of 400 programs stored")
+PY

@@ -1,0 +1,89 @@
+#include "midi/SlotStates.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace ws {
+
+QString SlotStateName(SlotState state) {
+  switch (state) {
+    case SlotState::None: break;
+    case SlotState::Received: return QStringLiteral("received");
+    case SlotState::ReceivedChanged: return QStringLiteral("received-changed");
+    case SlotState::Sent: return QStringLiteral("sent");
+    case SlotState::Verified: return QStringLiteral("verified");
+    case SlotState::Differs: return QStringLiteral("differs");
+    case SlotState::Missing: return QStringLiteral("missing");
+  }
+  return {};
+}
+
+QString SlotStateText(SlotState state) {
+  switch (state) {
+    case SlotState::None: break;
+    case SlotState::Received: return QStringLiteral("Received from the synthesizer; it matched what the slot held");
+    case SlotState::ReceivedChanged:
+      return QStringLiteral("Received from the synthesizer; it differed from what the slot held, so the name may no longer fit");
+    case SlotState::Sent: return QStringLiteral("Sent to the synthesizer");
+    case SlotState::Verified: return QStringLiteral("Sent and read back: the synthesizer holds what was sent");
+    case SlotState::Differs: return QStringLiteral("Sent and read back: the synthesizer holds something else");
+    case SlotState::Missing: return QStringLiteral("Missing: asked for, but it did not arrive (Get Missing fetches it)");
+  }
+  return {};
+}
+
+SlotStates::SlotStates(QObject* parent) : QObject(parent) {}
+
+SlotState SlotStates::State(int slot) const {
+  return slot >= 0 && slot < kProgramCount ? states_[static_cast<std::size_t>(slot)] : SlotState::None;
+}
+
+void SlotStates::Set(int slot, SlotState state) {
+  if (slot < 0 || slot >= kProgramCount) return;
+  SlotState& s = states_[static_cast<std::size_t>(slot)];
+  if (s == state) return;
+  s = state;
+  emit slotChanged(slot);
+}
+
+void SlotStates::Received(int slot, bool changed) {
+  if (!changed && State(slot) == SlotState::ReceivedChanged) return;
+  Set(slot, changed ? SlotState::ReceivedChanged : SlotState::Received);
+}
+
+void SlotStates::SetAll(SlotState state) {
+  states_.fill(state);
+  emit allChanged();
+}
+
+std::vector<int> SlotStates::MissingPairs() const {
+  std::vector<int> pairs;
+  for (int slot = 0; slot < kProgramCount; slot += 2) {
+    if (State(slot) == SlotState::Missing || State(slot + 1) == SlotState::Missing) pairs.push_back(slot);
+  }
+  return pairs;
+}
+
+int SlotStates::Count(SlotState state) const {
+  return static_cast<int>(std::count(states_.begin(), states_.end(), state));
+}
+
+QString SlotStates::Summary() const {
+  const int changed = Count(SlotState::ReceivedChanged);
+  const int received = Count(SlotState::Received) + changed;
+  const int verified = Count(SlotState::Verified);
+  const int differs = Count(SlotState::Differs);
+  const int sent = Count(SlotState::Sent) + verified + differs;
+  const int missing = Count(SlotState::Missing);
+  QStringList parts;
+  if (received > 0) parts << QStringLiteral("%1 received").arg(received);
+  if (changed > 0) parts << QStringLiteral("%1 differed from the library").arg(changed);
+  if (sent > 0) parts << QStringLiteral("%1 sent").arg(sent);
+  if (verified > 0) parts << QStringLiteral("%1 verified").arg(verified);
+  if (differs > 0) parts << QStringLiteral("%1 differ from what was sent").arg(differs);
+  if (missing > 0) parts << QStringLiteral("%1 missing").arg(missing);
+  return parts.isEmpty() ? QStringLiteral("nothing") : parts.join(QStringLiteral(", "));
+}
+
+}  // namespace ws

@@ -1,0 +1,14 @@
+#pragma once
+// How the program list shows a slot's state from the last transfer: a small coloured mark in
+// the first column and a sentence in its tooltip.
+
+#include <QVariant>
+
+#include "midi/SlotStates.h"
+
+namespace ws {
+
+// Qt::DecorationRole (the mark) or Qt::ToolTipRole (the sentence); an empty value for None.
+QVariant SlotStateData(SlotState state, int role);
+
+}  // namespace ws
