@@ -51,6 +51,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   ConnectHistory();
   connect(&library, &Library::bufferChanged, this, [this](BufferChange change) {
     if (change == BufferChange::Replaced) ProgramBufferToControls();
+    UpdateBufferMarks();
   });
   connect(&library, &Library::globalsChanged, this, &TAStationForm::GlobalsToControls);
   for (QWidget* control : w_.globals.controls) {
@@ -63,12 +64,6 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(&transfers, &Transfers::errorOccurred, this, &TAStationForm::ShowError);
   connect(&transfers, &Transfers::getAllStalled, this, &TAStationForm::ShowGetAllStall);
   connect(&transfers, &Transfers::stateChanged, this, &TAStationForm::UpdateMidiControls);
-  connect(&transfers, &Transfers::getAllFinished, this, [this] {
-    ShowStatus(QStringLiteral("Get All: 400 programs and the global settings received."));
-  });
-  connect(&transfers, &Transfers::setAllFinished, this, [this](bool completed) {
-    if (completed) ShowStatus(QStringLiteral("Set All: 400 programs sent."));
-  });
   connect(&transfers, &Transfers::verifyFinished, this, [this](bool matches, const QString& report) {
     if (matches) {
       ShowStatus(report);
@@ -79,10 +74,12 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(&session_.dispatcher(), &Dispatcher::programArrived, w_.pgProgramsList, &QProgressBar::setValue);
   connect(&session_, &Session::midiControlsChanged, this, &TAStationForm::UpdateMidiControls);
   ConnectLibrarian();
+  ConnectKeysAndFeedback();
 
   ProgramBufferToControls();
   GlobalsToControls();
   UpdateMidiControls();
+  UpdateBufferMarks();
 }
 
 TAStationForm::~TAStationForm() {
@@ -194,7 +191,8 @@ void TAStationForm::BtnConnectClick() {
   const QString failures = session_.Connect(deviceLists_->ChosenInput(), deviceLists_->ChosenOutput());
   deviceLists_->RememberConnection();
   // The enabled buttons show what opened; the reason for a port that did not stays at hand.
-  w_.BtnConnect->setToolTip(failures);
+  const QString what = QStringLiteral("Opens the chosen MIDI input and output");
+  w_.BtnConnect->setToolTip(failures.isEmpty() ? what : what + QLatin1Char('\n') + failures);
   UpdateMidiControls();
 }
 
@@ -219,17 +217,23 @@ void TAStationForm::BtnGetAllClick() {
 
 void TAStationForm::BtnSetCurrSoundClick() {
   ControlsToProgramBuffer();
-  ShowRefusal(session_.transfers().SendCurrentSound(session_.library().ProgramBuffer()));
+  const Status s = session_.transfers().SendCurrentSound(session_.library().ProgramBuffer());
+  ShowRefusal(s);
+  if (s) ShowStatus(QStringLiteral("Current sound sent"));
 }
 
 void TAStationForm::BtnSetProgNrClick() {
   ControlsToProgramBuffer();
-  ShowRefusal(session_.transfers().SendProgram(w_.udProgramNumber->value(), session_.library().ProgramBuffer()));
+  const Status s = session_.transfers().SendProgram(w_.udProgramNumber->value(), session_.library().ProgramBuffer());
+  ShowRefusal(s);
+  if (s) ShowStatus(QStringLiteral("Program %1 sent").arg(w_.udProgramNumber->value()));
 }
 
 void TAStationForm::BtnSetGlobalsClick() {
   ControlsToGlobals();
-  ShowRefusal(session_.transfers().SendGlobals(session_.library().Globals()));
+  const Status s = session_.transfers().SendGlobals(session_.library().Globals());
+  ShowRefusal(s);
+  if (s) ShowStatus(QStringLiteral("Global settings sent"));
 }
 
 void TAStationForm::BtnCancelTransferClick() { session_.transfers().Cancel(); }
@@ -277,6 +281,7 @@ void TAStationForm::BtnTestClick(int button) {
 }
 
 void TAStationForm::ShowError(const QString& text) {
+  ShowStatus(text.section(QLatin1Char('\n'), 0, 0));
   // Window-modal but not blocking: a running transfer and the repaint go on behind it.
   auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("ErrorBox"));
@@ -319,6 +324,7 @@ void TAStationForm::closeEvent(QCloseEvent* event) {
   }
   session_.Disconnect();
   event->accept();
+  emit closed();
 }
 
 }  // namespace ws::ui

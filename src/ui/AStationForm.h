@@ -8,6 +8,7 @@
 // The program list shows PC memory; its row commands, the "Main" drop, "Update Sorting" and the
 // file commands are in LibrarianCommands.cpp.
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "library/Library.h"
+#include "midi/Transfers.h"
 #include "ui/FormLayout.h"
 
 class QDropEvent;
@@ -76,6 +78,10 @@ class TAStationForm : public QWidget {
   const std::filesystem::path& LibraryFile() const { return libraryFile_; }
   // PC memory and the globals now match the library file at `path` (none: empty).
   void MarkSaved(const std::filesystem::path& path);
+  // Work found after an unclean exit: PC memory, the globals and the Program Buffer as they were,
+  // one undo step; unsaved against `libraryFile` as it is on disk now (Recovery.cpp).
+  void RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,
+                   const BufferOrigin& origin, const std::filesystem::path& libraryFile);
 
  signals:
   // FormActivate ran: the list was rebuilt.
@@ -84,6 +90,8 @@ class TAStationForm : public QWidget {
   void soundsRequested();
   // Programs came in from a file or the Sounds window, or were saved: for the sound database.
   void programsEntered(const QList<int>& slots, const QString& source);
+  // The window was closed through Close: nothing is left to recover.
+  void closed();
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -166,6 +174,14 @@ class TAStationForm : public QWidget {
   void UpdateTitle();
   void ShowFileRefusal(const QString& command, const QString& consequence, const std::string& reason);
 
+  // The source row in the list and the "edited" mark in the Program Buffer's title.
+  void UpdateBufferMarks();
+  // Ctrl+Shift+O/S, the buttons' tips, recent files, the status line's reports (KeysAndFeedback.cpp).
+  void ConnectKeysAndFeedback();
+  void RememberRecentFile(const std::filesystem::path& path);
+  void ShowRecentFiles(QPoint at);
+  void LoadRecentFile(const QString& file);
+
   Session& session_;
   FormWidgets w_;
   ProgramListModel* programList_ = nullptr;
@@ -183,6 +199,8 @@ class TAStationForm : public QWidget {
   bool shown_ = false;
   bool showingGlobals_ = false;  // GlobalsToControls runs: the edits it makes are not the user's
   bool statusShowsTransfer_ = false;  // the status line shows the transfer state, not a report
+  QElapsedTimer bulkClock_;           // since the running bulk transfer started
+  BulkTransfer timedTransfer_ = BulkTransfer::None;
 };
 
 // The "Set All" question: "Warning", Yes and No.
@@ -195,6 +213,9 @@ inline constexpr const char* kUpdateSortingQuestion =
     "You are going to move sound PROGRAMS into different PC memory locations.\n"
     "Are you sure you want to proceed?";
 std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent);
+
+// The library files last loaded or saved, the latest first (at most 8).
+QStringList RecentLibraryFiles();
 
 // "Save changes to NAME?": Save, Discard and Cancel, Save preselected.
 std::unique_ptr<QMessageBox> SaveChangesQuestion(const QString& name, QWidget* parent);

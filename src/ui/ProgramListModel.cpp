@@ -1,6 +1,7 @@
 #include "ui/ProgramListModel.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QMimeData>
 
 #include "library/ProgramRow.h"
@@ -40,8 +41,23 @@ int ProgramListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
-  return texts_[At(order_[At(index.row())])][At(index.column())];
+  if (!index.isValid()) return {};
+  const int slot = order_[At(index.row())];
+  switch (role) {
+    case Qt::DisplayRole: return texts_[At(slot)][At(index.column())];
+    case kEditorSourceRole: return slot == editorSource_;
+    case Qt::FontRole:
+      if (slot != editorSource_) return {};
+      {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+      }
+    case Qt::ToolTipRole:
+      if (slot == editorSource_) return QStringLiteral("The Program Buffer's program came from here");
+      return {};
+    default: return {};
+  }
 }
 
 QVariant ProgramListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -107,6 +123,18 @@ void ProgramListModel::UpdateSlot(int slot) {
 void ProgramListModel::UpdateAllSlots() {
   for (int slot = 0; slot < kProgramCount; ++slot) ComputeTexts(slot);
   emit dataChanged(index(0, 0), index(kProgramCount - 1, kColumns - 1), {Qt::DisplayRole});
+}
+
+void ProgramListModel::SetEditorSource(int slot) {
+  if (slot < 0 || slot >= kProgramCount) slot = -1;
+  if (slot == editorSource_) return;
+  const int before = editorSource_;
+  editorSource_ = slot;
+  for (const int changed : {before, slot}) {
+    if (changed < 0) continue;
+    const int row = RowOfSlot(changed);
+    emit dataChanged(index(row, 0), index(row, kColumns - 1), {Qt::FontRole, Qt::ToolTipRole, kEditorSourceRole});
+  }
 }
 
 void ProgramListModel::ClickColumn(int column) {
