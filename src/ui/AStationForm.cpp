@@ -187,6 +187,12 @@ void TAStationForm::ShowRefusal(const Status& status) {
   if (!status) ShowError(QString::fromStdString(status.error));
 }
 
+void TAStationForm::ReportSent(const Status& status, const QString& sent) {
+  ShowRefusal(status);
+  // A port lost while the message left has reported that instead.
+  if (status && session_.Midi().IsOutputOpen()) ShowStatus(sent);
+}
+
 void TAStationForm::BtnConnectClick() {
   const QString failures = session_.Connect(deviceLists_->ChosenInput(), deviceLists_->ChosenOutput());
   deviceLists_->RememberConnection();
@@ -218,22 +224,19 @@ void TAStationForm::BtnGetAllClick() {
 void TAStationForm::BtnSetCurrSoundClick() {
   ControlsToProgramBuffer();
   const Status s = session_.transfers().SendCurrentSound(session_.library().ProgramBuffer());
-  ShowRefusal(s);
-  if (s) ShowStatus(QStringLiteral("Current sound sent"));
+  ReportSent(s, QStringLiteral("Current sound sent"));
 }
 
 void TAStationForm::BtnSetProgNrClick() {
   ControlsToProgramBuffer();
   const Status s = session_.transfers().SendProgram(w_.udProgramNumber->value(), session_.library().ProgramBuffer());
-  ShowRefusal(s);
-  if (s) ShowStatus(QStringLiteral("Program %1 sent").arg(w_.udProgramNumber->value()));
+  ReportSent(s, QStringLiteral("Program %1 sent").arg(w_.udProgramNumber->value()));
 }
 
 void TAStationForm::BtnSetGlobalsClick() {
   ControlsToGlobals();
   const Status s = session_.transfers().SendGlobals(session_.library().Globals());
-  ShowRefusal(s);
-  if (s) ShowStatus(QStringLiteral("Global settings sent"));
+  ReportSent(s, QStringLiteral("Global settings sent"));
 }
 
 void TAStationForm::BtnCancelTransferClick() { session_.transfers().Cancel(); }

@@ -160,6 +160,7 @@ class TAStationForm : public QWidget {
   void FillMidiDeviceLists();
   void ShowError(const QString& text);
   void ShowRefusal(const Status& status);
+  void ReportSent(const Status& status, const QString& sent);
   void ShowGetAllStall(const QString& text);
   // True while Get All or Set All runs: commands that send or change programs wait.
   bool TransferLocks() const;
@@ -201,6 +202,7 @@ class TAStationForm : public QWidget {
   bool statusShowsTransfer_ = false;  // the status line shows the transfer state, not a report
   QElapsedTimer bulkClock_;           // since the running bulk transfer started
   BulkTransfer timedTransfer_ = BulkTransfer::None;
+  bool getAllJustEnded_ = false;  // the last pair's arrival, announced after the end, is not news
 };
 
 // The "Set All" question: "Warning", Yes and No.

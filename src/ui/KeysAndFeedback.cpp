@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include "midi/Session.h"
 #include "sysex/SysEx.h"
@@ -103,7 +104,7 @@ void TAStationForm::ConnectKeysAndFeedback() {
   // The status line: what arrived outside a bulk transfer, how a transfer ended, lost ports.
   Dispatcher& dispatcher = session_.dispatcher();
   const auto single = [this](const QString& text) {
-    if (!TransferLocks()) ShowStatus(text);
+    if (!TransferLocks() && !getAllJustEnded_) ShowStatus(text);
   };
   connect(&dispatcher, &Dispatcher::currentSoundArrived, this, [single] { single(QStringLiteral("Current sound received")); });
   connect(&dispatcher, &Dispatcher::programArrived, this,
@@ -119,6 +120,8 @@ void TAStationForm::ConnectKeysAndFeedback() {
     timedTransfer_ = running;
   });
   connect(&transfers, &Transfers::getAllFinished, this, [this] {
+    getAllJustEnded_ = true;
+    QTimer::singleShot(0, this, [this] { getAllJustEnded_ = false; });
     ShowStatus(QStringLiteral("Get All: 400 programs and the global settings received in %1 s")
                    .arg(Seconds(bulkClock_.elapsed())));
   });

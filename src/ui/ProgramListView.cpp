@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "library/ProgramRow.h"
 #include "ui/ProgramListModel.h"
 #include "ui/SoundsWindow.h"
@@ -51,6 +53,15 @@ void ProgramListView::setModel(QAbstractItemModel* model) {
   const auto unsorted = [this] { horizontalHeader()->setSortIndicatorShown(false); };
   connect(model, &QAbstractItemModel::modelReset, this, unsorted);
   connect(model, &QAbstractItemModel::rowsMoved, this, unsorted);
+}
+
+void ProgramListView::keyboardSearch(const QString& search) {
+  // The search runs down the current index's column: the name's, from the current row on.
+  if (model() != nullptr && currentIndex().column() != ColName) {
+    const int row = std::max(0, currentIndex().row());
+    selectionModel()->setCurrentIndex(model()->index(row, ColName), QItemSelectionModel::NoUpdate);
+  }
+  QTableView::keyboardSearch(search);
 }
 
 ProgramListModel* ProgramListView::ListModel() const { return qobject_cast<ProgramListModel*>(model()); }
