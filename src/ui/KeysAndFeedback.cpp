@@ -128,8 +128,10 @@ void TAStationForm::ConnectKeysAndFeedback() {
   connect(&transfers, &Transfers::setAllFinished, this, [this](bool completed) {
     if (completed) ShowStatus(QStringLiteral("Set All: 400 programs sent in %1 s").arg(Seconds(bulkClock_.elapsed())));
   });
-  connect(&session_.Midi(), &MidiService::outputLost, this,
-          [this](const QString& text) { ShowStatus(QStringLiteral("Output port lost: %1").arg(text)); });
+  // After the failed send's own report, which comes once the loss has been announced.
+  connect(&session_.Midi(), &MidiService::outputLost, this, [this](const QString& text) {
+    QTimer::singleShot(0, this, [this, text] { ShowStatus(QStringLiteral("Output port lost: %1").arg(text)); });
+  });
   connect(&session_.Midi(), &MidiService::portLost, this, &TAStationForm::ShowStatus);
 
   // Focus that comes to Close by itself (a dialog closed, the focused button was disabled, the

@@ -46,6 +46,7 @@ QPixmap Framed(QWidget& window) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ws::test::UseEditorLook();
+  SetEditorFlavour(kFlavourAStation);
   const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
   QTemporaryDir work;
   ui::UsePreferencesFile(work.filePath(QStringLiteral("shots.ini")));
@@ -68,12 +69,10 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitForWindowExposed(&f.form)) return 1;
   f.form.OpenFile(library);
   // An edit: the title gets its mark, row 107 is the editor's source and the buffer is edited.
-  f.List()->SelectRow(7);
-  QTest::keyClick(f.List(), Qt::Key_Return);
+  f.session.library().SetProgramBuffer(f.session.library().Slot(7), BufferChange::Replaced, 7);
   AStation edited = f.session.library().ProgramBuffer();
   edited.params[20] = static_cast<Byte>((edited.params[20] + 9) % 128);
   f.session.library().SetProgramBuffer(edited, BufferChange::Edited);
-  f.form.ProgramBufferToControls();
   f.List()->SelectRow(12);
   f.form.PopupMenu1()->findChild<QAction*>(QStringLiteral("Initialize1"))->trigger();
   Saved(Framed(f.form), dir, "unsaved-title");
