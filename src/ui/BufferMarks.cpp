@@ -10,6 +10,7 @@
 namespace ws::ui {
 
 void TAStationForm::UpdateBufferMarks() {
+  if (programList_ == nullptr) return;  // the list is made after the buffer's first signals are wired
   const Library& library = session_.library();
   const int slot = library.Origin().slot;
   programList_->SetEditorSource(slot);
