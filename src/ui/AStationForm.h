@@ -202,7 +202,6 @@ class TAStationForm : public QWidget {
   bool statusShowsTransfer_ = false;  // the status line shows the transfer state, not a report
   QElapsedTimer bulkClock_;           // since the running bulk transfer started
   BulkTransfer timedTransfer_ = BulkTransfer::None;
-  bool getAllJustEnded_ = false;  // the last pair's arrival, announced after the end, is not news
 };
 
 // The "Set All" question: "Warning", Yes and No.

@@ -102,16 +102,14 @@ void TAStationForm::ConnectKeysAndFeedback() {
   connect(w_.BtnLoadAll, &QWidget::customContextMenuRequested, this, &TAStationForm::ShowRecentFiles);
 
   // The status line: what arrived outside a bulk transfer, how a transfer ended, lost ports.
+  // Pairs come only for Get All and the verify; one arriving late must not hide how they ended.
   Dispatcher& dispatcher = session_.dispatcher();
   const auto single = [this](const QString& text) {
-    if (!TransferLocks() && !getAllJustEnded_) ShowStatus(text);
+    if (!TransferLocks()) ShowStatus(text);
   };
   connect(&dispatcher, &Dispatcher::currentSoundArrived, this, [single] { single(QStringLiteral("Current sound received")); });
   connect(&dispatcher, &Dispatcher::programArrived, this,
           [single](int slot) { single(QStringLiteral("Program %1 received").arg(ProgramOfSlot(slot))); });
-  connect(&dispatcher, &Dispatcher::pairArrived, this, [single](int slot) {
-    single(QStringLiteral("Programs %1 and %2 received").arg(ProgramOfSlot(slot)).arg(ProgramOfSlot(slot + 1)));
-  });
   connect(&dispatcher, &Dispatcher::globalsArrived, this, [single] { single(QStringLiteral("Global settings received")); });
   Transfers& transfers = session_.transfers();
   connect(&transfers, &Transfers::stateChanged, this, [this] {
@@ -120,8 +118,6 @@ void TAStationForm::ConnectKeysAndFeedback() {
     timedTransfer_ = running;
   });
   connect(&transfers, &Transfers::getAllFinished, this, [this] {
-    getAllJustEnded_ = true;
-    QTimer::singleShot(0, this, [this] { getAllJustEnded_ = false; });
     ShowStatus(QStringLiteral("Get All: 400 programs and the global settings received in %1 s")
                    .arg(Seconds(bulkClock_.elapsed())));
   });
