@@ -76,7 +76,7 @@ if [ -n "$wm" ]; then
   echo "saved $framed"
 fi
 
-for shots in ui_dialog_shots ui_list_shots ui_live_shots; do
+for shots in ui_dialog_shots ui_list_shots ui_live_shots ui_rowstate_shots ui_save_shots; do
   if [ -x "$build/tests/ui/$shots" ]; then
     "$build/tests/ui/$shots" "$(dirname "$out")"
   fi

@@ -6,7 +6,8 @@
 //  - the peak resident memory of the process that showed the main window;
 //  - the time of ProgramBufferToControls for a whole record;
 //  - the time of RebuildProgramList for 400 rows (alone, and with the list's repaint), and of a
-//    sort on a column (a header click), each the median of many.
+//    sort on a column (a header click), each the median of many;
+//  - the time to undo (or redo) a Load All and a Get All of 400 records, the list shown.
 //
 // Usage: ui_bench [runs]        (ui_bench --child empty|form is its own child process)
 
@@ -32,6 +33,7 @@
 #include "ui/CompactStyle.h"
 #include "ui/ProgramListModel.h"
 #include "ui/ProgramListView.h"
+#include "ui/UndoHistory.h"
 
 namespace {
 
@@ -202,5 +204,34 @@ int main(int argc, char** argv) {
   std::printf("RebuildProgramList, 400 rows:             %8.1f us (target < 2000)\n", rebuild);
   std::printf("  with the list's repaint:                %8.1f us\n", drawn);
   std::printf("sort on a column, 400 rows:               %8.1f us (target < 2000)\n", sort);
+
+  // Undo and redo of the steps that rewrite all 400 records, with the list shown: a Load All
+  // (one rewrite) and a Get All (400 slots written one by one, recorded at its end).
+  ws::ui::UndoHistory& history = window.History();
+  auto other = std::make_unique<ws::ProgramMemory>();
+  for (int slot = 0; slot < ws::kProgramCount; ++slot) {
+    (*other)[static_cast<std::size_t>(slot)] = VariedRecord(static_cast<unsigned>(slot + 1000));
+  }
+  const auto undoRedo = [&] {
+    const double undo = MedianMicroseconds(201, [&](int i) {
+      if (i % 2 == 0) {
+        history.Stack().undo();
+      } else {
+        history.Stack().redo();
+      }
+    });
+    history.Stack().redo();
+    return undo;
+  };
+  session.library().SetAllSlots(*other);
+  history.Record(QStringLiteral("Load All"), ws::ui::Rewrite::Whole);
+  const double loadAll = undoRedo();
+  for (int slot = 0; slot < ws::kProgramCount; ++slot) {
+    session.library().SetSlot(slot, VariedRecord(static_cast<unsigned>(slot + 2000)));
+  }
+  history.Record(QStringLiteral("Get All"), ws::ui::Rewrite::Whole);
+  const double getAll = undoRedo();
+  std::printf("undo or redo of a Load All, 400 records:  %8.1f us (target < 5000)\n", loadAll);
+  std::printf("undo or redo of a Get All, 400 records:   %8.1f us (target < 5000)\n", getAll);
   return 0;
 }

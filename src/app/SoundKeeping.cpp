@@ -6,6 +6,7 @@
 #include "sounds/SoundStore.h"
 #include "ui/AStationForm.h"
 #include "ui/SoundsWindow.h"
+#include "ui/UndoHistory.h"
 
 namespace ws::app {
 namespace {
@@ -60,7 +61,10 @@ void SoundKeeping::ShowSoundsWindow() {
     window_ = std::make_unique<ui::SoundsWindow>(store_);
     window_->setWindowTitle(QStringLiteral("Sounds"));
     connect(window_.get(), &ui::SoundsWindow::soundActivated, this, [this](const AStation& program) {
-      if (session_.transfers().Running() == BulkTransfer::None) session_.library().SetProgramBuffer(program);
+      if (session_.transfers().Running() != BulkTransfer::None) return;
+      session_.library().SetProgramBuffer(program);
+      // Undoable like every other overwrite of the editor's program.
+      form_.History().Record(QStringLiteral("Edit sound %1").arg(QString::fromStdString(ProgramName(program))));
     });
     connect(&session_.library(), &Library::slotsReset, this, [this] {
       if (window_ && window_->isVisible()) window_->ShowDuplicates(session_.library().Slots());

@@ -20,6 +20,7 @@
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
 #include "ui/DeviceLists.h"
+#include "ui/Recovery.h"
 
 namespace ws::app {
 
@@ -181,8 +182,10 @@ int RunWaystation(int argc, char** argv) {
     QObject::connect(&form, &ui::TAStationForm::aboutRequested, &form,
                      [&form, version] { ShowAboutBox(EditorFlavour(), version, &form); });
     form.show();
-    if (!options.file.isEmpty()) form.OpenFile(options.file);
     if (splash != nullptr) splash->close();
+    // What a run that ended without Close left is offered before anything else changes PC memory.
+    ui::KeepRecovery(form, ui::DefaultRecoveryFolder());
+    if (!options.file.isEmpty()) form.OpenFile(options.file);
     QApplication::exec();
   } catch (const std::exception& e) {
     ShowException(QString::fromLocal8Bit(e.what()));

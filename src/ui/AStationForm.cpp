@@ -66,6 +66,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   ConnectHistory();
   connect(&library, &Library::bufferChanged, this, [this](BufferChange change) {
     if (change == BufferChange::Replaced) ProgramBufferToControls();
+    UpdateBufferMarks();
   });
   connect(&library, &Library::globalsChanged, this, &TAStationForm::GlobalsToControls);
   for (QWidget* control : w_.globals.controls) {
@@ -79,9 +80,6 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(&transfers, &Transfers::errorOccurred, this, &TAStationForm::ShowError);
   connect(&transfers, &Transfers::getAllStalled, this, &TAStationForm::ShowGetAllStall);
   connect(&transfers, &Transfers::stateChanged, this, &TAStationForm::UpdateMidiControls);
-  connect(&transfers, &Transfers::getAllFinished, this, [this] {
-    ShowStatus(QStringLiteral("Get All: 400 programs and the global settings received."));
-  });
   singleWrite_ = new SingleWrite(session_, this);
   connect(singleWrite_, &SingleWrite::failed, this, &TAStationForm::ShowError);
   connect(singleWrite_, &SingleWrite::written, this, [this](int number, bool kept) {
@@ -90,19 +88,9 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   });
   setAllRun_ = new SetAllRun(session_, this);
   connect(setAllRun_, &SetAllRun::stopped, this, &TAStationForm::ShowError);
-  // The backup of the synthesizer's programs before a Set All stays named in its reports.
-  const auto withBackup = [this](const QString& text) {
-    if (setAllRun_->BackupFile().empty()) return text;
-    return QStringLiteral("%1%2 The synthesizer's programs from before are in %3")
-        .arg(text, text.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."),
-             QString::fromStdString(setAllRun_->BackupFile().string()));
-  };
-  connect(&transfers, &Transfers::setAllFinished, this, [this, withBackup](bool completed) {
-    if (completed) ShowStatus(withBackup(QStringLiteral("Set All: 400 programs sent.")));
-  });
-  connect(&transfers, &Transfers::verifyFinished, this, [this, withBackup](bool matches, const QString& report) {
+  connect(&transfers, &Transfers::verifyFinished, this, [this](bool matches, const QString& report) {
     if (matches) {
-      ShowStatus(withBackup(report));
+      ShowStatus(WithBackupNote(report));
     } else {
       ShowError(report);
     }
@@ -111,10 +99,12 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(&session_, &Session::midiControlsChanged, this, &TAStationForm::UpdateMidiControls);
   ConnectLibrarian();
   ConnectLive();
+  ConnectKeysAndFeedback();
 
   ProgramBufferToControls();
   GlobalsToControls();
   UpdateMidiControls();
+  UpdateBufferMarks();
 }
 
 TAStationForm::~TAStationForm() {
@@ -227,11 +217,18 @@ void TAStationForm::ShowRefusal(const Status& status) {
   if (!status) ShowError(QString::fromStdString(status.error));
 }
 
+void TAStationForm::ReportSent(const Status& status, const QString& sent) {
+  ShowRefusal(status);
+  // A port lost while the message left has reported that instead.
+  if (status && session_.Midi().IsOutputOpen()) ShowStatus(sent);
+}
+
 void TAStationForm::BtnConnectClick() {
   const QString failures = session_.Connect(deviceLists_->ChosenInput(), deviceLists_->ChosenOutput());
   deviceLists_->RememberConnection();
   // The enabled buttons show what opened; the reason for a port that did not stays at hand.
-  w_.BtnConnect->setToolTip(failures);
+  const QString what = QStringLiteral("Opens the chosen MIDI input and output");
+  w_.BtnConnect->setToolTip(failures.isEmpty() ? what : what + QLatin1Char('\n') + failures);
   UpdateMidiControls();
 }
 
@@ -256,7 +253,8 @@ void TAStationForm::BtnGetAllClick() {
 
 void TAStationForm::BtnSetCurrSoundClick() {
   ControlsToProgramBuffer();
-  ShowRefusal(session_.transfers().SendCurrentSound(session_.library().ProgramBuffer()));
+  const Status s = session_.transfers().SendCurrentSound(session_.library().ProgramBuffer());
+  ReportSent(s, QStringLiteral("Current sound sent"));
 }
 
 void TAStationForm::BtnSetProgNrClick() {
@@ -266,7 +264,8 @@ void TAStationForm::BtnSetProgNrClick() {
 
 void TAStationForm::BtnSetGlobalsClick() {
   ControlsToGlobals();
-  ShowRefusal(session_.transfers().SendGlobals(session_.library().Globals()));
+  const Status s = session_.transfers().SendGlobals(session_.library().Globals());
+  ReportSent(s, QStringLiteral("Global settings sent"));
 }
 
 void TAStationForm::BtnCancelTransferClick() { session_.transfers().Cancel(); }
@@ -321,7 +320,16 @@ void TAStationForm::BtnTestClick(int button) {
   session_.transfers().PlayTestNotes(button, channel->currentIndex());
 }
 
+QString TAStationForm::WithBackupNote(const QString& text) const {
+  // The backup of the synthesizer's programs before a Set All stays named in its reports.
+  if (setAllRun_->BackupFile().empty()) return text;
+  return QStringLiteral("%1%2 The synthesizer's programs from before are in %3")
+      .arg(text, text.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."),
+           QString::fromStdString(setAllRun_->BackupFile().string()));
+}
+
 void TAStationForm::ShowError(const QString& text) {
+  ShowStatus(text.section(QLatin1Char('\n'), 0, 0));
   // Window-modal but not blocking: a running transfer and the repaint go on behind it.
   auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("ErrorBox"));
@@ -371,6 +379,7 @@ void TAStationForm::closeEvent(QCloseEvent* event) {
   }
   session_.Disconnect();
   event->accept();
+  emit closed();
 }
 
 }  // namespace ws::ui

@@ -8,6 +8,7 @@
 // The program list shows PC memory; its row commands, the "Main" drop, "Update Sorting" and the
 // file commands are in LibrarianCommands.cpp.
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "library/Library.h"
+#include "midi/Transfers.h"
 #include "ui/FormLayout.h"
 
 class QDropEvent;
@@ -83,6 +85,10 @@ class TAStationForm : public QWidget {
   const std::filesystem::path& LibraryFile() const { return libraryFile_; }
   // PC memory and the globals now match the library file at `path` (none: empty).
   void MarkSaved(const std::filesystem::path& path);
+  // Work found after an unclean exit: PC memory, the globals and the Program Buffer as they were,
+  // one undo step; unsaved against `libraryFile` as it is on disk now (Recovery.cpp).
+  void RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,
+                   const BufferOrigin& origin, const std::filesystem::path& libraryFile);
 
  signals:
   // FormActivate ran: the list was rebuilt.
@@ -91,6 +97,8 @@ class TAStationForm : public QWidget {
   void soundsRequested();
   // Programs came in from a file or the Sounds window, or were saved: for the sound database.
   void programsEntered(const QList<int>& slots, const QString& source);
+  // The window was closed through Close: nothing is left to recover.
+  void closed();
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -171,7 +179,10 @@ class TAStationForm : public QWidget {
 
   void FillMidiDeviceLists();
   void ShowError(const QString& text);
+  // `text` with the backup file named when a Set All kept one.
+  QString WithBackupNote(const QString& text) const;
   void ShowRefusal(const Status& status);
+  void ReportSent(const Status& status, const QString& sent);
   void ShowGetAllStall(const QString& text);
   // True while Get All or Set All runs: commands that send or change programs wait.
   bool TransferLocks() const;
@@ -185,6 +196,14 @@ class TAStationForm : public QWidget {
   bool SaveLibraryTo(const std::filesystem::path& path);
   void UpdateTitle();
   void ShowFileRefusal(const QString& command, const QString& consequence, const std::string& reason);
+
+  // The source row in the list and the "edited" mark in the Program Buffer's title.
+  void UpdateBufferMarks();
+  // Ctrl+Shift+O/S, the buttons' tips, recent files, the status line's reports (KeysAndFeedback.cpp).
+  void ConnectKeysAndFeedback();
+  void RememberRecentFile(const std::filesystem::path& path);
+  void ShowRecentFiles(QPoint at);
+  void LoadRecentFile(const QString& file);
 
   Session& session_;
   FormWidgets w_;
@@ -209,6 +228,8 @@ class TAStationForm : public QWidget {
   bool shown_ = false;
   bool showingGlobals_ = false;  // GlobalsToControls runs: the edits it makes are not the user's
   bool statusShowsTransfer_ = false;  // the status line shows the transfer state, not a report
+  QElapsedTimer bulkClock_;           // since the running bulk transfer started
+  BulkTransfer timedTransfer_ = BulkTransfer::None;
 };
 
 // The "Set All" question: "Warning", Yes and No, and the remembered choices to back up first
@@ -222,6 +243,9 @@ inline constexpr const char* kUpdateSortingQuestion =
     "You are going to move sound PROGRAMS into different PC memory locations.\n"
     "Are you sure you want to proceed?";
 std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent);
+
+// The library files last loaded or saved, the latest first (at most 8).
+QStringList RecentLibraryFiles();
 
 // "Save changes to NAME?": Save, Discard and Cancel, Save preselected.
 std::unique_ptr<QMessageBox> SaveChangesQuestion(const QString& name, QWidget* parent);

@@ -354,6 +354,7 @@ void TAStationForm::LoadSingleInto(int slot, const std::filesystem::path& path, 
   if (sysex) session_.library().SetProgramBuffer(loaded);
   emit programsEntered({slot}, QFile::decodeName(QByteArray::fromStdString(path.string())));
   history_->Record(Into("Load Single into", slot));
+  ShowStatus(QStringLiteral("Loaded %1 into %2").arg(FileName(path)).arg(ProgramOfSlot(slot)));
 }
 
 void TAStationForm::BtnSaveSingleClick() {
@@ -369,6 +370,7 @@ void TAStationForm::BtnSaveSingleClick() {
     ShowFileRefusal(QStringLiteral("Save Single"), kNothingWritten, s.error);
     return;
   }
+  ShowStatus(QStringLiteral("Saved %1").arg(FileName(chosen->path)));
   emit programsEntered({slot}, QFile::decodeName(QByteArray::fromStdString(chosen->path.string())));
 }
 
@@ -391,6 +393,7 @@ void TAStationForm::LoadAllFrom(const std::filesystem::path& path) {
   emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(path.string())));
   history_->Record(QStringLiteral("Load All %1").arg(FileName(path)), Rewrite::Whole);
   MarkSaved(path);
+  ShowStatus(QStringLiteral("Loaded %1").arg(FileName(path)));
 }
 
 void TAStationForm::BtnSaveAllClick() {
@@ -406,12 +409,14 @@ bool TAStationForm::SaveLibraryTo(const std::filesystem::path& path) {
     return false;
   }
   MarkSaved(path);
+  ShowStatus(QStringLiteral("Saved %1").arg(FileName(path)));
   emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(path.string())));
   return true;
 }
 
 void TAStationForm::MarkSaved(const std::filesystem::path& path) {
   libraryFile_ = path;
+  if (!path.empty()) RememberRecentFile(path);
   *savedMemory_ = session_.library().Slots();
   savedGlobals_ = session_.library().Globals();
   UpdateTitle();
@@ -505,7 +510,11 @@ void TAStationForm::BtnExportSysExClick() {
   const auto chosen = ChooseFile(Dialog(FileCommand::ExportSysEx));
   if (!chosen) return;
   const Status s = ExportSysExBankFile(chosen->path, session_.library().Slots(), session_.Flavour());
-  if (!s) ShowFileRefusal(QStringLiteral("Export SysEx"), kNothingWritten, s.error);
+  if (!s) {
+    ShowFileRefusal(QStringLiteral("Export SysEx"), kNothingWritten, s.error);
+    return;
+  }
+  ShowStatus(QStringLiteral("Exported %1").arg(FileName(chosen->path)));
 }
 
 void TAStationForm::OpenFile(const QString& file) {

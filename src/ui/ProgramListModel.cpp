@@ -1,6 +1,7 @@
 #include "ui/ProgramListModel.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QMimeData>
 
 #include "library/ProgramRow.h"
@@ -42,12 +43,33 @@ int ProgramListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  // The mark goes before the name: the number column is too narrow to share.
-  if (states_ && index.column() == ColName && (role == Qt::DecorationRole || role == Qt::ToolTipRole)) {
-    return SlotStateData(states_->State(SlotAt(index.row())), role);
+  const int slot = order_[At(index.row())];
+  // The state mark goes before the name: the number column is too narrow to share.
+  const bool stateCell = states_ && index.column() == ColName;
+  switch (role) {
+    case Qt::DisplayRole: return texts_[At(slot)][At(index.column())];
+    case kEditorSourceRole: return slot == editorSource_;
+    case Qt::FontRole:
+      if (slot != editorSource_) return {};
+      {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+      }
+    case Qt::DecorationRole:
+      return stateCell ? SlotStateData(states_->State(slot), role) : QVariant();
+    case Qt::ToolTipRole: {
+      QStringList lines;
+      if (stateCell) {
+        const QString state = SlotStateData(states_->State(slot), role).toString();
+        if (!state.isEmpty()) lines << state;
+      }
+      if (slot == editorSource_) lines << QStringLiteral("The Program Buffer's program came from here");
+      if (lines.isEmpty()) return {};
+      return lines.join(QLatin1Char('\n'));
+    }
+    default: return {};
   }
-  if (role != Qt::DisplayRole) return {};
-  return texts_[At(order_[At(index.row())])][At(index.column())];
 }
 
 QVariant ProgramListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -125,6 +147,18 @@ void ProgramListModel::UpdateSlot(int slot) {
 void ProgramListModel::UpdateAllSlots() {
   for (int slot = 0; slot < kProgramCount; ++slot) ComputeTexts(slot);
   emit dataChanged(index(0, 0), index(kProgramCount - 1, kColumns - 1), {Qt::DisplayRole});
+}
+
+void ProgramListModel::SetEditorSource(int slot) {
+  if (slot < 0 || slot >= kProgramCount) slot = -1;
+  if (slot == editorSource_) return;
+  const int before = editorSource_;
+  editorSource_ = slot;
+  for (const int changed : {before, slot}) {
+    if (changed < 0) continue;
+    const int row = RowOfSlot(changed);
+    emit dataChanged(index(row, 0), index(row, kColumns - 1), {Qt::FontRole, Qt::ToolTipRole, kEditorSourceRole});
+  }
 }
 
 void ProgramListModel::ClickColumn(int column) {

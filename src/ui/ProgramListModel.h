@@ -17,6 +17,8 @@ namespace ws {
 class SlotStates;
 
 inline constexpr const char* kProgramRowMimeType = "application/x-waystation-program-row";
+// True on the row of the slot the editor's program was brought in from.
+inline constexpr int kEditorSourceRole = Qt::UserRole + 1;
 
 class ProgramListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -44,6 +46,9 @@ class ProgramListModel : public QAbstractTableModel {
   void UpdateSlot(int slot);
   // Every row's texts, the order kept (after many slots changed at once).
   void UpdateAllSlots();
+  // The slot the editor's program came from (-1: none): its row is bold.
+  void SetEditorSource(int slot);
+  int EditorSource() const { return editorSource_; }
   // A click on a column header: sorts by the header rule (see SortState).
   void ClickColumn(int column);
   const SortState& Sort() const { return sort_; }
@@ -68,6 +73,7 @@ class ProgramListModel : public QAbstractTableModel {
   RowOrder order_ = SlotOrder();
   std::array<int, kProgramCount> rowOfSlot_ = SlotOrder();
   SortState sort_;
+  int editorSource_ = -1;
   std::vector<std::array<QString, 8>> texts_;  // by slot
 };
 

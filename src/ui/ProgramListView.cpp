@@ -55,6 +55,15 @@ void ProgramListView::setModel(QAbstractItemModel* model) {
   connect(model, &QAbstractItemModel::rowsMoved, this, unsorted);
 }
 
+void ProgramListView::keyboardSearch(const QString& search) {
+  // The search runs down the current index's column: the name's, from the current row on.
+  if (model() != nullptr && currentIndex().column() != ColName) {
+    const int row = std::max(0, currentIndex().row());
+    selectionModel()->setCurrentIndex(model()->index(row, ColName), QItemSelectionModel::NoUpdate);
+  }
+  QTableView::keyboardSearch(search);
+}
+
 ProgramListModel* ProgramListView::ListModel() const { return qobject_cast<ProgramListModel*>(model()); }
 
 int ProgramListView::SelectedRow() const {

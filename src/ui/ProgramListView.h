@@ -32,6 +32,8 @@ class ProgramListView : public QTableView {
   void SelectRow(int row);   // selects it and scrolls it into view
   // The row a drop at this viewport point lands before; -1 below the last row.
   int DropTargetAt(QPoint viewportPosition) const;
+  // Typing selects the next row whose name starts with what was typed, whatever column is current.
+  void keyboardSearch(const QString& search) override;
 
  signals:
   // A sound from the Sounds window was dropped on the row of this slot.

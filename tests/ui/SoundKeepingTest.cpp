@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "sounds/SoundStore.h"
 #include "ui/ProgramListView.h"
 #include "ui/SoundsWindow.h"
+#include "ui/UndoHistory.h"
 
 using namespace ws;
 using ws::test::FormFixture;
@@ -91,7 +93,14 @@ class SoundKeepingTest : public QObject {
           return nullptr;
         }());
     QVERIFY(window != nullptr);
+    const AStation editorBefore = f->session.library().ProgramBuffer();
     emit window->soundActivated(sound);
+    QCOMPARE(f->session.library().ProgramBuffer(), sound);
+    // Bringing a sound into the editor is one undo step, named after the sound.
+    QCOMPARE(f->form.History().Stack().undoText(), QStringLiteral("Edit sound From the database"));
+    f->form.History().Stack().undo();
+    QCOMPARE(f->session.library().ProgramBuffer(), editorBefore);
+    f->form.History().Stack().redo();
     QCOMPARE(f->session.library().ProgramBuffer(), sound);
 
     auto* list = f->Find<ui::ProgramListView>("lvPrograms");

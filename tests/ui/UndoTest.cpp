@@ -295,7 +295,7 @@ class UndoTest : public QObject {
     QVERIFY(!f->form.HasUnsavedWork());
     Key(Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!f->form.isVisible());
-    QCOMPARE(f->Find<QPushButton>("BtnLoadAll")->toolTip(), QStringLiteral("Loads a library file into PC memory (Ctrl+O)"));
+    QCOMPARE(f->Find<QPushButton>("BtnLoadAll")->toolTip(), QStringLiteral("Loads a library file into PC memory (Ctrl+O); right-click for recent files"));
   }
 };
 

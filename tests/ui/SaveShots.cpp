@@ -1,0 +1,102 @@
+// Pictures of unsaved work and its feedback, for the screenshot script: the window with a library
+// file and the unsaved mark in its title (with the window manager's frame when there is one), the
+// save question, the recovery offer, and the status line after a Get All.
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+#include "ListFixture.h"
+#include "files/ProgramFiles.h"
+#include "midi/EmulatedSynth.h"
+#include "ui/Preferences.h"
+#include "ui/Recovery.h"
+
+using namespace ws;
+
+namespace {
+
+void Saved(const QPixmap& picture, const QDir& dir, const char* name) {
+  const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+  picture.save(path);
+  std::printf("saved %s\n", qPrintable(path));
+}
+
+// The window with its frame where a window manager draws one (the screen's pixels), else the window.
+QPixmap Framed(QWidget& window) {
+  QTest::qWait(300);
+  const QRect frame = window.frameGeometry();
+  if (QGuiApplication::platformName() == QStringLiteral("xcb") && frame != window.geometry()) {
+    return window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+  }
+  return window.grab();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  ws::test::UseEditorLook();
+  SetEditorFlavour(kFlavourAStation);
+  const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+  QTemporaryDir work;
+  ui::UsePreferencesFile(work.filePath(QStringLiteral("shots.ini")));
+
+  ws::test::ListFixture f;
+  f.session.SetFlavour(kFlavourAStation);
+  TransferTimings fast;
+  fast.getAllPause = std::chrono::milliseconds(2);
+  f.session.transfers().SetTimings(fast);
+  f.session.Connect(kEmulatedAStationPort, kEmulatedAStationPort);
+  for (int slot = 0; slot < kProgramCount; ++slot) f.session.library().SetSlot(slot, ws::test::Numbered(slot + 100));
+  const QString library = work.filePath(QStringLiteral("Live set.asa"));
+  if (!SaveLibraryFile(QFile::encodeName(library).toStdString(), f.session.library().Globals(),
+                       f.session.library().Slots())) {
+    return 1;
+  }
+  f.form.MarkSaved({});
+  f.form.move(20, 20);
+  f.form.show();
+  if (!QTest::qWaitForWindowExposed(&f.form)) return 1;
+  f.form.OpenFile(library);
+  // An edit: the title gets its mark, row 107 is the editor's source and the buffer is edited.
+  f.session.library().SetProgramBuffer(f.session.library().Slot(7), BufferChange::Replaced, 7);
+  AStation edited = f.session.library().ProgramBuffer();
+  edited.params[20] = static_cast<Byte>((edited.params[20] + 9) % 128);
+  f.session.library().SetProgramBuffer(edited, BufferChange::Edited);
+  f.List()->SelectRow(12);
+  f.form.PopupMenu1()->findChild<QAction*>(QStringLiteral("Initialize1"))->trigger();
+  Saved(Framed(f.form), dir, "unsaved-title");
+
+  auto question = ui::SaveChangesQuestion(QStringLiteral("Live set.asa"), &f.form);
+  question->show();
+  QTest::qWait(200);
+  Saved(question->grab(), dir, "save-changes-question");
+  question->hide();
+
+  ui::RecoveredWork leftover;
+  leftover.time = QDateTime::currentDateTime().addSecs(-120);
+  leftover.libraryFile = "/home/me/Sounds/Live set.asa";
+  auto offer = ui::RecoveryQuestion(leftover, &f.form);
+  offer->show();
+  QTest::qWait(200);
+  Saved(offer->grab(), dir, "recovery-offer");
+  offer->hide();
+
+  f.form.MarkSaved({});  // no question before the Get All
+  QSignalSpy finished(&f.session.transfers(), &Transfers::getAllFinished);
+  QTest::mouseClick(f.Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
+  finished.wait(30000);
+  QTest::qWait(200);
+  Saved(Framed(f.form), dir, "status-after-get-all");
+  return 0;
+}
