@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include "midi/EmulatedSynth.h"
 #include "model/Flavour.h"
 #include "ui/Preferences.h"
+#include "ui/SetAllBackup.h"
 
 using namespace ws;
 using ws::test::ListFixture;
@@ -144,10 +146,14 @@ class KeysTest : public QObject {
  private slots:
   void initTestCase() {
     ws::test::UseEditorLook();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     ui::UsePreferencesFile(dir.path() + QStringLiteral("/keys.ini"));
   }
   void init() {
     ui::Preferences().clear();
+    // A plain Set All: the backup and the verify have suites of their own.
+    ui::Preferences().setValue(QString::fromLatin1(ui::kBackupBeforeSetAllKey), false);
+    ui::Preferences().setValue(QString::fromLatin1(ui::kVerifyAfterSetAllKey), false);
     f = std::make_unique<ListFixture>();
     f->session.SetFlavour(kFlavourAStation);
     TransferTimings fast;
