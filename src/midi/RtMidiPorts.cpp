@@ -44,6 +44,9 @@ namespace {
 constexpr const char* kClientName = "Waystation";
 // ALSA's sequencer delivers within its scheduling tick; a bound, not a measurement.
 constexpr std::chrono::microseconds kAlsaDeliveryJitter{2000};
+// A JACK server's cycle itself starts late now and then (a server without realtime priority on
+// a busy machine): slack on top of its period.
+constexpr std::chrono::microseconds kJackCycleSlack{3000};
 // A JACK server whose period cannot be read: 1024 frames at 44.1 kHz, a long period.
 constexpr std::chrono::microseconds kUnknownJackPeriod{23220};
 constexpr auto kSendLimit = std::chrono::seconds(1);
@@ -420,9 +423,10 @@ class RtOutPort : public MidiOutPort {
   }
 
   std::chrono::nanoseconds ByteTime() const override { return kCableByteTime; }
-  // JACK hands a message on at the start of a period, so it may arrive up to one period late.
+  // JACK hands a message on at the start of a period, so it may arrive up to one period (and a
+  // late cycle) after it was written.
   std::chrono::microseconds DeliveryJitter() const override {
-    if (jack_) return watch_ ? watch_->JackPeriod() : kUnknownJackPeriod;
+    if (jack_) return (watch_ ? watch_->JackPeriod() : kUnknownJackPeriod) + kJackCycleSlack;
     return kAlsaDeliveryJitter;
   }
 
