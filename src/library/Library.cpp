@@ -40,6 +40,12 @@ void Library::RestoreProgramBuffer(const AStation& record, const BufferOrigin& o
   emit bufferChanged(BufferChange::Replaced);
 }
 
+void Library::MoveOrigin(int slot) {
+  if (!IsValidSlot(slot) || origin_.slot == slot) return;
+  origin_.slot = slot;
+  emit originMoved();
+}
+
 bool Library::BufferEdited() const { return !(buffer_ == origin_.program); }
 
 void Library::SetGlobals(const GlobalsRecord& globals) {

@@ -49,6 +49,8 @@ class Library : public QObject {
   // Puts back a buffer and its origin as they were (undo, redo); announced as a replacement.
   void RestoreProgramBuffer(const AStation& record, const BufferOrigin& origin);
   const BufferOrigin& Origin() const { return origin_; }
+  // The origin's program now lives in `slot` (PC memory was reordered).
+  void MoveOrigin(int slot);
   // The buffer differs from the program as it was brought in.
   bool BufferEdited() const;
 
@@ -62,6 +64,7 @@ class Library : public QObject {
   void slotChanged(int slot);
   void slotsReset();
   void bufferChanged(ws::BufferChange change);
+  void originMoved();
   void globalsChanged();
 
  private:

@@ -68,6 +68,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
     if (change == BufferChange::Replaced) ProgramBufferToControls();
     UpdateBufferMarks();
   });
+  connect(&library, &Library::originMoved, this, &TAStationForm::UpdateBufferMarks);
   connect(&library, &Library::globalsChanged, this, &TAStationForm::GlobalsToControls);
   for (QWidget* control : w_.globals.controls) {
     WatchEdits(control, this, [this] {

@@ -250,9 +250,14 @@ void TAStationForm::BitBtnCopyBuffClick() {
 
 void TAStationForm::BtnUpdateSortingClick() {
   if (TransferLocks() || UpdateSortingQuestion(this)->exec() != QMessageBox::Yes) return;
-  ProgramMemory memory = session_.library().Slots();
-  ApplyRowOrder(memory, programList_->Order());
-  session_.library().SetAllSlots(memory);
+  Library& library = session_.library();
+  ProgramMemory memory = library.Slots();
+  const RowOrder order = programList_->Order();
+  ApplyRowOrder(memory, order);
+  library.SetAllSlots(memory);
+  // The editor's program came from a slot: its mark follows the program to its new number.
+  const auto source = std::find(order.begin(), order.end(), library.Origin().slot);
+  if (source != order.end()) library.MoveOrigin(static_cast<int>(source - order.begin()));
   history_->Record(QStringLiteral("Update Sorting"), Rewrite::Whole);
 }
 

@@ -183,6 +183,25 @@ class UndoTest : public QObject {
     }
   }
 
+  // The editor's program came from slot 20 and Update Sorting moves it to slot 5: the origin and
+  // the list's mark follow it, and Undo puts them back.
+  void editorSourceFollowsUpdateSorting() {
+    Library& library = f->session.library();
+    library.SetProgramBuffer(library.Slot(20), BufferChange::Replaced, 20);
+    f->form.History().Record(QStringLiteral("Edit program 120"));
+    const auto data = f->RowData(20);
+    QVERIFY(ws::test::Drop(f->List()->viewport(), f->RowPoint(5), data.get()));
+    ws::test::Answer(QMessageBox::Yes);
+    QTest::mouseClick(f->Find<QPushButton>("BtnUpdateSorting"), Qt::LeftButton);
+    QCOMPARE(library.Origin().slot, 5);
+    QVERIFY(library.Slot(5) == library.Origin().program);
+    QVERIFY(f->Model().index(f->Model().RowOfSlot(5), ColName).data(kEditorSourceRole).toBool());
+    QVERIFY(!f->Model().index(f->Model().RowOfSlot(20), ColName).data(kEditorSourceRole).toBool());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(library.Origin().slot, 20);
+    QVERIFY(f->Model().index(f->Model().RowOfSlot(20), ColName).data(kEditorSourceRole).toBool());
+  }
+
   // A drag on a value box writes the Program Buffer at every step and is one step in the history;
   // undoing it shows the old value in the box again.
   void dragIsOneStep() {
