@@ -12,4 +12,15 @@ namespace ws::app {
 // `patience`; false otherwise.
 bool DisplayStaysAway(int argc, char** argv, std::chrono::milliseconds patience);
 
+// While it lives, a refused display connection during the application's construction (the
+// platform plugin reports it and then aborts) starts the program again from the top, at most
+// three times, with the arguments it was given; after that the abort goes ahead.
+class RestartOnRefusedDisplay {
+ public:
+  RestartOnRefusedDisplay(int argc, char** argv);
+  ~RestartOnRefusedDisplay();
+  RestartOnRefusedDisplay(const RestartOnRefusedDisplay&) = delete;
+  RestartOnRefusedDisplay& operator=(const RestartOnRefusedDisplay&) = delete;
+};
+
 }  // namespace ws::app

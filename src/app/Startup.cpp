@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "app/AboutBox.h"
 #include "app/DisplayWait.h"
@@ -152,7 +153,9 @@ int RunWaystation(int argc, char** argv) {
     std::fprintf(stderr, "waystation: the X display %s accepts no connection\n", qgetenv("DISPLAY").constData());
     return 1;
   }
+  std::optional<RestartOnRefusedDisplay> restart(std::in_place, argc, argv);
   WaystationApplication application(argc, argv);
+  restart.reset();
   QApplication::setApplicationName(QStringLiteral("Waystation"));
   SetDesktopIdentity();
   QApplication::setStyle(new ui::CompactStyle);
