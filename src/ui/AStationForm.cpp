@@ -113,6 +113,8 @@ TAStationForm::~TAStationForm() {
   session_.dispatcher().SetSelectedSlotProvider({});
   // The history goes with the window's children; its last signals must not reach the buttons.
   disconnect(&history_->Stack(), nullptr, this, nullptr);
+  // Focus moves while the children go; the window is no window any more by then.
+  disconnect(focusWatch_);
 }
 
 void TAStationForm::paintEvent(QPaintEvent* event) {

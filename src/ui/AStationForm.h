@@ -230,6 +230,7 @@ class TAStationForm : public QWidget {
   bool statusShowsTransfer_ = false;  // the status line shows the transfer state, not a report
   QElapsedTimer bulkClock_;           // since the running bulk transfer started
   BulkTransfer timedTransfer_ = BulkTransfer::None;
+  QMetaObject::Connection focusWatch_;  // keeps focus off Close
 };
 
 // The "Set All" question: "Warning", Yes and No, and the remembered choices to back up first

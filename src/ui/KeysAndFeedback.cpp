@@ -132,7 +132,7 @@ void TAStationForm::ConnectKeysAndFeedback() {
 
   // Focus that comes to Close by itself (a dialog closed, the focused button was disabled, the
   // window came back) goes to the list, so a stray Space or Enter cannot quit.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
     if (now != w_.BitBtn1) return;
     if (old == nullptr || !old->isEnabled() || old->window() != this) w_.lvPrograms->setFocus(Qt::OtherFocusReason);
   });
