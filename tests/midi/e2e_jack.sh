@@ -15,16 +15,7 @@ work=$(mktemp -d)
 # registry of at most 8 server names in shared memory and reclaims an entry only for a new
 # server of the same name, so a name per run would fill it after a few killed servers.
 export JACK_DEFAULT_SERVER="waystation-e2e"
-export JACK_NO_AUDIO_RESERVATION=1
-
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null && kill -CONT "${pids[i]}" 2>/dev/null; done
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/../support/jack.sh"
 
 passed=0
 failed=0
@@ -40,31 +31,9 @@ check() {
   fi
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < end)) || return 1
-    sleep 0.1
-  done
-}
-jack_has_ports() { [ "$(jack_lsp | grep -c "$1")" -ge 2 ]; }
-
 # The server waits for every client in each cycle (--sync), so a client the busy machine
 # schedules late delays the cycle instead of losing its events.
-start_jack() {
-  jackd --no-realtime --sync -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >>"$work/jackd.log" 2>&1 &
-  jackd_pid=$!
-  pids+=("$jackd_pid")
-  if ! wait_for 20 jack_lsp; then
-    echo "jackd did not start:"
-    cat "$work/jackd.log"
-    exit 1
-  fi
-}
-start_jack
+start_jack 512 --sync
 
 "$sim" --port-name "WS Sim" --memory "$work/synth.asa" >"$work/sim.log" 2>&1 &
 sim_pid=$!
@@ -222,7 +191,7 @@ fi
 
 # A frozen server, on a new server and synthesizer: Get All ends within its --timeout and a
 # second, closing its ports regardless.
-start_jack
+start_jack 512 --sync
 "$sim" --port-name "WS Sim" >"$work/sim2.log" 2>&1 &
 pids+=($!)
 wait_for 20 jack_has_ports "WS Sim" || { echo "waystation-sim did not start again"; cat "$work/sim2.log"; exit 1; }

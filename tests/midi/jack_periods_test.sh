@@ -11,26 +11,8 @@ sim=$2
 python=/usr/bin/python3
 periods=(${PERIODS:-64 256 1024})
 work=$(mktemp -d)
-export JACK_NO_AUDIO_RESERVATION=1
+source "$(dirname "$0")/../support/jack.sh"
 
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < end)) || return 1
-    sleep 0.1
-  done
-}
 # Fixed server names: JACK reclaims a registry entry only for a server of the same name.
 server() { echo "waystation-period-$1"; }
 sim_ready() { [ "$(JACK_DEFAULT_SERVER=$(server "$1") jack_lsp | grep -c "WS Sim")" -ge 2 ]; }
