@@ -7,17 +7,9 @@ set -uo pipefail
 cli=$1
 sim=$2
 work=$(mktemp -d)
-export JACK_DEFAULT_SERVER=waystation-bench JACK_NO_AUDIO_RESERVATION=1
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-jackd --no-realtime --sync -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+export JACK_DEFAULT_SERVER=waystation-bench
+source "$(dirname "$0")/../../tests/support/jack.sh"
+start_jack 256 --sync
 "$cli" get-all -o "$work/synth.asa" --emulated 2>/dev/null
 python3 - "$work/synth.asa" "$work/sent.asa" <<'PY'
 import sys
@@ -27,7 +19,7 @@ open(sys.argv[2], "wb").write(b[:512] + b"".join(records[7:] + records[:7]))
 PY
 "$sim" --port-name "WS Bench" --cable-speed --store-time 80 --memory "$work/stored.asa" >"$work/sim.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 200); do [ "$(jack_lsp | grep -c "WS Bench")" -ge 2 ] && break; sleep 0.1; done
+wait_for 20 jack_has_ports "WS Bench" || { echo "waystation-sim did not start"; cat "$work/sim.log"; exit 1; }
 start=$EPOCHREALTIME
 "$cli" set-all "$work/sent.asa" --yes --in "WS Bench" --out "WS Bench" 2>"$work/set-all.err" || { cat "$work/set-all.err"; exit 1; }
 took=$(python3 -c "print($EPOCHREALTIME - $start)")

@@ -17,6 +17,13 @@ void EmulatedSynth::SetVanishAfter(int messages) {
   vanished_ = false;
 }
 
+std::optional<MidiTime> EmulatedSynth::ArrivalOf(std::span<const Byte> message, MidiTime handedAt) const {
+  for (auto a = arrivals_.rbegin(); a != arrivals_.rend() && a->handedAt >= handedAt; ++a) {
+    if (std::ranges::equal(a->message, message)) return a->start;
+  }
+  return std::nullopt;
+}
+
 bool EmulatedSynth::Receive(std::span<const Byte> message, MidiTime at) {
   if (vanishAfter_ == 0) {
     vanished_ = true;
@@ -25,7 +32,10 @@ bool EmulatedSynth::Receive(std::span<const Byte> message, MidiTime at) {
   }
   if (vanished_) return false;
   if (vanishAfter_ > 0) --vanishAfter_;
-  const MidiTime start = std::max(at, inputFree_);
+  const auto late = late_.find(messagesTaken_++);
+  const MidiTime start = std::max(late == late_.end() ? at : at + late->second, inputFree_);
+  arrivals_.push_back(Arrival{Bytes(message.begin(), message.end()), at, start});
+  if (arrivals_.size() > 16) arrivals_.pop_front();
   const MidiTime end = start + byteTime_ * static_cast<long>(message.size());
   inputFree_ = end;
   bool stored = false;

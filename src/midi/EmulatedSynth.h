@@ -8,8 +8,10 @@
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 
 #include "midi/MidiService.h"
@@ -37,6 +39,13 @@ class EmulatedSynth : public QObject {
   void SetVanishAfter(int messages);
   bool Vanished() const { return vanished_; }
 
+  // Messages (counted from 0 as they come) that the cable hands on this much late, as a driver
+  // that delivers in cycles of its own may on a busy machine.
+  void SetLateDeliveries(std::map<int, std::chrono::nanoseconds> late) { late_ = std::move(late); }
+  // When a message like this one, handed over at or after `handedAt`, started arriving; nullopt
+  // when none has.
+  std::optional<MidiTime> ArrivalOf(std::span<const Byte> message, MidiTime handedAt) const;
+
   // Where the reply bytes go; an empty sink drops them (no input listens).
   void SetOutput(std::function<void(std::span<const Byte>)> sink) { output_ = std::move(sink); }
   // Called after each stored dump.
@@ -58,6 +67,14 @@ class EmulatedSynth : public QObject {
   bool vanished_ = false;
   std::function<void(std::span<const Byte>)> output_;
   std::function<void()> storedHook_;
+  struct Arrival {
+    Bytes message;
+    MidiTime handedAt;
+    MidiTime start;
+  };
+  std::map<int, std::chrono::nanoseconds> late_;
+  int messagesTaken_ = 0;
+  std::deque<Arrival> arrivals_;  // the latest few
   MidiTime inputFree_{};
   MidiTime outputFree_{};
   std::multimap<MidiTime, std::function<void()>> events_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "midi/MidiService.h"
@@ -42,6 +43,13 @@ class MidiOutPort {
   // How much later than the wire clock says a message may reach the far end: the driver hands
   // messages on in cycles of its own (a JACK period). The in-process synthesizer has none.
   virtual std::chrono::microseconds DeliveryJitter() const { return {}; }
+  // When `message`, handed to Send at `handedAt`, reached the far end as far as this port can
+  // tell: a port that hears its own messages go out (JACK) says when one did, or nullopt while
+  // it has not yet; any other port adds its DeliveryJitter as a bound.
+  virtual std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const {
+    (void)message;
+    return handedAt + DeliveryJitter();
+  }
 };
 
 // Received bytes, from whichever thread the input runs on, to MidiService on the UI thread:

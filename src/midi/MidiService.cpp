@@ -38,6 +38,9 @@ class EmulatedOutPort : public MidiOutPort {
     return {};
   }
   std::chrono::nanoseconds ByteTime() const override { return synth_.ByteTime(); }
+  std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const override {
+    return synth_.ArrivalOf(message, handedAt).value_or(handedAt);
+  }
 
  private:
   EmulatedSynth& synth_;
@@ -242,8 +245,14 @@ QString MidiService::SendShortMessage(Byte status, Byte data1, Byte data2) {
 }
 
 MidiTime MidiService::WireIdleAt() const { return wireIdleAt_; }
+std::chrono::nanoseconds MidiService::ByteTime() const {
+  return output_ ? output_->ByteTime() : std::chrono::nanoseconds{};
+}
 std::chrono::microseconds MidiService::DeliveryJitter() const {
   return output_ ? output_->DeliveryJitter() : std::chrono::microseconds{};
+}
+std::optional<MidiTime> MidiService::ReachedAt(std::span<const Byte> message, MidiTime handedAt) const {
+  return output_ ? output_->ReachedAt(message, handedAt) : std::optional<MidiTime>(handedAt);
 }
 MidiTime MidiService::LastInputActivity() const { return pipe_->LastActivity(); }
 std::uint64_t MidiService::DroppedMessages() const { return pipe_->Dropped(); }

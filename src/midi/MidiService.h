@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "model/AStation.h"
@@ -79,9 +80,15 @@ class MidiService : public QObject {
   QString SendShortMessage(Byte status, Byte data1, Byte data2);
   // When the last message sent has left the cable; never earlier than now for a new message.
   MidiTime WireIdleAt() const;
+  // Time a byte needs on the cable behind the open output; zero when none is open.
+  std::chrono::nanoseconds ByteTime() const;
   // How much later than WireIdleAt() a message may reach the synthesizer over the open output
   // (one JACK period, a small bound for ALSA); zero when no output is open.
   std::chrono::microseconds DeliveryJitter() const;
+  // When a message handed over at `handedAt` reached the synthesizer, as far as the open output
+  // can tell (see MidiOutPort::ReachedAt); nullopt while it cannot tell yet. With no output
+  // open, `handedAt`.
+  std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const;
 
   // The last time a SysEx byte arrived on the input; a partly received message counts.
   // Realtime bytes and short messages do not (active sensing would hide a silent synthesizer).

@@ -61,6 +61,13 @@ void OutgoingQueue::Pump() {
   pumping_ = true;
   while (!waiting_.empty()) {
     const bool sysex = waiting_.front().bytes.front() == kSysExStart;
+    if (sysex && unconfirmed_ && !ConfirmStoreStart()) {
+      // It cannot have reached the synthesizer before it was handed over; ask again by then.
+      StartTimerAt(timer_, std::max(MidiClock::now() + std::chrono::milliseconds(1),
+                                    unconfirmed_->handedAt + storeTime_));
+      pumping_ = false;
+      return;
+    }
     MidiTime readyAt = midi_.WireIdleAt();
     if (sysex) readyAt = std::max(readyAt, storedUntil_);
     if (MidiClock::now() < readyAt) {
@@ -70,15 +77,29 @@ void OutgoingQueue::Pump() {
     }
     Item item = std::move(waiting_.front());
     waiting_.pop_front();
+    const MidiTime handedAt = MidiClock::now();
     const QString error = midi_.SendSysEx(item.bytes);
     if (error.isEmpty()) {
-      if (IsStoredDump(item.bytes)) storedUntil_ = midi_.WireIdleAt() + StoreMargin() + storeTime_;
+      if (IsStoredDump(item.bytes)) {
+        // The bound until the port says when the dump really went out (ConfirmStoreStart).
+        storedUntil_ = midi_.WireIdleAt() + StoreMargin() + storeTime_;
+        unconfirmed_ = UnconfirmedDump{item.bytes, handedAt};
+      }
       TrackNote(item.bytes);
     }
     if (item.done) item.done(error);
   }
   pumping_ = false;
   emit drained();
+}
+
+bool OutgoingQueue::ConfirmStoreStart() {
+  const std::optional<MidiTime> reached = midi_.ReachedAt(unconfirmed_->bytes, unconfirmed_->handedAt);
+  if (!reached) return false;
+  const auto onCable = midi_.ByteTime() * static_cast<long>(unconfirmed_->bytes.size());
+  storedUntil_ = *reached + onCable + storeTime_;
+  unconfirmed_.reset();
+  return true;
 }
 
 void OutgoingQueue::TrackNote(const Bytes& m) {

@@ -6,7 +6,8 @@
 // arrive while the synthesizer is still storing and be dropped. The store time counts from the
 // latest moment the dump can reach the synthesizer: the wire clock plus the port's delivery
 // jitter (StoreMargin), since a driver that hands a dump on late and the next message on time
-// would otherwise eat into the store time.
+// would otherwise eat into the store time. A port that hears its own messages go out (JACK)
+// replaces that bound with the moment the dump really left, which a late cycle moves.
 //
 // It also keeps track of the notes it switched on, so that closing the output can switch every
 // one of them off first.
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -44,7 +46,8 @@ class OutgoingQueue : public QObject {
   std::chrono::milliseconds StoreTime() const { return storeTime_; }
   // What each pause after a stored dump adds to the store time over the open port.
   std::chrono::microseconds StoreMargin() const { return midi_.DeliveryJitter(); }
-  // When the synthesizer has stored the last dump sent (in the past when it has).
+  // When the synthesizer has stored the last dump sent (in the past when it has); a bound until
+  // the port has said when that dump went out.
   MidiTime StoredUntil() const { return storedUntil_; }
 
   Ticket Send(Bytes message, Done done = {});
@@ -71,7 +74,15 @@ class OutgoingQueue : public QObject {
     Bytes bytes;
     Done done;
   };
+  // The last stored dump, until the port says when it reached the synthesizer.
+  struct UnconfirmedDump {
+    Bytes bytes;
+    MidiTime handedAt;
+  };
   void Pump();
+  // Counts the store time from when the last dump reached the synthesizer; false while the port
+  // cannot tell yet.
+  bool ConfirmStoreStart();
   void TrackNote(const Bytes& bytes);
 
   MidiService& midi_;
@@ -79,6 +90,7 @@ class OutgoingQueue : public QObject {
   std::deque<Item> waiting_;
   Ticket nextTicket_ = 1;
   MidiTime storedUntil_{};  // a SysEx message waits until the synthesizer has stored the last dump
+  std::optional<UnconfirmedDump> unconfirmed_;
   QTimer timer_;
   bool pumping_ = false;
   std::set<std::pair<Byte, Byte>> sounding_;  // (channel, note)

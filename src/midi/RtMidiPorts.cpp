@@ -13,7 +13,10 @@
 //    their own that the caller waits for only a moment;
 //  - closing a port or a client after the JACK server died reads the server's vanished shared
 //    memory and crashes, so what belonged to a dead server is kept, unclosed, until the program
-//    ends.
+//    ends;
+//  - a JACK output hands a message on in the next cycle of the server, which a busy machine may
+//    start late, so the watch client also listens to our own output (its echo port) to learn
+//    when each message really went out.
 
 #include <RtMidi.h>
 
@@ -21,6 +24,8 @@
 
 #include <QRegularExpression>
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <iostream>
@@ -33,6 +38,7 @@
 
 #if defined(__UNIX_JACK__)
 #include <jack/jack.h>
+#include <jack/midiport.h>
 #endif
 
 #include "midi/AlsaAnnounce.h"
@@ -49,6 +55,12 @@ constexpr std::chrono::microseconds kAlsaDeliveryJitter{2000};
 constexpr std::chrono::microseconds kJackCycleSlack{3000};
 // A JACK server whose period cannot be read: 1024 frames at 44.1 kHz, a long period.
 constexpr std::chrono::microseconds kUnknownJackPeriod{23220};
+// The echo port hears a message in the cycle that delivers it; the synthesizer's own client runs
+// in the same cycle, perhaps a little later on a busy machine.
+constexpr std::chrono::microseconds kEchoSlack{2000};
+// An echo that has not come by then is not coming (the port was disconnected from our output):
+// the period bound holds instead.
+constexpr auto kEchoLimit = std::chrono::seconds(1);
 constexpr auto kSendLimit = std::chrono::seconds(1);
 constexpr auto kCloseLimit = std::chrono::milliseconds(300);
 const QString kServerStopped = QStringLiteral("the MIDI server stopped");
@@ -83,6 +95,47 @@ void KeepUnclosed(std::shared_ptr<void> remains) {
   kept->push_back(std::move(remains));
 }
 
+std::uint64_t Fingerprint(std::span<const Byte> bytes) {
+  std::uint64_t hash = 14695981039346656037ull ^ bytes.size();  // FNV-1a
+  for (const Byte b : bytes) hash = (hash ^ b) * 1099511628211ull;
+  return hash;
+}
+
+// The messages our JACK output delivered, as the watch client's echo port heard them: written
+// by the JACK process thread, read by the thread that sends. A record read while it is being
+// overwritten fails to match, which only makes the sender fall back to the period bound.
+struct EchoLog {
+  static constexpr std::size_t kRecords = 512;
+  std::array<std::atomic<MidiClock::rep>, kRecords> heardAt{};
+  std::array<std::atomic<std::uint64_t>, kRecords> fingerprint{};
+  std::atomic<std::uint64_t> written{0};
+
+  void Record(MidiTime at, std::uint64_t print) {
+    const std::uint64_t n = written.load(std::memory_order_relaxed);
+    heardAt[n % kRecords].store(at.time_since_epoch().count(), std::memory_order_relaxed);
+    fingerprint[n % kRecords].store(print, std::memory_order_relaxed);
+    written.store(n + 1, std::memory_order_release);
+  }
+  // The first time a message with this fingerprint was heard at or after `since`.
+  std::optional<MidiTime> Heard(std::uint64_t print, MidiTime since) const {
+    const std::uint64_t n = written.load(std::memory_order_acquire);
+    std::optional<MidiTime> first;
+    for (std::uint64_t i = n; i > 0 && n - i < kRecords; --i) {
+      const MidiTime at{MidiClock::duration(heardAt[(i - 1) % kRecords].load(std::memory_order_relaxed))};
+      if (at < since) break;  // older records were all heard before
+      if (fingerprint[(i - 1) % kRecords].load(std::memory_order_relaxed) == print) first = at;
+    }
+    return first;
+  }
+};
+
+// Our output ports under JACK: "Waystation:out", or "Waystation-01:out" when JACK numbered a
+// second client of that name.
+bool IsOwnJackOutput(const char* name) {
+  static const QRegularExpression own(QStringLiteral("^%1(-\\d+)?:out$").arg(QLatin1String(kClientName)));
+  return own.match(QLatin1String(name)).hasMatch();
+}
+
 // Tells a StopSink once when the MIDI system under a port goes away, until disarmed.
 class ServerWatch {
  public:
@@ -95,16 +148,30 @@ class ServerWatch {
   ServerWatch(const ServerWatch&) = delete;
   ServerWatch& operator=(const ServerWatch&) = delete;
 
-  // Listens for the JACK server's shutdown notice on a client of its own.
-  void WatchJack() {
+  // Listens for the JACK server's shutdown notice on a client of its own. With `echoOf` (the
+  // port our output connected to), its echo port also listens to that output.
+  void WatchJack(const std::string* echoOf) {
 #if defined(__UNIX_JACK__)
     jack_ = true;
     jack_status_t status{};
     client_ = jack_client_open("Waystation watch", JackNoStartServer, &status);
     if (!client_) return;
     jack_on_info_shutdown(client_, &ServerWatch::OnJackShutdown, alarm_.get());
-    jack_activate(client_);
+    if (echoOf) {
+      echoPort_ = jack_port_register(client_, "echo", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+      if (echoPort_) jack_set_process_callback(client_, &ServerWatch::OnJackCycle, this);
+    }
+    if (jack_activate(client_) != 0 || !echoPort_) return;
+    echoing_ = ConnectEcho(*echoOf);
+#else
+    (void)echoOf;
 #endif
+  }
+  // When our output's message with this fingerprint went out, heard at or after `since`;
+  // nullopt when it was not heard (yet); `listening` says whether it can be.
+  std::optional<MidiTime> EchoOf(std::uint64_t print, MidiTime since, bool& listening) const {
+    listening = echoing_;
+    return echoing_ ? echo_.Heard(print, since) : std::nullopt;
   }
   // Listens for the ALSA sequencer's announcement that the connected port (or its device) left.
   void WatchAlsa(const std::string& portName) {
@@ -151,18 +218,46 @@ class ServerWatch {
   static void OnJackShutdown(jack_status_t, const char*, void* alarm) {
     static_cast<Alarm*>(alarm)->Ring(kServerStopped, true);
   }
+  static int OnJackCycle(jack_nframes_t frames, void* self) {
+    auto* watch = static_cast<ServerWatch*>(self);
+    void* buffer = jack_port_get_buffer(watch->echoPort_, frames);
+    const MidiTime now = MidiClock::now();
+    const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    for (jack_nframes_t i = 0; i < count; ++i) {
+      jack_midi_event_t event{};
+      if (jack_midi_event_get(&event, buffer, i) == 0) watch->echo_.Record(now, Fingerprint({event.buffer, event.size}));
+    }
+    return 0;
+  }
+  // Finds our output among the ports connected to `destination` and connects it to the echo
+  // port too; false when it is not there or not alone (two of our windows on one synthesizer).
+  bool ConnectEcho(const std::string& destination) {
+    jack_port_t* port = jack_port_by_name(client_, destination.c_str());
+    if (!port) return false;
+    const char** connected = jack_port_get_all_connections(client_, port);
+    if (!connected) return false;
+    std::vector<std::string> ours;
+    for (const char** name = connected; *name; ++name) {
+      if (IsOwnJackOutput(*name)) ours.emplace_back(*name);
+    }
+    jack_free(connected);
+    return ours.size() == 1 && jack_connect(client_, ours.front().c_str(), jack_port_name(echoPort_)) == 0;
+  }
   jack_client_t* client_ = nullptr;
+  jack_port_t* echoPort_ = nullptr;
   bool jack_ = false;
 #endif
+  bool echoing_ = false;
+  EchoLog echo_;
   std::shared_ptr<Alarm> alarm_;  // the JACK callback's argument lives as long as the client
   std::unique_ptr<AlsaPortWatch> alsa_;
 };
 
 // A watch on the system of the API a port opened on; `name`: the port connected to (none for a
-// port of our own).
-std::unique_ptr<ServerWatch> WatchServer(RtMidi::Api api, const std::string* name, StopSink sink) {
+// port of our own); `output`: it is an output, whose messages the JACK watch listens to.
+std::unique_ptr<ServerWatch> WatchServer(RtMidi::Api api, const std::string* name, bool output, StopSink sink) {
   auto watch = std::make_unique<ServerWatch>(std::move(sink));
-  if (api == RtMidi::UNIX_JACK) watch->WatchJack();
+  if (api == RtMidi::UNIX_JACK) watch->WatchJack(output ? name : nullptr);
   if (api == RtMidi::LINUX_ALSA && name) watch->WatchAlsa(*name);
   return watch;
 }
@@ -302,7 +397,7 @@ class RtInPort : public MidiInPort {
     }
     error = errors_->Take();
     if (in_->isPortOpen() || (!name && error.empty())) {
-      watch_ = WatchServer(api, name, std::move(onStop_));
+      watch_ = WatchServer(api, name, false, std::move(onStop_));
       return true;
     }
     if (error.empty()) error = "the driver refused it";
@@ -401,7 +496,7 @@ class RtOutPort : public MidiOutPort {
       return false;
     }
     thread_ = std::thread([w = worker_] { w->Run(); });
-    watch_ = WatchServer(api, name, std::move(onStop_));
+    watch_ = WatchServer(api, name, true, std::move(onStop_));
     jack_ = api == RtMidi::UNIX_JACK;
     name_ = QString::fromStdString(name ? *name : portName);
     return true;
@@ -429,6 +524,13 @@ class RtOutPort : public MidiOutPort {
     if (jack_) return (watch_ ? watch_->JackPeriod() : kUnknownJackPeriod) + kJackCycleSlack;
     return kAlsaDeliveryJitter;
   }
+  std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const override {
+    bool listening = false;
+    const std::optional<MidiTime> heard = watch_ ? watch_->EchoOf(Fingerprint(message), handedAt, listening) : std::nullopt;
+    if (heard) return *heard + kEchoSlack;
+    if (listening && MidiClock::now() < handedAt + kEchoLimit) return std::nullopt;
+    return handedAt + DeliveryJitter();
+  }
 
  private:
   std::shared_ptr<SendWorker> worker_;
@@ -445,9 +547,10 @@ class RtOutPort : public MidiOutPort {
 namespace {
 
 // Our own ports ("Waystation:in", "Waystation-01:out" under JACK, which numbers a second client
-// of the same name; "Waystation:in 128:0" under ALSA) are no synthesizer.
+// of the same name; "Waystation:in 128:0" under ALSA; the echo port "Waystation watch:echo") are
+// no synthesizer.
 bool IsOwnPort(const QString& name) {
-  static const QRegularExpression own(QStringLiteral("^%1(-\\d+)?:").arg(QLatin1String(kClientName)));
+  static const QRegularExpression own(QStringLiteral("^%1( watch)?(-\\d+)?:").arg(QLatin1String(kClientName)));
   return own.match(name).hasMatch();
 }
 

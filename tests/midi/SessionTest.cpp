@@ -406,6 +406,24 @@ TEST_F(SetAllTest, StoreTimeEnforcedNoDumpDropped) {
   EXPECT_EQ(progress.back(), 0);
 }
 
+TEST_F(SetAllTest, ADumpHandedOnLateStillGetsItsWholeStoreTime) {
+  // A driver that delivers some dumps late (a JACK cycle that started late): the pause before
+  // the next dump counts from when each one really arrived, which the port tells.
+  synth.SetByteTime(kCableByteTime / 10);
+  synth.Model().SetStoreTime(8ms);
+  synth.SetLateDeliveries({{0, 6ms}, {1, 20ms}, {57, 7ms}, {199, 5ms}});
+  TransferTimings t = session.transfers().Timings();
+  t.storeTime = 8ms;
+  session.transfers().SetTimings(t);
+  ASSERT_TRUE(session.transfers().StartSetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
+  EXPECT_EQ(setAllResults, std::vector<bool>{true});
+  EXPECT_EQ(synth.Model().DumpsStored(), 200);
+  EXPECT_EQ(synth.Model().DumpsDropped(), 0);
+  EXPECT_GE(synth.Model().SmallestDumpGap(), std::chrono::nanoseconds(8ms));
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+}
+
 TEST_F(SetAllTest, AFailingPortStopsItWithOneErrorNamingThePair) {
   TransferTimings t = session.transfers().Timings();
   t.storeTime = 1ms;
