@@ -67,15 +67,7 @@ check "set-globals" "$cli" set-globals "$work/g2.syx" "${ports[@]}"
 check "get-globals again" "$cli" get-globals -o "$work/g3.syx" "${ports[@]}"
 check "globals bytes" cmp "$work/g2.syx" "$work/g3.syx"
 
-# Set All of a shuffled library, then Get All brings back exactly its sounds.
-"$python" - "$work/jack.asa" "$work/shuffled.asa" <<'EOF'
-import sys
-b = open(sys.argv[1], "rb").read()
-head, records = b[:512], [b[512 + 256 * i:768 + 256 * i] for i in range(400)]
-open(sys.argv[2], "wb").write(head + b"".join(records[7:] + records[:7]))
-EOF
-check "set-all" "$cli" set-all "$work/shuffled.asa" --yes "${ports[@]}"
-check "get-all after set-all" "$cli" get-all -o "$work/back.asa" "${ports[@]}"
+# True when the two libraries hold the same sounds (the names and categories aside).
 same_sounds() {
   "$python" - "$@" <<'EOF'
 import sys
@@ -87,6 +79,18 @@ if differ:
 sys.exit(0 if not differ else 1)
 EOF
 }
+# Set All of a shuffled library, backed up first and read back after; then Get All brings back
+# exactly its sounds.
+"$python" - "$work/jack.asa" "$work/shuffled.asa" <<'EOF'
+import sys
+b = open(sys.argv[1], "rb").read()
+head, records = b[:512], [b[512 + 256 * i:768 + 256 * i] for i in range(400)]
+open(sys.argv[2], "wb").write(head + b"".join(records[7:] + records[:7]))
+EOF
+cp "$work/synth.asa" "$work/synth-before.asa"
+check "set-all --backup --verify" "$cli" set-all "$work/shuffled.asa" --yes --backup "$work/backup.asa" --verify "${ports[@]}"
+check "the backup holds the memory before Set All" same_sounds "$work/synth-before.asa" "$work/backup.asa"
+check "get-all after set-all" "$cli" get-all -o "$work/back.asa" "${ports[@]}"
 check "set-all sounds arrived" same_sounds "$work/shuffled.asa" "$work/back.asa"
 check "set-all sounds stored" same_sounds "$work/shuffled.asa" "$work/synth.asa"
 
@@ -111,6 +115,21 @@ check "failed backup exits 1" test $? -eq 1
 check "failed backup says nothing was written" grep -q "backup failed, nothing was written" "$work/mute-setall.err"
 check "failed backup sends no program" bash -c "! grep -q '^Set All' '$work/mute-setall.err'"
 check "failed backup keeps no file" test ! -e "$work/mute-backup.asa"
+
+# Lost requests are asked again: the pair request 5 once, 60 twice in a row.
+"$sim" --port-name "WS Lossy" --ignore-requests 5,60,61 >"$work/lossy.log" 2>&1 &
+pids+=($!)
+wait_for 20 jack_has_ports "WS Lossy"
+check "get-all with lost requests" "$cli" get-all -o "$work/lossy.asa" --in "WS Lossy" --out "WS Lossy"
+check "get-all with lost requests brings every program" cmp "$work/ref.asa" "$work/lossy.asa"
+
+# A synthesizer that stores one program wrongly: verify names exactly that one.
+"$sim" --port-name "WS Faulty" --wrong-store 223 >"$work/faulty.log" 2>&1 &
+pids+=($!)
+wait_for 20 jack_has_ports "WS Faulty"
+"$cli" set-all "$work/shuffled.asa" --yes --verify --in "WS Faulty" --out "WS Faulty" 2>"$work/faulty.err"
+check "verify on a faulty synthesizer exits 1" test $? -eq 1
+check "verify names the program stored wrongly" grep -q "Verify: program 223 differs from what was sent$" "$work/faulty.err"
 
 # The independent peer: Get All from it, then a program into it; its log shows the bytes.
 "$python" "$here/jack_peer.py" "$work/peer.log" >"$work/peer.out" 2>&1 &

@@ -2,7 +2,8 @@
 // trying the editor without hardware and as the peer of the end-to-end tests.
 //
 //   waystation-sim [--flavour a|k] [--port-name NAME] [--memory LIBRARY.asa] [--cable-speed]
-//                  [--store-time MS] [--answer-limit N]
+//                  [--store-time MS] [--answer-limit N] [--ignore-requests N,...]
+//                  [--wrong-store PROGRAM]
 //   waystation-sim --help | --version
 //
 // Runs until SIGINT or SIGTERM.
@@ -14,9 +15,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/ProgramFiles.h"
 #include "midi/EmulatedSynth.h"
@@ -33,12 +36,29 @@ struct Options {
   std::optional<std::string> memory;
   bool cableSpeed = false;
   int storeTimeMs = 0;
-  int answerLimit = -1;
+  ws::SynthFaults faults;
 };
+
+// "3,60,61": requests counted from 0.
+std::optional<std::vector<int>> ParseCounts(const std::string& text) {
+  std::vector<int> counts;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    std::size_t used = 0;
+    const std::string item = text.substr(at, comma - at);
+    const int n = std::stoi(item, &used);
+    if (used != item.size() || n < 0) return std::nullopt;
+    counts.push_back(n);
+    at = comma + 1;
+  }
+  return counts;
+}
 
 constexpr const char* kUsage =
     "usage: waystation-sim [--flavour a|k] [--port-name NAME] [--memory LIBRARY.asa] "
     "[--cable-speed] [--store-time MS] [--answer-limit N]\n"
+    "                      [--ignore-requests N,...] [--wrong-store PROGRAM]\n"
     "       waystation-sim --help | --version";
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -60,7 +80,16 @@ std::optional<Options> Parse(int argc, char** argv) {
       } else if (a == "--store-time" && hasValue) {
         o.storeTimeMs = std::stoi(argv[++i]);
       } else if (a == "--answer-limit" && hasValue) {
-        o.answerLimit = std::stoi(argv[++i]);
+        o.faults.answerLimit = std::stoi(argv[++i]);
+      } else if (a == "--ignore-requests" && hasValue) {
+        auto counts = ParseCounts(argv[++i]);
+        if (!counts) return std::nullopt;
+        o.faults.ignoredRequests = std::move(*counts);
+      } else if (a == "--wrong-store" && hasValue) {
+        o.faults.wrongStore = std::stoi(argv[++i]);
+        if (o.faults.wrongStore < ws::kFirstProgram || o.faults.wrongStore >= ws::kFirstProgram + ws::kProgramCount) {
+          return std::nullopt;
+        }
       } else {
         return std::nullopt;
       }
@@ -93,11 +122,7 @@ int main(int argc, char** argv) {
   ws::SynthModel& model = synth.Model();
   if (options->cableSpeed) synth.SetByteTime(ws::kCableByteTime);
   model.SetStoreTime(std::chrono::milliseconds(options->storeTimeMs));
-  if (options->answerLimit >= 0) {
-    ws::SynthFaults faults;
-    faults.answerLimit = options->answerLimit;
-    model.SetFaults(faults);
-  }
+  model.SetFaults(options->faults);
 
   if (options->memory) {
     const std::filesystem::path path = *options->memory;
