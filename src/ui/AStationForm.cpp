@@ -1,5 +1,7 @@
 #include "ui/AStationForm.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCheckBox>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QTimer>
 
@@ -211,8 +214,37 @@ void TAStationForm::UpdateMidiControls() {
   }
 }
 
+namespace {
+
+// The text as it fits `lines` lines of `width`: the last line cut with "…" when it does not.
+QString FitToLines(const QString& text, const QFont& font, int width, int lines) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  int lastStart = 0;
+  bool fits = true;
+  for (int n = 0;; ++n) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (n == lines) {
+      fits = false;
+      break;
+    }
+    lastStart = line.textStart();
+  }
+  layout.endLayout();
+  if (fits) return text;
+  return text.left(lastStart) + QFontMetrics(font).elidedText(text.mid(lastStart), Qt::ElideRight, width);
+}
+
+}  // namespace
+
 void TAStationForm::ShowStatus(const QString& text) {
-  w_.lblTransferState->setText(text);
+  QLabel* label = w_.lblTransferState;
+  const int lines = std::max(1, label->contentsRect().height() / label->fontMetrics().lineSpacing());
+  const QString shown = FitToLines(text, label->font(), label->contentsRect().width(), lines);
+  label->setText(shown);
+  label->setToolTip(shown == text ? QString() : text);
   statusShowsTransfer_ = false;
 }
 

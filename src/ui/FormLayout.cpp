@@ -84,6 +84,17 @@ void BuildMidiGroup(FormWidgets& w, QWidget* form) {
   grid->setColumnStretch(2, 1);
 }
 
+// The status line takes the room the column leaves, at least a line, and never asks for more:
+// a longer report is cut to the lines that fit (ShowStatus) instead of growing the window.
+class StatusLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  bool hasHeightForWidth() const override { return false; }
+  int heightForWidth(int) const override { return -1; }
+  QSize sizeHint() const override { return {QLabel::sizeHint().width(), fontMetrics().lineSpacing()}; }
+  QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
+};
+
 QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   auto* column = new QVBoxLayout;
   column->setSpacing(4);
@@ -130,13 +141,13 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   progress->addWidget(w.BtnResumeGetAll);
   column->addLayout(progress);
   // Why commands are disabled while a transfer runs, or how the last one ended.
-  w.lblTransferState = new QLabel(form);
+  w.lblTransferState = new StatusLabel(form);
   w.lblTransferState->setObjectName(QStringLiteral("lblTransferState"));
   w.lblTransferState->setWordWrap(true);
+  w.lblTransferState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   w.lblTransferState->setMaximumWidth(kProgramListSize.width());
-  column->addWidget(w.lblTransferState);
+  column->addWidget(w.lblTransferState, 1);
 
-  column->addStretch(1);
   auto* history = new QHBoxLayout;
   history->setSpacing(4);
   w.BtnUndo = Button(QStringLiteral("Undo"), "BtnUndo", form);

@@ -120,7 +120,7 @@ class BackupTest : public QObject {
     QVERIFY(LoadLibraryFile(file, globals, *saved));
     QCOMPARE(globals, globalsBefore);
     for (int slot = 0; slot < kProgramCount; ++slot) QCOMPARE((*saved)[slot].params, before[slot].params);
-    QVERIFY(f->Find<QLabel>("lblTransferState")->text().contains(QString::fromStdString(file.string())));
+    QVERIFY(f->Status().contains(QString::fromStdString(file.string())));
 
     // The synthesizer has the library; the library, the editor and the history are as they were.
     for (int slot = 0; slot < kProgramCount; ++slot) QCOMPARE(Synth().Programs()[slot].params, memory[slot].params);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTest>
@@ -40,6 +41,11 @@ struct FormFixture {
       return button->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
     }
     return QStringLiteral("?");
+  }
+  // The whole status line: a report too long for its room is cut there and whole in its tooltip.
+  QString Status() {
+    auto* line = Find<QLabel>("lblTransferState");
+    return line->toolTip().isEmpty() ? line->text() : line->toolTip();
   }
   // The device lists fill right after the window is first painted.
   bool ShowWithDeviceLists() {

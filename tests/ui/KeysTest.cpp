@@ -54,8 +54,6 @@ struct StatusCase {
 
 void Click(ListFixture& f, const char* button) { QTest::mouseClick(f.Find<QPushButton>(button), Qt::LeftButton); }
 
-QLabel* StatusLine(ListFixture& f) { return f.Find<QLabel>("lblTransferState"); }
-
 const std::vector<StatusCase>& StatusCases() {
   static const std::vector<StatusCase> cases = {
       {"Get Curr Sound",
@@ -266,7 +264,7 @@ class KeysTest : public QObject {
     QFETCH(int, command);
     const StatusCase& c = StatusCases()[static_cast<std::size_t>(command)];
     c.run(*f, dir.path());
-    QVERIFY2(WaitFor([&] { return StatusLine(*f)->text().startsWith(c.expected); }, 5000), qPrintable(StatusLine(*f)->text()));
+    QVERIFY2(WaitFor([&] { return f->Status().startsWith(c.expected); }, 5000), qPrintable(f->Status()));
   }
 
   // A cancelled Set All disables the focused Cancel button; the focus goes to the list, not to

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QStyleOptionComboBox>
@@ -183,6 +184,34 @@ class WindowTest : public QObject {
   }
 
   void nothingClippedOrOverlapping() { CheckNothingClipped(f->form); }
+
+  // A long report keeps to the status line's room: the window's content does not grow (nor
+  // scroll further), the line ends in "…" and the tooltip has it whole.
+  void longStatusKeepsToItsRoom() {
+    const QString report = QStringLiteral("Set All: 400 programs sent in 33.5 s; the synthesizer's programs were backed up "
+                                          "first to /home/someone/.local/share/Waystation/backups/backup 2026-12-17 01-02-03.asa");
+    QWidget* content = f->form.Widgets().content;
+    QScrollBar* bar = f->Find<QScrollArea>("formScroller")->verticalScrollBar();
+    const QSize before = content->size();
+    const int scrollBefore = bar->maximum();
+    f->form.ShowStatus(report);
+    QApplication::processEvents();
+    auto* line = f->Find<QLabel>("lblTransferState");
+    QCOMPARE(content->size(), before);
+    QCOMPARE(bar->maximum(), scrollBefore);
+    QVERIFY(line->text().endsWith(QChar(0x2026)));
+    QCOMPARE(line->toolTip(), report);
+    // What is shown fits the room the line has.
+    QTextDocument shown;
+    shown.setDefaultFont(line->font());
+    shown.setDocumentMargin(0);
+    shown.setPlainText(line->text());
+    shown.setTextWidth(line->contentsRect().width());
+    QVERIFY(shown.size().height() <= line->contentsRect().height());
+    f->form.ShowStatus(QStringLiteral("Program 150 received"));
+    QCOMPARE(line->text(), QStringLiteral("Program 150 received"));
+    QCOMPARE(line->toolTip(), QString());
+  }
   void listItemsFit() { CheckListItemsFit(f->form); }
 
   // A font wider than the editor's own (where DejaVu Sans Condensed is missing) widens what
