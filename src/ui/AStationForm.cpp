@@ -1,6 +1,6 @@
 #include "ui/AStationForm.h"
 
-#include <algorithm>
+#include <cmath>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -216,17 +216,23 @@ void TAStationForm::UpdateMidiControls() {
 
 namespace {
 
-// The text as it fits `lines` lines of `width`: the last line cut with "…" when it does not.
-QString FitToLines(const QString& text, const QFont& font, int width, int lines) {
+// The text as it fits a room of `width` by `height`: the last line that fits cut with "…" when
+// the rest does not. Lines are counted whole pixels high, as the label lays them out.
+QString FitToRoom(const QString& text, const QFont& font, int width, int height) {
   QTextLayout layout(text, font);
+  QTextOption wrap;
+  wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // as the label wraps
+  layout.setTextOption(wrap);
   layout.beginLayout();
   int lastStart = 0;
+  int used = 0;
   bool fits = true;
   for (int n = 0;; ++n) {
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     line.setLineWidth(width);
-    if (n == lines) {
+    used += static_cast<int>(std::ceil(line.height()));
+    if (n > 0 && used > height) {
       fits = false;
       break;
     }
@@ -241,8 +247,7 @@ QString FitToLines(const QString& text, const QFont& font, int width, int lines)
 
 void TAStationForm::ShowStatus(const QString& text) {
   QLabel* label = w_.lblTransferState;
-  const int lines = std::max(1, label->contentsRect().height() / label->fontMetrics().lineSpacing());
-  const QString shown = FitToLines(text, label->font(), label->contentsRect().width(), lines);
+  const QString shown = FitToRoom(text, label->font(), label->contentsRect().width(), label->contentsRect().height());
   label->setText(shown);
   label->setToolTip(shown == text ? QString() : text);
   statusShowsTransfer_ = false;

@@ -148,15 +148,6 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   w.lblTransferState->setMaximumWidth(kProgramListSize.width());
   column->addWidget(w.lblTransferState, 1);
 
-  auto* history = new QHBoxLayout;
-  history->setSpacing(4);
-  w.BtnUndo = Button(QStringLiteral("Undo"), "BtnUndo", form);
-  w.BtnRedo = Button(QStringLiteral("Redo"), "BtnRedo", form);
-  w.BtnUndo->setEnabled(false);
-  w.BtnRedo->setEnabled(false);
-  history->addWidget(w.BtnUndo, 1);
-  history->addWidget(w.BtnRedo, 1);
-  column->addLayout(history);
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(4);
   w.BitBtn1 = Button(QStringLiteral("Close"), "BitBtn1", form);
@@ -212,6 +203,13 @@ QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
   // The bank file commands under the other file commands.
   grid->addWidget(w.BtnImportSysEx, 3, 0);
   grid->addWidget(w.BtnExportSysEx, 3, 1);
+  // Undo and Redo beside them, leaving the status line under the list room for its reports.
+  w.BtnUndo = Button(QStringLiteral("Undo"), "BtnUndo", form);
+  w.BtnRedo = Button(QStringLiteral("Redo"), "BtnRedo", form);
+  w.BtnUndo->setEnabled(false);
+  w.BtnRedo->setEnabled(false);
+  grid->addWidget(w.BtnUndo, 3, 2);
+  grid->addWidget(w.BtnRedo, 3, 4);
   auto* column = new QVBoxLayout;
   column->addLayout(grid);
   column->addStretch(1);

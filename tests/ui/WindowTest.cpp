@@ -207,7 +207,8 @@ class WindowTest : public QObject {
     shown.setDocumentMargin(0);
     shown.setPlainText(line->text());
     shown.setTextWidth(line->contentsRect().width());
-    QVERIFY(shown.size().height() <= line->contentsRect().height());
+    QVERIFY2(shown.size().height() <= line->contentsRect().height(),
+             qPrintable(QStringLiteral("%1: %2 > %3").arg(line->text()).arg(shown.size().height()).arg(line->contentsRect().height())));
     f->form.ShowStatus(QStringLiteral("Program 150 received"));
     QCOMPARE(line->text(), QStringLiteral("Program 150 received"));
     QCOMPARE(line->toolTip(), QString());
