@@ -153,8 +153,9 @@ QString HelpOrVersionText(const QStringList& arguments) {
   return {};
 }
 
-void SetDesktopIdentity() {
-  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+void SetDesktopEntry() { QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId)); }
+
+void SetProgramIcon() {
   QIcon icon;
   for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
@@ -165,6 +166,7 @@ void SetDesktopIdentity() {
 int ChooseFlavour(std::optional<int> option, AppSettings& settings) {
   if (option) return *option;
   if (const auto stored = settings.StoredFlavour()) return *stored;
+  if (QApplication::windowIcon().isNull()) SetProgramIcon();
   FlavourQuestion question;
   question.exec();
   if (question.Choice() == kFlavourAStation || question.Choice() == kFlavourKStation) {
@@ -191,7 +193,7 @@ int RunWaystation(int argc, char** argv) {
   WaystationApplication application(argc, argv);
   restart.reset();
   QApplication::setApplicationName(QStringLiteral("Waystation"));
-  SetDesktopIdentity();
+  SetDesktopEntry();
   QApplication::setStyle(new ui::CompactStyle);
   QApplication::setFont(ui::EditorFont());
 
@@ -199,6 +201,7 @@ int RunWaystation(int argc, char** argv) {
   const StartupOptions options = ParseStartupOptions(QApplication::arguments());
   if (!options.error.isEmpty()) {
     std::fprintf(stderr, "waystation: %s\n", options.error.toLocal8Bit().constData());
+    SetProgramIcon();
     QMessageBox::critical(nullptr, QStringLiteral("Waystation"), options.error);
     return 2;
   }
@@ -218,12 +221,14 @@ int RunWaystation(int argc, char** argv) {
                      [&form, version] { ShowAboutBox(EditorFlavour(), version, &form); });
     form.show();
     if (splash != nullptr) splash->close();
-    // Opening the sound database takes as long as painting the window: it, the work a run that
-    // ended without Close left and a file named on the command line follow the first paint.
+    // Opening the sound database takes as long as painting the window: it, the icon, the work a
+    // run that ended without Close left and a file named on the command line follow the first
+    // paint.
     // The work left is offered before anything else changes PC memory.
     std::optional<SoundStore> sounds;
     std::optional<SoundKeeping> keeping;
     new AfterFirstPaint(form, [&] {
+      if (QApplication::windowIcon().isNull()) SetProgramIcon();
       sounds.emplace(SoundStore::DefaultPath());
       keeping.emplace(session, form, *sounds);
       ui::KeepRecovery(form, ui::DefaultRecoveryFolder());
