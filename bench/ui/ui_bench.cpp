@@ -3,16 +3,19 @@
 //    run, for an empty QMainWindow (each in a fresh process, from main() to the first paint;
 //    median of several runs), in wall time and in the processor time the process used, which
 //    other work on a busy machine does not stretch;
+//  - the same for an empty QMainWindow with one line of text, which loads the font database as
+//    every window with text must: the floor the main window cannot go below;
 //  - the peak resident memory of the process that showed the main window;
 //  - the time of ProgramBufferToControls for a whole record;
 //  - the time of RebuildProgramList for 400 rows (alone, and with the list's repaint), and of a
 //    sort on a column (a header click), each the median of many;
 //  - the time to undo (or redo) a Load All and a Get All of 400 records, the list shown.
 //
-// Usage: ui_bench [runs]        (ui_bench --child empty|form is its own child process)
+// Usage: ui_bench [runs]        (ui_bench --child empty|text|form is its own child process)
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 
@@ -78,8 +81,10 @@ int Child(const char* what, Clock::time_point start, int argc, char** argv) {
     session = std::make_unique<ws::Session>(*midi);
     window = std::make_unique<ws::ui::TAStationForm>(*session);
   } else {
-    window = std::make_unique<QMainWindow>();
-    window->resize(1018, 739);
+    auto* main = new QMainWindow;
+    main->resize(1018, 739);
+    if (std::strcmp(what, "text") == 0) main->setCentralWidget(new QLabel(QStringLiteral("Program Buffer")));
+    window.reset(main);
   }
   FirstPaint paint;
   window->installEventFilter(&paint);
@@ -147,7 +152,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   const QString self = QApplication::applicationFilePath();
 
-  std::vector<double> empty, form, emptyCpu, formCpu, peak;
+  std::vector<double> empty, text, form, emptyCpu, textCpu, formCpu, peak;
   for (int i = 0; i < runs; ++i) {
     const Start e = RunChild(self, "empty");
     empty.push_back(e.ms);
@@ -155,6 +160,9 @@ int main(int argc, char** argv) {
     const Start s = RunChild(self, "form");
     form.push_back(s.ms);
     formCpu.push_back(s.processorMs);
+    const Start t = RunChild(self, "text");
+    text.push_back(t.ms);
+    textCpu.push_back(t.processorMs);
     peak.push_back(s.peakMb);
   }
   const double emptyMs = Median(empty);
@@ -164,6 +172,10 @@ int main(int argc, char** argv) {
   std::printf("  ratio main window / empty:              %8.2f (target <= 2)\n", formMs / emptyMs);
   std::printf("  processor time, empty / main window:    %8.1f / %.1f ms, ratio %.2f\n", Median(emptyCpu),
               Median(formCpu), Median(formCpu) / Median(emptyCpu));
+  std::printf("start to first paint, one line of text:   %8.1f ms, processor time %.1f ms\n", Median(text),
+              Median(textCpu));
+  std::printf("  main window beyond it:                  %8.1f ms, processor time %.1f ms\n", formMs - Median(text),
+              Median(formCpu) - Median(textCpu));
   std::printf("peak resident memory, main window:        %8.1f MB (target <= 33)\n",
               *std::max_element(peak.begin(), peak.end()));
 

@@ -2,10 +2,14 @@
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "app/AboutBox.h"
 #include "app/DisplayWait.h"
@@ -24,6 +28,36 @@
 #include "ui/Recovery.h"
 
 namespace ws::app {
+namespace {
+
+// Runs `then` once, just after the first paint of `window`, or a second after it was shown when
+// it is not painted (started minimized): what the window does not show waits for it.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWidget& window, std::function<void()> then) : QObject(&window), then_(std::move(then)) {
+    window.installEventFilter(this);
+    QTimer::singleShot(std::chrono::seconds(1), this, &AfterFirstPaint::Run);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    // The paint is under way: what follows runs as soon as it is on the screen.
+    if (event->type() == QEvent::Paint) QTimer::singleShot(0, this, &AfterFirstPaint::Run);
+    return false;
+  }
+
+ private:
+  void Run() {
+    if (!then_) return;
+    parent()->removeEventFilter(this);
+    std::function<void()> then = std::move(then_);
+    then_ = nullptr;
+    then();
+  }
+
+  std::function<void()> then_;
+};
+
+}  // namespace
 
 WaystationApplication::WaystationApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -119,8 +153,9 @@ QString HelpOrVersionText(const QStringList& arguments) {
   return {};
 }
 
-void SetDesktopIdentity() {
-  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+void SetDesktopEntry() { QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId)); }
+
+void SetProgramIcon() {
   QIcon icon;
   for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
@@ -131,6 +166,7 @@ void SetDesktopIdentity() {
 int ChooseFlavour(std::optional<int> option, AppSettings& settings) {
   if (option) return *option;
   if (const auto stored = settings.StoredFlavour()) return *stored;
+  if (QApplication::windowIcon().isNull()) SetProgramIcon();
   FlavourQuestion question;
   question.exec();
   if (question.Choice() == kFlavourAStation || question.Choice() == kFlavourKStation) {
@@ -157,7 +193,7 @@ int RunWaystation(int argc, char** argv) {
   WaystationApplication application(argc, argv);
   restart.reset();
   QApplication::setApplicationName(QStringLiteral("Waystation"));
-  SetDesktopIdentity();
+  SetDesktopEntry();
   QApplication::setStyle(new ui::CompactStyle);
   QApplication::setFont(ui::EditorFont());
 
@@ -165,6 +201,7 @@ int RunWaystation(int argc, char** argv) {
   const StartupOptions options = ParseStartupOptions(QApplication::arguments());
   if (!options.error.isEmpty()) {
     std::fprintf(stderr, "waystation: %s\n", options.error.toLocal8Bit().constData());
+    SetProgramIcon();
     QMessageBox::critical(nullptr, QStringLiteral("Waystation"), options.error);
     return 2;
   }
@@ -179,16 +216,24 @@ int RunWaystation(int argc, char** argv) {
     MidiService midi;
     Session session(midi);
     ui::TAStationForm form(session);
-    SoundStore sounds(SoundStore::DefaultPath());
-    SoundKeeping keeping(session, form, sounds);
     form.Devices().SetMemory(&settings);
     QObject::connect(&form, &ui::TAStationForm::aboutRequested, &form,
                      [&form, version] { ShowAboutBox(EditorFlavour(), version, &form); });
     form.show();
     if (splash != nullptr) splash->close();
-    // What a run that ended without Close left is offered before anything else changes PC memory.
-    ui::KeepRecovery(form, ui::DefaultRecoveryFolder());
-    if (!options.file.isEmpty()) form.OpenFile(options.file);
+    // Opening the sound database takes as long as painting the window: it, the icon, the work a
+    // run that ended without Close left and a file named on the command line follow the first
+    // paint.
+    // The work left is offered before anything else changes PC memory.
+    std::optional<SoundStore> sounds;
+    std::optional<SoundKeeping> keeping;
+    new AfterFirstPaint(form, [&] {
+      if (QApplication::windowIcon().isNull()) SetProgramIcon();
+      sounds.emplace(SoundStore::DefaultPath());
+      keeping.emplace(session, form, *sounds);
+      ui::KeepRecovery(form, ui::DefaultRecoveryFolder());
+      if (!options.file.isEmpty()) form.OpenFile(options.file);
+    });
     QApplication::exec();
   } catch (const std::exception& e) {
     ShowException(QString::fromLocal8Bit(e.what()));

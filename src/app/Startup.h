@@ -38,8 +38,12 @@ QString HelpOrVersionText(const QStringList& arguments);
 
 // The name the desktop knows the program by: its desktop entry, icon and metainfo file.
 inline constexpr const char* kDesktopId = "org.waystation.Waystation";
-// Tells the desktop which entry the windows belong to and gives them the program's icon.
-void SetDesktopIdentity();
+// Tells the desktop which entry the windows belong to.
+void SetDesktopEntry();
+// Gives the windows the program's icon in every size the menus use. Reading its eight pictures
+// takes as long as painting the main window: the window is painted first and takes the icon a
+// moment later (a question asked before it takes it at once).
+void SetProgramIcon();
 
 // The option if given, else the stored setting, else the user's answer to the question (stored).
 // -1 when the question is closed unanswered.

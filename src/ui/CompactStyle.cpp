@@ -16,6 +16,22 @@ constexpr int kFrame = 1;
 
 int ControlHeight(const QFontMetrics& fm) { return fm.height() + 4; }
 
+// The outline drawRect(r) draws with a one-pixel pen, as four filled lines: the raster engine fills
+// a rectangle far quicker than it strokes one, and every group box draws two. A stroke is centred
+// on the pixel's edge, which shows at pixel ratio 2: each line starts the 3/8 pixel up and left
+// that rounds as the stroke does at ratios 1 and 2.
+void Outline(QPainter* painter, const QRect& r, const QColor& colour) {
+  constexpr qreal kEdge = 0.375;
+  const qreal x = r.x() - kEdge;
+  const qreal y = r.y() - kEdge;
+  const qreal w = r.width() + 1;
+  const qreal h = r.height() + 1;
+  painter->fillRect(QRectF(x, y, w, 1), colour);
+  painter->fillRect(QRectF(x, y + h - 1, w, 1), colour);
+  painter->fillRect(QRectF(x, y + 1, 1, h - 2), colour);
+  painter->fillRect(QRectF(x + w - 1, y + 1, 1, h - 2), colour);
+}
+
 QFont CaptionFont(const QWidget* widget, QFont font) {
   if (widget != nullptr && widget->property(kCaptionBoldProperty).toBool()) font.setBold(true);
   return font;
@@ -137,10 +153,8 @@ void CompactStyle::drawComplexControl(ComplexControl control, const QStyleOption
   // An etched frame: a dark line with a light one inside it.
   const QColor dark = box->palette.color(QPalette::Window).darker(140);
   const QColor light = box->palette.color(QPalette::Window).lighter(115);
-  painter->setPen(light);
-  painter->drawRect(frame.adjusted(1, 1, -1, -1));
-  painter->setPen(dark);
-  painter->drawRect(frame.adjusted(0, 0, -2, -2));
+  Outline(painter, frame.adjusted(1, 1, -1, -1), light);
+  Outline(painter, frame.adjusted(0, 0, -2, -2), dark);
   if (!box->text.isEmpty()) {
     painter->fillRect(label, box->palette.color(QPalette::Window));
     painter->setFont(CaptionFont(widget, painter->font()));

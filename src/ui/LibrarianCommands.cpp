@@ -488,7 +488,7 @@ void TAStationForm::ImportFrom(const std::filesystem::path& path) {
   emit programsEntered(changed, QStringLiteral("Import"));
   history_->Record(QStringLiteral("Import %1").arg(FileName(path)));
 
-  const QString imported = (report.programsImported == 1 ? QStringLiteral("Imported 1 program from %2.")
+  const QString imported = (report.programsImported == 1 ? QStringLiteral("Imported %1 program from %2.")
                                                          : QStringLiteral("Imported %1 programs from %2."))
                                .arg(report.programsImported)
                                .arg(FileName(path));

@@ -413,6 +413,7 @@ class LibraryFilesTest : public QObject {
     f->form.MarkSaved(Path("open.asa").toStdString());  // else the unsaved-work question comes first
     f->form.OpenFile(Path("open.syx"));
     QCOMPARE(f->session.library().Slot(344).params, EmulatedProgram(444).params);
+    QCOMPARE(f->Find<QLabel>("lblTransferState")->text(), QStringLiteral("Imported 1 program from open.syx."));
   }
 
   // Junk between messages is skipped silently; messages that are no program are named. A

@@ -113,7 +113,8 @@ class StartupTest : public QObject {
   // The desktop finds the entry of the windows, and the icon comes from inside the program in
   // every size the menus use.
   void desktopIdentity() {
-    SetDesktopIdentity();
+    SetDesktopEntry();
+    SetProgramIcon();
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.waystation.Waystation"));
     const QIcon icon = QApplication::windowIcon();
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
