@@ -53,6 +53,12 @@ void Session::Disconnect() {
   emit midiControlsChanged();
 }
 
+void Session::LosePorts(const QString& text) {
+  transferReportedLoss_ = transfers_.Interrupt(text, false);
+  Close(text);
+  emit midiControlsChanged();
+}
+
 MidiControlsState Session::MidiControls() const {
   return UpdateMidiControls(midi_.IsInputOpen(), midi_.IsOutputOpen());
 }

@@ -42,6 +42,9 @@ class Session : public QObject {
   // of failed opens, one line each; the buttons show what opened.
   QString Connect(const QString& inputName, const QString& outputName);
   void Disconnect();
+  // The ports went away (the port watch saw them go): a running transfer or backup reports the
+  // loss in its own words, `text`, then the ports close.
+  void LosePorts(const QString& text);
   MidiControlsState MidiControls() const;
   // The last lost port stopped a transfer whose report already names the loss, so whoever
   // reports the lost port need not say it again. Cleared by Connect.

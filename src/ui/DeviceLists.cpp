@@ -98,7 +98,7 @@ void DeviceLists::ShowLists(const QStringList& inputs, const QStringList& output
 }
 
 void DeviceLists::OnPortLost(const QString& text) {
-  session_.Disconnect();
+  session_.LosePorts(text);
   RememberConnection();
   if (session_.TransferReportedLoss()) return;  // one report for one loss
   auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok,

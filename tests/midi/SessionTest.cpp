@@ -366,6 +366,39 @@ TEST_F(SessionTest, APortThatVanishesInTheMiddleStopsGetAllWithAnError) {
   EXPECT_EQ(session.MidiControls().getButtons, false);
 }
 
+// Ports the watch saw go: whatever runs reports the loss in its own words, once, so the window
+// need not report it again; with nothing running the window does.
+TEST_F(SessionTest, PortsLostUnderATransferAreReportedByIt) {
+  const QString gone = QStringLiteral("MIDI input and output \"Emulated A-Station\" are gone");
+  synth.SetByteTime(kCableByteTime / 10);
+  Library backup;
+  QStringList backupReasons;
+  QObject::connect(&session.transfers(), &Transfers::backupFinished,
+                   [&](bool, const QString& reason) { backupReasons << reason; });
+  const std::vector<std::function<bool()>> starts = {
+      [&] { return bool(session.transfers().StartGetAll()); },
+      [&] { return bool(session.transfers().StartSetAll()); },
+      [&] { return bool(session.transfers().StartBackup(backup)); },
+  };
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    errors.clear();
+    stalls.clear();
+    backupReasons.clear();
+    ASSERT_TRUE(starts[i]()) << i;
+    test::RunFor(100ms);
+    session.LosePorts(gone);
+    const QStringList reports = errors + stalls + backupReasons;
+    ASSERT_EQ(reports.size(), 1) << i << ": " << reports.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(reports[0].contains(gone)) << reports[0].toStdString();
+    EXPECT_TRUE(session.TransferReportedLoss()) << i;
+    EXPECT_FALSE(midi.IsInputOpen() || midi.IsOutputOpen());
+  }
+  ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+  session.LosePorts(gone);
+  EXPECT_FALSE(session.TransferReportedLoss());
+}
+
 class SetAllTest : public SessionTest {
  protected:
   void SetUp() override {
