@@ -54,7 +54,8 @@ void Session::Disconnect() {
 }
 
 void Session::LosePorts(const QString& text) {
-  transferReportedLoss_ = transfers_.Interrupt(text, false);
+  // A failed send may have reported this loss already.
+  transferReportedLoss_ = transfers_.Interrupt(text, false) || transferReportedLoss_;
   Close(text);
   emit midiControlsChanged();
 }
