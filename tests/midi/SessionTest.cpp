@@ -409,16 +409,20 @@ class SetAllTest : public SessionTest {
       session.library().SetSlot(s, record);
     }
   }
+  // Cable timing and the store time at a tenth of the real ones.
+  void UseATenthOfRealTimings() {
+    synth.SetByteTime(kCableByteTime / 10);
+    synth.Model().SetStoreTime(8ms);
+    TransferTimings t = session.transfers().Timings();
+    t.storeTime = 8ms;
+    session.transfers().SetTimings(t);
+  }
 };
 
 TEST_F(SetAllTest, StoreTimeEnforcedNoDumpDropped) {
-  // Cable timing and pauses at a tenth of the real ones: a 270-byte dump needs 8.64 ms, more
-  // than the 8 ms pause, so a pause counted from the hand-over would lose dumps.
-  synth.SetByteTime(kCableByteTime / 10);
-  synth.Model().SetStoreTime(8ms);
-  TransferTimings t = session.transfers().Timings();
-  t.storeTime = 8ms;
-  session.transfers().SetTimings(t);
+  // A 270-byte dump needs 8.64 ms, more than the 8 ms pause, so a pause counted from the
+  // hand-over would lose dumps.
+  UseATenthOfRealTimings();
   ASSERT_TRUE(session.transfers().StartSetAll());
   ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
   EXPECT_EQ(setAllResults, std::vector<bool>{true});
@@ -442,12 +446,8 @@ TEST_F(SetAllTest, StoreTimeEnforcedNoDumpDropped) {
 TEST_F(SetAllTest, ADumpHandedOnLateStillGetsItsWholeStoreTime) {
   // A driver that delivers some dumps late (a JACK cycle that started late): the pause before
   // the next dump counts from when each one really arrived, which the port tells.
-  synth.SetByteTime(kCableByteTime / 10);
-  synth.Model().SetStoreTime(8ms);
+  UseATenthOfRealTimings();
   synth.SetLateDeliveries({{0, 6ms}, {1, 20ms}, {57, 7ms}, {199, 5ms}});
-  TransferTimings t = session.transfers().Timings();
-  t.storeTime = 8ms;
-  session.transfers().SetTimings(t);
   ASSERT_TRUE(session.transfers().StartSetAll());
   ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
   EXPECT_EQ(setAllResults, std::vector<bool>{true});

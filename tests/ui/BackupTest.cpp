@@ -58,7 +58,7 @@ class BackupTest : public QObject {
   QTemporaryDir dir;
   std::unique_ptr<FormFixture> f;
 
-  SynthModel& Synth() { return f->midi.Emulator(kFlavourAStation).Model(); }
+  SynthModel& Synth() { return f->Synth(); }
   QPushButton* Button(const char* name) { return f->Find<QPushButton>(name); }
   QStringList Backups() {
     return QDir(QString::fromStdString(ui::BackupFolder().string())).entryList(QDir::Files);
@@ -74,17 +74,7 @@ class BackupTest : public QObject {
   void init() {
     std::filesystem::remove_all(ui::BackupFolder());
     f = std::make_unique<FormFixture>();
-    f->session.SetFlavour(kFlavourAStation);
-    TransferTimings fast;
-    fast.storeTime = std::chrono::milliseconds(2);
-    fast.getAllPause = std::chrono::milliseconds(2);
-    fast.retryInterval = std::chrono::milliseconds(30);
-    fast.stallTimeout = std::chrono::milliseconds(150);
-    f->session.transfers().SetTimings(fast);
-    QVERIFY(f->ShowWithDeviceLists());
-    f->Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
-    f->Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
-    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
+    QVERIFY(f->ConnectToEmulator());
     f->session.library().SetAllSlots(Distinct());
   }
   void cleanup() { f.reset(); }

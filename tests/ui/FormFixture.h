@@ -4,13 +4,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
 #include <QString>
 #include <QTest>
 
+#include <chrono>
+
+#include "midi/EmulatedSynth.h"
 #include "midi/MidiService.h"
 #include "midi/Session.h"
+#include "midi/Transfers.h"
 #include "model/Flavour.h"
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
@@ -55,6 +60,28 @@ struct FormFixture {
     return WaitForLists(in, out);
   }
   static bool WaitForLists(QComboBox* in, QComboBox* out);
+  // Transfer timings that the emulated synthesizer needs, no longer.
+  static TransferTimings FastTimings() {
+    TransferTimings fast;
+    fast.storeTime = std::chrono::milliseconds(2);
+    fast.getAllPause = std::chrono::milliseconds(2);
+    fast.retryInterval = std::chrono::milliseconds(30);
+    fast.stallTimeout = std::chrono::milliseconds(150);
+    return fast;
+  }
+  // Shows the window and connects it to the emulated A-Station through its own controls.
+  bool ConnectToEmulator(const TransferTimings& timings = FastTimings()) {
+    session.SetFlavour(kFlavourAStation);
+    session.transfers().SetTimings(timings);
+    if (!ShowWithDeviceLists()) return false;
+    Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
+    Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
+    QTest::mouseClick(Find<QAbstractButton>("BtnConnect"), Qt::LeftButton);
+    return midi.IsOutputOpen();
+  }
+  SynthModel& Synth() { return midi.Emulator(kFlavourAStation).Model(); }
+  // The window's message box named `name`, once it is up; nullptr when it does not come.
+  QMessageBox* VisibleBox(const char* name);
   void Show(const AStation& record) {
     session.library().SetProgramBuffer(record);
   }
@@ -78,6 +105,15 @@ bool WaitFor(Condition condition, int limitMs = 20000) {
 
 inline bool FormFixture::WaitForLists(QComboBox* in, QComboBox* out) {
   return WaitFor([&] { return in->count() > 0 && out->count() > 0; }, 10000);
+}
+
+inline QMessageBox* FormFixture::VisibleBox(const char* name) {
+  QMessageBox* box = nullptr;
+  const bool shown = WaitFor([&] {
+    box = form.findChild<QMessageBox*>(QString::fromLatin1(name));
+    return box != nullptr && box->isVisible();
+  }, 5000);
+  return shown ? box : nullptr;
 }
 
 }  // namespace ws::test

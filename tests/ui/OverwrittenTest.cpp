@@ -23,26 +23,12 @@ using namespace ws;
 using ws::test::FormFixture;
 using ws::test::WaitFor;
 
-namespace {
-
-// The window's question named `name`, once it is up.
-QMessageBox* Question(QWidget& form, const char* name) {
-  QMessageBox* box = nullptr;
-  WaitFor([&] {
-    box = form.findChild<QMessageBox*>(QString::fromLatin1(name));
-    return box != nullptr && box->isVisible();
-  }, 5000);
-  return box;
-}
-
-}  // namespace
-
 class OverwrittenTest : public QObject {
   Q_OBJECT
   QTemporaryDir dir;
   std::unique_ptr<FormFixture> f;
 
-  SynthModel& Synth() { return f->midi.Emulator(kFlavourAStation).Model(); }
+  SynthModel& Synth() { return f->Synth(); }
   QPushButton* Button(const char* name) { return f->Find<QPushButton>(name); }
 
  private slots:
@@ -54,16 +40,7 @@ class OverwrittenTest : public QObject {
   void init() {
     std::filesystem::remove_all(ui::OverwrittenFolder());
     f = std::make_unique<FormFixture>();
-    f->session.SetFlavour(kFlavourAStation);
-    TransferTimings fast;
-    fast.storeTime = std::chrono::milliseconds(2);
-    fast.retryInterval = std::chrono::milliseconds(30);
-    fast.stallTimeout = std::chrono::milliseconds(150);
-    f->session.transfers().SetTimings(fast);
-    QVERIFY(f->ShowWithDeviceLists());
-    f->Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
-    f->Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
-    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
+    QVERIFY(f->ConnectToEmulator());
     f->Find<ui::ValueBox>("udProgramNumber")->setValue(257);
   }
   void cleanup() { f.reset(); }
@@ -105,7 +82,7 @@ class OverwrittenTest : public QObject {
     Synth().SetFaults(silent);
     for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
       QTest::mouseClick(Button("BtnSetProgNr"), Qt::LeftButton);
-      QMessageBox* question = Question(f->form, "WriteAnywayQuestion");
+      QMessageBox* question = f->VisibleBox("WriteAnywayQuestion");
       QVERIFY(question != nullptr);
       QCOMPARE(question->windowTitle(), QStringLiteral("Warning"));
       QVERIFY(question->text().startsWith(QStringLiteral("Program 257 could not be kept")));

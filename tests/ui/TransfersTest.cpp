@@ -35,15 +35,6 @@ void AnswerQuestion(QMessageBox::StandardButton answer, QString* seenText = null
   });
 }
 
-// A message box of the window, once it is up.
-QMessageBox* BoxNamed(QWidget& form, const char* name) {
-  QMessageBox* box = nullptr;
-  WaitFor([&] {
-    box = form.findChild<QMessageBox*>(QString::fromLatin1(name));
-    return box != nullptr && box->isVisible();
-  }, 5000);
-  return box;
-}
 
 }  // namespace
 
@@ -52,7 +43,7 @@ class TransfersTest : public QObject {
   QTemporaryDir dir;
   std::unique_ptr<FormFixture> f;
 
-  SynthModel& Synth() { return f->midi.Emulator(kFlavourAStation).Model(); }
+  SynthModel& Synth() { return f->Synth(); }
   QPushButton* Button(const char* name) { return f->Find<QPushButton>(name); }
   QProgressBar* Progress() { return f->Find<QProgressBar>("pgProgramsList"); }
 
@@ -66,16 +57,10 @@ class TransfersTest : public QObject {
   }
   void init() {
     f = std::make_unique<FormFixture>();
-    f->session.SetFlavour(kFlavourAStation);
-    TransferTimings fast;
-    fast.storeTime = std::chrono::milliseconds(2);
-    fast.getAllPause = std::chrono::milliseconds(2);
-    fast.stallTimeout = std::chrono::milliseconds(300);
-    f->session.transfers().SetTimings(fast);
-    QVERIFY(f->ShowWithDeviceLists());
-    f->Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
-    f->Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
-    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
+    TransferTimings timings = FormFixture::FastTimings();
+    timings.retryInterval = TransferTimings{}.retryInterval;
+    timings.stallTimeout = std::chrono::milliseconds(300);
+    QVERIFY(f->ConnectToEmulator(timings));
     QVERIFY(Button("BtnGetAll")->isEnabled());
   }
   void cleanup() { f.reset(); }
@@ -224,7 +209,7 @@ class TransfersTest : public QObject {
     Synth().SetFaults(faults);
     QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
-    QMessageBox* stall = BoxNamed(f->form, "GetAllStallBox");
+    QMessageBox* stall = f->VisibleBox("GetAllStallBox");
     QVERIFY(stall != nullptr);
     QCOMPARE(stall->text(), QStringLiteral("Get All stopped at program 160: no reply from the synthesizer after asking 3 times"));
     Synth().SetFaults({});
@@ -239,7 +224,7 @@ class TransfersTest : public QObject {
   void errorBox() {
     f->midi.Emulator(kFlavourAStation).SetVanishAfter(0);
     QTest::mouseClick(Button("BtnSetCurrSound"), Qt::LeftButton);
-    QMessageBox* error = BoxNamed(f->form, "ErrorBox");
+    QMessageBox* error = f->VisibleBox("ErrorBox");
     QVERIFY(error != nullptr);
     QCOMPARE(error->windowTitle(), QStringLiteral("Error"));
     QVERIFY(!error->text().isEmpty());
