@@ -417,19 +417,23 @@ class SetAllTest : public SessionTest {
     t.storeTime = 8ms;
     session.transfers().SetTimings(t);
   }
+  // Set All completes, and the synthesizer stored every dump with its whole store time.
+  void RunSetAllStoringEveryDump() {
+    ASSERT_TRUE(session.transfers().StartSetAll());
+    ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
+    EXPECT_EQ(setAllResults, std::vector<bool>{true});
+    EXPECT_EQ(synth.Model().DumpsStored(), 200);
+    EXPECT_EQ(synth.Model().DumpsDropped(), 0);
+    EXPECT_GE(synth.Model().SmallestDumpGap(), std::chrono::nanoseconds(8ms));
+    EXPECT_TRUE(SlotsMatchSynth(0, 400));
+  }
 };
 
 TEST_F(SetAllTest, StoreTimeEnforcedNoDumpDropped) {
   // A 270-byte dump needs 8.64 ms, more than the 8 ms pause, so a pause counted from the
   // hand-over would lose dumps.
   UseATenthOfRealTimings();
-  ASSERT_TRUE(session.transfers().StartSetAll());
-  ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
-  EXPECT_EQ(setAllResults, std::vector<bool>{true});
-  EXPECT_EQ(synth.Model().DumpsStored(), 200);
-  EXPECT_EQ(synth.Model().DumpsDropped(), 0);
-  EXPECT_GE(synth.Model().SmallestDumpGap(), std::chrono::nanoseconds(8ms));
-  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+  RunSetAllStoringEveryDump();
   const auto dumps = Received(ProgramPairDump);
   ASSERT_EQ(dumps.size(), 200u);
   const auto& mem = session.library().Slots();
@@ -448,13 +452,7 @@ TEST_F(SetAllTest, ADumpHandedOnLateStillGetsItsWholeStoreTime) {
   // the next dump counts from when each one really arrived, which the port tells.
   UseATenthOfRealTimings();
   synth.SetLateDeliveries({{0, 6ms}, {1, 20ms}, {57, 7ms}, {199, 5ms}});
-  ASSERT_TRUE(session.transfers().StartSetAll());
-  ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
-  EXPECT_EQ(setAllResults, std::vector<bool>{true});
-  EXPECT_EQ(synth.Model().DumpsStored(), 200);
-  EXPECT_EQ(synth.Model().DumpsDropped(), 0);
-  EXPECT_GE(synth.Model().SmallestDumpGap(), std::chrono::nanoseconds(8ms));
-  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+  RunSetAllStoringEveryDump();
 }
 
 TEST_F(SetAllTest, AFailingPortStopsItWithOneErrorNamingThePair) {
