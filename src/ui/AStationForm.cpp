@@ -1,7 +1,5 @@
 #include "ui/AStationForm.h"
 
-#include <cmath>
-
 #include <QAction>
 #include <QCloseEvent>
 #include <QCheckBox>
@@ -10,9 +8,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QTextLayout>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
+
+#include <cmath>
 
 #include "midi/Session.h"
 #include "model/Flavour.h"
