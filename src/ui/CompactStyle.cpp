@@ -38,6 +38,12 @@ QFont CaptionFont(const QWidget* widget, QFont font) {
 }
 }  // namespace
 
+QColor ShownTint(const QColor& tint, const QPalette& palette, bool enabled) {
+  if (enabled) return tint;
+  const QColor grey = palette.color(QPalette::Disabled, QPalette::WindowText);
+  return QColor((tint.red() + grey.red()) / 2, (tint.green() + grey.green()) / 2, (tint.blue() + grey.blue()) / 2);
+}
+
 CompactStyle::CompactStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 QFont EditorFont() {
@@ -159,8 +165,9 @@ void CompactStyle::drawComplexControl(ComplexControl control, const QStyleOption
     painter->fillRect(label, box->palette.color(QPalette::Window));
     painter->setFont(CaptionFont(widget, painter->font()));
     const QVariant colour = widget != nullptr ? widget->property(kCaptionColorProperty) : QVariant();
-    painter->setPen(colour.isValid() ? colour.value<QColor>()
-                                     : box->palette.color(QPalette::WindowText));
+    painter->setPen(colour.isValid()
+                        ? ShownTint(colour.value<QColor>(), box->palette, (box->state & State_Enabled) != 0)
+                        : box->palette.color(QPalette::WindowText));
     painter->drawText(label.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, box->text);
   }
   painter->restore();

@@ -3,6 +3,7 @@
 // so spin boxes, combo boxes and buttons are sized to their text with small frames, and group
 // boxes can carry a coloured caption.
 
+#include <QPalette>
 #include <QProxyStyle>
 
 namespace ws::ui {
@@ -25,6 +26,10 @@ class CompactStyle : public QProxyStyle {
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                           QPainter* painter, const QWidget* widget) const override;
 };
+
+// The colour text of `tint` is drawn in: the tint itself while enabled; disabled, halfway to the
+// palette's disabled text, so a tinted control that waits for a transfer looks as greyed as the rest.
+QColor ShownTint(const QColor& tint, const QPalette& palette, bool enabled);
 
 // The window's font: a condensed sans serif of 10 pixels, about the size of an 8 pt dialog font.
 QFont EditorFont();

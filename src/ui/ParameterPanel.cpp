@@ -54,8 +54,12 @@ std::optional<QColor> TintColour(Tint tint) {
 
 void Paint(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  palette.setColor(QPalette::Text, colour);
+  const QColor disabled = ShownTint(colour, palette, false);
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+    palette.setColor(QPalette::Active, role, colour);
+    palette.setColor(QPalette::Inactive, role, colour);
+    palette.setColor(QPalette::Disabled, role, disabled);
+  }
   widget->setPalette(palette);
 }
 
@@ -373,7 +377,7 @@ void CaptionedGroup::paintEvent(QPaintEvent* event) {
     const QRect at = caption.room->geometry();
     if (!caption.control->isVisible() || !at.intersects(event->rect())) continue;
     QPalette palette = this->palette();
-    if (caption.colour) palette.setColor(QPalette::WindowText, *caption.colour);
+    if (caption.colour) palette.setColor(QPalette::WindowText, ShownTint(*caption.colour, palette, isEnabled()));
     style()->drawItemText(&painter, at, Qt::AlignLeft | Qt::AlignVCenter, palette, isEnabled(),
                           caption.text, QPalette::WindowText);
   }
