@@ -78,7 +78,8 @@ const AStation& DifferencesDialog::Program(int slot) const {
 
 QString DifferencesDialog::Title(int slot) const {
   if (slot < 0) return QStringLiteral("Program Buffer");
-  return QStringLiteral("%1 %2").arg(ProgramOfSlot(slot)).arg(Text(ProgramName(library_.Slot(slot))));
+  // A slot without a name (or with only spaces) is shown by its number alone.
+  return QStringLiteral("%1 %2").arg(ProgramOfSlot(slot)).arg(Text(ProgramName(library_.Slot(slot)))).trimmed();
 }
 
 void DifferencesDialog::CopyGroup(GroupId group) {

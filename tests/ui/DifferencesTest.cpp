@@ -147,11 +147,17 @@ class DifferencesTest : public QObject {
     AStation buffer = Second();
     buffer.params[71] = 0;
     buffer.params[37] &= 0x7F;
+    // A slot without a name is headed by its number alone.
+    SetProgramName(buffer, "");
     Lib().SetProgramBuffer(buffer);
+    AStation unnamed = Second();
+    SetProgramName(unnamed, "");
+    Lib().SetSlot(5, unnamed);
     Click(5, Qt::NoModifier);
     ui::DifferencesDialog* dialog = Open();
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->Table().headerItem()->text(1), QStringLiteral("Program Buffer"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Differences: Program Buffer / 105"));
     QVERIFY(Rows(*dialog).isEmpty());
     QVERIFY(!dialog->Table().isVisible());
     QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("lblNoDifferences"))->isVisible());
