@@ -269,6 +269,11 @@ void TAStationForm::BtnConnectClick() {
   // The enabled buttons show what opened; the reason for a port that did not stays at hand.
   const QString what = QStringLiteral("Opens the chosen MIDI input and output");
   w_.BtnConnect->setToolTip(failures.isEmpty() ? what : what + QLatin1Char('\n') + failures);
+  // The line no longer reports an earlier loss once the ports are open again.
+  const MidiService& midi = session_.Midi();
+  if (failures.isEmpty() && midi.IsInputOpen() && midi.IsOutputOpen()) {
+    ShowStatus(QStringLiteral("Connected to MIDI input \"%1\" and output \"%2\"").arg(midi.InputName(), midi.OutputName()));
+  }
   UpdateMidiControls();
 }
 

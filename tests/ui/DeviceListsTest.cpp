@@ -216,6 +216,15 @@ class DeviceListsTest : public QObject {
     QVERIFY(Button("BtnConnect")->isEnabled());
     QCOMPARE(In()->currentText(), NotPresentText(in));
     QCOMPARE(settings->StoredPorts(), (RememberedPorts{in, out, false}));
+    QVERIFY(f->Status().contains(QStringLiteral("are gone")));
+
+    // The synthesizer comes back: connecting again replaces the report of the loss.
+    box->close();
+    QVERIFY(StartSim(QStringLiteral("WS Gone")));
+    QVERIFY(WaitFor([&] { return In()->currentText() == in && Out()->currentText() == out; }, 10000));
+    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
+    QVERIFY(f->midi.IsInputOpen() && f->midi.IsOutputOpen());
+    QCOMPARE(f->Status(), QStringLiteral("Connected to MIDI input \"%1\" and output \"%2\"").arg(in, out));
   }
 
   // The server freezes while the window is connected and watching the ports: closing the window
