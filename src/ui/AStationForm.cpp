@@ -33,6 +33,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   setWindowTitle(QString::fromStdString(FullProgramName()));
   setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
   deviceLists_ = new DeviceLists(session_, w_.cbMidiIn, w_.cbMidiOut, this);
+  connect(deviceLists_, &DeviceLists::lostPortsReturned, this, &TAStationForm::BtnConnectClick);
 
   connect(w_.BtnConnect, &QPushButton::clicked, this, &TAStationForm::BtnConnectClick);
   connect(w_.BtnDisconnect, &QPushButton::clicked, this, &TAStationForm::BtnDisconnectClick);

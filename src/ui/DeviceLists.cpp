@@ -67,6 +67,8 @@ QString DeviceLists::ChosenInput() const { return ChosenName(input_); }
 QString DeviceLists::ChosenOutput() const { return ChosenName(output_); }
 
 void DeviceLists::RememberConnection() {
+  lostInput_.clear();
+  lostOutput_.clear();
   if (memory_ == nullptr) return;
   const MidiService& midi = session_.Midi();
   RememberedPorts ports = memory_->StoredPorts();
@@ -95,11 +97,25 @@ void DeviceLists::ShowLists(const QStringList& inputs, const QStringList& output
   // Each list keeps its selection, present or not; an open port stays the one shown.
   Refill(input_, inputs, ChosenInput());
   Refill(output_, outputs, ChosenOutput());
+  const MidiService& midi = session_.Midi();
+  if (!lostInput_.isEmpty() && !midi.IsInputOpen() && !midi.IsOutputOpen() && ChosenInput() == lostInput_ &&
+      ChosenOutput() == lostOutput_ && inputs.contains(lostInput_) && outputs.contains(lostOutput_)) {
+    // The report of the loss is out of date once the ports are back.
+    if (auto* box = input_->window()->findChild<QMessageBox*>(QStringLiteral("PortLostBox"))) box->close();
+    emit lostPortsReturned();
+  }
 }
 
 void DeviceLists::OnPortLost(const QString& text) {
   session_.LosePorts(text);
   RememberConnection();
+  // With both ports closed the connection is made again when they come back; a port still open
+  // is left for the user to disconnect or keep.
+  const MidiService& midi = session_.Midi();
+  if (!midi.IsInputOpen() && !midi.IsOutputOpen()) {
+    lostInput_ = ChosenInput();
+    lostOutput_ = ChosenOutput();
+  }
   if (session_.TransferReportedLoss()) return;  // one report for one loss
   auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok,
                               input_->window());

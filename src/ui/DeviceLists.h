@@ -2,7 +2,8 @@
 // The MIDI device lists of the main window. The ports chosen last time are selected again by
 // name; a remembered port that is absent shows as "NAME (not present)" instead of another port
 // being picked silently. While the window runs the lists follow ports that come and go, and a
-// port lost while connected is reported once and leaves the window disconnected.
+// port lost while connected is reported once and leaves the window disconnected until the same
+// ports come back, when it connects them again.
 
 #include <QObject>
 #include <QString>
@@ -55,7 +56,13 @@ class DeviceLists : public QObject {
   QString ChosenInput() const;
   QString ChosenOutput() const;
   // After "Connect" and "Disconnect": the ports that are open are remembered, and whether any is.
+  // A connection lost earlier is no longer waited for.
   void RememberConnection();
+
+ signals:
+  // The ports of a connection that was lost are both listed again, still chosen, and nothing
+  // is open: the window connects them.
+  void lostPortsReturned();
 
  private:
   void Refill(QComboBox* combo, const QStringList& names, const QString& wanted);
@@ -67,6 +74,9 @@ class DeviceLists : public QObject {
   QComboBox* input_;
   QComboBox* output_;
   PortMemory* memory_ = nullptr;
+  // The input and output of the connection that was lost, while their return is waited for.
+  QString lostInput_;
+  QString lostOutput_;
 };
 
 // The text of the item of a remembered port that is absent.

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -218,13 +219,26 @@ class DeviceListsTest : public QObject {
     QCOMPARE(settings->StoredPorts(), (RememberedPorts{in, out, false}));
     QVERIFY(f->Status().contains(QStringLiteral("are gone")));
 
-    // The synthesizer comes back: connecting again replaces the report of the loss.
-    box->close();
+    // The synthesizer comes back: the window connects it again, closes the report of the loss
+    // and says so in the status line.
+    QPointer<QMessageBox> report(box);
     QVERIFY(StartSim(QStringLiteral("WS Gone")));
-    QVERIFY(WaitFor([&] { return In()->currentText() == in && Out()->currentText() == out; }, 10000));
-    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
-    QVERIFY(f->midi.IsInputOpen() && f->midi.IsOutputOpen());
+    QVERIFY(WaitFor([&] { return f->midi.IsInputOpen() && f->midi.IsOutputOpen(); }, 10000));
+    QVERIFY(report.isNull() || !report->isVisible());
+    QCOMPARE(In()->currentText(), in);
     QCOMPARE(f->Status(), QStringLiteral("Connected to MIDI input \"%1\" and output \"%2\"").arg(in, out));
+    QCOMPARE(settings->StoredPorts(), (RememberedPorts{in, out, true}));
+
+    // Lost again, and the user chooses another input meanwhile: the ports that return are left
+    // closed.
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QVERIFY(WaitFor([&] { return !f->midi.IsInputOpen(); }, 10000));
+    In()->setCurrentIndex(In()->findData(kEmulatedAStationPort));
+    QVERIFY(StartSim(QStringLiteral("WS Gone")));
+    QVERIFY(WaitFor([&] { return In()->findData(in) >= 0 && In()->itemText(In()->findData(in)) == in; }, 10000));
+    QTest::qWait(static_cast<int>(ui::kPortWatchInterval.count() * 2));
+    QVERIFY(!f->midi.IsInputOpen() && !f->midi.IsOutputOpen());
   }
 
   // The server freezes while the window is connected and watching the ports: closing the window
