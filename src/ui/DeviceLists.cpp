@@ -59,8 +59,12 @@ bool DeviceLists::Fill() {
   Refill(output_, outputs,
          remembered.output.isEmpty() ? DefaultChoice(outputs, true) : remembered.output);
   midi.WatchPorts(kPortWatchInterval);
-  return remembered.connected && !remembered.input.isEmpty() && !remembered.output.isEmpty() &&
-         inputs.contains(remembered.input) && outputs.contains(remembered.output);
+  if (!remembered.connected || remembered.input.isEmpty() || remembered.output.isEmpty()) return false;
+  if (inputs.contains(remembered.input) && outputs.contains(remembered.output)) return true;
+  // Connected when the program ended, absent now: connected as soon as both are there.
+  lostInput_ = remembered.input;
+  lostOutput_ = remembered.output;
+  return false;
 }
 
 QString DeviceLists::ChosenInput() const { return ChosenName(input_); }
@@ -108,11 +112,13 @@ void DeviceLists::ShowLists(const QStringList& inputs, const QStringList& output
 
 void DeviceLists::OnPortLost(const QString& text) {
   session_.LosePorts(text);
-  RememberConnection();
-  // With both ports closed the connection is made again when they come back; a port still open
-  // is left for the user to disconnect or keep.
+  // With both ports closed the connection is made again when they come back, in this run or the
+  // next, so it is still remembered as connected; a port still open is left for the user to
+  // disconnect or keep.
   const MidiService& midi = session_.Midi();
-  if (!midi.IsInputOpen() && !midi.IsOutputOpen()) {
+  if (midi.IsInputOpen() || midi.IsOutputOpen()) {
+    RememberConnection();
+  } else {
     lostInput_ = ChosenInput();
     lostOutput_ = ChosenOutput();
   }

@@ -49,7 +49,8 @@ class DeviceLists : public QObject {
 
   // Fills both lists, selects the remembered ports (else a real port, else the emulated
   // synthesizer of the flavour) and starts following the ports. True when the remembered ports
-  // were connected at exit and both are present: the window connects them again.
+  // were connected at exit and both are present: the window connects them again. Were they
+  // connected but one is absent, lostPortsReturned comes when both are there.
   bool Fill();
   // The port names of the selected items; an absent port's item gives its name, which cannot
   // be opened.
@@ -74,7 +75,8 @@ class DeviceLists : public QObject {
   QComboBox* input_;
   QComboBox* output_;
   PortMemory* memory_ = nullptr;
-  // The input and output of the connection that was lost, while their return is waited for.
+  // The input and output of the connection that was lost (or remembered as connected at the last
+  // exit), while their return is waited for.
   QString lostInput_;
   QString lostOutput_;
 };

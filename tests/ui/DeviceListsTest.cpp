@@ -177,8 +177,8 @@ class DeviceListsTest : public QObject {
   }
 
   // Remembered and connected at exit, absent at start, then it appears: the not-present item
-  // turns into the port, still selected; then connected, its loss is reported once and the
-  // window is disconnected with the port shown as not present.
+  // turns into the port, still selected, and the window connects it; its loss is reported once
+  // and the window is disconnected with the port shown as not present, until it is back.
   void rememberedPortComesAndGoesJack() {
     if (!StartSim(QStringLiteral("WS Gone"))) QSKIP("needs waystation-sim and a JACK server");
     MidiService probe;
@@ -195,10 +195,9 @@ class DeviceListsTest : public QObject {
     ShowWith({in, out, true});
     QCOMPARE(In()->currentText(), NotPresentText(in));
     QVERIFY(StartSim(QStringLiteral("WS Gone")));
-    QVERIFY(WaitFor([&] { return In()->currentText() == in && Out()->currentText() == out; }, 10000));
-
-    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
-    QVERIFY(f->midi.IsInputOpen() && f->midi.IsOutputOpen());
+    QVERIFY(WaitFor([&] { return f->midi.IsInputOpen() && f->midi.IsOutputOpen(); }, 10000));
+    QCOMPARE(In()->currentText(), in);
+    QCOMPARE(Out()->currentText(), out);
     // The window's own ports carry the program's name.
     QProcess lsp;
     lsp.start(QStringLiteral("jack_lsp"), {});
@@ -216,7 +215,7 @@ class DeviceListsTest : public QObject {
     QVERIFY(!f->midi.IsInputOpen() && !f->midi.IsOutputOpen());
     QVERIFY(Button("BtnConnect")->isEnabled());
     QCOMPARE(In()->currentText(), NotPresentText(in));
-    QCOMPARE(settings->StoredPorts(), (RememberedPorts{in, out, false}));
+    QCOMPARE(settings->StoredPorts(), (RememberedPorts{in, out, true}));  // to connect at the next start
     QVERIFY(f->Status().contains(QStringLiteral("are gone")));
 
     // The synthesizer comes back: the window connects it again, closes the report of the loss
