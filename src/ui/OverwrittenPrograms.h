@@ -1,8 +1,8 @@
 #pragma once
 // Set Program nr keeps what it writes over: it first reads that program from the synthesizer
-// and keeps it as a native program file named by time and number in the data folder (the last
-// 50). A read that fails asks before writing anyway. The "Restore" dialog lists them, newest
-// first, and brings one into the editor.
+// and keeps it among the overwritten programs (library/OverwrittenPrograms.h). A read that fails
+// asks before writing anyway. The "Restore" dialog lists them, newest first, and brings one into
+// the editor.
 
 #include <QDateTime>
 #include <QDialog>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "library/Library.h"
+#include "library/OverwrittenPrograms.h"
 #include "model/Status.h"
 
 class QListWidget;
@@ -24,21 +25,6 @@ class Session;
 }
 
 namespace ws::ui {
-
-inline constexpr int kOverwrittenKept = 50;
-
-struct OverwrittenProgram {
-  std::filesystem::path file;
-  QDateTime when;
-  int number = 0;  // 100..499
-};
-
-// <data folder>/overwritten
-std::filesystem::path OverwrittenFolder();
-// Newest first; files of other names are not listed.
-std::vector<OverwrittenProgram> ListOverwritten();
-// Saves `program` as overwritten at `when` and removes all but the newest kOverwrittenKept.
-Status KeepOverwritten(const AStation& program, int number, const QDateTime& when);
 
 class SingleWrite : public QObject {
   Q_OBJECT

@@ -38,7 +38,7 @@ class OverwrittenTest : public QObject {
     ws::test::UseEditorLook();
   }
   void init() {
-    std::filesystem::remove_all(ui::OverwrittenFolder());
+    std::filesystem::remove_all(ws::OverwrittenFolder());
     f = std::make_unique<FormFixture>();
     QVERIFY(f->ConnectToEmulator());
     f->Find<ui::ValueBox>("udProgramNumber")->setValue(257);
@@ -52,7 +52,7 @@ class OverwrittenTest : public QObject {
     const AStation edited = f->Store();
     QTest::mouseClick(Button("BtnSetProgNr"), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return Synth().Programs()[157].params == edited.params; }, 5000));
-    const auto kept = ui::ListOverwritten();
+    const auto kept = ws::ListOverwritten();
     QCOMPARE(kept.size(), std::size_t{1});
     QCOMPARE(kept[0].number, 257);
     AStation file;
@@ -91,20 +91,20 @@ class OverwrittenTest : public QObject {
       QTest::qWait(50);
       QCOMPARE(Synth().DumpsStored(), answer == QMessageBox::Yes ? 1 : 0);
     }
-    QVERIFY(ui::ListOverwritten().empty());
+    QVERIFY(ws::ListOverwritten().empty());
   }
 
   void keepsTheNewestFifty() {
     const QDateTime start(QDate(2026, 12, 16), QTime(21, 0));
-    for (int i = 0; i < ui::kOverwrittenKept + 2; ++i) {
+    for (int i = 0; i < ws::kOverwrittenKept + 2; ++i) {
       AStation program;
       program.params[0] = static_cast<Byte>(i);
-      QVERIFY(ui::KeepOverwritten(program, 100 + i, start.addSecs(i)));
+      QVERIFY(ws::KeepOverwritten(program, 100 + i, start.addSecs(i)));
     }
-    const auto kept = ui::ListOverwritten();
-    QCOMPARE(kept.size(), std::size_t{ui::kOverwrittenKept});
-    QCOMPARE(kept.front().number, 100 + ui::kOverwrittenKept + 1);
-    QCOMPARE(kept.front().when, start.addSecs(ui::kOverwrittenKept + 1));
+    const auto kept = ws::ListOverwritten();
+    QCOMPARE(kept.size(), std::size_t{ws::kOverwrittenKept});
+    QCOMPARE(kept.front().number, 100 + ws::kOverwrittenKept + 1);
+    QCOMPARE(kept.front().when, start.addSecs(ws::kOverwrittenKept + 1));
     QCOMPARE(kept.back().number, 102);
   }
 };

@@ -1,0 +1,33 @@
+#pragma once
+// Programs of the synthesizer that a single write went over, kept as native program files named
+// by time and number in the data folder (the last 50). The window's Set Program nr and the
+// command line's set-program keep them; the window's "Restore" dialog lists them.
+
+#include <QDateTime>
+
+#include <filesystem>
+#include <vector>
+
+#include "model/AStation.h"
+#include "model/Status.h"
+
+namespace ws {
+
+inline constexpr int kOverwrittenKept = 50;
+
+struct OverwrittenProgram {
+  std::filesystem::path file;
+  QDateTime when;
+  int number = 0;  // 100..499
+};
+
+// <data folder>/overwritten
+std::filesystem::path OverwrittenFolder();
+// Newest first; files of other names are not listed.
+std::vector<OverwrittenProgram> ListOverwritten();
+// Saves `program` as overwritten at `when` and removes all but the newest kOverwrittenKept; `kept`
+// receives the file's path.
+Status KeepOverwritten(const AStation& program, int number, const QDateTime& when,
+                       std::filesystem::path* kept = nullptr);
+
+}  // namespace ws
