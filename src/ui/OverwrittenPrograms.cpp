@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 #include "files/ProgramFiles.h"
 #include "midi/Session.h"
 
