@@ -8,6 +8,8 @@ examples="${1:?usage: cli_test.sh EXAMPLES_DIR}"
 example="$examples/Warm Pad.syx"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# What the tool keeps (programs written over) goes here, not into the user's data folder.
+export XDG_DATA_HOME="$work/data"
 . "$(dirname "$0")/checks.sh"
 
 one_line_error() {
@@ -173,8 +175,15 @@ err_has "does not exist"
 run 0 get-program 150 -o "$work/p150.syx" --emulated
 err_has "input 'Emulated A-Station', output 'Emulated A-Station'"
 [ "$(stat -c %s "$work/p150.syx")" -eq 142 ] || fail "get-program file"; pass
+run 0 get-program 151 -o "$work/p151-before.vxp" --emulated --flavour k
 run 0 set-program 151 "$work/p150.syx" --emulated --flavour k
 err_has "output 'Emulated K-Station'"
+# The program written over is read and kept first, where the window's Restore lists it.
+err_has "Kept program 151 as it was: $XDG_DATA_HOME/Waystation/overwritten/"
+kept=("$XDG_DATA_HOME"/Waystation/overwritten/*" program 151.vxp")
+[ ${#kept[@]} -eq 1 ] && [ -f "${kept[0]}" ] || fail "program 151 was not kept"; pass
+parameters() { "$cli" inspect "$1" | grep -E '^  [a-z][a-zA-Z0-9/]* '; }
+[ "$(parameters "${kept[0]}")" = "$(parameters "$work/p151-before.vxp")" ] || fail "the kept program is not what 151 held"; pass
 # Writes read back with --verify; --backup keeps the synthesizer's memory before Set All.
 run 0 set-program 152 "$work/p150.syx" --emulated --verify
 err_has "Verify: the program matches what was sent"

@@ -11,6 +11,8 @@ here=$3
 examples="$here/../../examples"
 python=/usr/bin/python3
 work=$(mktemp -d)
+# What the tool keeps (programs written over) goes here, not into the user's data folder.
+export XDG_DATA_HOME="$work/data"
 # A server of our own, so that a user's JACK is left alone. The name is fixed: JACK keeps a
 # registry of at most 8 server names in shared memory and reclaims an entry only for a new
 # server of the same name, so a name per run would fill it after a few killed servers.
@@ -150,6 +152,7 @@ for s in range(400):
     ok &= lib[512 + 256 * s + 128:768 + 256 * s] == bytes(((s + 100) * 7 + i * 3) % 128 for i in range(128))
 expected = [head + bytes([0x43, 0, 8, 6, 0, 0, 0xF7])]
 expected += [head + bytes([0x42, 0, 8, 6, s // 100 + 1, s % 100, 0xF7]) for s in range(0, 400, 2)]
+expected += [head + bytes([0x41, 0, 8, 6, 1, 23, 0xF7])]  # program 123 read to be kept first
 expected += [head + bytes([0x01, 1, 8, 6, 1, 23]) + pad[13:141] + b"\xF7"]
 ok &= log == [m.hex() for m in expected]
 sys.exit(0 if ok else 1)
@@ -222,6 +225,7 @@ kill -STOP "$jackd_pid"
 if ended_within "$getall_pid" 3; then
   check "get-all on a frozen server exits 1 in $took s" test "$ended_with" -eq 1
   check "get-all on a frozen server names the program" grep -q "Get All stopped at program" "$work/frozen.err"
+  grep -q "Get All stopped at program" "$work/frozen.err" || cat "$work/frozen.err"
 else
   check "get-all on a frozen server ends within 3 s (took ${took:-more})" false
 fi

@@ -4,6 +4,7 @@
 // stderr.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -24,6 +25,7 @@
 #include "cli/FileKind.h"
 #include "cli/Json.h"
 #include "files/ProgramFiles.h"
+#include "library/OverwrittenPrograms.h"
 #include "midi/Session.h"
 #include "model/Flavour.h"
 #include "sysex/Message.h"
@@ -392,13 +394,49 @@ int RunSetCurrent(const Args& args) {
   return kExitOk;
 }
 
+// Reads program `number` from the synthesizer and keeps it among the overwritten programs, where
+// the window's "Restore" finds it; nothing is to be written when that fails.
+void KeepProgram(MidiRun& run, int number) {
+  Library read;
+  Transfers& t = run.transfers();
+  auto finished = QObject::connect(&t, &Transfers::backupFinished, [&](bool completed, const QString& reason) {
+    if (completed) {
+      run.Done();
+    } else {
+      run.Fail(reason.toStdString());
+    }
+  });
+  try {
+    Check(t.StartBackup(read, number));
+    run.Wait(0ms, {});  // the engine ends an unanswered read
+  } catch (const Failed& e) {
+    QObject::disconnect(finished);
+    throw Failed("program " + std::to_string(number) + " could not be read to keep it, nothing was written: " + e.what());
+  }
+  QObject::disconnect(finished);
+  QCoreApplication::setApplicationName(QStringLiteral("Waystation"));  // the window's data folder
+  std::filesystem::path kept;
+  if (const Status saved = KeepOverwritten(read.Slot(number - kFirstProgram), number, QDateTime::currentDateTime(), &kept);
+      !saved) {
+    throw Failed("program " + std::to_string(number) + " could not be kept, nothing was written: " + saved.error);
+  }
+  std::cerr << "Kept program " << number << " as it was: " << kept.string() << "\n";
+}
+
 int RunSetProgram(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("needs a program number and a program file");
   const bool verify = args.Has("--verify");
+  // With an input the program written over is read and kept first, as the window does.
+  const bool keep = args.Has("--emulated") || args.Value("--in").has_value();
   RequirePorts(args, verify);
   const int number = ProgramNumber(args.positional[0]);
   const AStation record = LoadProgram(args.positional[1]);
-  MidiRun run(args, verify);
+  MidiRun run(args, verify || keep);
+  if (keep) {
+    KeepProgram(run, number);
+  } else {
+    std::cerr << "Program " << number << " is written over without a copy; give --in to keep one\n";
+  }
   if (!verify) {
     run.Sent(run.transfers().SendProgram(number, record));
     return kExitOk;
