@@ -6,6 +6,8 @@ set -euo pipefail
 cli="${WAYSTATION_CLI:?set WAYSTATION_CLI to the waystation-cli executable}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# set-program keeps the program it writes over: here, not in the user's data folder.
+export XDG_DATA_HOME="$work/data"
 
 fail() { echo "FAIL: $*" >&2; [ -s "$work/err" ] && head -5 "$work/err" >&2; exit 1; }
 
