@@ -19,7 +19,8 @@ if [ -z "${WAYSTATION_BUILD_DIR:-}" ]; then
 fi
 mkdir -p "$(dirname "$out")"
 
-# A free display number and a settings folder of our own, so the user's settings stay untouched.
+# A free display number and settings and data folders of our own, so the user's settings, sound
+# database and recovery files stay untouched.
 display=99
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
 config="$(mktemp -d)"
@@ -34,7 +35,8 @@ cleanup() {
   rm -rf "$config"
 }
 trap cleanup EXIT
-export DISPLAY=":$display" XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb
+export DISPLAY=":$display" XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$config/data" XDG_STATE_HOME="$config/state"
+export QT_QPA_PLATFORM=xcb
 for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 if command -v openbox >/dev/null; then
   openbox --sm-disable >/dev/null 2>&1 &
@@ -66,6 +68,11 @@ if [ -n "$wm" ]; then
   # openbox puts the window into frame windows of its own: the outermost, a child of the root
   # window, has the title bar.
   root="$(xwininfo -root | awk '/Window id:/ {print $4}')"
+  # The window can show before openbox has put it into its frame.
+  for _ in $(seq 50); do
+    [ "$(xwininfo -children -id "$window" | awk '/Parent window id:/ {print $4}')" != "$root" ] && break
+    sleep 0.1
+  done
   frame="$window"
   while parent="$(xwininfo -children -id "$frame" | awk '/Parent window id:/ {print $4}')" &&
         [ -n "$parent" ] && [ "$parent" != "$root" ]; do
