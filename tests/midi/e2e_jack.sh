@@ -121,14 +121,14 @@ check "failed backup keeps no file" test ! -e "$work/mute-backup.asa"
 # Lost requests are asked again: the pair request 5 once, 60 twice in a row.
 "$sim" --port-name "WS Lossy" --ignore-requests 5,60,61 >"$work/lossy.log" 2>&1 &
 pids+=($!)
-wait_for 20 jack_has_ports "WS Lossy"
+wait_for 20 jack_has_ports "WS Lossy" || { echo "waystation-sim (lossy) did not start"; cat "$work/lossy.log"; }
 check "get-all with lost requests" "$cli" get-all -o "$work/lossy.asa" --in "WS Lossy" --out "WS Lossy"
 check "get-all with lost requests brings every program" cmp "$work/ref.asa" "$work/lossy.asa"
 
 # A synthesizer that stores one program wrongly: verify names exactly that one.
 "$sim" --port-name "WS Faulty" --wrong-store 223 >"$work/faulty.log" 2>&1 &
 pids+=($!)
-wait_for 20 jack_has_ports "WS Faulty"
+wait_for 20 jack_has_ports "WS Faulty" || { echo "waystation-sim (faulty) did not start"; cat "$work/faulty.log"; }
 "$cli" set-all "$work/shuffled.asa" --yes --verify --in "WS Faulty" --out "WS Faulty" 2>"$work/faulty.err"
 check "verify on a faulty synthesizer exits 1" test $? -eq 1
 check "verify names the program stored wrongly" grep -q "Verify: program 223 differs from what was sent$" "$work/faulty.err"
