@@ -105,7 +105,7 @@ void DeviceLists::ShowLists(const QStringList& inputs, const QStringList& output
   if (!lostInput_.isEmpty() && !midi.IsInputOpen() && !midi.IsOutputOpen() && ChosenInput() == lostInput_ &&
       ChosenOutput() == lostOutput_ && inputs.contains(lostInput_) && outputs.contains(lostOutput_)) {
     // The report of the loss is out of date once the ports are back.
-    if (auto* box = input_->window()->findChild<QMessageBox*>(QStringLiteral("PortLostBox"))) box->close();
+    if (lostReport_) lostReport_->close();
     emit lostPortsReturned();
   }
 }
@@ -128,6 +128,7 @@ void DeviceLists::OnPortLost(const QString& text) {
   box->setObjectName(QStringLiteral("PortLostBox"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
+  lostReport_ = box;
 }
 
 void DeviceLists::DisconnectLater() {

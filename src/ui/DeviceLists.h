@@ -6,12 +6,14 @@
 // ports come back, when it connects them again.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 
 class QComboBox;
+class QMessageBox;
 
 namespace ws {
 class Session;
@@ -79,6 +81,7 @@ class DeviceLists : public QObject {
   // exit), while their return is waited for.
   QString lostInput_;
   QString lostOutput_;
+  QPointer<QMessageBox> lostReport_;  // the report of the last loss while it is shown
 };
 
 // The text of the item of a remembered port that is absent.

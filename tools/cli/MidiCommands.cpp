@@ -146,6 +146,7 @@ AStation LoadProgram(const fs::path& path) {
 class MidiRun {
  public:
   MidiRun(const Args& args, bool needInput) : app_(argc_, argv_), session_(midi_) {
+    QCoreApplication::setApplicationName(QStringLiteral("Waystation"));  // the window's data folder
     const int flavour = args.Flavour();
     SetEditorFlavour(flavour);
     session_.SetFlavour(flavour);
@@ -414,7 +415,6 @@ void KeepProgram(MidiRun& run, int number) {
     throw Failed("program " + std::to_string(number) + " could not be read to keep it, nothing was written: " + e.what());
   }
   QObject::disconnect(finished);
-  QCoreApplication::setApplicationName(QStringLiteral("Waystation"));  // the window's data folder
   std::filesystem::path kept;
   if (const Status saved = KeepOverwritten(read.Slot(number - kFirstProgram), number, QDateTime::currentDateTime(), &kept);
       !saved) {

@@ -12,10 +12,10 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
