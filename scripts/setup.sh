@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   desktop-file-utils appstream libxml2-utils shared-mime-info man-db lintian file dpkg-dev fakeroot
   librsvg2-bin openbox alsa-utils
+  gdb  # QtTest prints the stacks of a test that crashed or hung with it
 )
 
 missing=()

@@ -136,6 +136,34 @@ bool IsOwnJackOutput(const char* name) {
   return own.match(QLatin1String(name)).hasMatch();
 }
 
+// The life of the JACK server that ports opened since it started belong to. Each of our
+// clients hears of the server's end on its own, one later than another, so an end heard by any
+// watch holds for all of them: a port whose own watch has not heard it yet must not be closed.
+// Ports opened after the end share a new life: a server started again is a new one.
+struct JackServerLife {
+  std::atomic<bool> ended{false};
+
+  static std::shared_ptr<JackServerLife> Current() {
+    const std::lock_guard lock(Mutex());
+    return Latest();
+  }
+  void End() {
+    ended = true;
+    const std::lock_guard lock(Mutex());
+    if (Latest().get() == this) Latest() = std::make_shared<JackServerLife>();
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::shared_ptr<JackServerLife>& Latest() {
+    static auto* latest = new std::shared_ptr<JackServerLife>(std::make_shared<JackServerLife>());
+    return *latest;
+  }
+};
+
 // Tells a StopSink once when the MIDI system under a port goes away, until disarmed.
 class ServerWatch {
  public:
@@ -153,6 +181,7 @@ class ServerWatch {
   void WatchJack(const std::string* echoOf) {
 #if defined(__UNIX_JACK__)
     jack_ = true;
+    alarm_->server = JackServerLife::Current();
     jack_status_t status{};
     client_ = jack_client_open("Waystation watch", JackNoStartServer, &status);
     if (!client_) return;
@@ -200,7 +229,7 @@ class ServerWatch {
   // The server under the port has gone: nothing of it may be closed.
   bool ServerStopped() const {
     const std::lock_guard lock(alarm_->mutex);
-    return alarm_->serverDied;
+    return alarm_->serverDied || (alarm_->server && alarm_->server->ended);
   }
 
  private:
@@ -208,9 +237,11 @@ class ServerWatch {
     std::mutex mutex;
     StopSink sink;
     bool serverDied = false;
+    std::shared_ptr<JackServerLife> server;  // set for a JACK port
     void Ring(const QString& text, bool died = false) {
       const std::lock_guard lock(mutex);
       serverDied = serverDied || died;
+      if (died && server) server->End();
       if (sink) std::exchange(sink, nullptr)(text);
     }
   };
@@ -311,11 +342,16 @@ class MutedCerr {
 };
 
 // RtMidi's JACK objects leak their ring buffers when no server runs, so ask the server first.
+// A server that cannot be reached has ended for the ports opened on it too, even before their
+// own watches hear of it (a look at the ports may come first).
 bool JackServerRuns() {
 #if defined(__UNIX_JACK__)
   jack_status_t status{};
   jack_client_t* probe = jack_client_open("Waystation probe", JackNoStartServer, &status);
-  if (!probe) return false;
+  if (!probe) {
+    if (status & JackServerFailed) JackServerLife::Current()->End();
+    return false;
+  }
   jack_client_close(probe);
   return true;
 #else

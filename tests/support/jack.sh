@@ -22,6 +22,18 @@ stop_started() {
 }
 trap stop_started EXIT
 
+# Ends the server started last (TERM, then KILL after a few seconds) and forgets it.
+stop_jack() {
+  local end=$((SECONDS + 5))
+  kill "$jackd_pid" 2>/dev/null && kill -CONT "$jackd_pid" 2>/dev/null
+  while kill -0 "$jackd_pid" 2>/dev/null && ((SECONDS < end)); do sleep 0.05; done
+  kill -9 "$jackd_pid" 2>/dev/null
+  wait "$jackd_pid" 2>/dev/null
+  local kept=() pid
+  for pid in "${pids[@]}"; do [ "$pid" = "$jackd_pid" ] || kept+=("$pid"); done
+  pids=("${kept[@]}")
+}
+
 # Waits up to $1 seconds for the command after it to succeed.
 wait_for() {
   local limit=$1
