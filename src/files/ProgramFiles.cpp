@@ -1,7 +1,9 @@
 #include "files/ProgramFiles.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "sysex/Message.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
@@ -57,6 +59,25 @@ Status LoadSysExProgramFile(const fs::path& path, AStation& slot) {
 
 Status SaveSysExProgramFile(const fs::path& path, const AStation& record, int flavour) {
   const Bytes message = CurrentSoundDumpMessage(record, flavour);
+  return WriteFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
+}
+
+Status LoadGlobalsDumpFile(const fs::path& path, GlobalsRecord& globals) {
+  std::string bytes;
+  std::uintmax_t total = 0;
+  if (Status s = ReadFilePrefix(path, kPairDumpSize + 1, bytes, total); !s) return s;
+  const auto parsed = ParseMessage(std::span(AsBytes(bytes), bytes.size()));
+  if (total != bytes.size() || !parsed || parsed->kind != MessageKind::GlobalsDump) {
+    return Status::Fail("not a 270-byte globals dump" +
+                        (parsed || total != bytes.size() ? std::string() : ": " + parsed.error()));
+  }
+  std::copy_n(parsed->data.begin(), kGlobalsSize, globals.bytes.begin());
+  return Status::Ok();
+}
+
+Status SaveGlobalsDumpFile(const fs::path& path, const GlobalsRecord& globals, int flavour) {
+  const Bytes message = GlobalsDumpMessage(globals, flavour);
   return WriteFileAtomically(
       path, std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
 }

@@ -36,6 +36,10 @@ Status SaveSysExProgramFile(const std::filesystem::path& path, const AStation& r
 Status LoadNativeProgramFile(const std::filesystem::path& path, AStation& record);
 Status SaveNativeProgramFile(const std::filesystem::path& path, const AStation& record);
 
+// Globals dump file: one 270-byte globals dump of either device, as sent and received.
+Status LoadGlobalsDumpFile(const std::filesystem::path& path, GlobalsRecord& globals);
+Status SaveGlobalsDumpFile(const std::filesystem::path& path, const GlobalsRecord& globals, int flavour);
+
 // Library file: "A-Station 0.10" header, the globals, the 400 slots. A file shorter than
 // 102912 bytes is refused and changes nothing; extra bytes are ignored; the header is not compared.
 std::string SerializeLibrary(const GlobalsRecord& globals, ConstProgramSlots slots);

@@ -1,7 +1,9 @@
 #pragma once
 // Programs of the synthesizer that a single write went over, kept as native program files named
-// by time and number in the data folder (the last 50). The window's Set Program nr and the
-// command line's set-program keep them; the window's "Restore" dialog lists them.
+// by time and number in the data folder, and its global settings that a Set Globals went over,
+// kept as globals dumps (the last 50 of both). The window's Set Program nr and Set Globals and
+// the command line's set-program and set-globals keep them; the window's "Restore" dialog lists
+// them.
 
 #include <QDateTime>
 
@@ -9,16 +11,18 @@
 #include <vector>
 
 #include "model/AStation.h"
+#include "model/Globals.h"
 #include "model/Status.h"
 
 namespace ws {
 
 inline constexpr int kOverwrittenKept = 50;
+inline constexpr int kOverwrittenGlobals = 0;  // the number of kept global settings
 
 struct OverwrittenProgram {
   std::filesystem::path file;
   QDateTime when;
-  int number = 0;  // 100..499
+  int number = 0;  // 100..499, or kOverwrittenGlobals
 };
 
 // <data folder>/overwritten
@@ -29,5 +33,8 @@ std::vector<OverwrittenProgram> ListOverwritten();
 // receives the file's path.
 Status KeepOverwritten(const AStation& program, int number, const QDateTime& when,
                        std::filesystem::path* kept = nullptr);
+// The same for global settings, as a globals dump of `flavour` that any SysEx tool can send.
+Status KeepOverwrittenGlobals(const GlobalsRecord& globals, int flavour, const QDateTime& when,
+                              std::filesystem::path* kept = nullptr);
 
 }  // namespace ws

@@ -230,7 +230,8 @@ void Transfers::OnReply(Reply reply, int slot) {
   // A reply nobody waits for (a late one after a repeat) is kept where it belongs and moves nothing.
   if (!Awaits(reply, slot)) return;
   StopAwaiting();
-  if (backupInto_ && reply == Reply::Program) {
+  // A backup of one program or of the globals alone ends with its one reply.
+  if (backupInto_ && (reply == Reply::Program || (reply == Reply::Globals && getAllState_ != GetAllState::Running))) {
     EndBackup(true, {});
     return;
   }
@@ -454,6 +455,14 @@ Status Transfers::StartBackup(Library& into, int programNumber) {
   for (int slot = 0; slot < kProgramCount; slot += 2) pairs.push_back(slot);
   backupInto_ = &into;
   RunGetAll(std::move(pairs), true);
+  return Status::Ok();
+}
+
+Status Transfers::StartGlobalsBackup(Library& into) {
+  if (Status s = Refusal("Backup", true); !s) return s;
+  backupInto_ = &into;
+  emit stateChanged();
+  Ask(GlobalsRequestMessage(flavour_), Reply::Globals, -1, QStringLiteral("Backup"));
   return Status::Ok();
 }
 

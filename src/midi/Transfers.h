@@ -16,9 +16,10 @@
 // memory while it runs can mix two libraries on the synthesizer.
 // Verify (after Set All, Set Program nr or Set Curr Sound, when asked for): reads back what was
 // written, compares it byte for byte with what was sent and leaves the library as it was.
-// Backup (before a Set All, or of one program before Set Program nr): a Get All or a program
-// request into a library of its own, so PC memory, the Program Buffer and what the window
-// records stay as they are; any stop ends it and it cannot resume.
+// Backup (before a Set All, of one program before Set Program nr, of the globals before Set
+// Globals): a Get All, a program or a globals request into a library of its own, so PC memory,
+// the Program Buffer and what the window records stay as they are; any stop ends it and it
+// cannot resume.
 
 #include <QObject>
 #include <QString>
@@ -85,6 +86,8 @@ class Transfers : public QObject {
   // Reads the synthesizer's globals and 400 programs (or only program 100..499 `programNumber`)
   // into `into`, which must outlive the backup; backupFinished reports the end.
   Status StartBackup(Library& into, int programNumber = -1);
+  // The synthesizer's global settings alone, into `into`'s globals (before a Set Globals).
+  Status StartGlobalsBackup(Library& into);
   // Stops whichever bulk transfer runs; a Get All stays resumable.
   void Cancel();
   // The port went or is about to go: stops both. A Set All always reports where it stopped,

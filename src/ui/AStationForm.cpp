@@ -88,6 +88,11 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   singleWrite_ = new SingleWrite(session_, this);
   connect(singleWrite_, &SingleWrite::failed, this, &TAStationForm::ShowError);
   connect(singleWrite_, &SingleWrite::written, this, [this](int number, bool kept) {
+    if (number == kOverwrittenGlobals) {
+      ShowStatus(kept ? QStringLiteral("Global settings sent; what the synthesizer held before is kept (Restore...).")
+                      : QStringLiteral("Global settings sent; what the synthesizer held before was not kept."));
+      return;
+    }
     ShowStatus(kept ? QStringLiteral("Set Program nr: program %1 sent; what it held before is kept (Restore...).").arg(number)
                     : QStringLiteral("Set Program nr: program %1 sent; what it held before was not kept.").arg(number));
   });
@@ -310,8 +315,7 @@ void TAStationForm::BtnSetProgNrClick() {
 
 void TAStationForm::BtnSetGlobalsClick() {
   ControlsToGlobals();
-  const Status s = session_.transfers().SendGlobals(session_.library().Globals());
-  ReportSent(s, QStringLiteral("Global settings sent"));
+  ShowRefusal(singleWrite_->StartGlobals(session_.library().Globals()));
 }
 
 void TAStationForm::BtnCancelTransferClick() { session_.transfers().Cancel(); }
@@ -353,8 +357,26 @@ void TAStationForm::BtnSetAllClick() {
 
 void TAStationForm::BtnRestoreOverwrittenClick() {
   OverwrittenDialog dialog(this);
-  if (dialog.exec() != QDialog::Accepted || !dialog.Chosen()) return;
+  if (dialog.exec() != QDialog::Accepted) return;
   const OverwrittenProgram* entry = dialog.ChosenEntry();
+  if (const std::optional<GlobalsRecord>& globals = dialog.ChosenGlobals()) {
+    // The Globals group has no undo: settings that differ are replaced only when the user says so.
+    ControlsToGlobals();
+    if (*globals == session_.library().Globals()) return;
+    QMessageBox question(QMessageBox::Warning, QStringLiteral("Warning"),
+                         QStringLiteral("Replace the settings in the Globals group with those the synthesizer held "
+                                        "before the Set Globals of %1?")
+                             .arg(entry->when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    if (question.exec() != QMessageBox::Yes) return;
+    session_.library().SetGlobals(*globals);
+    GlobalsToControls();
+    ShowStatus(QStringLiteral("The Globals group holds the settings kept %1; Set Globals sends them.")
+                   .arg(entry->when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    return;
+  }
+  if (!dialog.Chosen()) return;
   history_->Record(QStringLiteral("Restore program %1 as it was before it was written over").arg(entry->number), [&] {
     session_.library().SetProgramBuffer(*dialog.Chosen(), BufferChange::Replaced);
   });

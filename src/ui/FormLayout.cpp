@@ -78,7 +78,7 @@ void BuildMidiGroup(FormWidgets& w, QWidget* form) {
   w.BtnMidiSettings->setToolTip(QStringLiteral("Store time, repeats, reply timeout; Test Connection"));
   grid->addWidget(w.BtnMidiSettings, 3, 1);
   w.BtnRestoreOverwritten = Button(QStringLiteral("Restore..."), "BtnRestoreOverwritten", w.midiGroup);
-  w.BtnRestoreOverwritten->setToolTip(QStringLiteral("The programs Set Program nr wrote over, to bring back into the editor"));
+  w.BtnRestoreOverwritten->setToolTip(QStringLiteral("The programs and global settings that Set Program nr and Set Globals wrote over, to bring back"));
   grid->addWidget(w.BtnRestoreOverwritten, 3, 2);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);

@@ -38,7 +38,7 @@ struct FormWidgets {
   QPushButton* BtnConnect = nullptr;
   QPushButton* BtnDisconnect = nullptr;
   QPushButton* BtnMidiSettings = nullptr;  // the timings and Test Connection
-  QPushButton* BtnRestoreOverwritten = nullptr;  // what Set Program nr wrote over
+  QPushButton* BtnRestoreOverwritten = nullptr;  // what Set Program nr and Set Globals wrote over
   // left column
   std::array<QPushButton*, 4> BtnTest{};
   QPushButton* BtnUpdateSorting = nullptr;

@@ -82,11 +82,11 @@ void TAStationForm::ConnectKeysAndFeedback() {
   tip(w_.BtnGetCurrSound, "Asks the synthesizer for the sound it plays now, into the Program Buffer");
   tip(w_.BtnSetCurrSound, "Sends the Program Buffer to the synthesizer as the sound it plays");
   tip(w_.BtnGetProgNr, "Asks the synthesizer for the program of this number, into PC memory");
-  tip(w_.BtnSetProgNr, "Writes the Program Buffer into the synthesizer's program of this number");
+  tip(w_.BtnSetProgNr, "Writes the Program Buffer into the synthesizer's program of this number, keeping what it held (Restore...)");
   tip(w_.BtnGetAll, "Asks the synthesizer for all 400 programs and the global settings");
   tip(w_.BtnSetAll, "Writes all 400 programs of PC memory into the synthesizer");
   tip(w_.BtnGetGlobals, "Asks the synthesizer for its global settings");
-  tip(w_.BtnSetGlobals, "Sends the global settings to the synthesizer");
+  tip(w_.BtnSetGlobals, "Sends the global settings to the synthesizer, keeping what it held (Restore...)");
   tip(w_.BtnConnect, "Opens the chosen MIDI input and output");
   tip(w_.BtnDisconnect, "Closes the MIDI ports");
   tip(w_.BtnUpdateSorting, "Writes the list's order into PC memory: programs move to other slots");

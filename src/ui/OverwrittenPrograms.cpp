@@ -22,8 +22,25 @@ Status SingleWrite::Start(int number, const AStation& record) {
   if (read_) return Status::Fail("Set Program nr is running");
   number_ = number;
   record_ = record;
+  return StartRead();
+}
+
+Status SingleWrite::StartGlobals(const GlobalsRecord& globals) {
+  if (read_) return Status::Fail("Set Globals has to wait: Set Program nr is running");
+  number_ = kOverwrittenGlobals;
+  globals_ = globals;
+  return StartRead();
+}
+
+Status SingleWrite::StartRead() {
+  const MidiService& midi = session_.Midi();
+  if (session_.transfers().Running() == BulkTransfer::None && midi.IsOutputOpen() && !midi.IsInputOpen()) {
+    AskWriteAnyway(QStringLiteral("no MIDI input is open to read it"));
+    return Status::Ok();
+  }
   read_ = std::make_unique<Library>();
-  Status started = session_.transfers().StartBackup(*read_, number);
+  Status started = number_ == kOverwrittenGlobals ? session_.transfers().StartGlobalsBackup(*read_)
+                                                  : session_.transfers().StartBackup(*read_, number_);
   if (!started) read_.reset();
   return started;
 }
@@ -32,11 +49,12 @@ void SingleWrite::ReadFinished(bool completed, const QString& reason) {
   if (!read_) return;  // another's backup
   const std::unique_ptr<Library> read = std::move(read_);
   if (completed) {
-    const Status kept =
-        KeepOverwritten(read->Slot(number_ - kFirstProgram), number_, QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    const Status kept = number_ == kOverwrittenGlobals
+                            ? KeepOverwrittenGlobals(read->Globals(), session_.Flavour(), now)
+                            : KeepOverwritten(read->Slot(number_ - kFirstProgram), number_, now);
     if (kept) {
-      Send();
-      emit written(number_, true);
+      if (Send()) emit written(number_, true);
       return;
     }
     AskWriteAnyway(QString::fromStdString(kept.error));
@@ -46,49 +64,63 @@ void SingleWrite::ReadFinished(bool completed, const QString& reason) {
 }
 
 void SingleWrite::AskWriteAnyway(const QString& reason) {
-  auto* question = new QMessageBox(
-      QMessageBox::Warning, QStringLiteral("Warning"),
-      QStringLiteral("Program %1 could not be kept before it is written over (%2).\nWrite it anyway?").arg(number_).arg(reason),
-      QMessageBox::Yes | QMessageBox::No, window_);
+  const QString text =
+      number_ == kOverwrittenGlobals
+          ? QStringLiteral("The synthesizer's global settings could not be kept before they are written over (%1).\nSend them anyway?").arg(reason)
+          : QStringLiteral("Program %1 could not be kept before it is written over (%2).\nWrite it anyway?").arg(number_).arg(reason);
+  auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), text,
+                                   QMessageBox::Yes | QMessageBox::No, window_);
   question->setObjectName(QStringLiteral("WriteAnywayQuestion"));
   question->setDefaultButton(QMessageBox::No);
   question->setAttribute(Qt::WA_DeleteOnClose);
   const int number = number_;
   const AStation record = record_;
-  connect(question, &QMessageBox::finished, this, [this, number, record](int answer) {
+  const GlobalsRecord globals = globals_;
+  connect(question, &QMessageBox::finished, this, [this, number, record, globals](int answer) {
     if (answer != QMessageBox::Yes) return;
     number_ = number;
     record_ = record;
-    Send();
-    emit written(number, false);
+    globals_ = globals;
+    if (Send()) emit written(number, false);
   });
   question->open();
 }
 
-void SingleWrite::Send() {
-  if (Status sent = session_.transfers().SendProgram(number_, record_); !sent) {
-    emit failed(QString::fromStdString(sent.error));
-  }
+bool SingleWrite::Send() {
+  const Status sent = number_ == kOverwrittenGlobals ? session_.transfers().SendGlobals(globals_)
+                                                     : session_.transfers().SendProgram(number_, record_);
+  if (!sent) emit failed(QString::fromStdString(sent.error));
+  return static_cast<bool>(sent);
 }
 
 OverwrittenDialog::OverwrittenDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("OverwrittenDialog"));
   setWindowTitle(QStringLiteral("Overwritten Programs"));
   auto* column = new QVBoxLayout(this);
-  auto* label = new QLabel(QStringLiteral("What the synthesizer held before each Set Program nr, newest first:"), this);
+  auto* label = new QLabel(QStringLiteral("What the synthesizer held before each Set Program nr and Set Globals, newest first:"), this);
   label->setWordWrap(true);
   column->addWidget(label);
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("lstOverwritten"));
   entries_ = ListOverwritten();
   for (const OverwrittenProgram& e : entries_) {
-    list_->addItem(QStringLiteral("Program %1, written over %2").arg(e.number).arg(e.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    const QString when = e.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    list_->addItem(e.number == kOverwrittenGlobals ? QStringLiteral("Global settings, written over %1").arg(when)
+                                                   : QStringLiteral("Program %1, written over %2").arg(e.number).arg(when));
   }
   if (!entries_.empty()) list_->setCurrentRow(0);
   column->addWidget(list_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Bring into the editor"));
-  buttons->button(QDialogButtonBox::Ok)->setEnabled(!entries_.empty());
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setEnabled(!entries_.empty());
+  // Says where the chosen entry goes.
+  const auto name = [this, ok] {
+    const OverwrittenProgram* entry = ChosenEntry();
+    ok->setText(entry != nullptr && entry->number == kOverwrittenGlobals ? QStringLiteral("Bring into the Globals group")
+                                                                          : QStringLiteral("Bring into the editor"));
+  };
+  name();
+  connect(list_, &QListWidget::currentRowChanged, this, name);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
@@ -104,13 +136,22 @@ const OverwrittenProgram* OverwrittenDialog::ChosenEntry() const {
 void OverwrittenDialog::accept() {
   const OverwrittenProgram* entry = ChosenEntry();
   if (entry == nullptr) return;
-  AStation program;
-  if (Status loaded = LoadNativeProgramFile(entry->file, program); !loaded) {
-    QMessageBox::critical(this, QStringLiteral("Error"),
-                          QStringLiteral("The program was not read: %1").arg(QString::fromStdString(loaded.error)));
-    return;
+  const auto refuse = [this](const QString& text, const Status& loaded) {
+    QMessageBox::critical(this, QStringLiteral("Error"), text.arg(QString::fromStdString(loaded.error)));
+  };
+  if (entry->number == kOverwrittenGlobals) {
+    GlobalsRecord globals;
+    if (Status loaded = LoadGlobalsDumpFile(entry->file, globals); !loaded) {
+      return refuse(QStringLiteral("The global settings were not read: %1"), loaded);
+    }
+    chosenGlobals_ = globals;
+  } else {
+    AStation program;
+    if (Status loaded = LoadNativeProgramFile(entry->file, program); !loaded) {
+      return refuse(QStringLiteral("The program was not read: %1"), loaded);
+    }
+    chosen_ = program;
   }
-  chosen_ = program;
   QDialog::accept();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Set Program nr keeps what it writes over: it first reads that program from the synthesizer
-// and keeps it among the overwritten programs (library/OverwrittenPrograms.h). A read that fails
-// asks before writing anyway. The "Restore" dialog lists them, newest first, and brings one into
-// the editor.
+// Set Program nr and Set Globals keep what they write over: each first reads that program, or
+// the global settings, from the synthesizer and keeps it among the overwritten programs
+// (library/OverwrittenPrograms.h). A read that fails, or that cannot be made for want of an
+// input, asks before writing anyway. The "Restore" dialog lists them, newest first, and brings
+// one into the editor or the Globals group.
 
 #include <QDateTime>
 #include <QDialog>
@@ -36,32 +37,39 @@ class SingleWrite : public QObject {
 
   // Reads program `number`, keeps it, then sends `record` there. A refusal comes back at once.
   Status Start(int number, const AStation& record);
+  // Reads the global settings, keeps them, then sends `globals`.
+  Status StartGlobals(const GlobalsRecord& globals);
 
  signals:
-  // The overwritten program is kept (`kept`), or the write went ahead without it.
+  // The overwritten program (number kOverwrittenGlobals: the global settings) is kept (`kept`),
+  // or the write went ahead without it.
   void written(int number, bool kept);
   void failed(const QString& text);
 
  private:
+  Status StartRead();
   void ReadFinished(bool completed, const QString& reason);
   void AskWriteAnyway(const QString& reason);
-  void Send();
+  bool Send();  // false: it failed and said so
 
   Session& session_;
   QWidget* window_;
   std::unique_ptr<Library> read_;  // while the read runs
-  int number_ = 0;
+  int number_ = 0;  // kOverwrittenGlobals: the global settings
   AStation record_{};
+  GlobalsRecord globals_{};
 };
 
-// Lists the overwritten programs; OK brings the chosen one into the Program Buffer.
+// Lists the overwritten programs and global settings; OK brings the chosen program into the
+// Program Buffer, or the chosen settings into the Globals group.
 class OverwrittenDialog : public QDialog {
   Q_OBJECT
 
  public:
   explicit OverwrittenDialog(QWidget* parent = nullptr);
-  // The chosen program, once OK was pressed with one chosen.
+  // The chosen program or global settings, once OK was pressed with one chosen.
   const std::optional<AStation>& Chosen() const { return chosen_; }
+  const std::optional<GlobalsRecord>& ChosenGlobals() const { return chosenGlobals_; }
   const OverwrittenProgram* ChosenEntry() const;
   void accept() override;
 
@@ -69,6 +77,7 @@ class OverwrittenDialog : public QDialog {
   QListWidget* list_ = nullptr;
   std::vector<OverwrittenProgram> entries_;
   std::optional<AStation> chosen_;
+  std::optional<GlobalsRecord> chosenGlobals_;
 };
 
 }  // namespace ws::ui

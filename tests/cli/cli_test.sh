@@ -184,6 +184,18 @@ kept=("$XDG_DATA_HOME"/Waystation/overwritten/*" program 151.vxp")
 [ ${#kept[@]} -eq 1 ] && [ -f "${kept[0]}" ] || fail "program 151 was not kept"; pass
 parameters() { "$cli" inspect "$1" | grep -E '^  [a-z][a-zA-Z0-9/]* '; }
 [ "$(parameters "${kept[0]}")" = "$(parameters "$work/p151-before.vxp")" ] || fail "the kept program is not what 151 held"; pass
+# So are the global settings that set-globals writes over, byte for byte as get-globals fetches them.
+run 0 get-globals -o "$work/g-before.syx" --emulated
+python3 -c "import sys; g = bytearray(open(sys.argv[1], 'rb').read()); g[13 + 4] = 9; open(sys.argv[2], 'wb').write(g)" \
+  "$work/g-before.syx" "$work/g-new.syx"
+run 0 set-globals "$work/g-new.syx" --emulated
+err_has "Kept the global settings as they were: $XDG_DATA_HOME/Waystation/overwritten/"
+kept=("$XDG_DATA_HOME"/Waystation/overwritten/*" globals.syx")
+[ ${#kept[@]} -eq 1 ] && cmp -s "${kept[0]}" "$work/g-before.syx" || fail "the kept globals are not what the synthesizer held"; pass
+run 0 set-globals "$work/g-new.syx" --out "Emulated A-Station"
+err_has "The global settings are written over without a copy; give --in to keep one"
+run 1 set-globals "$work/p150.syx" --emulated
+err_has "not a 270-byte globals dump"
 # Writes read back with --verify; --backup keeps the synthesizer's memory before Set All.
 run 0 set-program 152 "$work/p150.syx" --emulated --verify
 err_has "Verify: the program matches what was sent"

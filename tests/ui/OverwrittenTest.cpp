@@ -1,6 +1,9 @@
 // Set Program nr keeps the program it writes over, byte for byte, and Restore brings it back into
-// the editor as an undo step; a read that fails asks before writing anyway; the last 50 are kept.
+// the editor as an undo step; Set Globals keeps the global settings, and Restore brings them into
+// the Globals group after a question; a read that fails or cannot be made asks before writing
+// anyway; the last 50 are kept.
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QMessageBox>
@@ -73,6 +76,54 @@ class OverwrittenTest : public QObject {
     QCOMPARE(f->form.History().Stack().count(), steps + 1);
     f->form.History().Stack().undo();
     QCOMPARE(f->session.library().ProgramBuffer().params, edited.params);
+  }
+
+  void globalsKeptThenRestored() {
+    GlobalsRecord before = Synth().Globals();
+    before.bytes[4] = 3;       // MIDI channel in 4
+    before.bytes[200] = 0x55;  // a byte without a control
+    Synth().Globals() = before;
+    f->Find<QComboBox>("cbChnIn")->setCurrentIndex(9);
+    const GlobalsRecord sent = f->session.library().Globals();
+    QTest::mouseClick(Button("BtnSetGlobals"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Synth().Globals() == sent; }, 5000));
+    const auto kept = ws::ListOverwritten();
+    QCOMPARE(kept.size(), std::size_t{1});
+    QCOMPARE(kept[0].number, ws::kOverwrittenGlobals);
+    GlobalsRecord file;
+    QVERIFY(LoadGlobalsDumpFile(kept[0].file, file));
+    QVERIFY(file == before);
+    QVERIFY(f->Status().contains(QStringLiteral("is kept (Restore...)")));
+
+    // Restore: the dialog, then the question; No leaves the group, Yes fills it.
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+      QTimer::singleShot(0, [answer] {
+        WaitFor([] { return qobject_cast<ui::OverwrittenDialog*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+        auto* dialog = qobject_cast<ui::OverwrittenDialog*>(QApplication::activeModalWidget());
+        QTimer::singleShot(0, [answer] {
+          WaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->button(answer)->click();
+        });
+        if (dialog != nullptr) dialog->accept();
+      });
+      QTest::mouseClick(Button("BtnRestoreOverwritten"), Qt::LeftButton);
+      QVERIFY((f->session.library().Globals() == before) == (answer == QMessageBox::Yes));
+    }
+    QCOMPARE(f->Find<QComboBox>("cbChnIn")->currentIndex(), 3);
+    QVERIFY(Synth().Globals() == sent);  // nothing is sent until Set Globals
+  }
+
+  // Without an input nothing can be read to keep: the write waits for the user's word.
+  void noInputAsksFirst() {
+    f->midi.CloseInput();
+    QTest::mouseClick(Button("BtnSetGlobals"), Qt::LeftButton);
+    QMessageBox* question = f->VisibleBox("WriteAnywayQuestion");
+    QVERIFY(question != nullptr);
+    QCOMPARE(question->text(), QStringLiteral("The synthesizer's global settings could not be kept before they are "
+                                              "written over (no MIDI input is open to read it).\nSend them anyway?"));
+    question->button(QMessageBox::Yes)->click();
+    QVERIFY(WaitFor([&] { return Synth().Globals() == f->session.library().Globals(); }, 5000));
+    QVERIFY(ws::ListOverwritten().empty());
   }
 
   // The synthesizer does not answer the read: the write waits for the user's word.

@@ -328,8 +328,7 @@ int RunGetGlobals(const Args& args) {
   QObject::connect(&run.session().dispatcher(), &Dispatcher::globalsArrived, [&] { run.Done(); });
   Check(run.transfers().RequestGlobals());
   run.Wait(timeout, kNoReply);
-  const Bytes dump = GlobalsDumpMessage(run.session().library().Globals(), run.session().Flavour());
-  Check(WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(dump.data()), dump.size())));
+  Check(SaveGlobalsDumpFile(path, run.session().library().Globals(), run.session().Flavour()));
   return kExitOk;
 }
 
@@ -395,9 +394,12 @@ int RunSetCurrent(const Args& args) {
   return kExitOk;
 }
 
-// Reads program `number` from the synthesizer and keeps it among the overwritten programs, where
-// the window's "Restore" finds it; nothing is to be written when that fails.
-void KeepProgram(MidiRun& run, int number) {
+// Reads program `number` (kOverwrittenGlobals: the global settings) from the synthesizer and
+// keeps it among the overwritten programs, where the window's "Restore" finds it; nothing is to
+// be written when that fails.
+void KeepBeforeWriting(MidiRun& run, int number) {
+  const bool globals = number == kOverwrittenGlobals;
+  const std::string what = globals ? "the global settings" : "program " + std::to_string(number);
   Library read;
   Transfers& t = run.transfers();
   auto finished = QObject::connect(&t, &Transfers::backupFinished, [&](bool completed, const QString& reason) {
@@ -408,32 +410,38 @@ void KeepProgram(MidiRun& run, int number) {
     }
   });
   try {
-    Check(t.StartBackup(read, number));
+    Check(globals ? t.StartGlobalsBackup(read) : t.StartBackup(read, number));
     run.Wait(0ms, {});  // the engine ends an unanswered read
   } catch (const Failed& e) {
     QObject::disconnect(finished);
-    throw Failed("program " + std::to_string(number) + " could not be read to keep it, nothing was written: " + e.what());
+    throw Failed(what + " could not be read to keep it, nothing was written: " + e.what());
   }
   QObject::disconnect(finished);
   std::filesystem::path kept;
-  if (const Status saved = KeepOverwritten(read.Slot(number - kFirstProgram), number, QDateTime::currentDateTime(), &kept);
+  const QDateTime now = QDateTime::currentDateTime();
+  if (const Status saved = globals ? KeepOverwrittenGlobals(read.Globals(), run.session().Flavour(), now, &kept)
+                                   : KeepOverwritten(read.Slot(number - kFirstProgram), number, now, &kept);
       !saved) {
-    throw Failed("program " + std::to_string(number) + " could not be kept, nothing was written: " + saved.error);
+    throw Failed(what + " could not be kept, nothing was written: " + saved.error);
   }
-  std::cerr << "Kept program " << number << " as it was: " << kept.string() << "\n";
+  std::cerr << (globals ? std::string("Kept the global settings as they were: ")
+                        : "Kept program " + std::to_string(number) + " as it was: ")
+            << kept.string() << "\n";
 }
+
+// With an input what is written over is read and kept first, as the window does.
+bool CanKeep(const Args& args) { return args.Has("--emulated") || args.Value("--in").has_value(); }
 
 int RunSetProgram(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("needs a program number and a program file");
   const bool verify = args.Has("--verify");
-  // With an input the program written over is read and kept first, as the window does.
-  const bool keep = args.Has("--emulated") || args.Value("--in").has_value();
+  const bool keep = CanKeep(args);
   RequirePorts(args, verify);
   const int number = ProgramNumber(args.positional[0]);
   const AStation record = LoadProgram(args.positional[1]);
   MidiRun run(args, verify || keep);
   if (keep) {
-    KeepProgram(run, number);
+    KeepBeforeWriting(run, number);
   } else {
     std::cerr << "Program " << number << " is written over without a copy; give --in to keep one\n";
   }
@@ -450,18 +458,15 @@ int RunSetProgram(const Args& args) {
 int RunSetGlobals(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a globals dump file");
   RequirePorts(args, false);
-  std::string bytes;
-  std::uintmax_t size = 0;
-  Check(ReadFilePrefix(args.positional[0], kPairDumpSize + 1, bytes, size));
-  const auto parsed =
-      ParseMessage(std::span(reinterpret_cast<const Byte*>(bytes.data()), bytes.size()));
-  if (size != bytes.size() || !parsed || parsed->kind != MessageKind::GlobalsDump) {
-    throw Failed("'" + args.positional[0] + "' is not a 270-byte globals dump" +
-                 (parsed || size != bytes.size() ? std::string() : ": " + parsed.error()));
-  }
   GlobalsRecord globals;
-  std::copy_n(parsed->data.begin(), kGlobalsSize, globals.bytes.begin());
-  MidiRun run(args, false);
+  Check(LoadGlobalsDumpFile(args.positional[0], globals));
+  const bool keep = CanKeep(args);
+  MidiRun run(args, keep);
+  if (keep) {
+    KeepBeforeWriting(run, kOverwrittenGlobals);
+  } else {
+    std::cerr << "The global settings are written over without a copy; give --in to keep one\n";
+  }
   run.Sent(run.transfers().SendGlobals(globals));
   return kExitOk;
 }
