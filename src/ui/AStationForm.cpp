@@ -89,8 +89,8 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(singleWrite_, &SingleWrite::failed, this, &TAStationForm::ShowError);
   connect(singleWrite_, &SingleWrite::written, this, [this](int number, bool kept) {
     if (number == kOverwrittenGlobals) {
-      ShowStatus(kept ? QStringLiteral("Global settings sent; what the synthesizer held before is kept (Restore...).")
-                      : QStringLiteral("Global settings sent; what the synthesizer held before was not kept."));
+      ShowStatus(kept ? QStringLiteral("Global settings sent; the earlier ones are kept (Restore...).")
+                      : QStringLiteral("Global settings sent; the earlier ones were not kept."));
       return;
     }
     ShowStatus(kept ? QStringLiteral("Set Program nr: program %1 sent; what it held before is kept (Restore...).").arg(number)

@@ -95,7 +95,7 @@ bool SingleWrite::Send() {
 
 OverwrittenDialog::OverwrittenDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("OverwrittenDialog"));
-  setWindowTitle(QStringLiteral("Overwritten Programs"));
+  setWindowTitle(QStringLiteral("Restore"));
   auto* column = new QVBoxLayout(this);
   auto* label = new QLabel(QStringLiteral("What the synthesizer held before each Set Program nr and Set Globals, newest first:"), this);
   label->setWordWrap(true);
