@@ -93,7 +93,7 @@ class OverwrittenTest : public QObject {
     GlobalsRecord file;
     QVERIFY(LoadGlobalsDumpFile(kept[0].file, file));
     QVERIFY(file == before);
-    QVERIFY(f->Status().contains(QStringLiteral("is kept (Restore...)")));
+    QVERIFY(f->Status().contains(QStringLiteral("are kept (Restore...)")));
 
     // Restore: the dialog, then the question; No leaves the group, Yes fills it.
     for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
