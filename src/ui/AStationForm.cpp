@@ -74,11 +74,6 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   });
   connect(&library, &Library::originMoved, this, &TAStationForm::UpdateBufferMarks);
   connect(&library, &Library::globalsChanged, this, &TAStationForm::GlobalsToControls);
-  for (QWidget* control : w_.globals.controls) {
-    WatchEdits(control, this, [this] {
-      if (!showingGlobals_) ControlsToGlobals();
-    });
-  }
   Transfers& transfers = session_.transfers();
   transfers.SetTimings(RememberedTimings(transfers.Timings()));
   connect(&transfers, &Transfers::progressChanged, w_.pgProgramsList, &QProgressBar::setValue);
@@ -360,18 +355,8 @@ void TAStationForm::BtnRestoreOverwrittenClick() {
   if (dialog.exec() != QDialog::Accepted) return;
   const OverwrittenProgram* entry = dialog.ChosenEntry();
   if (const std::optional<GlobalsRecord>& globals = dialog.ChosenGlobals()) {
-    // The Globals group has no undo: settings that differ are replaced only when the user says so.
-    ControlsToGlobals();
-    if (*globals == session_.library().Globals()) return;
-    QMessageBox question(QMessageBox::Warning, QStringLiteral("Warning"),
-                         QStringLiteral("Replace the settings in the Globals group with those the synthesizer held "
-                                        "before the Set Globals of %1?")
-                             .arg(entry->when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
-                         QMessageBox::Yes | QMessageBox::No, this);
-    question.setDefaultButton(QMessageBox::No);
-    if (question.exec() != QMessageBox::Yes) return;
-    session_.library().SetGlobals(*globals);
-    GlobalsToControls();
+    history_->Record(QStringLiteral("Restore the global settings as they were before they were written over"),
+                     [&] { session_.library().SetGlobals(*globals); });
     ShowStatus(QStringLiteral("The Globals group holds the settings kept %1; Set Globals sends them.")
                    .arg(entry->when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     return;

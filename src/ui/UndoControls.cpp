@@ -2,7 +2,9 @@
 // every edit, and the dumps and the Get All that become steps.
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QEvent>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,11 +19,18 @@
 namespace ws::ui {
 namespace {
 
-// Name edits typed one key after another merge into one step.
+// Name edits typed one key after another merge into one step, and so do edits of one globals
+// control (kGlobalsEditMerge + its row).
 constexpr int kNameEditMerge = 1;
+constexpr int kGlobalsEditMerge = 1000;
 
 QString StepName(QWidget* control) {
-  const QString name = control->accessibleName();
+  QString name = control->accessibleName();
+  if (name.isEmpty()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) name = button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(control)) name = group->title();
+  }
+  name.remove(QLatin1Char('&'));
   return QStringLiteral("Edit %1").arg(name.isEmpty() ? control->objectName() : name);
 }
 
@@ -63,6 +72,15 @@ void TAStationForm::ConnectHistory() {
     ControlsToProgramBuffer();
     history_->Record(QStringLiteral("Edit Program Name"), Rewrite::Slots, kNameEditMerge);
   });
+  // Every Globals control writes the record at once, one step per run of edits of it.
+  for (std::size_t row = 0; row < w_.globals.controls.size(); ++row) {
+    QWidget* control = w_.globals.controls[row];
+    WatchEdits(control, this, [this, control, row] {
+      if (showingGlobals_ || history_->Applying()) return;
+      ControlsToGlobals();
+      history_->Record(StepName(control), Rewrite::Slots, kGlobalsEditMerge + static_cast<int>(row));
+    });
+  }
   // A drag on an envelope graph moves several boxes: one step when the button is let go.
   for (EnvelopeGraph* graph : {w_.program.ampGraph, w_.program.modGraph}) {
     if (graph != nullptr) graph->installEventFilter(this);
@@ -73,6 +91,7 @@ void TAStationForm::ConnectHistory() {
           [this] { RecordArrival(QStringLiteral("Get Curr Sound")); });
   connect(&dispatcher, &Dispatcher::programArrived, this,
           [this](int slot) { RecordArrival(QStringLiteral("Receive program %1").arg(ProgramOfSlot(slot))); });
+  connect(&dispatcher, &Dispatcher::globalsArrived, this, [this] { RecordArrival(QStringLiteral("Get Globals")); });
   connect(&dispatcher, &Dispatcher::pairArrived, this, [this](int slot) {
     RecordArrival(QStringLiteral("Receive programs %1 and %2").arg(ProgramOfSlot(slot)).arg(ProgramOfSlot(slot + 1)));
   });

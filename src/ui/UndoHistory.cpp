@@ -19,14 +19,20 @@ struct BufferSwap {
   BufferOrigin originAfter;
 };
 
+struct GlobalsSwap {
+  GlobalsRecord before;
+  GlobalsRecord after;
+};
+
 class LibraryStep : public QUndoCommand {
  public:
   LibraryStep(UndoHistory& history, const QString& text, std::vector<SlotChange> changes,
-              std::optional<BufferSwap> buffer, Rewrite rewrite, int mergeId)
+              std::optional<BufferSwap> buffer, std::optional<GlobalsSwap> globals, Rewrite rewrite, int mergeId)
       : QUndoCommand(text),
         history_(history),
         changes_(std::move(changes)),
         buffer_(std::move(buffer)),
+        globals_(std::move(globals)),
         rewrite_(rewrite),
         mergeId_(mergeId) {}
 
@@ -38,12 +44,24 @@ class LibraryStep : public QUndoCommand {
   void undo() override { Apply(false); }
   int id() const override { return mergeId_; }
 
+  // Only edits of the Program Buffer alone, or of the globals alone, merge.
   bool mergeWith(const QUndoCommand* other) override {
     const auto* next = static_cast<const LibraryStep*>(other);
-    if (!changes_.empty() || !next->changes_.empty() || !buffer_ || !next->buffer_) return false;
-    buffer_->after = next->buffer_->after;
-    buffer_->originAfter = next->buffer_->originAfter;
-    setObsolete(buffer_->before == buffer_->after && buffer_->originBefore == buffer_->originAfter);
+    if (!changes_.empty() || !next->changes_.empty() || buffer_.has_value() != next->buffer_.has_value() ||
+        globals_.has_value() != next->globals_.has_value()) {
+      return false;
+    }
+    bool same = true;
+    if (buffer_) {
+      buffer_->after = next->buffer_->after;
+      buffer_->originAfter = next->buffer_->originAfter;
+      same = buffer_->before == buffer_->after && buffer_->originBefore == buffer_->originAfter;
+    }
+    if (globals_) {
+      globals_->after = next->globals_->after;
+      same = same && globals_->before == globals_->after;
+    }
+    setObsolete(same);
     return true;
   }
 
@@ -67,12 +85,17 @@ class LibraryStep : public QUndoCommand {
       history_.knownOrigin_ = after ? buffer_->originAfter : buffer_->originBefore;
       library.RestoreProgramBuffer(history_.knownBuffer_, history_.knownOrigin_);
     }
+    if (globals_) {
+      history_.knownGlobals_ = after ? globals_->after : globals_->before;
+      library.SetGlobals(history_.knownGlobals_);
+    }
     history_.applying_ = false;
   }
 
   UndoHistory& history_;
   std::vector<SlotChange> changes_;
   std::optional<BufferSwap> buffer_;
+  std::optional<GlobalsSwap> globals_;
   Rewrite rewrite_;
   int mergeId_;
   bool pushed_ = false;
@@ -83,7 +106,8 @@ UndoHistory::UndoHistory(Library& library, QObject* parent)
       library_(library),
       known_(std::make_unique<ProgramMemory>(library.Slots())),
       knownBuffer_(library.ProgramBuffer()),
-      knownOrigin_(library.Origin()) {}
+      knownOrigin_(library.Origin()),
+      knownGlobals_(library.Globals()) {}
 
 UndoHistory::~UndoHistory() = default;
 
@@ -102,8 +126,13 @@ void UndoHistory::Record(const QString& text, Rewrite rewrite, int mergeId) {
     knownBuffer_ = library_.ProgramBuffer();
     knownOrigin_ = library_.Origin();
   }
-  if (changes.empty() && !buffer) return;
-  stack_.push(new LibraryStep(*this, text, std::move(changes), std::move(buffer), rewrite, mergeId));
+  std::optional<GlobalsSwap> globals;
+  if (library_.Globals() != knownGlobals_) {
+    globals = GlobalsSwap{knownGlobals_, library_.Globals()};
+    knownGlobals_ = library_.Globals();
+  }
+  if (changes.empty() && !buffer && !globals) return;
+  stack_.push(new LibraryStep(*this, text, std::move(changes), std::move(buffer), std::move(globals), rewrite, mergeId));
 }
 
 }  // namespace ws::ui

@@ -3,7 +3,8 @@
 // library share it: a dump that arrives, Load Single from a SysEx file and Get All change a slot
 // and the Program Buffer together, and "Copy to selected PC Memory" takes the buffer into a slot,
 // so two histories would undo half of one step or restore a slot from a buffer that is no longer
-// there. The globals record is not in the history: its controls write it and a Set Globals sends it.
+// there. The globals record is in it too: Load All, Get All and Get Globals replace it with the
+// slots, and its controls' edits are steps of their own.
 //
 // The history keeps the state its last step left. A step is whatever differs from that state when
 // it is recorded, so a change made elsewhere (the dispatcher, a transfer) is recorded by naming it
@@ -52,6 +53,7 @@ class UndoHistory : public QObject {
   std::unique_ptr<ProgramMemory> known_;  // PC memory as the last step left it
   AStation knownBuffer_;
   BufferOrigin knownOrigin_;
+  GlobalsRecord knownGlobals_;
   bool applying_ = false;
 };
 

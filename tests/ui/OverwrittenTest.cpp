@@ -1,6 +1,6 @@
 // Set Program nr keeps the program it writes over, byte for byte, and Restore brings it back into
 // the editor as an undo step; Set Globals keeps the global settings, and Restore brings them into
-// the Globals group after a question; a read that fails or cannot be made asks before writing
+// the Globals group as an undo step; a read that fails or cannot be made asks before writing
 // anyway; the last 50 are kept.
 
 #include <QComboBox>
@@ -95,22 +95,18 @@ class OverwrittenTest : public QObject {
     QVERIFY(file == before);
     QVERIFY(f->Status().contains(QStringLiteral("are kept (Restore...)")));
 
-    // Restore: the dialog, then the question; No leaves the group, Yes fills it.
-    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
-      QTimer::singleShot(0, [answer] {
-        WaitFor([] { return qobject_cast<ui::OverwrittenDialog*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
-        auto* dialog = qobject_cast<ui::OverwrittenDialog*>(QApplication::activeModalWidget());
-        QTimer::singleShot(0, [answer] {
-          WaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
-          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->button(answer)->click();
-        });
-        if (dialog != nullptr) dialog->accept();
-      });
-      QTest::mouseClick(Button("BtnRestoreOverwritten"), Qt::LeftButton);
-      QVERIFY((f->session.library().Globals() == before) == (answer == QMessageBox::Yes));
-    }
+    // Restore fills the Globals group as one undo step; nothing is sent until Set Globals.
+    QTimer::singleShot(0, [] {
+      WaitFor([] { return qobject_cast<ui::OverwrittenDialog*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+      if (auto* dialog = qobject_cast<ui::OverwrittenDialog*>(QApplication::activeModalWidget())) dialog->accept();
+    });
+    QTest::mouseClick(Button("BtnRestoreOverwritten"), Qt::LeftButton);
+    QVERIFY(f->session.library().Globals() == before);
     QCOMPARE(f->Find<QComboBox>("cbChnIn")->currentIndex(), 3);
-    QVERIFY(Synth().Globals() == sent);  // nothing is sent until Set Globals
+    QVERIFY(Synth().Globals() == sent);
+    f->form.History().Stack().undo();
+    QVERIFY(f->session.library().Globals() == sent);
+    QCOMPARE(f->Find<QComboBox>("cbChnIn")->currentIndex(), 9);
   }
 
   // Without an input nothing can be read to keep: the write waits for the user's word.

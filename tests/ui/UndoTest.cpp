@@ -1,7 +1,9 @@
-// Undo and Redo in the window: every command that changes PC memory or the Program Buffer, undone
-// and redone with the keys, restores the exact records; a drag on a value box is one step.
+// Undo and Redo in the window: every command that changes PC memory, the Program Buffer or the
+// globals, undone and redone with the keys, restores the exact records; a drag on a value box is
+// one step.
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -27,10 +29,11 @@ using ws::test::WaitFor;
 
 namespace {
 
-// PC memory and the Program Buffer, byte for byte.
+// PC memory, the Program Buffer and the globals, byte for byte.
 struct State {
   ProgramMemory memory;
   AStation buffer;
+  GlobalsRecord globals;
   bool operator==(const State&) const = default;
 };
 
@@ -82,7 +85,9 @@ const std::vector<Command>& Commands() {
        [](ListFixture& f, const QString& dir) {
          auto memory = std::make_unique<ProgramMemory>();
          for (int slot = 0; slot < kProgramCount; ++slot) (*memory)[static_cast<std::size_t>(slot)] = Numbered(slot + 50);
-         QVERIFY(SaveLibraryFile(In(dir, "library.asa"), f.session.library().Globals(), *memory));
+         GlobalsRecord globals = f.session.library().Globals();
+         globals.bytes[5] = 11;
+         QVERIFY(SaveLibraryFile(In(dir, "library.asa"), globals, *memory));
          f.form.OpenFile(dir + QStringLiteral("/library.asa"));
        }},
       {"Get All", "Get All",
@@ -97,6 +102,13 @@ const std::vector<Command>& Commands() {
          QTest::mouseClick(f.Find<QPushButton>("BtnGetCurrSound"), Qt::LeftButton);
          QVERIFY(arrived.wait(5000));
        }},
+      {"Get Globals", "Get Globals",
+       [](ListFixture& f, const QString&) {
+         QSignalSpy arrived(&f.session.dispatcher(), &Dispatcher::globalsArrived);
+         QTest::mouseClick(f.Find<QPushButton>("BtnGetGlobals"), Qt::LeftButton);
+         QVERIFY(arrived.wait(5000));
+       }},
+      {"globals edit", "Edit Midi In", [](ListFixture& f, const QString&) { f.Find<QComboBox>("cbChnIn")->setCurrentIndex(6); }},
       {"program dump", "Receive program 123",
        [](ListFixture& f, const QString&) {
          QSignalSpy arrived(&f.session.dispatcher(), &Dispatcher::programArrived);
@@ -115,7 +127,10 @@ class UndoTest : public QObject {
   std::unique_ptr<ListFixture> f;
   QTemporaryDir dir;
 
-  State Now() { return {f->session.library().Slots(), f->session.library().ProgramBuffer()}; }
+  State Now() {
+    const Library& library = f->session.library();
+    return {library.Slots(), library.ProgramBuffer(), library.Globals()};
+  }
   QUndoStack& Stack() { return f->form.History().Stack(); }
   QPushButton* UndoButton() { return f->Find<QPushButton>("BtnUndo"); }
   // A window shortcut needs the window active; a question that was up may have taken it.
@@ -136,6 +151,8 @@ class UndoTest : public QObject {
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     SynthModel& synth = f->midi.Emulator(kFlavourAStation).Model();
     synth.CurrentSound() = EmulatedProgram(444);
+    synth.Globals().bytes[4] = 5;  // what Get All and Get Globals bring differs from the window's
+    synth.Globals().bytes[200] = 0x33;
     for (int slot = 0; slot < kProgramCount; ++slot) f->session.library().SetSlot(slot, Numbered(slot + 100));
     AStation free;
     InitProgram(free);
