@@ -18,15 +18,20 @@ SingleWrite::SingleWrite(Session& session, QWidget* window) : QObject(window), s
 
 SingleWrite::~SingleWrite() = default;
 
+Status SingleWrite::Busy(const char* command) const {
+  return Status::Fail(std::string(command) + " has to wait: " +
+                      (number_ == kOverwrittenGlobals ? "Set Globals" : "Set Program nr") + " is running");
+}
+
 Status SingleWrite::Start(int number, const AStation& record) {
-  if (read_) return Status::Fail("Set Program nr is running");
+  if (read_) return Busy("Set Program nr");
   number_ = number;
   record_ = record;
   return StartRead();
 }
 
 Status SingleWrite::StartGlobals(const GlobalsRecord& globals) {
-  if (read_) return Status::Fail("Set Globals has to wait: Set Program nr is running");
+  if (read_) return Busy("Set Globals");
   number_ = kOverwrittenGlobals;
   globals_ = globals;
   return StartRead();

@@ -47,6 +47,7 @@ class SingleWrite : public QObject {
   void failed(const QString& text);
 
  private:
+  Status Busy(const char* command) const;  // refuses `command` while a read runs
   Status StartRead();
   void ReadFinished(bool completed, const QString& reason);
   void AskWriteAnyway(const QString& reason);
