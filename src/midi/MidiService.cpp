@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -111,6 +112,33 @@ QStringList MidiService::InputNames() const {
 QStringList MidiService::OutputNames() const {
   QStringList names = ListRtMidiPorts(false);
   AppendEmulatedNames(names);
+  return names;
+}
+
+MidiService::PortNames MidiService::NamesWithin(std::chrono::milliseconds limit) const {
+  struct Look {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<PortNames> names;
+  };
+  auto look = std::make_shared<Look>();
+  std::thread([look] {
+    PortNames names{ListRtMidiPorts(true), ListRtMidiPorts(false)};
+    const std::lock_guard lock(look->mutex);
+    look->names = std::move(names);
+    look->done.notify_all();
+  }).detach();
+  PortNames names;
+  {
+    std::unique_lock lock(look->mutex);
+    if (look->done.wait_for(lock, limit, [&] { return look->names.has_value(); })) {
+      names = *look->names;
+    } else {
+      names.answered = false;
+    }
+  }
+  AppendEmulatedNames(names.inputs);
+  AppendEmulatedNames(names.outputs);
   return names;
 }
 

@@ -50,6 +50,14 @@ class MidiService : public QObject {
   // emulated port that has vanished is not listed).
   QStringList InputNames() const;
   QStringList OutputNames() const;
+  struct PortNames {
+    QStringList inputs;
+    QStringList outputs;
+    bool answered = true;  // false: the MIDI system did not answer in time, only the emulated ports
+  };
+  // Both lists, looked at on a thread of its own that is waited for at most `limit`: a frozen
+  // JACK server never answers, and the look is then left to its thread.
+  PortNames NamesWithin(std::chrono::milliseconds limit) const;
 
   // Looks at the ports every `interval` from now on (zero stops), on a thread of its own (with
   // a JACK server a look takes a good part of a second): portsChanged when the lists differ

@@ -169,6 +169,9 @@ void TAStationForm::ControlsToGlobals() {
 
 void TAStationForm::FillMidiDeviceLists() {
   if (deviceLists_->Fill()) BtnConnectClick();
+  if (deviceLists_->SystemSilent()) {
+    ShowStatus(QStringLiteral("The MIDI system does not answer; its ports are listed once it does"));
+  }
 }
 
 bool TAStationForm::TransferLocks() const { return session_.transfers().Running() != BulkTransfer::None; }

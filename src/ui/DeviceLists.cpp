@@ -51,8 +51,11 @@ DeviceLists::DeviceLists(Session& session, QComboBox* input, QComboBox* output, 
 
 bool DeviceLists::Fill() {
   MidiService& midi = session_.Midi();
-  const QStringList inputs = midi.InputNames();
-  const QStringList outputs = midi.OutputNames();
+  // A frozen MIDI system must not keep the window from opening: its ports come with the watch.
+  const MidiService::PortNames names = midi.NamesWithin(kFirstLookLimit);
+  systemSilent_ = !names.answered;
+  const QStringList& inputs = names.inputs;
+  const QStringList& outputs = names.outputs;
   const RememberedPorts remembered = memory_ != nullptr ? memory_->StoredPorts() : RememberedPorts{};
   Refill(input_, inputs,
          remembered.input.isEmpty() ? DefaultChoice(inputs, false) : remembered.input);

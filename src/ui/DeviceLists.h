@@ -39,6 +39,8 @@ class PortMemory {
 
 // How often the ports are looked at while the window runs.
 inline constexpr std::chrono::milliseconds kPortWatchInterval{1500};
+// How long the window's start waits for the first look at the ports.
+inline constexpr std::chrono::milliseconds kFirstLookLimit{2000};
 
 class DeviceLists : public QObject {
   Q_OBJECT
@@ -54,6 +56,9 @@ class DeviceLists : public QObject {
   // were connected at exit and both are present: the window connects them again. Were they
   // connected but one is absent, lostPortsReturned comes when both are there.
   bool Fill();
+  // The MIDI system did not answer Fill's look in time (a frozen JACK server): the lists hold
+  // the emulated ports until the watch's look comes back.
+  bool SystemSilent() const { return systemSilent_; }
   // The port names of the selected items; an absent port's item gives its name, which cannot
   // be opened.
   QString ChosenInput() const;
@@ -81,6 +86,7 @@ class DeviceLists : public QObject {
   // exit), while their return is waited for.
   QString lostInput_;
   QString lostOutput_;
+  bool systemSilent_ = false;
   QPointer<QMessageBox> lostReport_;  // the report of the last loss while it is shown
 };
 

@@ -229,6 +229,16 @@ if ended_within "$getall_pid" 3; then
 else
   check "get-all on a frozen server ends within 3 s (took ${took:-more})" false
 fi
+# Listing the ports of a frozen server gives up after 5 s instead of hanging.
+"$cli" ports >"$work/frozen-ports.out" 2>"$work/frozen-ports.err" &
+ports_pid=$!
+pids+=("$ports_pid")
+if ended_within "$ports_pid" 6; then
+  check "ports on a frozen server exits 1 in $took s" test "$ended_with" -eq 1
+  check "ports on a frozen server says why" grep -q "did not list its ports within 5 s" "$work/frozen-ports.err"
+else
+  check "ports on a frozen server ends within 6 s (took ${took:-more})" false
+fi
 kill -CONT "$jackd_pid"
 
 echo "$passed passed, $failed failed"

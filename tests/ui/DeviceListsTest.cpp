@@ -265,6 +265,33 @@ class DeviceListsTest : public QObject {
     QVERIFY2(took < 3000, qPrintable(QStringLiteral("closing took %1 ms").arg(took)));
   }
 
+  // The server is frozen when the window starts: the window opens after the first look's time
+  // limit with the emulated ports and says why; once the server answers its ports are listed and
+  // the remembered connection is made.
+  void startingWithAFrozenServerJack() {
+    const qint64 server = qEnvironmentVariable("WAYSTATION_JACKD_PID").toLongLong();
+    if (server <= 0 || !StartSim(QStringLiteral("WS Thawed"))) QSKIP("needs waystation-sim and a JACK server");
+    MidiService probe;
+    QString in, out;
+    QVERIFY(WaitFor([&] {
+      in = NameWith(probe.InputNames(), QStringLiteral("WS Thawed"));
+      out = NameWith(probe.OutputNames(), QStringLiteral("WS Thawed"));
+      return !in.isEmpty() && !out.isEmpty();
+    }, 10000));
+    QVERIFY(::kill(static_cast<pid_t>(server), SIGSTOP) == 0);
+    QElapsedTimer starting;
+    starting.start();
+    ShowWith({in, out, true});
+    const qint64 took = starting.elapsed();
+    QVERIFY(::kill(static_cast<pid_t>(server), SIGCONT) == 0);
+    QVERIFY2(took < ui::kFirstLookLimit.count() + 1000, qPrintable(QStringLiteral("starting took %1 ms").arg(took)));
+    QVERIFY(f->Status().contains(QStringLiteral("The MIDI system does not answer")));
+    QCOMPARE(In()->currentText(), NotPresentText(in));
+    // Remembered as connected: connected once the server answers.
+    QVERIFY(WaitFor([&] { return f->midi.IsInputOpen() && f->midi.IsOutputOpen(); }, 15000));
+    QCOMPARE(In()->currentText(), in);
+  }
+
   // The server is killed while a Get All runs: one report that names the program where it
   // stopped, the window disconnected with nothing hanging, Resume offered, and the simulator
   // ends on its own. Runs last: the server does not come back.

@@ -24,4 +24,5 @@ on_new_server() {
 }
 on_new_server portAppearsWhileRunningJack rememberedPortComesAndGoesJack || exit 1
 on_new_server closingWithAFrozenServerJack || exit 1
+on_new_server startingWithAFrozenServerJack || exit 1
 on_new_server serverKilledDuringGetAllJack

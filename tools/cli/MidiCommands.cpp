@@ -141,6 +141,15 @@ AStation LoadProgram(const fs::path& path) {
   return record;
 }
 
+// The machine's ports; a MIDI system that does not answer within a few seconds (a frozen JACK
+// server) ends the command instead of hanging it.
+MidiService::PortNames ListedPorts(const MidiService& midi) {
+  constexpr std::chrono::seconds kLookLimit{5};
+  MidiService::PortNames names = midi.NamesWithin(kLookLimit);
+  if (!names.answered) throw Failed("the MIDI system did not list its ports within 5 s (is the JACK server frozen?)");
+  return names;
+}
+
 // One MIDI command: an event loop, the engine, its ports, and waits that end by a signal, a
 // failure or a deadline.
 class MidiRun {
@@ -156,8 +165,9 @@ class MidiRun {
       out = emulated;
       if (needInput) in = emulated;
     } else {
-      out = ChoosePort(midi_.OutputNames(), *args.Value("--out"), "output");
-      if (needInput) in = ChoosePort(midi_.InputNames(), *args.Value("--in"), "input");
+      const MidiService::PortNames names = ListedPorts(midi_);
+      out = ChoosePort(names.outputs, *args.Value("--out"), "output");
+      if (needInput) in = ChoosePort(names.inputs, *args.Value("--in"), "input");
     }
     if (const QString e = session_.Connect(in, out); !e.isEmpty()) throw Failed(e.toStdString());
     std::cerr << "waystation-cli: ";
@@ -277,10 +287,11 @@ int RunPorts(const Args& args) {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
   MidiService midi;
+  const MidiService::PortNames names = ListedPorts(midi);
   std::cout << "inputs:\n";
-  for (const QString& n : midi.InputNames()) std::cout << "  " << n.toStdString() << "\n";
+  for (const QString& n : names.inputs) std::cout << "  " << n.toStdString() << "\n";
   std::cout << "outputs:\n";
-  for (const QString& n : midi.OutputNames()) std::cout << "  " << n.toStdString() << "\n";
+  for (const QString& n : names.outputs) std::cout << "  " << n.toStdString() << "\n";
   return kExitOk;
 }
 
