@@ -131,4 +131,30 @@ Status SaveLibraryFile(const fs::path& path, const GlobalsRecord& globals, Const
   return WriteFileAtomically(path, SerializeLibrary(globals, slots));
 }
 
+Status SaveLibraryFileKeepingEarlier(const fs::path& path, const GlobalsRecord& globals, ConstProgramSlots slots,
+                                     fs::path& kept) {
+  kept.clear();
+  const std::string bytes = SerializeLibrary(globals, slots);
+  std::error_code error;
+  if (fs::exists(path, error)) {
+    // A library is about 100 KB; anything far larger is kept whole all the same.
+    constexpr std::size_t kReadLimit = std::size_t{64} << 20;
+    std::string earlier;
+    std::uintmax_t total = 0;
+    if (Status read = ReadFilePrefix(path, kReadLimit, earlier, total); !read) {
+      return Status::Fail("the earlier file could not be kept: " + read.error);
+    }
+    if (earlier.size() != total) return Status::Fail("the earlier file could not be kept: it is too large");
+    if (earlier != bytes) {
+      fs::path copy = path;
+      copy += "~";
+      if (Status saved = WriteFileAtomically(copy, earlier); !saved) {
+        return Status::Fail("the earlier file could not be kept as " + copy.string() + ": " + saved.error);
+      }
+      kept = copy;
+    }
+  }
+  return WriteFileAtomically(path, bytes);
+}
+
 }  // namespace ws

@@ -47,5 +47,10 @@ Status ParseLibrary(std::string_view bytes, GlobalsRecord& globals, ProgramSlots
 Status LoadLibraryFile(const std::filesystem::path& path, GlobalsRecord& globals, ProgramSlots slots);
 Status SaveLibraryFile(const std::filesystem::path& path, const GlobalsRecord& globals,
                        ConstProgramSlots slots);
+// The same for a tool without undo or questions: an existing file that differs from what is
+// written is first copied to NAME~ (replacing an older copy), and `kept` receives that path (it
+// stays empty when nothing was kept). A copy that cannot be made leaves the file as it was.
+Status SaveLibraryFileKeepingEarlier(const std::filesystem::path& path, const GlobalsRecord& globals,
+                                     ConstProgramSlots slots, std::filesystem::path& kept);
 
 }  // namespace ws

@@ -142,6 +142,14 @@ cmp <(tail -c 102400 "$work/Bank.asa") <(tail -c 102400 "$work/Again.asa") || fa
 run 1 import-syx "$work/Lib.asa" "$work/Bank.asa"
 one_line_error
 run 2 import-syx "$example" "$work/Bank.asa" --at 500
+# A library written over keeps its earlier content as NAME~; one written unchanged keeps nothing.
+cp "$work/Bank.asa" "$work/Bank-before.asa"
+run 0 import-syx "$example" "$work/Bank.asa" --at 106
+err_has "Kept the earlier $work/Bank.asa as $work/Bank.asa~"
+cmp -s "$work/Bank.asa~" "$work/Bank-before.asa" || fail "Bank.asa~ is not the library as it was"; pass
+rm "$work/Bank.asa~"
+run 0 import-syx "$example" "$work/Bank.asa" --at 106
+! grep -q "Kept the earlier" "$work/err" && [ ! -e "$work/Bank.asa~" ] || fail "an unchanged library was kept"; pass
 
 # A category key without a name is shown by its number.
 python3 - "$work/Pad.vxp" "$work/Cat99.vxp" <<'EOF2'
@@ -202,6 +210,10 @@ err_has "Verify: the program matches what was sent"
 run 0 set-current "$work/p150.syx" --emulated --verify
 err_has "Verify: the current sound matches what was sent"
 run 0 get-all -o "$work/Synth.asa" --emulated
+cp "$work/Lib.asa" "$work/Mine2.asa"
+run 0 get-all -o "$work/Mine2.asa" --emulated
+err_has "Kept the earlier $work/Mine2.asa as $work/Mine2.asa~"
+cmp -s "$work/Mine2.asa~" "$work/Lib.asa" || fail "get-all did not keep the library it wrote over"; pass
 run 0 set-all "$work/Lib.asa" --yes --emulated --backup "$work/Backup.asa" --verify
 err_has "Backup: $work/Backup.asa"
 err_has "Verify: all 400 programs match what was sent"

@@ -2,10 +2,12 @@
 // The commands of waystation-cli. Each returns an exit code: 0 done, 1 failed (with a one-line
 // reason on stderr), 2 wrong usage (thrown as UsageError).
 
+#include <filesystem>
 #include <span>
 #include <string_view>
 
 #include "cli/Args.h"
+#include "files/ProgramFiles.h"
 
 namespace ws::cli {
 
@@ -18,6 +20,10 @@ struct Command {
 };
 
 std::span<const Command> Commands();
+
+// Writes a library file; an earlier file there that differs is kept as NAME~ first, and stderr
+// says so (the tool asks nothing, so this is how a library written over by mistake comes back).
+Status SaveLibrary(const std::filesystem::path& path, const GlobalsRecord& globals, ConstProgramSlots slots);
 
 int RunInspect(const Args& args);
 int RunConvert(const Args& args);

@@ -240,12 +240,19 @@ int RunImportSyx(const Args& args) {
     return Fail("import-syx", s);
   }
   for (const std::string& line : report.skipped) std::cerr << "skipped " << line << "\n";
-  if (Status s = SaveLibraryFile(library, globals, ConstProgramSlots(slots.data(), kProgramCount)); !s) {
+  if (Status s = SaveLibrary(library, globals, ConstProgramSlots(slots.data(), kProgramCount)); !s) {
     return Fail("import-syx", s);
   }
   std::cerr << "imported " << report.programsImported << " programs, skipped "
             << report.skipped.size() << " messages\n";
   return kExitOk;
+}
+
+Status SaveLibrary(const fs::path& path, const GlobalsRecord& globals, ConstProgramSlots slots) {
+  fs::path kept;
+  Status saved = SaveLibraryFileKeepingEarlier(path, globals, slots, kept);
+  if (!kept.empty()) std::cerr << "Kept the earlier " << path.string() << " as " << kept.string() << "\n";
+  return saved;
 }
 
 int RunExportSyx(const Args& args) {

@@ -373,7 +373,7 @@ int RunGetAll(const Args& args) {
     run.Wait(0ms, {});  // the stall watch ends a silent Get All
   });
   if (!globalsArrived) throw Failed("the global settings did not arrive");
-  Check(SaveLibraryFile(path, run.session().library().Globals(), run.session().library().Slots()));
+  Check(SaveLibrary(path, run.session().library().Globals(), run.session().library().Slots()));
   return kExitOk;
 }
 
@@ -496,7 +496,7 @@ void Backup(MidiRun& run, const fs::path& path) {
     Check(t.StartGetAll());
     run.Wait(0ms, {});
     if (!globalsArrived) throw Failed("the global settings did not arrive");
-    Check(SaveLibraryFile(path, run.session().library().Globals(), run.session().library().Slots()));
+    Check(SaveLibrary(path, run.session().library().Globals(), run.session().library().Slots()));
   } catch (const Failed& e) {
     throw Failed(std::string("backup failed, nothing was written: ") + e.what());
   }

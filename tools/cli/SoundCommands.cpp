@@ -191,7 +191,7 @@ int Export(const Args& args) {
     std::vector<AStation> library(kProgramCount);
     for (AStation& slot : library) InitProgram(slot);
     std::copy(programs.begin(), programs.end(), library.begin());
-    saved = SaveLibraryFile(*out, globals, ConstProgramSlots(library.data(), kProgramCount));
+    saved = SaveLibrary(*out, globals, ConstProgramSlots(library.data(), kProgramCount));
   }
   if (!saved) return Fail(saved.error);
   return kExitOk;
