@@ -321,6 +321,29 @@ TEST_F(LibraryFileTest, SaveReplacesAnExistingFile) {
   EXPECT_TRUE(NoTemporaryLeft());
 }
 
+// Keeping the earlier file: a copy only of a file that differs, and no write at all when the
+// copy cannot be made (here a folder stands where the copy goes).
+TEST_F(LibraryFileTest, KeepingTheEarlierFileCopiesItFirstOrWritesNothing) {
+  const fs::path path = Write("All.asa", "old content");
+  fs::path kept;
+  ASSERT_TRUE(SaveLibraryFileKeepingEarlier(path, globals, Slots(), kept));
+  EXPECT_EQ(kept, dir / "All.asa~");
+  EXPECT_EQ(ReadAll(kept), "old content");
+  EXPECT_EQ(ReadAll(path), Fixture());
+
+  fs::remove(kept);
+  ASSERT_TRUE(SaveLibraryFileKeepingEarlier(path, globals, Slots(), kept));
+  EXPECT_TRUE(kept.empty());
+  EXPECT_FALSE(fs::exists(dir / "All.asa~"));
+
+  const fs::path other = Write("Other.asa", "other content");
+  fs::create_directory(dir / "Other.asa~");
+  const Status s = SaveLibraryFileKeepingEarlier(other, globals, Slots(), kept);
+  EXPECT_FALSE(s);
+  EXPECT_TRUE(s.error.starts_with("the earlier file could not be kept as ")) << s.error;
+  EXPECT_EQ(ReadAll(other), "other content");
+}
+
 // A save that fails half-way (here the file size limit stops the write) must leave the file
 // that was there as it was, and leave no temporary behind.
 TEST_F(LibraryFileTest, SaveThatFailsHalfWayLeavesTheExistingFileUntouched) {
