@@ -26,6 +26,7 @@ head, records = b[:512], [b[512 + 256 * i:768 + 256 * i] for i in range(400)]
 open(sys.argv[2], "wb").write(head + b"".join(records[7:] + records[:7]))
 PY
 
+fresh_jack_metadata
 for p in "${periods[@]}"; do
   JACK_DEFAULT_SERVER=$(server "$p") jackd --no-realtime --sync -t 10000 -n "$(server "$p")" \
     -d dummy -r 48000 -p "$p" >"$work/jackd-$p.log" 2>&1 &

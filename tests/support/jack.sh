@@ -48,6 +48,14 @@ wait_for() {
 # True when the server named by JACK_DEFAULT_SERVER has an input and an output named like $1.
 jack_has_ports() { [ "$(jack_lsp | grep -c "$1")" -ge 2 ]; }
 
+# JACK keeps port metadata in a Berkeley DB in /dev/shm/jack_db-UID whose locks stay taken when
+# their holder is killed: a server killed at the wrong moment leaves every later JACK program on
+# the machine waiting for ever. With no server running it holds nothing anyone needs, so a server
+# of ours starts on a fresh one.
+fresh_jack_metadata() {
+  pgrep -x jackd >/dev/null || pgrep -x jackdbus >/dev/null || rm -rf "/dev/shm/jack_db-$(id -u)"
+}
+
 # Starts the server named by JACK_DEFAULT_SERVER with a period of $1 frames (512 by default) and
 # any further jackd options before the driver; sets jackd_pid. Its log goes to
 # $work/jackd-NAME.log, shown when it does not come up.
@@ -55,6 +63,7 @@ start_jack() {
   local period=${1:-512}
   shift || true
   local log="$work/jackd-$JACK_DEFAULT_SERVER.log"
+  fresh_jack_metadata
   jackd --no-realtime "$@" -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" >>"$log" 2>&1 &
   jackd_pid=$!
   pids+=("$jackd_pid")
