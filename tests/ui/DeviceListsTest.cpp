@@ -80,12 +80,24 @@ class DeviceListsTest : public QObject {
     QVERIFY(f->ShowWithDeviceLists());
   }
 
-  // waystation-sim on JACK ports called `name`; the case is skipped without a JACK server.
+  // waystation-sim on JACK ports called `name`, waited for until they are listed; false without
+  // a JACK server (the case is skipped). A simulator whose ports do not show within 10 s says
+  // what it printed and is started once more; should that fail too, the case's own wait fails.
   bool StartSim(const QString& name) {
     const QString program = qEnvironmentVariable("WAYSTATION_SIM");
     if (program.isEmpty() || qEnvironmentVariable("JACK_DEFAULT_SERVER").isEmpty()) return false;
-    sim.start(program, {QStringLiteral("--port-name"), name});
-    return sim.waitForStarted(5000);
+    MidiService probe;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      sim.start(program, {QStringLiteral("--port-name"), name});
+      if (!sim.waitForStarted(5000)) return false;
+      if (WaitFor([&] { return !NameWith(probe.InputNames(), name).isEmpty(); }, 10000)) return true;
+      qWarning("the ports of waystation-sim (%s) did not show; it printed: %s", qPrintable(name),
+               sim.readAll().constData());
+      sim.kill();
+      sim.waitForFinished(5000);
+    }
+    return true;
   }
 
  private slots:
