@@ -30,7 +30,7 @@
 #include <cstdint>
 #include <iostream>
 #include <mutex>
-#include <sstream>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <utility>
@@ -328,17 +328,43 @@ void QuietDrivers() {
   (void)once;
 }
 
-// RtMidi's constructors report on std::cerr before an error callback can be set.
+// RtMidi's constructors report on std::cerr before an error callback can be set. Ports are made
+// on more than one thread at once (the port watch looks while the window opens), so the first
+// maker in swaps in a sink that lives as long as the program and the last one out puts the real
+// buffer back: a sink of one maker left in std::cerr by another would be written into, freed,
+// when the program ends.
 class MutedCerr {
  public:
-  MutedCerr() : saved_(std::cerr.rdbuf(sink_.rdbuf())) {}
-  ~MutedCerr() { std::cerr.rdbuf(saved_); }
+  MutedCerr() {
+    Mute& mute = State();
+    const std::lock_guard lock(mute.mutex);
+    if (mute.makers++ == 0) mute.saved = std::cerr.rdbuf(&mute.sink);
+  }
+  ~MutedCerr() {
+    Mute& mute = State();
+    const std::lock_guard lock(mute.mutex);
+    if (--mute.makers == 0) std::cerr.rdbuf(mute.saved);
+  }
   MutedCerr(const MutedCerr&) = delete;
   MutedCerr& operator=(const MutedCerr&) = delete;
 
  private:
-  std::ostringstream sink_;
-  std::streambuf* saved_;
+  // Drops everything written to it; holds no state, so writers on several threads are safe.
+  class Discard : public std::streambuf {
+   protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  };
+  struct Mute {
+    std::mutex mutex;
+    int makers = 0;
+    std::streambuf* saved = nullptr;
+    Discard sink;
+  };
+  static Mute& State() {
+    static auto* mute = new Mute;  // never freed: std::cerr may point at its sink until exit
+    return *mute;
+  }
 };
 
 // RtMidi's JACK objects leak their ring buffers when no server runs, so ask the server first.

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <thread>
+#include <vector>
+
 #include "EventLoop.h"
 #include "midi/EmulatedSynth.h"
+#include "midi/MidiPorts.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
@@ -133,6 +138,22 @@ TEST(MidiService, ALookAtThePortsReportsAnOpenPortThatLeftTheListsOnce) {
   ASSERT_EQ(changes.size(), 2);
   EXPECT_TRUE(changes[1].contains(kEmulatedKStationPort));
   EXPECT_EQ(lost.size(), 1);
+}
+
+// The port watch lists ports on a thread of its own while the window opens ports. RtMidi is kept
+// from writing on std::cerr meanwhile; overlapping looks must still leave std::cerr as it was,
+// or the program writes into a freed buffer when it ends. The looks seldom overlap without a
+// JACK server, whose clients make each one slow; midi_threads_jack runs this case on one.
+TEST(MidiService, LooksAtThePortsFromManyThreadsLeaveStdErrAsItWas) {
+  std::streambuf* const before = std::cerr.rdbuf();
+  std::vector<std::thread> looks;
+  for (int t = 0; t < 4; ++t) {
+    looks.emplace_back([] {
+      for (int i = 0; i < 12; ++i) ListRtMidiPorts(i % 2 == 0);
+    });
+  }
+  for (auto& look : looks) look.join();
+  EXPECT_EQ(std::cerr.rdbuf(), before);
 }
 
 }  // namespace
