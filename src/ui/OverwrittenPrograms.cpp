@@ -20,20 +20,18 @@ SingleWrite::~SingleWrite() = default;
 
 Status SingleWrite::Busy(const char* command) const {
   return Status::Fail(std::string(command) + " has to wait: " +
-                      (number_ == kOverwrittenGlobals ? "Set Globals" : "Set Program nr") + " is running");
+                      (write_.OfGlobals() ? "Set Globals" : "Set Program nr") + " is running");
 }
 
 Status SingleWrite::Start(int number, const AStation& record) {
   if (read_) return Busy("Set Program nr");
-  number_ = number;
-  record_ = record;
+  write_ = Write{.number = number, .record = record};
   return StartRead();
 }
 
 Status SingleWrite::StartGlobals(const GlobalsRecord& globals) {
   if (read_) return Busy("Set Globals");
-  number_ = kOverwrittenGlobals;
-  globals_ = globals;
+  write_ = Write{.number = kOverwrittenGlobals, .globals = globals};
   return StartRead();
 }
 
@@ -44,8 +42,8 @@ Status SingleWrite::StartRead() {
     return Status::Ok();
   }
   read_ = std::make_unique<Library>();
-  Status started = number_ == kOverwrittenGlobals ? session_.transfers().StartGlobalsBackup(*read_)
-                                                  : session_.transfers().StartBackup(*read_, number_);
+  Status started = write_.OfGlobals() ? session_.transfers().StartGlobalsBackup(*read_)
+                                      : session_.transfers().StartBackup(*read_, write_.number);
   if (!started) read_.reset();
   return started;
 }
@@ -55,11 +53,11 @@ void SingleWrite::ReadFinished(bool completed, const QString& reason) {
   const std::unique_ptr<Library> read = std::move(read_);
   if (completed) {
     const QDateTime now = QDateTime::currentDateTime();
-    const Status kept = number_ == kOverwrittenGlobals
+    const Status kept = write_.OfGlobals()
                             ? KeepOverwrittenGlobals(read->Globals(), session_.Flavour(), now)
-                            : KeepOverwritten(read->Slot(number_ - kFirstProgram), number_, now);
+                            : KeepOverwritten(read->Slot(write_.number - kFirstProgram), write_.number, now);
     if (kept) {
-      if (Send()) emit written(number_, true);
+      if (Send(write_)) emit written(write_.number, true);
       return;
     }
     AskWriteAnyway(QString::fromStdString(kept.error));
@@ -70,30 +68,24 @@ void SingleWrite::ReadFinished(bool completed, const QString& reason) {
 
 void SingleWrite::AskWriteAnyway(const QString& reason) {
   const QString text =
-      number_ == kOverwrittenGlobals
+      write_.OfGlobals()
           ? QStringLiteral("The synthesizer's global settings could not be kept before they are written over (%1).\nSend them anyway?").arg(reason)
-          : QStringLiteral("Program %1 could not be kept before it is written over (%2).\nWrite it anyway?").arg(number_).arg(reason);
+          : QStringLiteral("Program %1 could not be kept before it is written over (%2).\nWrite it anyway?").arg(write_.number).arg(reason);
   auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), text,
                                    QMessageBox::Yes | QMessageBox::No, window_);
   question->setObjectName(QStringLiteral("WriteAnywayQuestion"));
   question->setDefaultButton(QMessageBox::No);
   question->setAttribute(Qt::WA_DeleteOnClose);
-  const int number = number_;
-  const AStation record = record_;
-  const GlobalsRecord globals = globals_;
-  connect(question, &QMessageBox::finished, this, [this, number, record, globals](int answer) {
-    if (answer != QMessageBox::Yes) return;
-    number_ = number;
-    record_ = record;
-    globals_ = globals;
-    if (Send()) emit written(number, false);
+  // The answer is about this write, whatever started since.
+  connect(question, &QMessageBox::finished, this, [this, write = write_](int answer) {
+    if (answer == QMessageBox::Yes && Send(write)) emit written(write.number, false);
   });
   question->open();
 }
 
-bool SingleWrite::Send() {
-  const Status sent = number_ == kOverwrittenGlobals ? session_.transfers().SendGlobals(globals_)
-                                                     : session_.transfers().SendProgram(number_, record_);
+bool SingleWrite::Send(const Write& write) {
+  const Status sent = write.OfGlobals() ? session_.transfers().SendGlobals(write.globals)
+                                        : session_.transfers().SendProgram(write.number, write.record);
   if (!sent) emit failed(QString::fromStdString(sent.error));
   return static_cast<bool>(sent);
 }

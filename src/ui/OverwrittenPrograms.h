@@ -51,14 +51,20 @@ class SingleWrite : public QObject {
   Status StartRead();
   void ReadFinished(bool completed, const QString& reason);
   void AskWriteAnyway(const QString& reason);
-  bool Send();  // false: it failed and said so
+
+  // What is written: program `number` with `record`, or the global settings.
+  struct Write {
+    int number = 0;  // kOverwrittenGlobals: the global settings
+    AStation record{};
+    GlobalsRecord globals{};
+    bool OfGlobals() const { return number == kOverwrittenGlobals; }
+  };
+  bool Send(const Write& write);  // false: it failed and said so
 
   Session& session_;
   QWidget* window_;
   std::unique_ptr<Library> read_;  // while the read runs
-  int number_ = 0;  // kOverwrittenGlobals: the global settings
-  AStation record_{};
-  GlobalsRecord globals_{};
+  Write write_;
 };
 
 // Lists the overwritten programs and global settings; OK brings the chosen program into the

@@ -80,24 +80,34 @@ class DeviceListsTest : public QObject {
     QVERIFY(f->ShowWithDeviceLists());
   }
 
-  // waystation-sim on JACK ports called `name`, waited for until they are listed; false without
-  // a JACK server (the case is skipped). A simulator whose ports do not show within 10 s says
-  // what it printed and is started once more; should that fail too, the case's own wait fails.
+  // Whether waystation-sim and a JACK server are there to run it on.
+  static bool SimAvailable() {
+    return !qEnvironmentVariableIsEmpty("WAYSTATION_SIM") && !qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER");
+  }
+
+  // waystation-sim on JACK ports called `name`, waited for until both are listed; simIn and
+  // simOut are their full names. A simulator whose ports do not show within 10 s says what it
+  // printed and is started once more; false when that fails too.
+  QString simIn, simOut;
   bool StartSim(const QString& name) {
     const QString program = qEnvironmentVariable("WAYSTATION_SIM");
-    if (program.isEmpty() || qEnvironmentVariable("JACK_DEFAULT_SERVER").isEmpty()) return false;
     MidiService probe;
     sim.setProcessChannelMode(QProcess::MergedChannels);
     for (int attempt = 0; attempt < 2; ++attempt) {
       sim.start(program, {QStringLiteral("--port-name"), name});
       if (!sim.waitForStarted(5000)) return false;
-      if (WaitFor([&] { return !NameWith(probe.InputNames(), name).isEmpty(); }, 10000)) return true;
+      const bool listed = WaitFor([&] {
+        simIn = NameWith(probe.InputNames(), name);
+        simOut = NameWith(probe.OutputNames(), name);
+        return !simIn.isEmpty() && !simOut.isEmpty();
+      }, 10000);
+      if (listed) return true;
       qWarning("the ports of waystation-sim (%s) did not show; it printed: %s", qPrintable(name),
                sim.readAll().constData());
       sim.kill();
       sim.waitForFinished(5000);
     }
-    return true;
+    return false;
   }
 
  private slots:
@@ -181,7 +191,8 @@ class DeviceListsTest : public QObject {
   void portAppearsWhileRunningJack() {
     ShowWith({});
     QVERIFY(NameWith(Items(In()), QStringLiteral("WS Late")).isEmpty());
-    if (!StartSim(QStringLiteral("WS Late"))) QSKIP("needs waystation-sim and a JACK server");
+    if (!SimAvailable()) QSKIP("needs waystation-sim and a JACK server");
+    QVERIFY(StartSim(QStringLiteral("WS Late")));
     QVERIFY(WaitFor([&] {
       return !NameWith(Items(In()), QStringLiteral("WS Late")).isEmpty() &&
              !NameWith(Items(Out()), QStringLiteral("WS Late")).isEmpty();
@@ -192,16 +203,12 @@ class DeviceListsTest : public QObject {
   // turns into the port, still selected, and the window connects it; its loss is reported once
   // and the window is disconnected with the port shown as not present, until it is back.
   void rememberedPortComesAndGoesJack() {
-    if (!StartSim(QStringLiteral("WS Gone"))) QSKIP("needs waystation-sim and a JACK server");
-    MidiService probe;
-    QString in, out;
-    QVERIFY(WaitFor([&] {
-      in = NameWith(probe.InputNames(), QStringLiteral("WS Gone"));
-      out = NameWith(probe.OutputNames(), QStringLiteral("WS Gone"));
-      return !in.isEmpty() && !out.isEmpty();
-    }, 10000));
+    if (!SimAvailable()) QSKIP("needs waystation-sim and a JACK server");
+    QVERIFY(StartSim(QStringLiteral("WS Gone")));
+    const QString in = simIn, out = simOut;
     sim.terminate();
     QVERIFY(sim.waitForFinished(5000));
+    MidiService probe;
     QVERIFY(WaitFor([&] { return !probe.InputNames().contains(in); }, 10000));
 
     ShowWith({in, out, true});
@@ -257,14 +264,9 @@ class DeviceListsTest : public QObject {
   // closes are stuck in it).
   void closingWithAFrozenServerJack() {
     const qint64 server = qEnvironmentVariable("WAYSTATION_JACKD_PID").toLongLong();
-    if (server <= 0 || !StartSim(QStringLiteral("WS Frozen"))) QSKIP("needs waystation-sim and a JACK server");
-    MidiService probe;
-    QString in, out;
-    QVERIFY(WaitFor([&] {
-      in = NameWith(probe.InputNames(), QStringLiteral("WS Frozen"));
-      out = NameWith(probe.OutputNames(), QStringLiteral("WS Frozen"));
-      return !in.isEmpty() && !out.isEmpty();
-    }, 10000));
+    if (server <= 0 || !SimAvailable()) QSKIP("needs waystation-sim and a JACK server");
+    QVERIFY(StartSim(QStringLiteral("WS Frozen")));
+    const QString in = simIn, out = simOut;
     ShowWith({in, out, true});
     QVERIFY(f->midi.IsInputOpen() && f->midi.IsOutputOpen());
     QVERIFY(::kill(static_cast<pid_t>(server), SIGSTOP) == 0);
@@ -282,14 +284,9 @@ class DeviceListsTest : public QObject {
   // the remembered connection is made.
   void startingWithAFrozenServerJack() {
     const qint64 server = qEnvironmentVariable("WAYSTATION_JACKD_PID").toLongLong();
-    if (server <= 0 || !StartSim(QStringLiteral("WS Thawed"))) QSKIP("needs waystation-sim and a JACK server");
-    MidiService probe;
-    QString in, out;
-    QVERIFY(WaitFor([&] {
-      in = NameWith(probe.InputNames(), QStringLiteral("WS Thawed"));
-      out = NameWith(probe.OutputNames(), QStringLiteral("WS Thawed"));
-      return !in.isEmpty() && !out.isEmpty();
-    }, 10000));
+    if (server <= 0 || !SimAvailable()) QSKIP("needs waystation-sim and a JACK server");
+    QVERIFY(StartSim(QStringLiteral("WS Thawed")));
+    const QString in = simIn, out = simOut;
     QVERIFY(::kill(static_cast<pid_t>(server), SIGSTOP) == 0);
     QElapsedTimer starting;
     starting.start();
@@ -309,14 +306,9 @@ class DeviceListsTest : public QObject {
   // ends on its own. Runs last: the server does not come back.
   void serverKilledDuringGetAllJack() {
     const qint64 server = qEnvironmentVariable("WAYSTATION_JACKD_PID").toLongLong();
-    if (server <= 0 || !StartSim(QStringLiteral("WS Killed"))) QSKIP("needs waystation-sim and a JACK server");
-    MidiService probe;
-    QString in, out;
-    QVERIFY(WaitFor([&] {
-      in = NameWith(probe.InputNames(), QStringLiteral("WS Killed"));
-      out = NameWith(probe.OutputNames(), QStringLiteral("WS Killed"));
-      return !in.isEmpty() && !out.isEmpty();
-    }, 10000));
+    if (server <= 0 || !SimAvailable()) QSKIP("needs waystation-sim and a JACK server");
+    QVERIFY(StartSim(QStringLiteral("WS Killed")));
+    const QString in = simIn, out = simOut;
     ShowWith({in, out, true});
     QVERIFY(f->midi.IsInputOpen() && f->midi.IsOutputOpen());
     auto* progress = f->Find<QProgressBar>("pgProgramsList");
