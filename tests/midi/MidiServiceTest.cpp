@@ -141,15 +141,19 @@ TEST(MidiService, ALookAtThePortsReportsAnOpenPortThatLeftTheListsOnce) {
 }
 
 // The port watch lists ports on a thread of its own while the window opens ports. RtMidi is kept
-// from writing on std::cerr meanwhile; overlapping looks must still leave std::cerr as it was,
-// or the program writes into a freed buffer when it ends. The looks seldom overlap without a
-// JACK server, whose clients make each one slow; midi_threads_jack runs this case on one.
+// from writing on std::cerr meanwhile; overlapping looks and opens must still leave std::cerr as
+// it was, or the program writes into a freed buffer when it ends. They seldom overlap without a
+// JACK server, where opening a port opens a client; midi_threads_jack runs this case on one.
 TEST(MidiService, LooksAtThePortsFromManyThreadsLeaveStdErrAsItWas) {
   std::streambuf* const before = std::cerr.rdbuf();
   std::vector<std::thread> looks;
   for (int t = 0; t < 4; ++t) {
     looks.emplace_back([] {
-      for (int i = 0; i < 12; ++i) ListRtMidiPorts(i % 2 == 0);
+      for (int i = 0; i < 12; ++i) {
+        ListRtMidiPorts(i % 2 == 0);
+        QString error;
+        EXPECT_EQ(OpenRtMidiOutput(QStringLiteral("No Such Port"), StopSink{}, error), nullptr);
+      }
     });
   }
   for (auto& look : looks) look.join();
