@@ -14,6 +14,10 @@
 namespace ws {
 namespace {
 
+// How long the service, when it goes, waits for a look under way: the program may end next, and
+// a thread inside libjack when it does crashes it. A frozen server keeps a look for good.
+constexpr auto kLookEndWait = std::chrono::milliseconds(500);
+
 int EmulatedFlavour(const QString& name) {
   if (name == kEmulatedAStationPort) return kFlavourAStation;
   if (name == kEmulatedKStationPort) return kFlavourKStation;
@@ -85,8 +89,11 @@ MidiTime InputPipe::LastActivity() const {
 
 struct MidiService::LookMailbox {
   std::mutex mutex;
+  std::condition_variable finished;
   MidiService* owner = nullptr;
+  bool looking = false;  // a look's thread is in the MIDI drivers
 };
+
 
 MidiService::MidiService(QObject* parent)
     : QObject(parent), pipe_(std::make_unique<InputPipe>(*this)), mailbox_(std::make_shared<LookMailbox>()) {
@@ -96,8 +103,9 @@ MidiService::MidiService(QObject* parent)
 
 MidiService::~MidiService() {
   {
-    const std::lock_guard lock(mailbox_->mutex);
+    std::unique_lock lock(mailbox_->mutex);
     mailbox_->owner = nullptr;  // a look under way keeps its lists
+    mailbox_->finished.wait_for(lock, kLookEndWait, [&] { return !mailbox_->looking; });
   }
   CloseInput();
   CloseOutput();
@@ -161,10 +169,16 @@ void MidiService::StartLook() {
   if (looking_) return;
   looking_ = true;
   const std::uint64_t opens = opens_;
+  {
+    const std::lock_guard lock(mailbox_->mutex);
+    mailbox_->looking = true;
+  }
   std::thread([mailbox = mailbox_, opens] {
     const QStringList inputs = ListRtMidiPorts(true);
     const QStringList outputs = ListRtMidiPorts(false);
     const std::lock_guard lock(mailbox->mutex);
+    mailbox->looking = false;
+    mailbox->finished.notify_all();
     MidiService* owner = mailbox->owner;
     if (!owner) return;
     // Posted while the owner is known to live; Qt drops it if the owner goes before it arrives.
