@@ -13,6 +13,7 @@
 
 #include "app/AboutBox.h"
 #include "app/DisplayWait.h"
+#include "app/EndOnSignals.h"
 #include "app/SoundKeeping.h"
 #include "app/FlavourQuestion.h"
 #include "app/Settings.h"
@@ -227,11 +228,19 @@ int RunWaystation(int argc, char** argv) {
     // The work left is offered before anything else changes PC memory.
     std::optional<SoundStore> sounds;
     std::optional<SoundKeeping> keeping;
+    ui::RecoveryKeeper* recovery = nullptr;
+    // Ended from outside (the session ends, Ctrl+C): unsaved work goes to the recovery folder
+    // instead of a question nobody may be there to answer.
+    const EndOnSignals ending([&recovery](const char* signalName) {
+      const bool kept = recovery && recovery->KeepBeforeEnding();
+      std::fprintf(stderr, "waystation: ended by %s%s\n", signalName,
+                   kept ? "; the unsaved work is kept and offered at the next start" : "");
+    });
     new AfterFirstPaint(form, [&] {
       if (QApplication::windowIcon().isNull()) SetProgramIcon();
       sounds.emplace(SoundStore::DefaultPath());
       keeping.emplace(session, form, *sounds);
-      ui::KeepRecovery(form, ui::DefaultRecoveryFolder());
+      recovery = ui::KeepRecovery(form, ui::DefaultRecoveryFolder());
       if (!options.file.isEmpty()) form.OpenFile(options.file);
     });
     QApplication::exec();

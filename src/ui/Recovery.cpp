@@ -175,13 +175,23 @@ void RecoveryKeeper::OfferRestore() {
   }
   const auto question = RecoveryQuestion(*work, &form_);
   question->exec();
-  const bool restore = question->buttonRole(question->clickedButton()) == QMessageBox::AcceptRole;
-  if (restore) {
+  const QMessageBox::ButtonRole answer = question->buttonRole(question->clickedButton());
+  if (answer == QMessageBox::AcceptRole) {
     form_.RestoreWork(*work->memory, work->globals, work->buffer, work->origin, work->libraryFile);
     keptGeneration_ = 0;  // kept again at the next tick, under this run's time
-  } else {
+  } else if (answer == QMessageBox::DestructiveRole) {
     RemoveFiles();
   }
+  // Unanswered (the program is ending): the leftover stays for the next start.
+}
+
+bool RecoveryKeeper::KeepBeforeEnding() {
+  if (!locked_) return false;
+  WaitForWrites();
+  // Never removes: a leftover whose question was not answered stays too.
+  if (form_.HasUnsavedWork() || form_.session().library().BufferEdited()) KeepNow();
+  WaitForWrites();
+  return filesThere_;
 }
 
 RecoveryKeeper* KeepRecovery(TAStationForm& form, const QString& folder, std::chrono::milliseconds interval) {

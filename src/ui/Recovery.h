@@ -62,6 +62,9 @@ class RecoveryKeeper : public QObject {
   void KeepNow();
   // Waits for the copy being written.
   void WaitForWrites();
+  // For a run that ends without Close: takes a copy of unsaved work now and waits until it is on
+  // disk; true when the folder holds work for the next start.
+  bool KeepBeforeEnding();
   // Removes the copies (after a Close, or when the work was saved or discarded).
   void RemoveFiles();
 
