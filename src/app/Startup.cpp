@@ -13,12 +13,12 @@
 
 #include "app/AboutBox.h"
 #include "app/DisplayWait.h"
-#include "app/EndOnSignals.h"
 #include "app/SoundKeeping.h"
 #include "app/FlavourQuestion.h"
 #include "app/Settings.h"
 #include "app/Splash.h"
 #include "app/Version.h"
+#include "midi/EndOnSignals.h"
 #include "midi/MidiService.h"
 #include "midi/Session.h"
 #include "model/Flavour.h"
@@ -235,6 +235,8 @@ int RunWaystation(int argc, char** argv) {
       const bool kept = recovery && recovery->KeepBeforeEnding();
       std::fprintf(stderr, "waystation: ended by %s%s\n", signalName,
                    kept ? "; the unsaved work is kept and offered at the next start" : "");
+      // Every event loop ends, open dialogs' too; unlike quit(), a window cannot refuse it.
+      QCoreApplication::exit(0);
     });
     new AfterFirstPaint(form, [&] {
       if (QApplication::windowIcon().isNull()) SetProgramIcon();

@@ -239,6 +239,18 @@ run 0 get-all -o "$work/Old.asa" --emulated --report "$work/get.json"
 err_has "Get All: 400 received, $changed differed from the library"
 report_check "$work/get.json" "[e['program'] for e in d] == list(range(100, 500)) and sum(e['state'] == 'received-changed' for e in d) == $changed and {e['state'] for e in d} <= {'received', 'received-changed'}"
 run 2 get-all -o "$work/x.asa" --emulated --report ""
+# Ctrl+C in the middle of a Set All: it stops at once, says so, and the report names what went.
+"$cli" set-all "$work/Lib.asa" --yes --emulated --report "$work/stopped.json" >"$work/out" 2>"$work/err" &
+setall=$!
+sleep 1.5
+kill -INT "$setall"
+got=0
+timeout 5 tail --pid="$setall" -f /dev/null || fail "set-all went on after SIGINT"
+wait "$setall" || got=$?
+[ "$got" -eq 1 ] || fail "set-all stopped by SIGINT exited $got, expected 1"
+pass
+err_has "set-all: stopped by SIGINT"
+report_check "$work/stopped.json" "len(d) == 400 and d[0]['state'] == 'sent' and d[-1]['state'] != 'sent'"
 run 1 set-all "$work/Lib.asa" --yes --emulated --backup "$work/missing-folder/B.asa"
 err_has "does not exist"
 run 2 set-all "$work/Lib.asa" --yes --emulated --backup "$work/B.syx"

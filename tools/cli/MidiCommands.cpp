@@ -26,6 +26,7 @@
 #include "cli/Json.h"
 #include "files/ProgramFiles.h"
 #include "library/OverwrittenPrograms.h"
+#include "midi/EndOnSignals.h"
 #include "midi/Session.h"
 #include "model/Flavour.h"
 #include "sysex/Message.h"
@@ -228,6 +229,9 @@ class MidiRun {
   Session session_;
   QEventLoop loop_;
   std::string failure_;
+  // Ctrl+C ends the wait like a failure: the ports close, the send under way ending first so no
+  // message is cut off half-way, and a Set All names what it sent.
+  EndOnSignals ending_{[this](const char* signalName) { Fail(std::string("stopped by ") + signalName); }};
 };
 
 const std::string kNoReply = "no reply from the synthesizer";

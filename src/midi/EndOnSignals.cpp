@@ -1,6 +1,5 @@
-#include "app/EndOnSignals.h"
+#include "midi/EndOnSignals.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #if defined(Q_OS_UNIX)
@@ -10,7 +9,7 @@
 #include <csignal>
 #endif
 
-namespace ws::app {
+namespace ws {
 
 #if defined(Q_OS_UNIX)
 namespace {
@@ -25,8 +24,8 @@ void WriteSignal(int signal) {
 
 }  // namespace
 
-EndOnSignals::EndOnSignals(std::function<void(const char*)> beforeEnd, QObject* parent)
-    : QObject(parent), beforeEnd_(std::move(beforeEnd)) {
+EndOnSignals::EndOnSignals(std::function<void(const char*)> end, QObject* parent)
+    : QObject(parent), end_(std::move(end)) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeEnds) != 0) return;
   notifier_ = new QSocketNotifier(pipeEnds[1], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &EndOnSignals::Arrived);
@@ -49,17 +48,16 @@ void EndOnSignals::Arrived() {
   unsigned char number = 0;
   if (::read(pipeEnds[1], &number, 1) != 1) return;
   notifier_->setEnabled(false);  // one end; a second signal while it runs changes nothing
-  if (beforeEnd_) beforeEnd_(number == SIGTERM ? "SIGTERM" : number == SIGINT ? "SIGINT" : "SIGHUP");
-  QCoreApplication::exit(0);  // unlike quit(), not stopped by a window that refuses to close
+  if (end_) end_(number == SIGTERM ? "SIGTERM" : number == SIGINT ? "SIGINT" : "SIGHUP");
 }
 
 #else
 
-EndOnSignals::EndOnSignals(std::function<void(const char*)> beforeEnd, QObject* parent)
-    : QObject(parent), beforeEnd_(std::move(beforeEnd)) {}
+EndOnSignals::EndOnSignals(std::function<void(const char*)> end, QObject* parent)
+    : QObject(parent), end_(std::move(end)) {}
 EndOnSignals::~EndOnSignals() = default;
 void EndOnSignals::Arrived() {}
 
 #endif
 
-}  // namespace ws::app
+}  // namespace ws
