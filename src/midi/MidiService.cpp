@@ -94,7 +94,6 @@ struct MidiService::LookMailbox {
   bool looking = false;  // a look's thread is in the MIDI drivers
 };
 
-
 MidiService::MidiService(QObject* parent)
     : QObject(parent), pipe_(std::make_unique<InputPipe>(*this)), mailbox_(std::make_shared<LookMailbox>()) {
   mailbox_->owner = this;

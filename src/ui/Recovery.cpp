@@ -85,18 +85,22 @@ RecoveryKeeper::RecoveryKeeper(TAStationForm& form, const QString& folder, std::
 
 RecoveryKeeper::~RecoveryKeeper() { WaitForWrites(); }
 
+bool RecoveryKeeper::WorkUnsaved() const {
+  return form_.HasUnsavedWork() || form_.session().library().BufferEdited();
+}
+
 void RecoveryKeeper::WaitForWrites() { writer_.waitForDone(); }
 
 void RecoveryKeeper::KeepNow() {
   if (!locked_) return;
-  const Library& library = form_.session().library();
-  if (!form_.HasUnsavedWork() && !library.BufferEdited()) {
+  if (!WorkUnsaved()) {
     // Saved, or undone back to what the file holds: nothing to recover.
     if (filesThere_) RemoveFiles();
     return;
   }
   if (keptGeneration_ == generation_ || writing_) return;
   keptGeneration_ = generation_;
+  const Library& library = form_.session().library();
   auto snapshot = std::make_shared<Snapshot>(Snapshot{library.Slots(), library.Globals(), library.ProgramBuffer(),
                                                       library.Origin(), form_.LibraryFile().string(),
                                                       QDateTime::currentDateTime()});
@@ -189,7 +193,7 @@ bool RecoveryKeeper::KeepBeforeEnding() {
   if (!locked_) return false;
   WaitForWrites();
   // Never removes: a leftover whose question was not answered stays too.
-  if (form_.HasUnsavedWork() || form_.session().library().BufferEdited()) KeepNow();
+  if (WorkUnsaved()) KeepNow();
   WaitForWrites();
   return filesThere_;
 }

@@ -74,6 +74,8 @@ class RecoveryKeeper : public QObject {
 
  private:
   void Changed() { ++generation_; }
+  // PC memory or the globals differ from the library file, or the Program Buffer was edited.
+  bool WorkUnsaved() const;
   void OfferRestore();
 
   TAStationForm& form_;
