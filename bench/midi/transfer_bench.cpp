@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "midi/EmulatedSynth.h"
-#include "midi/Session.h"
+#include "transfers/Session.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <cstdio>
 
 #include "midi/EmulatedSynth.h"
-#include "midi/LiveSender.h"
-#include "midi/Session.h"
 #include "sysex/SysEx.h"
+#include "transfers/LiveSender.h"
+#include "transfers/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
 #include "ui/Preferences.h"

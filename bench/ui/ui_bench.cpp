@@ -28,10 +28,10 @@
 #include <memory>
 #include <vector>
 
-#include "midi/MidiService.h"
-#include "midi/Session.h"
-#include "model/ParameterMap.h"
 #include "library/ProgramRow.h"
+#include "midi/MidiService.h"
+#include "model/ParameterMap.h"
+#include "transfers/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
 #include "ui/ProgramListModel.h"

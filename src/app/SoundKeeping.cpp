@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "midi/Session.h"
 #include "sounds/SoundStore.h"
+#include "transfers/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/SoundsWindow.h"
 #include "ui/UndoHistory.h"

@@ -1,11 +1,11 @@
 #include "library/OverwrittenPrograms.h"
 
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <algorithm>
 
 #include "files/ProgramFiles.h"
+#include "library/DataFolders.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
@@ -28,11 +28,6 @@ Status Keep(const QString& what, const QDateTime& when, std::filesystem::path* k
 }
 
 }  // namespace
-
-std::filesystem::path OverwrittenFolder() {
-  return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()) /
-         "overwritten";
-}
 
 std::vector<OverwrittenProgram> ListOverwritten() {
   // "2026-12-16 21-30-05-123 program 257.vxp", "2026-12-16 21-31-00-004 globals.syx"

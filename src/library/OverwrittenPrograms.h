@@ -1,6 +1,6 @@
 #pragma once
 // Programs of the synthesizer that a single write went over, kept as native program files named
-// by time and number in the data folder, and its global settings that a Set Globals went over,
+// by time and number in OverwrittenFolder() (library/DataFolders.h), and its global settings that a Set Globals went over,
 // kept as globals dumps (the last 50 of both). The window's Set Program nr and Set Globals and
 // the command line's set-program and set-globals keep them; the window's "Restore" dialog lists
 // them.
@@ -25,8 +25,6 @@ struct OverwrittenProgram {
   int number = 0;  // 100..499, or kOverwrittenGlobals
 };
 
-// <data folder>/overwritten
-std::filesystem::path OverwrittenFolder();
 // Newest first; files of other names are not listed.
 std::vector<OverwrittenProgram> ListOverwritten();
 // Saves `program` as overwritten at `when` and removes all but the newest kOverwrittenKept; `kept`

@@ -3,15 +3,16 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QVariant>
 
 #include <map>
 
+#include "library/DataFolders.h"
 #include "library/ProgramRow.h"
 
 namespace ws {
@@ -92,8 +93,7 @@ QAtomicInt nextConnection;
 }  // namespace
 
 QString SoundStore::DefaultPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-         QStringLiteral("/sounds.sqlite");
+  return QFile::decodeName(QByteArray::fromStdString(SoundDatabasePath().string()));
 }
 
 SoundStore::SoundStore(const QString& path, QObject* parent)

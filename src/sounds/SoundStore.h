@@ -89,8 +89,8 @@ class SoundStore : public QObject {
   Q_OBJECT
 
  public:
-  // sounds.sqlite in the application's data folder (QStandardPaths::AppDataLocation; the window
-  // and waystation-cli both name the application "Waystation").
+  // SoundDatabasePath() (library/DataFolders.h): the window and waystation-cli both name the
+  // application "Waystation".
   static QString DefaultPath();
 
   // Opens or creates the database (and its folder) in WAL mode, migrating an older schema.

@@ -14,8 +14,8 @@
 
 #include <cmath>
 
-#include "midi/Session.h"
 #include "model/Flavour.h"
+#include "transfers/Session.h"
 #include "ui/DeviceLists.h"
 #include "ui/EditWatch.h"
 #include "ui/EnvelopeGraph.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "library/Library.h"
-#include "midi/Transfers.h"
+#include "transfers/Transfers.h"
 #include "ui/FormLayout.h"
 
 class QDropEvent;

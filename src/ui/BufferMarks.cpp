@@ -3,7 +3,7 @@
 
 #include <QGroupBox>
 
-#include "midi/Session.h"
+#include "transfers/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/ProgramListModel.h"
 

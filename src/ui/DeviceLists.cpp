@@ -5,8 +5,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "midi/Session.h"
 #include "model/Flavour.h"
+#include "transfers/Session.h"
 
 namespace ws::ui {
 namespace {

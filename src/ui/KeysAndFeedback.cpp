@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "midi/Session.h"
 #include "sysex/SysEx.h"
+#include "transfers/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/Preferences.h"
 #include "ui/ProgramListView.h"

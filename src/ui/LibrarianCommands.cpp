@@ -19,7 +19,7 @@
 #include "files/ProgramFiles.h"
 #include "library/ProgramOrder.h"
 #include "model/Flavour.h"
-#include "midi/Session.h"
+#include "transfers/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/DifferencesDialog.h"
 #include "ui/EnvelopeGraph.h"

@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "midi/LiveSender.h"
-#include "midi/Session.h"
+#include "transfers/LiveSender.h"
+#include "transfers/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/Preferences.h"
 #include "ui/ProgramListView.h"

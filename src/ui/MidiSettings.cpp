@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-#include "midi/ConnectionTest.h"
-#include "midi/Session.h"
+#include "transfers/ConnectionTest.h"
+#include "transfers/Session.h"
 #include "ui/Preferences.h"
 
 namespace ws::ui {

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "midi/Transfers.h"
+#include "transfers/Transfers.h"
 
 class QLabel;
 class QPushButton;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "files/ProgramFiles.h"
-#include "midi/Session.h"
+#include "transfers/Session.h"
 
 namespace ws::ui {
 

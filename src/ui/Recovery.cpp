@@ -3,14 +3,14 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 
 #include <string>
 #include <system_error>
 
 #include "files/FileAccess.h"
 #include "files/ProgramFiles.h"
-#include "midi/Session.h"
+#include "library/DataFolders.h"
+#include "transfers/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/UndoHistory.h"
 
@@ -56,7 +56,7 @@ QString Shown(const std::filesystem::path& path) { return QFile::decodeName(QByt
 }  // namespace
 
 QString DefaultRecoveryFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/recovery");
+  return Shown(RecoveryFolder());
 }
 
 RecoveryKeeper::RecoveryKeeper(TAStationForm& form, const QString& folder, std::chrono::milliseconds interval,

@@ -3,11 +3,11 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include "files/ProgramFiles.h"
-#include "midi/Session.h"
+#include "library/DataFolders.h"
+#include "transfers/Session.h"
 #include "ui/Preferences.h"
 
 namespace ws::ui {
@@ -49,11 +49,6 @@ QCheckBox* VerifyChoice(const QMessageBox& question) {
 void RememberSetAllChoices(const QMessageBox& question) {
   Preferences().setValue(QString::fromLatin1(kBackupBeforeSetAllKey), BackupChoice(question)->isChecked());
   Preferences().setValue(QString::fromLatin1(kVerifyAfterSetAllKey), VerifyChoice(question)->isChecked());
-}
-
-std::filesystem::path BackupFolder() {
-  return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()) /
-         "backups";
 }
 
 QString BackupFileName(const QDateTime& when) {

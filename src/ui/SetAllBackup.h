@@ -32,8 +32,6 @@ QCheckBox* BackupChoice(const QMessageBox& question);
 QCheckBox* VerifyChoice(const QMessageBox& question);
 void RememberSetAllChoices(const QMessageBox& question);
 
-// <data folder>/backups
-std::filesystem::path BackupFolder();
 // "backup 2026-12-16 21-30-05.asa"
 QString BackupFileName(const QDateTime& when);
 

@@ -4,7 +4,7 @@
 
 #include <QVariant>
 
-#include "midi/SlotStates.h"
+#include "transfers/SlotStates.h"
 
 namespace ws {
 

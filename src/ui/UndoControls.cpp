@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "midi/Session.h"
+#include "transfers/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/EditWatch.h"
 #include "ui/EnvelopeGraph.h"

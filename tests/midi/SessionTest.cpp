@@ -1,6 +1,6 @@
 // The session engine against the in-process synthesizer, without cable timing unless timing is
 // the point.
-#include "midi/Session.h"
+#include "transfers/Session.h"
 
 #include <gtest/gtest.h>
 

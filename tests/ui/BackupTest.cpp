@@ -18,6 +18,7 @@
 
 #include "FormFixture.h"
 #include "files/ProgramFiles.h"
+#include "library/DataFolders.h"
 #include "midi/EmulatedSynth.h"
 #include "sysex/Message.h"
 #include "ui/Preferences.h"
@@ -61,7 +62,7 @@ class BackupTest : public QObject {
   SynthModel& Synth() { return f->Synth(); }
   QPushButton* Button(const char* name) { return f->Find<QPushButton>(name); }
   QStringList Backups() {
-    return QDir(QString::fromStdString(ui::BackupFolder().string())).entryList(QDir::Files);
+    return QDir(QString::fromStdString(ws::BackupFolder().string())).entryList(QDir::Files);
   }
 
  private slots:
@@ -72,7 +73,7 @@ class BackupTest : public QObject {
     ws::test::UseEditorLook();
   }
   void init() {
-    std::filesystem::remove_all(ui::BackupFolder());
+    std::filesystem::remove_all(ws::BackupFolder());
     f = std::make_unique<FormFixture>();
     QVERIFY(f->ConnectToEmulator());
     f->session.library().SetAllSlots(Distinct());
@@ -104,7 +105,7 @@ class BackupTest : public QObject {
     QCOMPARE(files.size(), 1);
     QVERIFY2(QRegularExpression(QStringLiteral("^backup \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.asa$")).match(files[0]).hasMatch(),
              qPrintable(files[0]));
-    const std::filesystem::path file = ui::BackupFolder() / files[0].toStdString();
+    const std::filesystem::path file = ws::BackupFolder() / files[0].toStdString();
     GlobalsRecord globals;
     auto saved = std::make_unique<ProgramMemory>();
     QVERIFY(LoadLibraryFile(file, globals, *saved));

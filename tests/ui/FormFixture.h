@@ -14,9 +14,9 @@
 
 #include "midi/EmulatedSynth.h"
 #include "midi/MidiService.h"
-#include "midi/Session.h"
-#include "midi/Transfers.h"
 #include "model/Flavour.h"
+#include "transfers/Session.h"
+#include "transfers/Transfers.h"
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
 #include "ui/ValueBox.h"

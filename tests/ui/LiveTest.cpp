@@ -14,8 +14,8 @@
 
 #include "ListFixture.h"
 #include "midi/EmulatedSynth.h"
-#include "midi/LiveSender.h"
 #include "model/Flavour.h"
+#include "transfers/LiveSender.h"
 #include "ui/Preferences.h"
 #include "ui/UndoHistory.h"
 

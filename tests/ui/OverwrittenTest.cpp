@@ -17,6 +17,7 @@
 
 #include "FormFixture.h"
 #include "files/ProgramFiles.h"
+#include "library/DataFolders.h"
 #include "midi/EmulatedSynth.h"
 #include "ui/OverwrittenPrograms.h"
 #include "ui/Preferences.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "midi/SlotStates.h"
+#include "transfers/SlotStates.h"
 #include "ui/ProgramListModel.h"
 
 using namespace ws;

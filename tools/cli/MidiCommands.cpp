@@ -27,9 +27,9 @@
 #include "files/ProgramFiles.h"
 #include "library/OverwrittenPrograms.h"
 #include "midi/EndOnSignals.h"
-#include "midi/Session.h"
 #include "model/Flavour.h"
 #include "sysex/Message.h"
+#include "transfers/Session.h"
 
 namespace ws::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "midi/Session.h"
+#include "transfers/Session.h"
 
 namespace ws {
 

@@ -1,8 +1,8 @@
-#include "midi/ConnectionTest.h"
+#include "transfers/ConnectionTest.h"
 
-#include "midi/Session.h"
 #include "model/Flavour.h"
 #include "sysex/Message.h"
+#include "transfers/Session.h"
 
 namespace ws {
 

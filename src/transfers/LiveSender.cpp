@@ -1,7 +1,7 @@
-#include "midi/LiveSender.h"
+#include "transfers/LiveSender.h"
 
-#include "midi/Session.h"
 #include "sysex/SysEx.h"
+#include "transfers/Session.h"
 
 namespace ws {
 

@@ -15,7 +15,7 @@
 #include "midi/MidiControls.h"
 #include "midi/MidiService.h"
 #include "midi/OutgoingQueue.h"
-#include "midi/Transfers.h"
+#include "transfers/Transfers.h"
 
 namespace ws {
 

@@ -1,4 +1,4 @@
-#include "midi/SlotStates.h"
+#include "transfers/SlotStates.h"
 
 #include <QStringList>
 

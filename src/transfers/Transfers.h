@@ -33,8 +33,8 @@
 
 #include "library/Library.h"
 #include "midi/OutgoingQueue.h"
-#include "midi/SlotStates.h"
 #include "model/Status.h"
+#include "transfers/SlotStates.h"
 
 namespace ws {
 

@@ -1,4 +1,4 @@
-#include "midi/Transfers.h"
+#include "transfers/Transfers.h"
 
 #include <algorithm>
 #include <random>

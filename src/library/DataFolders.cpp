@@ -1,0 +1,20 @@
+#include "library/DataFolders.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+namespace ws {
+
+std::filesystem::path DataFolder() {
+  return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).toStdString();
+}
+
+std::filesystem::path RecoveryFolder() { return DataFolder() / "recovery"; }
+
+std::filesystem::path BackupFolder() { return DataFolder() / "backups"; }
+
+std::filesystem::path OverwrittenFolder() { return DataFolder() / "overwritten"; }
+
+std::filesystem::path SoundDatabasePath() { return DataFolder() / "sounds.sqlite"; }
+
+}  // namespace ws
