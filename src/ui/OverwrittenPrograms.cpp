@@ -12,9 +12,7 @@
 
 namespace ws::ui {
 
-SingleWrite::SingleWrite(Session& session, QWidget* window) : QObject(window), session_(session), window_(window) {
-  connect(&session_.transfers(), &Transfers::backupFinished, this, &SingleWrite::ReadFinished);
-}
+SingleWrite::SingleWrite(Session& session, QWidget* window) : QObject(window), session_(session), window_(window) {}
 
 SingleWrite::~SingleWrite() = default;
 
@@ -42,14 +40,14 @@ Status SingleWrite::StartRead() {
     return Status::Ok();
   }
   read_ = std::make_unique<Library>();
-  Status started = write_.OfGlobals() ? session_.transfers().StartGlobalsBackup(*read_)
-                                      : session_.transfers().StartBackup(*read_, write_.number);
+  Status started = session_.transfers().StartBackup(
+      *read_, write_.OfGlobals() ? BackupOf::Globals : BackupOf::Program, write_.number,
+      [this](bool completed, const QString& reason) { ReadFinished(completed, reason); });
   if (!started) read_.reset();
   return started;
 }
 
 void SingleWrite::ReadFinished(bool completed, const QString& reason) {
-  if (!read_) return;  // another's backup
   const std::unique_ptr<Library> read = std::move(read_);
   if (completed) {
     const QDateTime now = QDateTime::currentDateTime();

@@ -56,7 +56,6 @@ QString BackupFileName(const QDateTime& when) {
 }
 
 SetAllRun::SetAllRun(Session& session, QObject* parent) : QObject(parent), session_(session) {
-  connect(&session_.transfers(), &Transfers::backupFinished, this, &SetAllRun::BackupFinished);
   connect(&session_.transfers(), &Transfers::setAllFinished, this, [this] {
     QTimer::singleShot(0, this, [this] { backupFile_.clear(); });
   });
@@ -69,13 +68,14 @@ Status SetAllRun::Start(bool backup, bool verify) {
   if (!backup) return session_.transfers().StartSetAll(verify);
   verify_ = verify;
   backup_ = std::make_unique<Library>();
-  Status started = session_.transfers().StartBackup(*backup_);
+  Status started = session_.transfers().StartBackup(
+      *backup_, BackupOf::Everything, 0,
+      [this](bool completed, const QString& reason) { BackupFinished(completed, reason); });
   if (!started) backup_.reset();
   return started;
 }
 
 void SetAllRun::BackupFinished(bool completed, const QString& reason) {
-  if (!backup_) return;  // another's backup
   const std::unique_ptr<Library> backup = std::move(backup_);
   if (!completed) {
     emit stopped(QStringLiteral("Set All did not start: the backup stopped (%1). Nothing was written.").arg(reason));

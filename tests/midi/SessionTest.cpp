@@ -373,12 +373,13 @@ TEST_F(SessionTest, PortsLostUnderATransferAreReportedByIt) {
   synth.SetByteTime(kCableByteTime / 10);
   Library backup;
   QStringList backupReasons;
-  QObject::connect(&session.transfers(), &Transfers::backupFinished,
-                   [&](bool, const QString& reason) { backupReasons << reason; });
   const std::vector<std::function<bool()>> starts = {
       [&] { return bool(session.transfers().StartGetAll()); },
       [&] { return bool(session.transfers().StartSetAll()); },
-      [&] { return bool(session.transfers().StartBackup(backup)); },
+      [&] {
+        return bool(session.transfers().StartBackup(backup, BackupOf::Everything, 0,
+                                                    [&](bool, const QString& reason) { backupReasons << reason; }));
+      },
   };
   for (std::size_t i = 0; i < starts.size(); ++i) {
     ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());

@@ -417,21 +417,19 @@ void KeepBeforeWriting(MidiRun& run, int number) {
   const std::string what = globals ? "the global settings" : "program " + std::to_string(number);
   Library read;
   Transfers& t = run.transfers();
-  auto finished = QObject::connect(&t, &Transfers::backupFinished, [&](bool completed, const QString& reason) {
-    if (completed) {
-      run.Done();
-    } else {
-      run.Fail(reason.toStdString());
-    }
-  });
   try {
-    Check(globals ? t.StartGlobalsBackup(read) : t.StartBackup(read, number));
+    Check(t.StartBackup(read, globals ? BackupOf::Globals : BackupOf::Program, number,
+                        [&](bool completed, const QString& reason) {
+                          if (completed) {
+                            run.Done();
+                          } else {
+                            run.Fail(reason.toStdString());
+                          }
+                        }));
     run.Wait(0ms, {});  // the engine ends an unanswered read
   } catch (const Failed& e) {
-    QObject::disconnect(finished);
     throw Failed(what + " could not be read to keep it, nothing was written: " + e.what());
   }
-  QObject::disconnect(finished);
   std::filesystem::path kept;
   const QDateTime now = QDateTime::currentDateTime();
   if (const Status saved = globals ? KeepOverwrittenGlobals(read.Globals(), run.session().Flavour(), now, &kept)

@@ -1,0 +1,86 @@
+#include "transfers/BackupRun.h"
+
+#include <algorithm>
+
+#include "library/Library.h"
+#include "sysex/Message.h"
+#include "transfers/Transfers.h"
+
+namespace ws {
+
+BackupRun::BackupRun(RunContext& context, Library& into, BackupOf of, int programNumber, Done done)
+    : Run(context),
+      into_(into),
+      of_(of),
+      programNumber_(programNumber),
+      done_(std::move(done)),
+      awaited_(context.midi, context.queue, context.timings,
+               [this](const AskedFor& asked, const QString& reason, bool) {
+                 Finish(false, asked.reply == Reply::Globals
+                                   ? QStringLiteral("%1 for the global settings").arg(reason)
+                                   : QStringLiteral("%1 for program %2").arg(reason).arg(ProgramOfSlot(asked.slot)));
+               }) {
+  if (of == BackupOf::Everything) chain_ = std::make_unique<PairChain>(context, *this, awaited_, PairList::Whole());
+}
+
+void BackupRun::Start() {
+  emit c_.transfers.stateChanged();
+  switch (of_) {
+    case BackupOf::Everything: chain_->Begin(true); break;
+    case BackupOf::Program:
+      awaited_.Ask(ProgramRequestMessage(programNumber_, c_.flavour),
+                   {Reply::Program, programNumber_ - kFirstProgram, QStringLiteral("Backup")});
+      break;
+    case BackupOf::Globals:
+      awaited_.Ask(GlobalsRequestMessage(c_.flavour), {Reply::Globals, -1, QStringLiteral("Backup")});
+      break;
+  }
+}
+
+bool BackupRun::Divert(const SysExMessage& m) {
+  // Only the replies the backup asks for; anything else the synthesizer sends is as usual.
+  if (m.kind == MessageKind::ProgramDump && of_ != BackupOf::Everything) {
+    into_.SetSlotParams(m.firstSlot, m.Params());
+    OnReply(Reply::Program, m.firstSlot);
+    return true;
+  }
+  if (m.kind == MessageKind::ProgramPairDump) {
+    into_.SetSlotParams(m.firstSlot, m.Params(0));
+    into_.SetSlotParams(m.firstSlot + 1, m.Params(1));
+    OnReply(Reply::Pair, m.firstSlot);
+    return true;
+  }
+  if (m.kind == MessageKind::GlobalsDump) {
+    GlobalsRecord globals;
+    std::copy_n(m.data.begin(), kGlobalsSize, globals.bytes.begin());
+    into_.SetGlobals(globals);
+    OnReply(Reply::Globals, -1);
+    return true;
+  }
+  return false;
+}
+
+void BackupRun::OnReply(Reply reply, int slot) {
+  if (Ended() || !awaited_.Take(reply, slot)) return;
+  // A backup of one program or of the globals alone ends with its one reply.
+  if (chain_ && !chain_->Arrived(reply, slot)) return;
+  Finish(true, {});
+}
+
+void BackupRun::Finish(bool completed, const QString& reason) {
+  if (chain_) chain_->Stop();
+  awaited_.Stop();
+  End();
+  emit c_.transfers.stateChanged();
+  if (chain_) emit c_.transfers.progressChanged(0);
+  done_(completed, reason);
+}
+
+void BackupRun::Cancel() { Finish(false, QStringLiteral("cancelled")); }
+
+bool BackupRun::Interrupt(const QString& reason, bool) {
+  Finish(false, reason);  // its report names the reason
+  return true;
+}
+
+}  // namespace ws

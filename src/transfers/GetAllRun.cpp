@@ -1,0 +1,65 @@
+#include "transfers/GetAllRun.h"
+
+#include "library/Library.h"
+#include "transfers/Transfers.h"
+
+namespace ws {
+
+GetAllRun::GetAllRun(RunContext& context, PairList list, bool globals, std::optional<PairList>& resumable)
+    : Run(context),
+      awaited_(context.midi, context.queue, context.timings,
+               [this](const AskedFor& asked, const QString& reason, bool unanswered) { GaveUp(asked, reason, unanswered); }),
+      chain_(context, *this, awaited_, std::move(list)),
+      globals_(globals),
+      resumable_(resumable) {}
+
+void GetAllRun::Start() {
+  emit c_.transfers.stateChanged();
+  chain_.Begin(globals_);
+}
+
+void GetAllRun::OnReply(Reply reply, int slot) {
+  // A reply nobody waits for (a late one after a repeat) is kept where it belongs and moves nothing.
+  if (!awaited_.Take(reply, slot)) return;
+  if (!chain_.Arrived(reply, slot)) return;
+  chain_.Stop();
+  End();
+  emit c_.transfers.stateChanged();
+  c_.library.SetProgramBuffer(c_.library.Slot(0), BufferChange::Replaced, 0);
+  emit c_.transfers.progressChanged(0);
+  emit c_.transfers.getAllFinished();
+}
+
+void GetAllRun::Stall() {
+  chain_.Stop();
+  awaited_.Stop();
+  resumable_ = chain_.List();
+  End();
+  emit c_.transfers.stateChanged();
+}
+
+void GetAllRun::GaveUp(const AskedFor& asked, const QString& reason, bool unanswered) {
+  // A request that could not be sent is an error; one never answered a stall to resume.
+  Stall();
+  const QString text = asked.reply == Reply::Globals
+                           ? QStringLiteral("Get All stopped at the global settings: %1").arg(reason)
+                           : QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(Cursor())).arg(reason);
+  if (unanswered) {
+    emit c_.transfers.getAllStalled(text);
+  } else {
+    emit c_.transfers.errorOccurred(text);
+  }
+}
+
+void GetAllRun::Cancel() { Stall(); }
+
+bool GetAllRun::Interrupt(const QString& reason, bool userAsked) {
+  Stall();
+  // Nothing is lost and the window shows how to resume; only a port that went is news.
+  if (!userAsked) {
+    emit c_.transfers.getAllStalled(QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(Cursor())).arg(reason));
+  }
+  return !userAsked;
+}
+
+}  // namespace ws

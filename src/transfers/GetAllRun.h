@@ -1,0 +1,35 @@
+#pragma once
+// Get All (the globals, a pause, then the 200 pairs into PC memory), Get Missing (only the pairs
+// that hold a missing program, without the globals) and a resumed Get All. A request that stays
+// unanswered, Cancel, a lost port or a Disconnect stop it; what arrived stays, and where it
+// stopped goes to `resumable` for Resume. A whole Get All ends in the Program Buffer with slot 0.
+
+#include <optional>
+
+#include "transfers/PairChain.h"
+
+namespace ws {
+
+class GetAllRun : public Run {
+ public:
+  GetAllRun(RunContext& context, PairList list, bool globals, std::optional<PairList>& resumable);
+
+  BulkTransfer Kind() const override { return BulkTransfer::GetAll; }
+  void Start() override;
+  void OnReply(Reply reply, int slot) override;
+  void Cancel() override;
+  bool Interrupt(const QString& reason, bool userAsked) override;
+  bool ReadsAllPrograms() const override { return true; }
+  int Cursor() const override { return chain_.List().Cursor(); }
+
+ private:
+  void GaveUp(const AskedFor& asked, const QString& reason, bool unanswered);
+  void Stall();
+
+  AwaitedRequest awaited_;
+  PairChain chain_;
+  bool globals_;
+  std::optional<PairList>& resumable_;
+};
+
+}  // namespace ws

@@ -1,0 +1,75 @@
+#pragma once
+// One bulk transfer under way (Get All, Set All, a verify, a backup), with its own state. Transfers
+// starts it and lets no other run beside it; the run reports through Transfers' signals, or to
+// whoever started it, and hands itself back when it ends.
+
+#include <QString>
+
+#include <functional>
+
+#include "transfers/AwaitedRequest.h"
+
+namespace ws {
+
+class Library;
+class MidiService;
+class OutgoingQueue;
+class SlotStates;
+class Transfers;
+struct SysExMessage;
+
+enum class BulkTransfer { None, GetAll, SetAll, Verify, Backup };  // Verify: after a single write
+
+class Run;
+
+// What every run works with.
+struct RunContext {
+  MidiService& midi;
+  OutgoingQueue& queue;
+  Library& library;
+  SlotStates& states;
+  const TransferTimings& timings;
+  const int& flavour;
+  Transfers& transfers;              // whose signals report the run
+  std::function<void(Run&)> ending;  // the run no longer counts as running
+};
+
+class Run {
+ public:
+  explicit Run(RunContext& context) : c_(context) {}
+  virtual ~Run() = default;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  virtual BulkTransfer Kind() const = 0;
+  virtual void Start() = 0;
+  // Sees every dump before the dispatcher applies it; true takes it away.
+  virtual bool Divert(const SysExMessage&) { return false; }
+  // A dump the dispatcher applied.
+  virtual void OnReply(Reply, int /*slot*/) {}
+  // The user stops it.
+  virtual void Cancel() = 0;
+  // The port went or is about to go; true when the run reported it.
+  virtual bool Interrupt(const QString& reason, bool userAsked) = 0;
+  // Reads every program of the synthesizer, so PC memory loaded meanwhile keeps its slot states.
+  virtual bool ReadsAllPrograms() const { return false; }
+  virtual bool Verifying() const { return false; }
+  // The first slot of the pair asked for next (0 when none).
+  virtual int Cursor() const { return 0; }
+
+  bool Ended() const { return ended_; }
+
+ protected:
+  // Called once, before the run reports how it ended.
+  void End() {
+    ended_ = true;
+    c_.ending(*this);
+  }
+
+  RunContext& c_;
+
+ private:
+  bool ended_ = false;
+};
+
+}  // namespace ws

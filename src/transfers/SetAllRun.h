@@ -1,0 +1,42 @@
+#pragma once
+// Set All: sends a snapshot of the 400 records taken when it starts, so nothing done to PC memory
+// while it runs can mix two libraries on the synthesizer; one pair dump at a time, each once the
+// synthesizer has had the time to store the one before. It ends when the last pair is stored, or
+// reads everything back first when asked to verify. The first failed send stops it.
+
+#include <QTimer>
+
+#include <memory>
+
+#include "midi/OutgoingQueue.h"
+#include "transfers/VerifyRun.h"
+
+namespace ws {
+
+class SetAllRun : public Run {
+ public:
+  SetAllRun(RunContext& context, bool verify);
+  ~SetAllRun() override;
+
+  BulkTransfer Kind() const override { return BulkTransfer::SetAll; }
+  void Start() override;
+  bool Divert(const SysExMessage& m) override;
+  void Cancel() override;
+  bool Interrupt(const QString& reason, bool userAsked) override;
+  bool Verifying() const override { return verify_ != nullptr; }
+
+ private:
+  void SendNextPair();
+  void Stored();
+  QString VerifyStopped(const QString& reason) const;
+  void Finish(bool completed);
+
+  bool verifyAfter_;
+  std::unique_ptr<ProgramMemory> snapshot_;
+  int next_ = 0;  // index 0..199 of the next pair
+  OutgoingQueue::Ticket pair_ = 0;
+  QTimer endTimer_;
+  std::unique_ptr<VerifyRun> verify_;  // reading back
+};
+
+}  // namespace ws

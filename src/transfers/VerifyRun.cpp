@@ -1,0 +1,152 @@
+#include "transfers/VerifyRun.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+#include "sysex/Message.h"
+#include "transfers/Transfers.h"
+
+namespace ws {
+namespace {
+
+constexpr int kPairCount = kProgramCount / 2;
+
+QString VerifyReport(const std::vector<int>& differs, int compared) {
+  if (differs.empty()) {
+    if (compared == 0) return QStringLiteral("Verify: the current sound matches what was sent");
+    if (compared == 1) return QStringLiteral("Verify: the program matches what was sent");
+    return QStringLiteral("Verify: all %1 programs match what was sent").arg(compared);
+  }
+  if (differs.front() < 0) return QStringLiteral("Verify: the current sound differs from what was sent");
+  if (differs.size() == 1) return QStringLiteral("Verify: program %1 differs from what was sent").arg(differs.front());
+  QStringList names;
+  for (int n : differs) names << QString::number(n);
+  const QString last = names.takeLast();
+  return QStringLiteral("Verify: programs %1 and %2 differ from what was sent").arg(names.join(QStringLiteral(", ")), last);
+}
+
+bool SameParams(const AStation& sent, const Byte* read) {
+  return std::equal(sent.params.begin(), sent.params.end(), read);
+}
+
+}  // namespace
+
+VerifyRun::VerifyRun(RunContext& context, int programNumber, const AStation& sent)
+    : Run(context),
+      awaited_(context.midi, context.queue, context.timings,
+               [this](const AskedFor& asked, const QString& reason, bool) { GaveUp(asked, reason); }),
+      programNumber_(programNumber),
+      sent_(sent) {}
+
+VerifyRun::VerifyRun(RunContext& context, const ProgramMemory& sent, Ending ending)
+    : Run(context),
+      awaited_(context.midi, context.queue, context.timings,
+               [this](const AskedFor& asked, const QString& reason, bool) { GaveUp(asked, reason); }),
+      memory_(&sent),
+      ending_(std::move(ending)) {}
+
+void VerifyRun::Start() {
+  if (memory_) {
+    AskForPair();
+    return;
+  }
+  emit c_.transfers.stateChanged();
+  // The queue holds the request back until the synthesizer has stored the dump.
+  if (programNumber_ >= 0) {
+    awaited_.Ask(ProgramRequestMessage(programNumber_, c_.flavour),
+                 {Reply::Program, programNumber_ - kFirstProgram, QStringLiteral("Verify")});
+  } else {
+    awaited_.Ask(CurrentSoundRequestMessage(c_.flavour), {Reply::CurrentSound, -1, QStringLiteral("Verify")});
+  }
+}
+
+void VerifyRun::AskForPair() {
+  const int slot = 2 * cursor_;
+  const ProgramAddress a = AddressOfSlot(slot);
+  awaited_.Ask(ProgramPairRequestMessage(a.number, a.bank, c_.flavour), {Reply::Pair, slot, QStringLiteral("Verify")});
+}
+
+bool VerifyRun::Divert(const SysExMessage& m) {
+  // While a verify runs, no program read back may land in the library.
+  Reply reply{};
+  switch (m.kind) {
+    case MessageKind::CurrentSoundDump: reply = Reply::CurrentSound; break;
+    case MessageKind::ProgramDump: reply = Reply::Program; break;
+    case MessageKind::ProgramPairDump: reply = Reply::Pair; break;
+    default: return false;
+  }
+  // Only the very dump asked for is compared: a pair one slot off holds other programs.
+  if (!awaited_.Waiting() || awaited_.Asked().reply != reply ||
+      (reply != Reply::CurrentSound && awaited_.Asked().slot != m.firstSlot)) {
+    return true;
+  }
+  awaited_.Stop();
+  if (memory_) {
+    ComparePair(m);
+  } else {
+    CompareOne(reply, m);
+  }
+  return true;
+}
+
+void VerifyRun::ComparePair(const SysExMessage& m) {
+  for (int i = 0; i < 2; ++i) {
+    const int slot = m.firstSlot + i;
+    const bool same = SameParams((*memory_)[static_cast<std::size_t>(slot)], m.Params(i));
+    if (!same) differs_.push_back(ProgramOfSlot(slot));
+    c_.states.Set(slot, same ? SlotState::Verified : SlotState::Differs);
+  }
+  ++cursor_;
+  emit c_.transfers.progressChanged(2 * cursor_);
+  if (stopped_) return;  // cancelled by a receiver of the signal
+  if (cursor_ < kPairCount) {
+    AskForPair();
+    return;
+  }
+  stopped_ = true;
+  ending_.done(differs_.empty(), VerifyReport(differs_, kProgramCount));
+}
+
+void VerifyRun::CompareOne(Reply reply, const SysExMessage& m) {
+  const bool single = reply == Reply::Program;
+  const bool same = SameParams(sent_, m.Params());
+  if (!same) differs_.push_back(single ? ProgramOfSlot(m.firstSlot) : -1);
+  if (single) c_.states.Set(m.firstSlot, same ? SlotState::Verified : SlotState::Differs);
+  const QString report = VerifyReport(differs_, single ? 1 : 0);
+  End();
+  emit c_.transfers.verifyFinished(differs_.empty(), report);
+  emit c_.transfers.stateChanged();
+}
+
+void VerifyRun::GaveUp(const AskedFor& asked, const QString& reason) {
+  if (memory_) {
+    stopped_ = true;
+    ending_.stopped(reason);
+    return;
+  }
+  End();
+  emit c_.transfers.stateChanged();
+  emit c_.transfers.errorOccurred(QStringLiteral("%1: %2").arg(asked.what, reason));
+}
+
+void VerifyRun::Stop() {
+  stopped_ = true;
+  awaited_.Stop();
+}
+
+void VerifyRun::Cancel() {
+  awaited_.Stop();
+  End();
+  emit c_.transfers.stateChanged();
+}
+
+bool VerifyRun::Interrupt(const QString& reason, bool userAsked) {
+  awaited_.Stop();
+  End();
+  if (!userAsked) emit c_.transfers.errorOccurred(QStringLiteral("Verify stopped: %1").arg(reason));
+  emit c_.transfers.stateChanged();
+  return !userAsked;
+}
+
+}  // namespace ws
