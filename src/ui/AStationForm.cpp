@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "model/Flavour.h"
+#include "transfers/BackedUpSetAll.h"
 #include "transfers/Session.h"
 #include "ui/DeviceLists.h"
 #include "ui/EditWatch.h"
@@ -80,9 +81,10 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(&transfers, &Transfers::errorOccurred, this, &TAStationForm::ShowError);
   connect(&transfers, &Transfers::getAllStalled, this, &TAStationForm::ShowGetAllStall);
   connect(&transfers, &Transfers::stateChanged, this, &TAStationForm::UpdateMidiControls);
-  singleWrite_ = new SingleWrite(session_, this);
+  singleWrite_ = new SingleWrite(session_, WriteAnywayQuestion(this), this);
   connect(singleWrite_, &SingleWrite::failed, this, &TAStationForm::ShowError);
-  connect(singleWrite_, &SingleWrite::written, this, [this](int number, bool kept) {
+  connect(singleWrite_, &SingleWrite::written, this, [this](int number, const std::filesystem::path& keptFile) {
+    const bool kept = !keptFile.empty();
     if (number == kOverwrittenGlobals) {
       ShowStatus(kept ? QStringLiteral("Global settings sent; the earlier ones are kept (Restore...).")
                       : QStringLiteral("Global settings sent; the earlier ones were not kept."));
@@ -91,8 +93,13 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
     ShowStatus(kept ? QStringLiteral("Set Program nr: program %1 sent; what it held before is kept (Restore...).").arg(number)
                     : QStringLiteral("Set Program nr: program %1 sent; what it held before was not kept.").arg(number));
   });
-  setAllRun_ = new SetAllRun(session_, this);
-  connect(setAllRun_, &SetAllRun::stopped, this, &TAStationForm::ShowError);
+  setAllRun_ = new BackedUpSetAll(session_, this);
+  connect(setAllRun_, &BackedUpSetAll::backupFailed, this, [this](const QString& reason, bool read) {
+    ShowError((read ? QStringLiteral("Set All did not start: the backup was not saved (%1). Nothing was written.")
+                    : QStringLiteral("Set All did not start: the backup stopped (%1). Nothing was written."))
+                  .arg(reason));
+  });
+  connect(setAllRun_, &BackedUpSetAll::refused, this, &TAStationForm::ShowError);
   connect(&transfers, &Transfers::verifyFinished, this, [this](bool matches, const QString& report) {
     if (matches) {
       ShowStatus(WithBackupNote(report));

@@ -27,8 +27,10 @@ class QMessageBox;
 
 namespace ws {
 class LiveSender;
+class BackedUpSetAll;
 class ProgramListModel;
 class Session;
+class SingleWrite;
 struct Status;
 }
 
@@ -36,8 +38,6 @@ namespace ws::ui {
 
 class DeviceLists;
 class DifferencesDialog;
-class SetAllRun;
-class SingleWrite;
 class UndoHistory;
 enum class FileCommand;
 
@@ -215,7 +215,7 @@ class TAStationForm : public QWidget {
   QObject* compareGuard_ = nullptr;  // keeps the controls read-only while Compare is on
   bool comparing_ = false;
   DifferencesDialog* differences_ = nullptr;  // made when first asked for
-  SetAllRun* setAllRun_ = nullptr;
+  BackedUpSetAll* setAllRun_ = nullptr;
   SingleWrite* singleWrite_ = nullptr;
   std::filesystem::path libraryFile_;  // empty until a library is loaded or saved
   std::unique_ptr<ProgramMemory> savedMemory_;  // what the file holds

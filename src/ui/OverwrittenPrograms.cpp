@@ -4,88 +4,30 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "files/ProgramFiles.h"
-#include "transfers/Session.h"
 
 namespace ws::ui {
 
-SingleWrite::SingleWrite(Session& session, QWidget* window) : QObject(window), session_(session), window_(window) {}
-
-SingleWrite::~SingleWrite() = default;
-
-Status SingleWrite::Busy(const char* command) const {
-  return Status::Fail(std::string(command) + " has to wait: " +
-                      (write_.OfGlobals() ? "Set Globals" : "Set Program nr") + " is running");
-}
-
-Status SingleWrite::Start(int number, const AStation& record) {
-  if (read_) return Busy("Set Program nr");
-  write_ = Write{.number = number, .record = record};
-  return StartRead();
-}
-
-Status SingleWrite::StartGlobals(const GlobalsRecord& globals) {
-  if (read_) return Busy("Set Globals");
-  write_ = Write{.number = kOverwrittenGlobals, .globals = globals};
-  return StartRead();
-}
-
-Status SingleWrite::StartRead() {
-  const MidiService& midi = session_.Midi();
-  if (session_.transfers().Running() == BulkTransfer::None && midi.IsOutputOpen() && !midi.IsInputOpen()) {
-    AskWriteAnyway(QStringLiteral("no MIDI input is open to read it"));
-    return Status::Ok();
-  }
-  read_ = std::make_unique<Library>();
-  Status started = session_.transfers().StartBackup(
-      *read_, write_.OfGlobals() ? BackupOf::Globals : BackupOf::Program, write_.number,
-      [this](bool completed, const QString& reason) { ReadFinished(completed, reason); });
-  if (!started) read_.reset();
-  return started;
-}
-
-void SingleWrite::ReadFinished(bool completed, const QString& reason) {
-  const std::unique_ptr<Library> read = std::move(read_);
-  if (completed) {
-    const QDateTime now = QDateTime::currentDateTime();
-    const Status kept = write_.OfGlobals()
-                            ? KeepOverwrittenGlobals(read->Globals(), session_.Flavour(), now)
-                            : KeepOverwritten(read->Slot(write_.number - kFirstProgram), write_.number, now);
-    if (kept) {
-      if (Send(write_)) emit written(write_.number, true);
-      return;
-    }
-    AskWriteAnyway(QString::fromStdString(kept.error));
-    return;
-  }
-  AskWriteAnyway(reason);
-}
-
-void SingleWrite::AskWriteAnyway(const QString& reason) {
-  const QString text =
-      write_.OfGlobals()
-          ? QStringLiteral("The synthesizer's global settings could not be kept before they are written over (%1).\nSend them anyway?").arg(reason)
-          : QStringLiteral("Program %1 could not be kept before it is written over (%2).\nWrite it anyway?").arg(write_.number).arg(reason);
-  auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), text,
-                                   QMessageBox::Yes | QMessageBox::No, window_);
-  question->setObjectName(QStringLiteral("WriteAnywayQuestion"));
-  question->setDefaultButton(QMessageBox::No);
-  question->setAttribute(Qt::WA_DeleteOnClose);
-  // The answer is about this write, whatever started since.
-  connect(question, &QMessageBox::finished, this, [this, write = write_](int answer) {
-    if (answer == QMessageBox::Yes && Send(write)) emit written(write.number, false);
-  });
-  question->open();
-}
-
-bool SingleWrite::Send(const Write& write) {
-  const Status sent = write.OfGlobals() ? session_.transfers().SendGlobals(write.globals)
-                                        : session_.transfers().SendProgram(write.number, write.record);
-  if (!sent) emit failed(QString::fromStdString(sent.error));
-  return static_cast<bool>(sent);
+SingleWrite::WriteAnyway WriteAnywayQuestion(QWidget* window) {
+  return [window = QPointer<QWidget>(window)](const NotKept& notKept, std::function<void(bool)> answer) {
+    if (!window) return;
+    const QString text =
+        notKept.number == kOverwrittenGlobals
+            ? QStringLiteral("The synthesizer's global settings could not be kept before they are written over (%1).\nSend them anyway?").arg(notKept.reason)
+            : QStringLiteral("Program %1 could not be kept before it is written over (%2).\nWrite it anyway?").arg(notKept.number).arg(notKept.reason);
+    auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), text,
+                                     QMessageBox::Yes | QMessageBox::No, window);
+    question->setObjectName(QStringLiteral("WriteAnywayQuestion"));
+    question->setDefaultButton(QMessageBox::No);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(question, &QMessageBox::finished, question,
+                     [answer = std::move(answer)](int button) { answer(button == QMessageBox::Yes); });
+    question->open();
+  };
 }
 
 OverwrittenDialog::OverwrittenDialog(QWidget* parent) : QDialog(parent) {

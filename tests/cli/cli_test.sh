@@ -97,7 +97,7 @@ run 0 convert --help
 out_has "usage: waystation-cli convert IN OUT"
 ! grep -q "PORTS:" "$work/out" || fail "convert takes no ports"; pass
 run 0 help
-out_has "set-all LIBRARY.asa --yes [--backup FILE.asa] [--verify] [--report FILE.json] [PORTS]"
+out_has "set-all LIBRARY.asa --yes [--backup [FILE.asa]] [--verify] [--report FILE.json] [PORTS]"
 run 2 help frobnicate
 err_has "unknown command 'frobnicate'"
 
@@ -218,6 +218,12 @@ run 0 set-all "$work/Lib.asa" --yes --emulated --backup "$work/Backup.asa" --ver
 err_has "Backup: $work/Backup.asa"
 err_has "Verify: all 400 programs match what was sent"
 cmp -s "$work/Synth.asa" "$work/Backup.asa" || fail "the backup is not the synthesizer's memory"; pass
+# --backup alone keeps it where the window keeps its backups: a dated file in the data folder.
+run 0 set-all "$work/Lib.asa" --yes --emulated --backup
+backups=("$XDG_DATA_HOME"/Waystation/backups/backup\ *.asa)
+[ ${#backups[@]} -eq 1 ] && [ -f "${backups[0]}" ] || fail "set-all --backup kept no dated backup"; pass
+err_has "Backup: ${backups[0]}"
+cmp -s "$work/Synth.asa" "${backups[0]}" || fail "the dated backup is not the synthesizer's memory"; pass
 # One line sums up a transfer; --report lists every program's state as JSON.
 report_check() {
   python3 -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if ($2) else 1)" "$1" \

@@ -61,11 +61,13 @@ std::span<const Command> Commands() {
       Command{"set-globals", "set-globals FILE [PORTS]   send a 270-byte globals dump",
               "Sends a 270-byte global settings dump.",
               true, RunSetGlobals},
-      Command{"set-all", "set-all LIBRARY.asa --yes [--backup FILE.asa] [--verify] [--report FILE.json] [PORTS]   store all 400 programs",
+      Command{"set-all", "set-all LIBRARY.asa --yes [--backup [FILE.asa]] [--verify] [--report FILE.json] [PORTS]   store all 400 programs",
               "Overwrites all 400 programs of the synthesizer with those of the library; --yes\n"
               "confirms. The first failed send stops it and names the pair. --backup first fetches\n"
-              "the synthesizer's programs and global settings into a library file; if that fails,\n"
-              "nothing is written. --verify reads all 400 back and names each program that differs.\n"
+              "the synthesizer's programs and global settings into a library file: FILE.asa, or\n"
+              "without it a dated file in the data folder's backups, where the window keeps its own\n"
+              "(give FILE after the library file); if that fails, nothing is written.\n"
+              "--verify reads all 400 back and names each program that differs.\n"
               "One line sums up what was sent and verified; --report writes every program's state\n"
               "(sent, verified, differs) as a JSON list.",
               true, RunSetAll},

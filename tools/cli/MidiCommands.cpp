@@ -4,7 +4,6 @@
 // stderr.
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -20,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "cli/Commands.h"
 #include "cli/FileKind.h"
@@ -29,7 +29,9 @@
 #include "midi/EndOnSignals.h"
 #include "model/Flavour.h"
 #include "sysex/Message.h"
+#include "transfers/BackedUpSetAll.h"
 #include "transfers/Session.h"
+#include "transfers/SingleWrite.h"
 
 namespace ws::cli {
 namespace {
@@ -182,7 +184,11 @@ class MidiRun {
   Session& session() { return session_; }
   Transfers& transfers() { return session_.transfers(); }
 
-  void Done() { loop_.quit(); }
+  // Done before the wait starts ends the next wait at once.
+  void Done() {
+    done_ = true;
+    loop_.quit();
+  }
   void Fail(std::string reason) {
     if (failure_.empty()) failure_ = std::move(reason);
     loop_.quit();
@@ -191,11 +197,13 @@ class MidiRun {
   // Runs until Done or Fail; the deadline fails with `silence` (none when zero).
   void Wait(std::chrono::milliseconds deadline, const std::string& silence) {
     if (!failure_.empty()) throw Failed(failure_);
+    if (std::exchange(done_, false)) return;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop_, [&] { Fail(silence); });
     if (deadline.count() > 0) timer.start(deadline);
     loop_.exec();
+    done_ = false;
     if (!failure_.empty()) throw Failed(failure_);
   }
 
@@ -229,6 +237,7 @@ class MidiRun {
   Session session_;
   QEventLoop loop_;
   std::string failure_;
+  bool done_ = false;
   // Ctrl+C ends the wait like a failure: the ports close, the send under way ending first so no
   // message is cut off half-way, and a Set All names what it sent.
   EndOnSignals ending_{[this](const char* signalName) { Fail(std::string("stopped by ") + signalName); }};
@@ -409,62 +418,59 @@ int RunSetCurrent(const Args& args) {
   return kExitOk;
 }
 
-// Reads program `number` (kOverwrittenGlobals: the global settings) from the synthesizer and
-// keeps it among the overwritten programs, where the window's "Restore" finds it; nothing is to
-// be written when that fails.
-void KeepBeforeWriting(MidiRun& run, int number) {
-  const bool globals = number == kOverwrittenGlobals;
-  const std::string what = globals ? "the global settings" : "program " + std::to_string(number);
-  Library read;
-  Transfers& t = run.transfers();
-  try {
-    Check(t.StartBackup(read, globals ? BackupOf::Globals : BackupOf::Program, number,
-                        [&](bool completed, const QString& reason) {
-                          if (completed) {
-                            run.Done();
-                          } else {
-                            run.Fail(reason.toStdString());
-                          }
-                        }));
-    run.Wait(0ms, {});  // the engine ends an unanswered read
-  } catch (const Failed& e) {
-    throw Failed(what + " could not be read to keep it, nothing was written: " + e.what());
-  }
-  std::filesystem::path kept;
-  const QDateTime now = QDateTime::currentDateTime();
-  if (const Status saved = globals ? KeepOverwrittenGlobals(read.Globals(), run.session().Flavour(), now, &kept)
-                                   : KeepOverwritten(read.Slot(number - kFirstProgram), number, now, &kept);
-      !saved) {
-    throw Failed(what + " could not be kept, nothing was written: " + saved.error);
-  }
-  std::cerr << (globals ? std::string("Kept the global settings as they were: ")
-                        : "Kept program " + std::to_string(number) + " as it was: ")
-            << kept.string() << "\n";
+// With an input, what a write goes over is read and kept first, as in the window; with --out
+// alone it is written over without a copy. A read or a copy that fails writes nothing: there is
+// nobody to ask.
+bool CanKeep(const Args& args) { return args.Has("--emulated") || args.Value("--in").has_value(); }
+
+SingleWrite::WriteAnyway WithoutAsking(MidiRun& run) {
+  return [&run](const NotKept& notKept, const std::function<void(bool)>& answer) {
+    const bool globals = notKept.number == kOverwrittenGlobals;
+    const std::string reason = notKept.reason.toStdString();
+    const std::string what = globals ? "the global settings" : "program " + std::to_string(notKept.number);
+    switch (notKept.cause) {
+      case NotKept::Cause::NoInput:
+        std::cerr << (globals ? std::string("The global settings are") : "Program " + std::to_string(notKept.number) + " is")
+                  << " written over without a copy; give --in to keep one\n";
+        answer(true);
+        return;
+      case NotKept::Cause::ReadFailed:
+        run.Fail(what + " could not be read to keep it, nothing was written: " + reason);
+        return;
+      case NotKept::Cause::NotSaved:
+        run.Fail(what + " could not be kept, nothing was written: " + reason);
+        return;
+    }
+  };
 }
 
-// With an input what is written over is read and kept first, as the window does.
-bool CanKeep(const Args& args) { return args.Has("--emulated") || args.Value("--in").has_value(); }
+// Keeps what program `number` (kOverwrittenGlobals: the global settings) held, then writes; with
+// `verify` the write is read back.
+void WriteKeeping(MidiRun& run, bool verify, const std::function<Status(SingleWrite&)>& start) {
+  SingleWrite write(run.session(), WithoutAsking(run));
+  QObject::connect(&write, &SingleWrite::failed, [&run](const QString& e) { run.Fail(e.toStdString()); });
+  QObject::connect(&write, &SingleWrite::written, [&run, verify](int number, const fs::path& kept) {
+    if (!kept.empty()) {
+      std::cerr << (number == kOverwrittenGlobals ? std::string("Kept the global settings as they were: ")
+                                                  : "Kept program " + std::to_string(number) + " as it was: ")
+                << kept.string() << "\n";
+    }
+    if (!verify) run.Done();
+  });
+  if (verify) ReportVerify(run);
+  Check(start(write));
+  run.Wait(0ms, {});  // the engine ends an unanswered read
+  if (!verify) run.Sent(Status::Ok());
+}
 
 int RunSetProgram(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("needs a program number and a program file");
   const bool verify = args.Has("--verify");
-  const bool keep = CanKeep(args);
   RequirePorts(args, verify);
   const int number = ProgramNumber(args.positional[0]);
   const AStation record = LoadProgram(args.positional[1]);
-  MidiRun run(args, verify || keep);
-  if (keep) {
-    KeepBeforeWriting(run, number);
-  } else {
-    std::cerr << "Program " << number << " is written over without a copy; give --in to keep one\n";
-  }
-  if (!verify) {
-    run.Sent(run.transfers().SendProgram(number, record));
-    return kExitOk;
-  }
-  ReportVerify(run);
-  Check(run.transfers().SendProgram(number, record, true));
-  run.Wait(0ms, {});
+  MidiRun run(args, verify || CanKeep(args));
+  WriteKeeping(run, verify, [&](SingleWrite& write) { return write.Start(number, record, verify); });
   return kExitOk;
 }
 
@@ -473,37 +479,9 @@ int RunSetGlobals(const Args& args) {
   RequirePorts(args, false);
   GlobalsRecord globals;
   Check(LoadGlobalsDumpFile(args.positional[0], globals));
-  const bool keep = CanKeep(args);
-  MidiRun run(args, keep);
-  if (keep) {
-    KeepBeforeWriting(run, kOverwrittenGlobals);
-  } else {
-    std::cerr << "The global settings are written over without a copy; give --in to keep one\n";
-  }
-  run.Sent(run.transfers().SendGlobals(globals));
+  MidiRun run(args, CanKeep(args));
+  WriteKeeping(run, false, [&](SingleWrite& write) { return write.StartGlobals(globals); });
   return kExitOk;
-}
-
-// Fetches the synthesizer's programs and global settings into a library file.
-void Backup(MidiRun& run, const fs::path& path) {
-  Transfers& t = run.transfers();
-  bool globalsArrived = false;
-  auto c1 = QObject::connect(&run.session().dispatcher(), &Dispatcher::globalsArrived, [&] { globalsArrived = true; });
-  auto c2 = QObject::connect(&t, &Transfers::progressChanged, [](int v) {
-    if (v % 40 == 0 && v > 0) Progress("Backup", v);
-  });
-  auto c3 = QObject::connect(&t, &Transfers::getAllFinished, [&] { run.Done(); });
-  auto c4 = QObject::connect(&t, &Transfers::getAllStalled, [&](const QString& text) { run.Fail(text.toStdString()); });
-  try {
-    Check(t.StartGetAll());
-    run.Wait(0ms, {});
-    if (!globalsArrived) throw Failed("the global settings did not arrive");
-    Check(SaveLibrary(path, run.session().library().Globals(), run.session().library().Slots()));
-  } catch (const Failed& e) {
-    throw Failed(std::string("backup failed, nothing was written: ") + e.what());
-  }
-  for (const auto& c : {c1, c2, c3, c4}) QObject::disconnect(c);
-  std::cerr << "Backup: " << path.string() << "\n";
 }
 
 int RunSetAll(const Args& args) {
@@ -511,21 +489,27 @@ int RunSetAll(const Args& args) {
   if (!args.Has("--yes")) {
     throw UsageError("this overwrites all 400 programs of the synthesizer; add --yes");
   }
-  const auto backup = args.Value("--backup");
-  if (backup && KindOfFile(*backup) != FileKind::Library) throw UsageError("a backup is a library file ending in .asa");
+  // --backup alone: a dated file in the data folder, where the window keeps its backups.
+  const auto backupOption = args.Value("--backup");
+  const bool backup = backupOption.has_value();
+  const fs::path backupFile = backupOption.value_or("");
+  if (!backupFile.empty() && KindOfFile(backupFile) != FileKind::Library) {
+    throw UsageError("a backup is a library file ending in .asa");
+  }
   const bool verify = args.Has("--verify");
   RequirePorts(args, verify || backup);
   GlobalsRecord globals;
   auto memory = std::make_unique<ProgramMemory>();
   Check(LoadLibraryFile(args.positional[0], globals, *memory));
-  if (backup) CheckCanCreate(*backup);
+  if (!backupFile.empty()) CheckCanCreate(backupFile);
   const auto reportPath = ReportPath(args);
   MidiRun run(args, verify || backup);
-  if (backup) Backup(run, *backup);
   run.session().library().SetAllSlots(*memory);
   Transfers& t = run.transfers();
   QObject::connect(&t, &Transfers::progressChanged, [&t](int v) {
-    if (v % 40 == 0 && v > 0) Progress(t.Verifying() ? "Verify" : "Set All", v);
+    if (v % 40 == 0 && v > 0) {
+      Progress(t.Running() == BulkTransfer::Backup ? "Backup" : t.Verifying() ? "Verify" : "Set All", v);
+    }
   });
   QObject::connect(&t, &Transfers::verifyFinished, [&run](bool matches, const QString& report) {
     if (matches) {
@@ -542,8 +526,22 @@ int RunSetAll(const Args& args) {
       run.Fail("Set All did not complete");
     }
   });
+  BackedUpSetAll setAll(run.session());
+  QObject::connect(&setAll, &BackedUpSetAll::backedUp, [&run](const fs::path& file, const fs::path& earlier) {
+    if (!earlier.empty()) std::cerr << "Kept the earlier " << file.string() << " as " << earlier.string() << "\n";
+    std::cerr << "Backup: " << file.string() << "\n";
+    run.Done();
+  });
+  QObject::connect(&setAll, &BackedUpSetAll::backupFailed, [&run](const QString& reason, bool) {
+    run.Fail("backup failed, nothing was written: " + reason.toStdString());
+  });
+  QObject::connect(&setAll, &BackedUpSetAll::refused, [&run](const QString& text) { run.Fail(text.toStdString()); });
+  if (backup) {
+    Check(setAll.Start(true, verify, backupFile));
+    run.Wait(0ms, {});  // the backup is saved, and Set All has started
+  }
   ReportingSlots(run, "Set All", reportPath, [&] {
-    Check(t.StartSetAll(verify));
+    if (!backup) Check(setAll.Start(false, verify));
     run.Wait(0ms, {});
   });
   return kExitOk;

@@ -28,7 +28,9 @@ int Args::Flavour() const {
 namespace {
 
 const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--out", "--timeout", "--at",
-                                                 "--db", "--category", "--backup", "--report"};
+                                                 "--db", "--category", "--report"};
+// Given without a value (the next argument is an option, or there is none) these stand for "".
+const std::set<std::string> kOptionsWithOptionalValue = {"--backup"};
 const std::set<std::string> kFlags = {"--json", "--yes", "--emulated", "--favourites", "--verify"};
 
 Args Parse(int argc, char** argv, int first) {
@@ -38,6 +40,9 @@ Args Parse(int argc, char** argv, int first) {
     if (kOptionsWithValue.count(a)) {
       if (i + 1 >= argc) throw UsageError(a + " needs a value");
       args.options[a] = argv[++i];
+    } else if (kOptionsWithOptionalValue.count(a)) {
+      const bool valued = i + 1 < argc && argv[i + 1][0] != '-';
+      args.options[a] = valued ? argv[++i] : "";
     } else if (kFlags.count(a)) {
       args.options[a] = "";
     } else if (a.size() > 1 && a[0] == '-') {

@@ -1,0 +1,60 @@
+#include "transfers/BackedUpSetAll.h"
+
+#include <QTimer>
+
+#include "files/ProgramFiles.h"
+#include "library/DataFolders.h"
+#include "transfers/Session.h"
+
+namespace ws {
+
+QString BackupFileName(const QDateTime& when) {
+  return when.toString(QStringLiteral("'backup 'yyyy-MM-dd HH-mm-ss'.asa'"));
+}
+
+BackedUpSetAll::BackedUpSetAll(Session& session, QObject* parent) : QObject(parent), session_(session) {
+  connect(&session_.transfers(), &Transfers::setAllFinished, this, [this] {
+    QTimer::singleShot(0, this, [this] { backupFile_.clear(); });
+  });
+}
+
+BackedUpSetAll::~BackedUpSetAll() = default;
+
+Status BackedUpSetAll::Start(bool backup, bool verify, const std::filesystem::path& backupFile) {
+  backupFile_.clear();
+  if (!backup) return session_.transfers().StartSetAll(verify);
+  verify_ = verify;
+  wanted_ = backupFile;
+  backup_ = std::make_unique<Library>();
+  Status started = session_.transfers().StartBackup(
+      *backup_, BackupOf::Everything, 0,
+      [this](bool completed, const QString& reason) { BackupFinished(completed, reason); });
+  if (!started) backup_.reset();
+  return started;
+}
+
+void BackedUpSetAll::BackupFinished(bool completed, const QString& reason) {
+  const std::unique_ptr<Library> backup = std::move(backup_);
+  if (!completed) {
+    emit backupFailed(reason, false);
+    return;
+  }
+  std::filesystem::path file = wanted_;
+  if (file.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(BackupFolder(), error);
+    file = BackupFolder() / BackupFileName(QDateTime::currentDateTime()).toStdString();
+  }
+  std::filesystem::path earlier;
+  if (Status saved = SaveLibraryFileKeepingEarlier(file, backup->Globals(), backup->Slots(), earlier); !saved) {
+    emit backupFailed(QString::fromStdString(saved.error), true);
+    return;
+  }
+  backupFile_ = file;
+  emit backedUp(file, earlier);
+  if (Status started = session_.transfers().StartSetAll(verify_); !started) {
+    emit refused(QString::fromStdString(started.error));
+  }
+}
+
+}  // namespace ws

@@ -1,0 +1,82 @@
+#include "transfers/SingleWrite.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include "library/OverwrittenPrograms.h"
+#include "transfers/Session.h"
+
+namespace ws {
+
+bool SingleWrite::Write::OfGlobals() const { return number == kOverwrittenGlobals; }
+
+SingleWrite::SingleWrite(Session& session, WriteAnyway writeAnyway, QObject* parent)
+    : QObject(parent), session_(session), writeAnyway_(std::move(writeAnyway)) {}
+
+SingleWrite::~SingleWrite() = default;
+
+Status SingleWrite::Busy(const char* command) const {
+  return Status::Fail(std::string(command) + " has to wait: " +
+                      (write_.OfGlobals() ? "Set Globals" : "Set Program nr") + " is running");
+}
+
+Status SingleWrite::Start(int number, const AStation& record, bool verify) {
+  if (read_) return Busy("Set Program nr");
+  write_ = Write{.number = number, .record = record, .verify = verify};
+  return StartRead();
+}
+
+Status SingleWrite::StartGlobals(const GlobalsRecord& globals) {
+  if (read_) return Busy("Set Globals");
+  write_ = Write{.number = kOverwrittenGlobals, .globals = globals};
+  return StartRead();
+}
+
+Status SingleWrite::StartRead() {
+  const MidiService& midi = session_.Midi();
+  if (session_.transfers().Running() == BulkTransfer::None && midi.IsOutputOpen() && !midi.IsInputOpen()) {
+    Ask(NotKept::Cause::NoInput, QStringLiteral("no MIDI input is open to read it"));
+    return Status::Ok();
+  }
+  read_ = std::make_unique<Library>();
+  Status started = session_.transfers().StartBackup(
+      *read_, write_.OfGlobals() ? BackupOf::Globals : BackupOf::Program, write_.number,
+      [this](bool completed, const QString& reason) { ReadFinished(completed, reason); });
+  if (!started) read_.reset();
+  return started;
+}
+
+void SingleWrite::ReadFinished(bool completed, const QString& reason) {
+  const std::unique_ptr<Library> read = std::move(read_);
+  if (!completed) {
+    Ask(NotKept::Cause::ReadFailed, reason);
+    return;
+  }
+  const QDateTime now = QDateTime::currentDateTime();
+  std::filesystem::path kept;
+  const Status saved = write_.OfGlobals()
+                           ? KeepOverwrittenGlobals(read->Globals(), session_.Flavour(), now, &kept)
+                           : KeepOverwritten(read->Slot(write_.number - kFirstProgram), write_.number, now, &kept);
+  if (!saved) {
+    Ask(NotKept::Cause::NotSaved, QString::fromStdString(saved.error));
+    return;
+  }
+  if (Send(write_)) emit written(write_.number, kept);
+}
+
+void SingleWrite::Ask(NotKept::Cause cause, const QString& reason) {
+  // The answer is about this write, whatever started since.
+  writeAnyway_(NotKept{cause, write_.number, reason}, [self = QPointer<SingleWrite>(this), write = write_](bool yes) {
+    if (yes && self && self->Send(write)) emit self->written(write.number, {});
+  });
+}
+
+bool SingleWrite::Send(const Write& write) {
+  Transfers& transfers = session_.transfers();
+  const Status sent = write.OfGlobals() ? transfers.SendGlobals(write.globals)
+                                        : transfers.SendProgram(write.number, write.record, write.verify);
+  if (!sent) emit failed(QString::fromStdString(sent.error));
+  return static_cast<bool>(sent);
+}
+
+}  // namespace ws
