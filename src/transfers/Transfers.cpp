@@ -80,8 +80,10 @@ GetAllState Transfers::GetAllStatus() const {
 }
 
 int Transfers::GetAllCursor() const {
-  if (run_) return run_->Cursor();
-  return stalled_ ? stalled_->Cursor() : 0;
+  // A stopped Get All keeps its place while a single write, its verify or Set All runs.
+  if (Running() == BulkTransfer::GetAll) return run_->Cursor();
+  if (stalled_) return stalled_->Cursor();
+  return run_ ? run_->Cursor() : 0;
 }
 
 // Runs ----------------------------------------------------------------------------------------

@@ -620,6 +620,11 @@ TEST_F(ExclusiveTest, CancelledGetAllKeepsWhatArrivedAndResumes) {
   EXPECT_EQ(session.transfers().GetAllCursor(), 40);
   EXPECT_TRUE(SlotsMatchSynth(0, 40));
   EXPECT_TRUE(stalls.isEmpty());
+  // A verified write in between leaves the place to resume from as it was.
+  ASSERT_TRUE(session.transfers().SendProgram(450, session.library().Slot(350), true));
+  EXPECT_EQ(session.transfers().GetAllCursor(), 40);
+  EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Stalled);
+  ASSERT_TRUE(test::RunUntil([&] { return !verifies.isEmpty(); }));
   ASSERT_TRUE(session.transfers().ResumeGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
