@@ -96,6 +96,11 @@ run 1 sounds add "$work/Notes.syx" "$example" --db "$db"
 err_has "no A-Station or K-Station program found in Notes.syx"
 one_line_error
 out_has "Warm Pad.syx: 1 programs, 0 new sounds"
+# Every file it could not read is named, each on its own line.
+cp "$work/Notes.syx" "$work/More notes.syx"
+run 1 sounds add "$work/Notes.syx" "$work/More notes.syx" --db "$db"
+[ "$(grep -c '^waystation-cli sounds: no A-Station or K-Station program found in ' "$work/err")" -eq 2 ] \
+  || fail "not one line for each file it could not read"; pass
 head -c 5000 /dev/urandom >"$work/damaged.sqlite"
 run 1 sounds stats --db "$work/damaged.sqlite"
 err_has "is damaged"

@@ -25,11 +25,6 @@ namespace ws::cli {
 namespace {
 namespace fs = std::filesystem;
 
-int Fail(std::string_view command, const Status& status) {
-  std::cerr << "waystation-cli " << command << ": " << status.error << "\n";
-  return kExitFailed;
-}
-
 // The device byte of a SysEx program file, read back for display.
 std::string DeviceOfSysExFile(const fs::path& path) {
   std::string bytes;
@@ -114,12 +109,10 @@ std::array<std::string, 8> RowColumns(int slot, const AStation& record) {
           t.porta, t.octaves, t.arp, t.vocoder};
 }
 
-int InspectLibrary(const fs::path& path, bool asJson) {
+void InspectLibrary(const fs::path& path, bool asJson) {
   GlobalsRecord globals;
   std::vector<AStation> slots(kProgramCount);
-  if (Status s = LoadLibraryFile(path, globals, ProgramSlots(slots.data(), kProgramCount)); !s) {
-    return Fail("inspect", s);
-  }
+  Check(LoadLibraryFile(path, globals, ProgramSlots(slots.data(), kProgramCount)));
   if (asJson) {
     JsonWriter json;
     json.BeginObject();
@@ -139,7 +132,7 @@ int InspectLibrary(const fs::path& path, bool asJson) {
     GlobalsJson(json, globals);
     json.EndObject();
     std::cout << json.Text() << "\n";
-    return kExitOk;
+    return;
   }
   std::cout << "File: " << path.filename().string() << " (library)\n";
   std::printf("%-4s %-24s %-13s %-5s %-2s %-4s %-2s %-2s\n", "N", "Name", "Category", "Mode", "P",
@@ -150,7 +143,6 @@ int InspectLibrary(const fs::path& path, bool asJson) {
                 c[2].c_str(), c[3].c_str(), c[4].c_str(), c[5].c_str(), c[6].c_str(), c[7].c_str());
   }
   PrintGlobalsText(globals);
-  return kExitOk;
 }
 
 Status LoadProgram(const fs::path& path, FileKind kind, AStation& record) {
@@ -160,16 +152,19 @@ Status LoadProgram(const fs::path& path, FileKind kind, AStation& record) {
 
 }  // namespace
 
-int RunInspect(const Args& args) {
+void RunInspect(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("inspect takes one file");
   const fs::path path = args.positional[0];
   const FileKind kind = KindOfFile(path);
   if (kind == FileKind::Unknown) throw UsageError("the file must end in .syx, .vxp or .asa");
   const bool asJson = args.Has("--json");
-  if (kind == FileKind::Library) return InspectLibrary(path, asJson);
+  if (kind == FileKind::Library) {
+    InspectLibrary(path, asJson);
+    return;
+  }
 
   AStation record;
-  if (Status s = LoadProgram(path, kind, record); !s) return Fail("inspect", s);
+  Check(LoadProgram(path, kind, record));
   const std::string kindText = kind == FileKind::SysExProgram ? "SysEx program" : "native program";
   const std::string device = kind == FileKind::SysExProgram ? DeviceOfSysExFile(path) : "";
   if (asJson) {
@@ -181,15 +176,14 @@ int RunInspect(const Args& args) {
     ProgramJson(json, record);
     json.EndObject();
     std::cout << json.Text() << "\n";
-    return kExitOk;
+    return;
   }
   std::cout << "File: " << path.filename().string() << " (" << kindText
             << (device.empty() ? "" : ", " + device) << ")\n";
   PrintProgramText(record);
-  return kExitOk;
 }
 
-int RunConvert(const Args& args) {
+void RunConvert(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("convert takes an input and an output file");
   const fs::path in = args.positional[0], out = args.positional[1];
   const FileKind from = KindOfFile(in), to = KindOfFile(out);
@@ -201,14 +195,12 @@ int RunConvert(const Args& args) {
   }
   const int flavour = args.Flavour();
   AStation record;
-  if (Status s = LoadProgram(in, from, record); !s) return Fail("convert", s);
-  const Status saved = to == FileKind::SysExProgram ? SaveSysExProgramFile(out, record, flavour)
-                                                    : SaveNativeProgramFile(out, record);
-  if (!saved) return Fail("convert", saved);
-  return kExitOk;
+  Check(LoadProgram(in, from, record));
+  Check(to == FileKind::SysExProgram ? SaveSysExProgramFile(out, record, flavour)
+                                     : SaveNativeProgramFile(out, record));
 }
 
-int RunImportSyx(const Args& args) {
+void RunImportSyx(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("import-syx takes a .syx file and a library file");
   const fs::path bank = args.positional[0], library = args.positional[1];
   int firstFree = 0;
@@ -231,21 +223,14 @@ int RunImportSyx(const Args& args) {
   for (AStation& slot : slots) InitProgram(slot);
   std::error_code ec;
   if (fs::exists(library, ec)) {
-    if (Status s = LoadLibraryFile(library, globals, ProgramSlots(slots.data(), kProgramCount)); !s) {
-      return Fail("import-syx", s);
-    }
+    Check(LoadLibraryFile(library, globals, ProgramSlots(slots.data(), kProgramCount)));
   }
   ImportReport report;
-  if (Status s = ImportSysExBankFile(bank, ProgramSlots(slots.data(), kProgramCount), firstFree, report); !s) {
-    return Fail("import-syx", s);
-  }
+  Check(ImportSysExBankFile(bank, ProgramSlots(slots.data(), kProgramCount), firstFree, report));
   for (const std::string& line : report.skipped) std::cerr << "skipped " << line << "\n";
-  if (Status s = SaveLibrary(library, globals, ConstProgramSlots(slots.data(), kProgramCount)); !s) {
-    return Fail("import-syx", s);
-  }
+  Check(SaveLibrary(library, globals, ConstProgramSlots(slots.data(), kProgramCount)));
   std::cerr << "imported " << report.programsImported << " programs, skipped "
             << report.skipped.size() << " messages\n";
-  return kExitOk;
 }
 
 Status SaveLibrary(const fs::path& path, const GlobalsRecord& globals, ConstProgramSlots slots) {
@@ -255,18 +240,13 @@ Status SaveLibrary(const fs::path& path, const GlobalsRecord& globals, ConstProg
   return saved;
 }
 
-int RunExportSyx(const Args& args) {
+void RunExportSyx(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("export-syx takes a library file and a .syx file");
   const int flavour = args.Flavour();
   GlobalsRecord globals;
   std::vector<AStation> slots(kProgramCount);
-  if (Status s = LoadLibraryFile(args.positional[0], globals, ProgramSlots(slots.data(), kProgramCount)); !s) {
-    return Fail("export-syx", s);
-  }
-  if (Status s = ExportSysExBankFile(args.positional[1], ConstProgramSlots(slots.data(), kProgramCount), flavour); !s) {
-    return Fail("export-syx", s);
-  }
-  return kExitOk;
+  Check(LoadLibraryFile(args.positional[0], globals, ProgramSlots(slots.data(), kProgramCount)));
+  Check(ExportSysExBankFile(args.positional[1], ConstProgramSlots(slots.data(), kProgramCount), flavour));
 }
 
 }  // namespace ws::cli

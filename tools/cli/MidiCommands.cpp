@@ -39,14 +39,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-struct Failed : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-void Check(const Status& status) {
-  if (!status) throw Failed(status.error);
-}
-
 // Which ports a command talks to, checked before anything else happens.
 void RequirePorts(const Args& args, bool needInput) {
   const bool emulated = args.Has("--emulated");
@@ -293,7 +285,7 @@ void Progress(const char* what, int value) {
 
 }  // namespace
 
-int RunPorts(const Args& args) {
+void RunPorts(const Args& args) {
   if (!args.positional.empty()) throw UsageError("takes no arguments");
   int argc = 1;
   char name[] = "waystation-cli";
@@ -305,10 +297,9 @@ int RunPorts(const Args& args) {
   for (const QString& n : names.inputs) std::cout << "  " << n.toStdString() << "\n";
   std::cout << "outputs:\n";
   for (const QString& n : names.outputs) std::cout << "  " << n.toStdString() << "\n";
-  return kExitOk;
 }
 
-int RunGetCurrent(const Args& args) {
+void RunGetCurrent(const Args& args) {
   if (!args.positional.empty()) throw UsageError("takes no arguments");
   RequirePorts(args, true);
   const auto path = OutputPath(args);
@@ -320,10 +311,9 @@ int RunGetCurrent(const Args& args) {
   Check(run.transfers().RequestCurrentSound());
   run.Wait(timeout, kNoReply);
   SaveProgram(path, run.session().library().ProgramBuffer(), run.session().Flavour());
-  return kExitOk;
 }
 
-int RunGetProgram(const Args& args) {
+void RunGetProgram(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a program number");
   RequirePorts(args, true);
   const int number = ProgramNumber(args.positional[0]);
@@ -339,10 +329,9 @@ int RunGetProgram(const Args& args) {
   Check(run.transfers().RequestProgram(number));
   run.Wait(timeout, kNoReply);
   SaveProgram(path, run.session().library().Slot(slot), run.session().Flavour());
-  return kExitOk;
 }
 
-int RunGetGlobals(const Args& args) {
+void RunGetGlobals(const Args& args) {
   if (!args.positional.empty()) throw UsageError("takes no arguments");
   RequirePorts(args, true);
   const auto path = OutputPath(args);
@@ -353,10 +342,9 @@ int RunGetGlobals(const Args& args) {
   Check(run.transfers().RequestGlobals());
   run.Wait(timeout, kNoReply);
   Check(SaveGlobalsDumpFile(path, run.session().library().Globals(), run.session().Flavour()));
-  return kExitOk;
 }
 
-int RunGetAll(const Args& args) {
+void RunGetAll(const Args& args) {
   if (!args.positional.empty()) throw UsageError("takes no arguments");
   RequirePorts(args, true);
   const auto path = OutputPath(args);
@@ -387,7 +375,6 @@ int RunGetAll(const Args& args) {
   });
   if (!globalsArrived) throw Failed("the global settings did not arrive");
   Check(SaveLibrary(path, run.session().library().Globals(), run.session().library().Slots()));
-  return kExitOk;
 }
 
 // Fails with the report when a verify found a difference; prints it when all matched.
@@ -402,7 +389,7 @@ void ReportVerify(MidiRun& run) {
   });
 }
 
-int RunSetCurrent(const Args& args) {
+void RunSetCurrent(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a program file");
   const bool verify = args.Has("--verify");
   RequirePorts(args, verify);
@@ -410,12 +397,11 @@ int RunSetCurrent(const Args& args) {
   MidiRun run(args, verify);
   if (!verify) {
     run.Sent(run.transfers().SendCurrentSound(record));
-    return kExitOk;
+    return;
   }
   ReportVerify(run);
   Check(run.transfers().SendCurrentSound(record, true));
   run.Wait(0ms, {});  // an unanswered read back is reported by the engine
-  return kExitOk;
 }
 
 // With an input, what a write goes over is read and kept first, as in the window; with --out
@@ -463,7 +449,7 @@ void WriteKeeping(MidiRun& run, bool verify, const std::function<Status(SingleWr
   if (!verify) run.Sent(Status::Ok());
 }
 
-int RunSetProgram(const Args& args) {
+void RunSetProgram(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("needs a program number and a program file");
   const bool verify = args.Has("--verify");
   RequirePorts(args, verify);
@@ -471,20 +457,18 @@ int RunSetProgram(const Args& args) {
   const AStation record = LoadProgram(args.positional[1]);
   MidiRun run(args, verify || CanKeep(args));
   WriteKeeping(run, verify, [&](SingleWrite& write) { return write.Start(number, record, verify); });
-  return kExitOk;
 }
 
-int RunSetGlobals(const Args& args) {
+void RunSetGlobals(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a globals dump file");
   RequirePorts(args, false);
   GlobalsRecord globals;
   Check(LoadGlobalsDumpFile(args.positional[0], globals));
   MidiRun run(args, CanKeep(args));
   WriteKeeping(run, false, [&](SingleWrite& write) { return write.StartGlobals(globals); });
-  return kExitOk;
 }
 
-int RunSetAll(const Args& args) {
+void RunSetAll(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a library file");
   if (!args.Has("--yes")) {
     throw UsageError("this overwrites all 400 programs of the synthesizer; add --yes");
@@ -544,7 +528,6 @@ int RunSetAll(const Args& args) {
     if (!backup) Check(setAll.Start(false, verify));
     run.Wait(0ms, {});
   });
-  return kExitOk;
 }
 
 }  // namespace ws::cli

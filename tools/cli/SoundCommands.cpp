@@ -24,13 +24,6 @@ namespace ws::cli {
 namespace {
 namespace fs = std::filesystem;
 
-constexpr std::string_view kCommand = "sounds";
-
-int Fail(const std::string& reason) {
-  std::cerr << "waystation-cli " << kCommand << ": " << reason << "\n";
-  return kExitFailed;
-}
-
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
 std::string IsoTime(qint64 secondsSince1970) {
@@ -55,13 +48,17 @@ std::int32_t CategoryKey(const std::string& name) {
   throw UsageError("--category takes one of " + known + ", not '" + name + "'");
 }
 
-// The database --db names, or the window's; nothing when it cannot be used (the reason printed).
+// A store that closed itself on an error says why.
+void CheckOpen(const SoundStore& store) {
+  if (!store.IsOpen()) throw Failed(store.status().error);
+}
+
+// The database --db names, or the window's.
 std::unique_ptr<SoundStore> OpenStore(const Args& args) {
   const auto db = args.Value("--db");
   auto store = std::make_unique<SoundStore>(db ? QString::fromStdString(*db) : SoundStore::DefaultPath());
-  if (store->IsOpen()) return store;
-  Fail(store->status().error);
-  return nullptr;
+  CheckOpen(*store);
+  return store;
 }
 
 void StringArray(JsonWriter& json, std::string_view key, const QStringList& items) {
@@ -70,32 +67,31 @@ void StringArray(JsonWriter& json, std::string_view key, const QStringList& item
   json.EndArray();
 }
 
-int Add(const Args& args) {
+void Add(const Args& args) {
   if (args.positional.size() < 2) throw UsageError("sounds add takes one or more files");
   const auto opened = OpenStore(args);
-  if (!opened) return kExitFailed;
   SoundStore& store = *opened;
-  bool allAdded = true;
+  // A file that cannot be read is named and the others are still added.
+  std::vector<std::string> unread;
   for (std::size_t i = 1; i < args.positional.size(); ++i) {
     const fs::path path = args.positional[i];
     std::vector<AStation> programs;
     if (Status s = ProgramsOfFile(path, programs); !s) {
-      Fail(s.error);
-      allAdded = false;
+      unread.push_back(s.error);
       continue;
     }
     std::error_code ec;
     const fs::path absolute = fs::absolute(path, ec);
     const RecordResult r =
         store.Record(programs, QString::fromStdString((ec ? path : absolute).string()));
-    if (!store.IsOpen()) return Fail(store.status().error);
+    CheckOpen(store);
     std::cout << path.filename().string() << ": " << r.programs << " programs, " << r.newSounds
               << " new sounds, " << r.newNames << " new names\n";
   }
-  return allAdded ? kExitOk : kExitFailed;
+  if (!unread.empty()) throw Failed(std::move(unread));
 }
 
-int Find(const Args& args) {
+void Find(const Args& args) {
   SoundQuery query;
   for (std::size_t i = 1; i < args.positional.size(); ++i) {
     if (i > 1) query.text += QLatin1Char(' ');
@@ -104,10 +100,9 @@ int Find(const Args& args) {
   if (const auto category = args.Value("--category")) query.category = CategoryKey(*category);
   query.favouritesOnly = args.Has("--favourites");
   const auto opened = OpenStore(args);
-  if (!opened) return kExitFailed;
   SoundStore& store = *opened;
   const std::vector<SoundSummary> found = store.Find(query);
-  if (!store.IsOpen()) return Fail(store.status().error);
+  CheckOpen(store);
 
   if (args.Has("--json")) {
     JsonWriter json;
@@ -130,7 +125,7 @@ int Find(const Args& args) {
     }
     json.EndArray();
     std::cout << json.Text() << "\n";
-    return kExitOk;
+    return;
   }
   std::printf("%-6s %-1s %-24s %-13s %-4s %4s  %-10s  %s\n", "ID", "*", "Name", "Category", "Mode",
               "Seen", "First seen", "Tags");
@@ -140,10 +135,9 @@ int Find(const Args& args) {
                 std::string(CategoryName(s.category)).c_str(), Utf8(s.mode).c_str(), s.seenCount,
                 LocalDay(s.firstSeen).c_str(), Utf8(s.tags.join(QStringLiteral(", "))).c_str());
   }
-  return kExitOk;
 }
 
-int Export(const Args& args) {
+void Export(const Args& args) {
   const auto out = args.Value("-o");
   if (!out) throw UsageError("sounds export needs -o FILE");
   std::string ext = Lower(fs::path(*out).extension().string());
@@ -167,43 +161,38 @@ int Export(const Args& args) {
     ids.push_back(id);
   }
   const auto opened = OpenStore(args);
-  if (!opened) return kExitFailed;
   SoundStore& store = *opened;
   std::vector<AStation> programs;
   for (SoundId id : ids) {
     const auto program = store.Program(id);
-    if (!store.IsOpen()) return Fail(store.status().error);
-    if (!program) return Fail("no sound with id " + std::to_string(id));
+    CheckOpen(store);
+    if (!program) throw Failed("no sound with id " + std::to_string(id));
     programs.push_back(*program);
   }
 
-  Status saved;
   if (ext == ".syx") {
     std::string bytes;
     for (std::size_t i = 0; i < programs.size(); ++i) {
       const Bytes m = ProgramDumpMessage(programs[i], ProgramOfSlot(static_cast<int>(i)), flavour);
       bytes.append(reinterpret_cast<const char*>(m.data()), m.size());
     }
-    saved = WriteFileAtomically(*out, bytes);
+    Check(WriteFileAtomically(*out, bytes));
   } else {
     GlobalsRecord globals;
     SetGlobalsDefaults(globals);
     std::vector<AStation> library(kProgramCount);
     for (AStation& slot : library) InitProgram(slot);
     std::copy(programs.begin(), programs.end(), library.begin());
-    saved = SaveLibrary(*out, globals, ConstProgramSlots(library.data(), kProgramCount));
+    Check(SaveLibrary(*out, globals, ConstProgramSlots(library.data(), kProgramCount)));
   }
-  if (!saved) return Fail(saved.error);
-  return kExitOk;
 }
 
-int Stats(const Args& args) {
+void Stats(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("sounds stats takes no arguments");
   const auto opened = OpenStore(args);
-  if (!opened) return kExitFailed;
   SoundStore& store = *opened;
   const SoundStats stats = store.Stats();
-  if (!store.IsOpen()) return Fail(store.status().error);
+  CheckOpen(store);
   if (args.Has("--json")) {
     JsonWriter json;
     json.BeginObject();
@@ -219,7 +208,7 @@ int Stats(const Args& args) {
     json.EndObject();
     json.EndObject();
     std::cout << json.Text() << "\n";
-    return kExitOk;
+    return;
   }
   std::cout << "Database: " << Utf8(store.Path()) << "\n"
             << "Sounds: " << stats.sounds << "\n"
@@ -231,15 +220,14 @@ int Stats(const Args& args) {
   for (const auto& [key, count] : stats.byCategory) {
     std::cout << "  " << CategoryName(key) << ": " << count << "\n";
   }
-  return kExitOk;
 }
 
 }  // namespace
 
-int RunSounds(const Args& args) {
+void RunSounds(const Args& args) {
   if (args.positional.empty()) throw UsageError("sounds needs add, find, export or stats");
   const std::string& what = args.positional[0];
-  using Run = int (*)(const Args&);
+  using Run = void (*)(const Args&);
   Run run = nullptr;
   if (what == "add") run = Add;
   else if (what == "find") run = Find;
@@ -257,7 +245,7 @@ int RunSounds(const Args& args) {
     application = std::make_unique<QCoreApplication>(argc, argv);
   }
   QCoreApplication::setApplicationName(QStringLiteral("Waystation"));
-  return run(args);
+  run(args);
 }
 
 }  // namespace ws::cli

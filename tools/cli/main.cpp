@@ -8,6 +8,7 @@
 
 #include "cli/Args.h"
 #include "cli/Commands.h"
+#include "cli/Failure.h"
 #include "model/Flavour.h"
 
 namespace ws::cli {
@@ -115,12 +116,15 @@ int main(int argc, char** argv) {
       return kExitOk;
     }
     try {
-      const Args args = Parse(argc, argv, 2);
-      return command->run(args);
+      command->run(Parse(argc, argv, 2));
+      return kExitOk;
     } catch (const UsageError& e) {
       std::cerr << "waystation-cli " << command->name << ": " << e.what() << "\nusage: "
                 << command->usage << "\n";
       return kExitUsage;
+    } catch (const Failed& e) {
+      for (const std::string& reason : e.Reasons()) std::cerr << "waystation-cli " << command->name << ": " << reason << "\n";
+      return kExitFailed;
     } catch (const std::exception& e) {
       std::cerr << "waystation-cli " << command->name << ": " << e.what() << "\n";
       return kExitFailed;
