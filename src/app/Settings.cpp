@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "ui/Preferences.h"
+
 namespace ws::app {
 namespace {
 const QString kFlavourKey = QStringLiteral("flavour");
@@ -8,29 +10,33 @@ const QString kOutputKey = QStringLiteral("midi/output");
 const QString kConnectedKey = QStringLiteral("midi/connected");
 }
 
-AppSettings::AppSettings() : settings_(QStringLiteral("Waystation"), QStringLiteral("Waystation")) {}
+AppSettings::AppSettings() = default;
 
-AppSettings::AppSettings(const QString& iniFile) : settings_(iniFile, QSettings::IniFormat) {}
+AppSettings::AppSettings(const QString& iniFile) : own_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+
+QSettings& AppSettings::Store() const { return own_ ? *own_ : ui::Preferences(); }
+
+AppSettings::~AppSettings() = default;
 
 std::optional<int> AppSettings::StoredFlavour() const {
-  return ParseFlavour(settings_.value(kFlavourKey).toString());
+  return ParseFlavour(Store().value(kFlavourKey).toString());
 }
 
 void AppSettings::StoreFlavour(int flavour) {
-  settings_.setValue(kFlavourKey, flavour == 1 ? QStringLiteral("k") : QStringLiteral("a"));
-  settings_.sync();
+  Store().setValue(kFlavourKey, flavour == 1 ? QStringLiteral("k") : QStringLiteral("a"));
+  Store().sync();
 }
 
 ui::RememberedPorts AppSettings::StoredPorts() const {
-  return {settings_.value(kInputKey).toString(), settings_.value(kOutputKey).toString(),
-          settings_.value(kConnectedKey, false).toBool()};
+  return {Store().value(kInputKey).toString(), Store().value(kOutputKey).toString(),
+          Store().value(kConnectedKey, false).toBool()};
 }
 
 void AppSettings::StorePorts(const ui::RememberedPorts& ports) {
-  settings_.setValue(kInputKey, ports.input);
-  settings_.setValue(kOutputKey, ports.output);
-  settings_.setValue(kConnectedKey, ports.connected);
-  settings_.sync();
+  Store().setValue(kInputKey, ports.input);
+  Store().setValue(kOutputKey, ports.output);
+  Store().setValue(kConnectedKey, ports.connected);
+  Store().sync();
 }
 
 std::optional<int> ParseFlavour(const QString& text) {

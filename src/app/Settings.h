@@ -4,6 +4,7 @@
 
 #include <QSettings>
 
+#include <memory>
 #include <optional>
 
 #include "ui/DeviceLists.h"
@@ -12,10 +13,11 @@ namespace ws::app {
 
 class AppSettings : public ui::PortMemory {
  public:
-  // The user's settings file of the application.
+  // The application's settings store, the one the window keeps its choices in (Preferences).
   AppSettings();
-  // A given settings store (tests use a file of their own).
+  // A store of its own in `iniFile` (tests).
   explicit AppSettings(const QString& iniFile);
+  ~AppSettings() override;
 
   // 0 (A-Station) or 1 (K-Station); nothing when none or something else is stored.
   std::optional<int> StoredFlavour() const;
@@ -26,7 +28,9 @@ class AppSettings : public ui::PortMemory {
   void StorePorts(const ui::RememberedPorts& ports) override;
 
  private:
-  QSettings settings_;
+  QSettings& Store() const;
+
+  std::unique_ptr<QSettings> own_;  // only for a file of its own
 };
 
 // "a" gives 0, "k" gives 1 (either case); anything else nothing.

@@ -1,7 +1,7 @@
 #pragma once
-// Choices of the window that survive a run (switches, recent files, MIDI timings). They live in
-// the application's settings file, next to the flavour and the ports; tests point the store at a
-// file of their own before a window is made.
+// The application's one settings store: the window's choices that survive a run (switches,
+// recent files, MIDI timings), the flavour and the ports (app/Settings.h). Tests point the store at
+// a file of their own before a window is made.
 
 #include <QSettings>
 #include <QString>
