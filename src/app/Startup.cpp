@@ -26,6 +26,7 @@
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
 #include "ui/DeviceLists.h"
+#include "ui/ProblemBox.h"
 #include "ui/Recovery.h"
 
 namespace ws::app {
@@ -74,7 +75,8 @@ bool WaystationApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void ShowException(const QString& message) {
-  QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), message);
+  ui::ShowProblemAndWait(nullptr,
+                         {.icon = QMessageBox::Critical, .title = QApplication::applicationDisplayName(), .text = message});
 }
 
 std::optional<int> FlavourOption(const QStringList& arguments, QString& error) {
@@ -203,7 +205,7 @@ int RunWaystation(int argc, char** argv) {
   if (!options.error.isEmpty()) {
     std::fprintf(stderr, "waystation: %s\n", options.error.toLocal8Bit().constData());
     SetProgramIcon();
-    QMessageBox::critical(nullptr, QStringLiteral("Waystation"), options.error);
+    ui::ShowProblemAndWait(nullptr, {.icon = QMessageBox::Critical, .title = QStringLiteral("Waystation"), .text = options.error});
     return 2;
   }
   AppSettings settings;

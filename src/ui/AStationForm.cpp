@@ -22,6 +22,7 @@
 #include "ui/EnvelopeGraph.h"
 #include "ui/MidiSettings.h"
 #include "ui/OverwrittenPrograms.h"
+#include "ui/ProblemBox.h"
 #include "ui/ProgramListView.h"
 #include "ui/SetAllBackup.h"
 #include "ui/UndoHistory.h"
@@ -29,7 +30,7 @@
 namespace ws::ui {
 
 TAStationForm::TAStationForm(Session& session, QWidget* parent)
-    : QWidget(parent), session_(session), w_(BuildForm(this)) {
+    : QWidget(parent), session_(session), w_(BuildForm(this)), librarian_(session.library()) {
   setObjectName(QStringLiteral("AStationForm"));
   setWindowTitle(QString::fromStdString(FullProgramName()));
   setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
@@ -365,16 +366,13 @@ void TAStationForm::BtnRestoreOverwrittenClick() {
   if (dialog.exec() != QDialog::Accepted) return;
   const OverwrittenProgram* entry = dialog.ChosenEntry();
   if (const std::optional<GlobalsRecord>& globals = dialog.ChosenGlobals()) {
-    history_->Record(QStringLiteral("Restore the global settings as they were before they were written over"),
-                     [&] { session_.library().SetGlobals(*globals); });
+    history_->Record(librarian_.RestoreOverwrittenGlobals(*globals));
     ShowStatus(QStringLiteral("The Globals group holds the settings kept %1; Set Globals sends them.")
                    .arg(entry->when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     return;
   }
   if (!dialog.Chosen()) return;
-  history_->Record(QStringLiteral("Restore program %1 as it was before it was written over").arg(entry->number), [&] {
-    session_.library().SetProgramBuffer(*dialog.Chosen(), BufferChange::Replaced);
-  });
+  history_->Record(librarian_.RestoreOverwritten(entry->number, *dialog.Chosen()));
 }
 
 void TAStationForm::BtnTestClick(int button) {
@@ -393,11 +391,8 @@ QString TAStationForm::WithBackupNote(const QString& text) const {
 
 void TAStationForm::ShowError(const QString& text) {
   ShowStatus(text.section(QLatin1Char('\n'), 0, 0));
-  // Window-modal but not blocking: a running transfer and the repaint go on behind it.
-  auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, this);
-  box->setObjectName(QStringLiteral("ErrorBox"));
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  ShowProblem(this, {.icon = QMessageBox::Critical, .title = QStringLiteral("Error"), .text = text,
+                     .name = QStringLiteral("ErrorBox")});
 }
 
 void TAStationForm::ShowGetAllStall(const QString& text) {

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "library/Document.h"
+#include "library/Librarian.h"
 #include "library/Library.h"
 #include "transfers/Transfers.h"
 #include "ui/FormLayout.h"
@@ -79,12 +81,8 @@ class TAStationForm : public QWidget {
   // One line under the progress bar: how a command ended, or why commands wait.
   void ShowStatus(const QString& text);
 
-  // PC memory or the globals differ from the library file they were loaded from or saved to
-  // (from the start-up contents while there is no file).
-  bool HasUnsavedWork() const;
-  const std::filesystem::path& LibraryFile() const { return libraryFile_; }
-  // PC memory and the globals now match the library file at `path` (none: empty).
-  void MarkSaved(const std::filesystem::path& path);
+  // The library file and whether PC memory or the globals differ from it.
+  Document& document() { return *document_; }
   // Work found after an unclean exit: PC memory, the globals and the Program Buffer as they were,
   // one undo step; unsaved against `libraryFile` as it is on disk now (Recovery.cpp).
   void RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,
@@ -217,9 +215,8 @@ class TAStationForm : public QWidget {
   DifferencesDialog* differences_ = nullptr;  // made when first asked for
   BackedUpSetAll* setAllRun_ = nullptr;
   SingleWrite* singleWrite_ = nullptr;
-  std::filesystem::path libraryFile_;  // empty until a library is loaded or saved
-  std::unique_ptr<ProgramMemory> savedMemory_;  // what the file holds
-  GlobalsRecord savedGlobals_{};
+  Document* document_ = nullptr;
+  Librarian librarian_;
   QWidget* gestureControl_ = nullptr;  // the control whose drag, held key or wheel burst runs
   bool getAllRecording_ = false;       // a Get All runs: what arrives becomes one step at its end
   bool showingProgram_ = false;        // ProgramBufferToControls runs: its edits are not the user's

@@ -7,6 +7,7 @@
 
 #include "model/Flavour.h"
 #include "transfers/Session.h"
+#include "ui/ProblemBox.h"
 
 namespace ws::ui {
 namespace {
@@ -126,12 +127,8 @@ void DeviceLists::OnPortLost(const QString& text) {
     lostOutput_ = ChosenOutput();
   }
   if (session_.TransferReportedLoss()) return;  // one report for one loss
-  auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok,
-                              input_->window());
-  box->setObjectName(QStringLiteral("PortLostBox"));
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
-  lostReport_ = box;
+  lostReport_ = ShowProblem(input_->window(), {.icon = QMessageBox::Critical, .title = QStringLiteral("Error"),
+                                               .text = text, .name = QStringLiteral("PortLostBox")});
 }
 
 void DeviceLists::DisconnectLater() {

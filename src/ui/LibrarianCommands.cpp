@@ -24,6 +24,7 @@
 #include "ui/DifferencesDialog.h"
 #include "ui/EnvelopeGraph.h"
 #include "ui/FileDialogs.h"
+#include "ui/ProblemBox.h"
 #include "ui/ProgramListModel.h"
 #include "ui/ProgramListView.h"
 #include "ui/ReturnWatch.h"
@@ -45,11 +46,6 @@ QString FileName(const std::filesystem::path& path) {
   return QFile::decodeName(QByteArray::fromStdString(path.filename().string()));
 }
 
-// A step's name tells the program the user knows: "Paste into 107".
-QString Into(const char* command, int slot) {
-  return QStringLiteral("%1 %2").arg(QLatin1String(command)).arg(ProgramOfSlot(slot));
-}
-
 // The reasons in the import report's box; the whole list is behind "Show Details...".
 constexpr int kSkippedShown = 5;
 
@@ -65,12 +61,9 @@ void TAStationForm::ConnectLibrarian() {
   session_.dispatcher().SetSelectedSlotProvider([this] { return SelectedSlot(); });
   connect(&session_.library(), &Library::slotsReset, this, &TAStationForm::RebuildProgramList);
   connect(&session_.library(), &Library::slotChanged, this, &TAStationForm::UpdateProgramRow);
-  savedMemory_ = std::make_unique<ProgramMemory>(session_.library().Slots());
-  savedGlobals_ = session_.library().Globals();
-  for (auto changed : {&Library::slotsReset, &Library::globalsChanged}) {
-    connect(&session_.library(), changed, this, &TAStationForm::UpdateTitle);
-  }
-  connect(&session_.library(), &Library::slotChanged, this, &TAStationForm::UpdateTitle);
+  document_ = new Document(session_.library(), this);
+  connect(document_, &Document::changed, this, &TAStationForm::UpdateTitle);
+  connect(document_, &Document::saved, this, &TAStationForm::RememberRecentFile);
   connect(&session_.transfers(), &Transfers::getAllFinished, this, &TAStationForm::RebuildProgramList);
   connect(new ReturnWatch(this), &ReturnWatch::returned, this, &TAStationForm::FormActivate);
 
@@ -92,8 +85,7 @@ void TAStationForm::ConnectLibrarian() {
 
   connect(w_.lvPrograms, &ProgramListView::soundDropped, this, [this](int slot, const AStation& program) {
     if (TransferLocks()) return;
-    session_.library().SetSlot(slot, program);
-    history_->Record(Into("Drop sound into", slot));  // undoable like every other overwrite
+    history_->Record(librarian_.Drop(slot, program));  // undoable like every other overwrite
   });
   w_.mainGroup->setAcceptDrops(true);
   w_.mainGroup->installEventFilter(this);
@@ -150,10 +142,10 @@ void TAStationForm::BuildPopupMenu1() {
             &TAStationForm::BtnLoadAllClick);
   windowKey(QKeySequence(Qt::CTRL | Qt::Key_S), w_.BtnSaveAll,
             QStringLiteral("Saves PC memory and the globals into a library file"), [this] {
-              if (libraryFile_.empty()) {
+              if (document_->File().empty()) {
                 BtnSaveAllClick();
               } else {
-                SaveLibraryTo(libraryFile_);
+                SaveLibraryTo(document_->File());
               }
             });
   windowKey(QKeySequence(Qt::CTRL | Qt::Key_Q), w_.BitBtn1, QStringLiteral("Closes the window"), [this] { close(); });
@@ -177,8 +169,7 @@ void TAStationForm::FormActivate() {
 void TAStationForm::lvProgramsDblClick() {
   const int slot = SelectedSlot();
   if (slot < 0 || TransferLocks()) return;
-  session_.library().SetProgramBuffer(session_.library().Slot(slot), BufferChange::Replaced, slot);
-  history_->Record(Into("Edit program", slot));
+  history_->Record(librarian_.Edit(slot));
 }
 
 void TAStationForm::PopupMenu1Popup() {
@@ -213,52 +204,36 @@ void TAStationForm::Differences1Click() {
 
 void TAStationForm::Copy1Click() {
   const int slot = SelectedSlot();
-  if (slot >= 0) session_.library().SetClipboard(session_.library().Slot(slot));
+  if (slot >= 0) librarian_.Copy(slot);
 }
 
 void TAStationForm::Paste1Click() {
   const int slot = SelectedSlot();
   if (slot < 0 || TransferLocks() || !session_.library().Clipboard()) return;
-  session_.library().SetSlot(slot, *session_.library().Clipboard());
-  history_->Record(Into("Paste into", slot));
+  history_->Record(librarian_.Paste(slot));
 }
 
 void TAStationForm::Initialize1Click() {
   const int slot = SelectedSlot();
   if (slot < 0 || TransferLocks()) return;
-  AStation record;
-  InitProgram(record);
-  session_.library().SetSlot(slot, record);
-  history_->Record(Into("Initialize", slot));
+  history_->Record(librarian_.Initialize(slot));
 }
 
 void TAStationForm::BitBtnInitializeClick() {
   if (TransferLocks()) return;
-  AStation record;
-  InitProgram(record);
-  session_.library().SetProgramBuffer(record);
-  history_->Record(QStringLiteral("Initialize the Program Buffer"));
+  history_->Record(librarian_.InitializeBuffer());
 }
 
 void TAStationForm::BitBtnCopyBuffClick() {
   const int slot = SelectedSlot();
   if (slot < 0 || TransferLocks()) return;
   ControlsToProgramBuffer();
-  session_.library().SetSlot(slot, session_.library().ProgramBuffer());
-  history_->Record(Into("Copy the Program Buffer to", slot));
+  history_->Record(librarian_.StoreBuffer(slot));
 }
 
 void TAStationForm::BtnUpdateSortingClick() {
   if (TransferLocks() || UpdateSortingQuestion(this)->exec() != QMessageBox::Yes) return;
-  Library& library = session_.library();
-  ProgramMemory memory = library.Slots();
-  const RowOrder order = programList_->Order();
-  ApplyRowOrder(memory, order);
-  library.SetAllSlots(memory);
-  // The editor's program came from a slot: its mark follows the program to its new number.
-  const auto source = std::find(order.begin(), order.end(), library.Origin().slot);
-  if (source != order.end()) library.MoveOrigin(static_cast<int>(source - order.begin()));
-  history_->Record(QStringLiteral("Update Sorting"), Rewrite::Whole);
+  history_->Record(librarian_.ApplyOrder(programList_->Order()));
 }
 
 // "Main" ---------------------------------------------------------------------------------------
@@ -319,8 +294,7 @@ void TAStationForm::GroupBox26DragDrop(int slot) {
 
 void TAStationForm::PlayProgram(const AStation& program) {
   if (TransferLocks()) return;
-  session_.library().SetProgramBuffer(program);
-  history_->Record(QStringLiteral("Play %1").arg(QString::fromStdString(ProgramName(program))));
+  history_->Record(librarian_.Play(program));
   ShowRefusal(session_.transfers().SendCurrentSound(session_.library().ProgramBuffer()));
 }
 
@@ -333,12 +307,8 @@ QFileDialog& TAStationForm::Dialog(FileCommand command) {
 }
 
 void TAStationForm::ShowFileRefusal(const QString& command, const QString& consequence, const std::string& reason) {
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"),
-                              QStringLiteral("%1: %2").arg(command, FromStd(reason)), QMessageBox::Ok, this);
-  box->setObjectName(QStringLiteral("FileRefusalBox"));
-  box->setInformativeText(consequence);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  ShowProblem(this, {.title = QStringLiteral("Warning"), .text = QStringLiteral("%1: %2").arg(command, FromStd(reason)),
+                     .informative = consequence, .name = QStringLiteral("FileRefusalBox")});
 }
 
 void TAStationForm::BtnLoadSingleClick() {
@@ -350,15 +320,13 @@ void TAStationForm::BtnLoadSingleClick() {
 }
 
 void TAStationForm::LoadSingleInto(int slot, const std::filesystem::path& path, bool sysex) {
-  AStation loaded = session_.library().Slot(slot);
-  if (const Status s = sysex ? LoadSysExProgramFile(path, loaded) : LoadNativeProgramFile(path, loaded); !s) {
-    ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged, s.error);
+  const Result<UndoStep> step = librarian_.LoadSingle(slot, path, sysex);
+  if (!step) {
+    ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged, step.error());
     return;
   }
-  session_.library().SetSlot(slot, loaded);
-  if (sysex) session_.library().SetProgramBuffer(loaded);
   emit programsEntered({slot}, QFile::decodeName(QByteArray::fromStdString(path.string())));
-  history_->Record(Into("Load Single into", slot));
+  history_->Record(*step);
   ShowStatus(QStringLiteral("Loaded %1 into %2").arg(FileName(path)).arg(ProgramOfSlot(slot)));
 }
 
@@ -386,18 +354,14 @@ void TAStationForm::BtnLoadAllClick() {
 }
 
 void TAStationForm::LoadAllFrom(const std::filesystem::path& path) {
-  GlobalsRecord globals = session_.library().Globals();
-  auto memory = std::make_unique<ProgramMemory>();
-  if (const Status s = LoadLibraryFile(path, globals, *memory); !s) {
-    ShowFileRefusal(QStringLiteral("Load All"), kNothingChanged, s.error);
+  const Result<UndoStep> step = librarian_.LoadAll(path);
+  if (!step) {
+    ShowFileRefusal(QStringLiteral("Load All"), kNothingChanged, step.error());
     return;
   }
-  // The list is rebuilt and the Globals group shows the file's settings; the editor keeps its program.
-  session_.library().SetAllSlots(*memory);
-  session_.library().SetGlobals(globals);
   emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(path.string())));
-  history_->Record(QStringLiteral("Load All %1").arg(FileName(path)), Rewrite::Whole);
-  MarkSaved(path);
+  history_->Record(*step);
+  document_->MarkSaved(path);
   ShowStatus(QStringLiteral("Loaded %1").arg(FileName(path)));
 }
 
@@ -413,33 +377,20 @@ bool TAStationForm::SaveLibraryTo(const std::filesystem::path& path) {
     ShowFileRefusal(QStringLiteral("Save All"), kNothingWritten, s.error);
     return false;
   }
-  MarkSaved(path);
+  document_->MarkSaved(path);
   ShowStatus(QStringLiteral("Saved %1").arg(FileName(path)));
   emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(path.string())));
   return true;
 }
 
-void TAStationForm::MarkSaved(const std::filesystem::path& path) {
-  libraryFile_ = path;
-  if (!path.empty()) RememberRecentFile(path);
-  *savedMemory_ = session_.library().Slots();
-  savedGlobals_ = session_.library().Globals();
-  UpdateTitle();
-}
-
-bool TAStationForm::HasUnsavedWork() const {
-  return session_.library().Slots() != *savedMemory_ || session_.library().Globals() != savedGlobals_;
-}
-
 void TAStationForm::UpdateTitle() {
-  const bool unsaved = HasUnsavedWork();
+  const bool unsaved = document_->HasUnsavedWork();
   const QString program = QString::fromStdString(FullProgramName());
-  if (libraryFile_.empty() && !unsaved) {
+  if (document_->File().empty() && !unsaved) {
     setWindowTitle(program);
     return;
   }
-  const QString name = libraryFile_.empty() ? QStringLiteral("Untitled") : FileName(libraryFile_);
-  setWindowTitle(QStringLiteral("%1%2 - %3").arg(name, unsaved ? QStringLiteral("*") : QString(), program));
+  setWindowTitle(QStringLiteral("%1%2 - %3").arg(document_->Name(), unsaved ? QStringLiteral("*") : QString(), program));
 }
 
 std::unique_ptr<QMessageBox> SaveChangesQuestion(const QString& name, QWidget* parent) {
@@ -452,13 +403,12 @@ std::unique_ptr<QMessageBox> SaveChangesQuestion(const QString& name, QWidget* p
 }
 
 bool TAStationForm::MaySaveChanges() {
-  if (!HasUnsavedWork()) return true;
-  const QString name = libraryFile_.empty() ? QStringLiteral("Untitled") : FileName(libraryFile_);
-  const auto answer = SaveChangesQuestion(name, this)->exec();
+  if (!document_->HasUnsavedWork()) return true;
+  const auto answer = SaveChangesQuestion(document_->Name(), this)->exec();
   w_.lvPrograms->setFocus();  // never on Close after a question
   if (answer == QMessageBox::Discard) return true;
   if (answer != QMessageBox::Save) return false;
-  if (!libraryFile_.empty()) return SaveLibraryTo(libraryFile_);
+  if (!document_->File().empty()) return SaveLibraryTo(document_->File());
   const auto chosen = ChooseFile(Dialog(FileCommand::SaveAll));
   return chosen && SaveLibraryTo(chosen->path);
 }
@@ -470,23 +420,14 @@ void TAStationForm::BtnImportSysExClick() {
 }
 
 void TAStationForm::ImportFrom(const std::filesystem::path& path) {
-  ImportReport report;
-  const int firstFree = std::max(0, SelectedSlot());
-  auto memory = std::make_unique<ProgramMemory>(session_.library().Slots());
-  if (const Status s = ImportSysExBankFile(path, *memory, firstFree, report); !s) {
-    ShowFileRefusal(QStringLiteral("Import SysEx"), kNothingChanged, s.error);
+  const Result<ImportedPrograms> imports = librarian_.Import(path, std::max(0, SelectedSlot()));
+  if (!imports) {
+    ShowFileRefusal(QStringLiteral("Import SysEx"), kNothingChanged, imports.error());
     return;
   }
-  // Row by row, so the list keeps the order it shows.
-  QList<int> changed;
-  for (int slot = 0; slot < kProgramCount; ++slot) {
-    if ((*memory)[static_cast<std::size_t>(slot)] != session_.library().Slot(slot)) {
-      session_.library().SetSlot(slot, (*memory)[static_cast<std::size_t>(slot)]);
-      changed << slot;
-    }
-  }
-  emit programsEntered(changed, QStringLiteral("Import"));
-  history_->Record(QStringLiteral("Import %1").arg(FileName(path)));
+  emit programsEntered(imports->changed, QStringLiteral("Import"));
+  history_->Record(imports->step);
+  const ImportReport& report = imports->report;
 
   const QString imported = (report.programsImported == 1 ? QStringLiteral("Imported %1 program from %2.")
                                                          : QStringLiteral("Imported %1 programs from %2."))
@@ -497,18 +438,14 @@ void TAStationForm::ImportFrom(const std::filesystem::path& path) {
     ShowStatus(imported);
     return;
   }
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), imported, QMessageBox::Ok, this);
-  box->setObjectName(QStringLiteral("ImportReportBox"));
   QStringList lines;
   for (const std::string& line : report.skipped) lines << FromStd(line);
   QString shown = (skipped == 1 ? QStringLiteral("1 message was skipped:")
                                 : QStringLiteral("%1 messages were skipped:").arg(skipped));
   shown += QLatin1Char('\n') + lines.mid(0, kSkippedShown).join(QLatin1Char('\n'));
   if (skipped > kSkippedShown) shown += QStringLiteral("\n...");
-  box->setInformativeText(shown);
-  box->setDetailedText(lines.join(QLatin1Char('\n')));
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  ShowProblem(this, {.title = QStringLiteral("Warning"), .text = imported, .informative = shown,
+                     .details = lines.join(QLatin1Char('\n')), .name = QStringLiteral("ImportReportBox")});
 }
 
 void TAStationForm::BtnExportSysExClick() {
@@ -532,19 +469,15 @@ void TAStationForm::OpenFile(const QString& file) {
   if (suffix == QStringLiteral("asa")) {
     LoadAllFrom(path);
   } else if (suffix == QStringLiteral("vxp")) {
-    // Into the first slot that holds the default program, so no sound is overwritten.
-    AStation init;
-    InitProgram(init);
-    const ProgramMemory& memory = session_.library().Slots();
-    const auto free = std::find(memory.begin(), memory.end(), init);
-    if (free == memory.end()) {
+    // Into the first free slot, so no sound is overwritten.
+    const std::optional<int> slot = librarian_.FirstFreeSlot();
+    if (!slot) {
       ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged,
                       "no free program in PC memory: every one holds a sound");
       return;
     }
-    const int slot = static_cast<int>(free - memory.begin());
-    LoadSingleInto(slot, path, false);
-    w_.lvPrograms->SelectRow(programList_->RowOfSlot(slot));
+    LoadSingleInto(*slot, path, false);
+    w_.lvPrograms->SelectRow(programList_->RowOfSlot(*slot));
   } else if (suffix == QStringLiteral("syx")) {
     ImportFrom(path);
   } else {

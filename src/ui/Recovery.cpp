@@ -86,7 +86,7 @@ RecoveryKeeper::RecoveryKeeper(TAStationForm& form, const QString& folder, std::
 RecoveryKeeper::~RecoveryKeeper() { WaitForWrites(); }
 
 bool RecoveryKeeper::WorkUnsaved() const {
-  return form_.HasUnsavedWork() || form_.session().library().BufferEdited();
+  return form_.document().HasUnsavedWork() || form_.session().library().BufferEdited();
 }
 
 void RecoveryKeeper::WaitForWrites() { writer_.waitForDone(); }
@@ -102,7 +102,7 @@ void RecoveryKeeper::KeepNow() {
   keptGeneration_ = generation_;
   const Library& library = form_.session().library();
   auto snapshot = std::make_shared<Snapshot>(Snapshot{library.Slots(), library.Globals(), library.ProgramBuffer(),
-                                                      library.Origin(), form_.LibraryFile().string(),
+                                                      library.Origin(), form_.document().File().string(),
                                                       QDateTime::currentDateTime()});
   writing_ = true;
   filesThere_ = true;
@@ -210,23 +210,8 @@ namespace ws::ui {
 
 void TAStationForm::RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,
                                 const BufferOrigin& origin, const std::filesystem::path& libraryFile) {
-  Library& library = session_.library();
-  library.SetAllSlots(memory);
-  library.SetGlobals(globals);
-  library.RestoreProgramBuffer(buffer, origin);
-  history_->Record(QStringLiteral("Restore unsaved work"), Rewrite::Whole);
-  libraryFile_ = libraryFile;
-  // Unsaved against what the file holds now; a file that is gone or unreadable leaves the
-  // start-up contents to compare with.
-  if (!libraryFile.empty()) {
-    GlobalsRecord fileGlobals = savedGlobals_;
-    auto fileMemory = std::make_unique<ProgramMemory>(*savedMemory_);
-    if (LoadLibraryFile(libraryFile, fileGlobals, *fileMemory)) {
-      *savedMemory_ = *fileMemory;
-      savedGlobals_ = fileGlobals;
-    }
-  }
-  UpdateTitle();
+  history_->Record(librarian_.RestoreWork(memory, globals, buffer, origin));
+  document_->Reattach(libraryFile);
   ShowStatus(QStringLiteral("Restored the unsaved work of the last run"));
 }
 

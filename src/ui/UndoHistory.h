@@ -17,13 +17,10 @@
 
 #include <memory>
 
+#include "library/Librarian.h"
 #include "library/Library.h"
 
 namespace ws::ui {
-
-// How undoing or redoing a step writes PC memory: slot by slot (the list keeps the order it
-// shows), or all at once (one rebuild of the list, for the commands that rewrite the memory).
-enum class Rewrite { Slots, Whole };
 
 class UndoHistory : public QObject {
   Q_OBJECT
@@ -37,6 +34,8 @@ class UndoHistory : public QObject {
   // Records what changed since the last step as one step named `text` ("Paste into 107"); nothing
   // changed, no step. Steps with the same `mergeId` (not -1) that follow each other become one.
   void Record(const QString& text, Rewrite rewrite = Rewrite::Slots, int mergeId = -1);
+  // Records what a librarian command did under the step it names.
+  void Record(const UndoStep& step) { Record(step.name, step.rewrite); }
   // Runs `change` on the library and records it.
   template <class Change>
   void Record(const QString& text, Change&& change, Rewrite rewrite = Rewrite::Slots) {

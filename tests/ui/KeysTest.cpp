@@ -110,7 +110,7 @@ const std::vector<StatusCase>& StatusCases() {
        QStringLiteral("Output port lost")},
       {"Save All",
        [](ListFixture& f, const QString& dir) {
-         f.form.MarkSaved(In(dir, QStringLiteral("keys.asa")));
+         f.form.document().MarkSaved(In(dir, QStringLiteral("keys.asa")));
          f.session.library().SetSlot(3, Numbered(3));
          f.form.activateWindow();
          QVERIFY(QTest::qWaitForWindowActive(&f.form));
@@ -162,12 +162,12 @@ class KeysTest : public QObject {
     f->session.transfers().SetTimings(fast);
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     for (int slot = 0; slot < kProgramCount; ++slot) f->session.library().SetSlot(slot, Numbered(slot + 100));
-    f->form.MarkSaved({});
+    f->form.document().MarkSaved({});
     f->ShowAndWait();
     f->List()->SelectRow(7);
   }
   void cleanup() {
-    if (f->form.HasUnsavedWork()) f->form.MarkSaved({});
+    if (f->form.document().HasUnsavedWork()) f->form.document().MarkSaved({});
     f.reset();
   }
 
@@ -235,9 +235,9 @@ class KeysTest : public QObject {
       AStation marker = Numbered(i);
       f->session.library().SetSlot(0, marker);
       QVERIFY(SaveLibraryFile(In(dir.path(), name), f->session.library().Globals(), f->session.library().Slots()));
-      f->form.MarkSaved(In(dir.path(), name));
+      f->form.document().MarkSaved(In(dir.path(), name));
     }
-    f->form.MarkSaved(In(dir.path(), QStringLiteral("lib4.asa")));  // again: moves to the top
+    f->form.document().MarkSaved(In(dir.path(), QStringLiteral("lib4.asa")));  // again: moves to the top
     const QStringList recent = ui::RecentLibraryFiles();
     QCOMPARE(recent.size(), 8);
     QCOMPARE(QFileInfo(recent[0]).fileName(), QStringLiteral("lib4.asa"));

@@ -402,7 +402,7 @@ class LibrarianTest : public QObject {
     ClickHeader(ColName);
     ClickHeader(ColName);
     QCOMPARE(f->N(0), QStringLiteral("499"));
-    f->form.MarkSaved({});
+    f->form.document().MarkSaved({});
     QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
     QTest::mouseClick(f->Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
     QVERIFY(finished.wait(20000));

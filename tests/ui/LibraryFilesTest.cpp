@@ -100,7 +100,7 @@ class LibraryFilesTest : public QObject {
     f = std::make_unique<ListFixture>();
     f->session.SetFlavour(kFlavourAStation);
     for (int slot = 0; slot < kProgramCount; ++slot) f->session.library().SetSlot(slot, Varied(slot + 100, "Lib", slot % 18));
-    f->form.MarkSaved({});  // the fixture's library is where the work starts: no question
+    f->form.document().MarkSaved({});  // the fixture's library is where the work starts: no question
     f->ShowAndWait();
     dialogSeen.clear();
   }
@@ -256,7 +256,7 @@ class LibraryFilesTest : public QObject {
 
     f->session.library().SetAllSlots(ProgramMemory{});
     f->session.library().SetGlobals(GlobalsRecord{});
-    f->form.MarkSaved({});  // nothing to save: no question before Load All
+    f->form.document().MarkSaved({});  // nothing to save: no question before Load All
     f->List()->SelectRow(9);
     f->Show(memory[250]);
     Choose(Path("library.asa"));
@@ -350,7 +350,7 @@ class LibraryFilesTest : public QObject {
       SetProgramName(slot, "Renamed");
     }
     f->session.library().SetAllSlots(renamed);
-    f->form.MarkSaved({});
+    f->form.document().MarkSaved({});
     f->List()->SelectRow(0);
     Choose(Path("bank.syx"));
     Click("BtnImportSysEx");
@@ -410,7 +410,7 @@ class LibraryFilesTest : public QObject {
     QVERIFY(f->session.library().Slot(3) == memory[3]);
 
     WriteAll(Path("open.syx"), QBytes(ProgramDumpMessage(EmulatedProgram(444), 444, kFlavourAStation)));
-    f->form.MarkSaved(Path("open.asa").toStdString());  // else the unsaved-work question comes first
+    f->form.document().MarkSaved(Path("open.asa").toStdString());  // else the unsaved-work question comes first
     f->form.OpenFile(Path("open.syx"));
     QCOMPARE(f->session.library().Slot(344).params, EmulatedProgram(444).params);
     QCOMPARE(f->Find<QLabel>("lblTransferState")->text(), QStringLiteral("Imported 1 program from open.syx."));

@@ -67,7 +67,7 @@ int RunChild(int argc, char** argv) {
   FillBase(library);
   if (which == QStringLiteral("file")) {
     if (!SaveLibraryFile(PathOf(libraryFile), library.Globals(), library.Slots())) return 3;
-    f.form.MarkSaved(PathOf(libraryFile));
+    f.form.document().MarkSaved(PathOf(libraryFile));
   }
   DoWork(library);
   QObject::connect(keeper, &ui::RecoveryKeeper::written, &application, [&] {
@@ -177,19 +177,19 @@ class RecoveryTest : public QObject {
       QVERIFY(library.ProgramBuffer() == expected.ProgramBuffer());
       QVERIFY(library.Origin() == expected.Origin());
       QVERIFY(library.BufferEdited());
-      QVERIFY(f.form.HasUnsavedWork());
+      QVERIFY(f.form.document().HasUnsavedWork());
       QVERIFY(f.form.windowTitle().startsWith(title + QStringLiteral(" - ")));
       // The restore is one step: undone, the start-up contents are back.
       QCOMPARE(f.form.History().Stack().undoText(), QStringLiteral("Restore unsaved work"));
       QVERIFY(FilesLeft().contains(QStringLiteral("info.txt")));
     } else {
-      QVERIFY(!f.form.HasUnsavedWork());
+      QVERIFY(!f.form.document().HasUnsavedWork());
       QVERIFY(library.Slots() == Library().Slots());
       QVERIFY(!FilesLeft().contains(QStringLiteral("info.txt")));
     }
 
     // A Close removes every file, the lock too.
-    if (f.form.HasUnsavedWork()) ws::test::Answer(QMessageBox::Discard);
+    if (f.form.document().HasUnsavedWork()) ws::test::Answer(QMessageBox::Discard);
     QVERIFY(f.form.close());
     QCOMPARE(FilesLeft(), QStringList());
   }
@@ -201,7 +201,7 @@ class RecoveryTest : public QObject {
     ws::test::FormFixture f;
     ui::KeepRecovery(f.form, Folder());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QVERIFY(!f.form.HasUnsavedWork());
+    QVERIFY(!f.form.document().HasUnsavedWork());
   }
 
   // Saving the work (or undoing it back to the file) removes the copy; new work writes it again.
@@ -213,7 +213,7 @@ class RecoveryTest : public QObject {
     QVERIFY(written.wait(5000));
     QVERIFY(FilesLeft().contains(QStringLiteral("library.asa")));
     QVERIFY(SaveLibraryFile(PathOf(LibraryFile()), f.session.library().Globals(), f.session.library().Slots()));
-    f.form.MarkSaved(PathOf(LibraryFile()));
+    f.form.document().MarkSaved(PathOf(LibraryFile()));
     QVERIFY(WaitFor([&] { return !FilesLeft().contains(QStringLiteral("info.txt")); }, 5000));
     f.session.library().SetSlot(8, Numbered(8));
     QVERIFY(written.wait(5000));

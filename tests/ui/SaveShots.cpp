@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
                        f.session.library().Slots())) {
     return 1;
   }
-  f.form.MarkSaved({});
+  f.form.document().MarkSaved({});
   f.form.move(20, 20);
   f.form.show();
   if (!QTest::qWaitForWindowExposed(&f.form)) return 1;
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   Saved(offer->grab(), dir, "recovery-offer");
   offer->hide();
 
-  f.form.MarkSaved({});  // no question before the Get All
+  f.form.document().MarkSaved({});  // no question before the Get All
   QSignalSpy finished(&f.session.transfers(), &Transfers::getAllFinished);
   QTest::mouseClick(f.Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
   finished.wait(30000);

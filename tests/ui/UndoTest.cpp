@@ -162,7 +162,7 @@ class UndoTest : public QObject {
     f->List()->SelectRow(7);
     // What the test set up is where the history starts.
     f->form.History().Record(QStringLiteral("setup"));
-    f->form.MarkSaved({});
+    f->form.document().MarkSaved({});
     Stack().clear();
   }
   void cleanup() { f.reset(); }
@@ -272,7 +272,7 @@ class UndoTest : public QObject {
     QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa - ") + program);
     Trigger(*f, "Initialize1");
     QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa* - ") + program);
-    QVERIFY(f->form.HasUnsavedWork());
+    QVERIFY(f->form.document().HasUnsavedWork());
 
     const State changed = Now();
     QString question;
@@ -323,12 +323,12 @@ class UndoTest : public QObject {
 
     // Ctrl+S saves into the library's file without asking where; Ctrl+Q closes.
     QVERIFY(SaveLibraryFile(In(dir.path(), "keys.asa"), f->session.library().Globals(), f->session.library().Slots()));
-    f->form.MarkSaved(In(dir.path(), "keys.asa"));  // PC memory is what the file holds: no question
+    f->form.document().MarkSaved(In(dir.path(), "keys.asa"));  // PC memory is what the file holds: no question
     f->form.OpenFile(dir.path() + QStringLiteral("/keys.asa"));
     Trigger(*f, "Initialize1");
-    QVERIFY(f->form.HasUnsavedWork());
+    QVERIFY(f->form.document().HasUnsavedWork());
     Key(Qt::Key_S, Qt::ControlModifier);
-    QVERIFY(!f->form.HasUnsavedWork());
+    QVERIFY(!f->form.document().HasUnsavedWork());
     Key(Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!f->form.isVisible());
     QCOMPARE(f->Find<QPushButton>("BtnLoadAll")->toolTip(), QStringLiteral("Loads a library file into PC memory (Ctrl+O); right-click for recent files"));

@@ -1,0 +1,134 @@
+#include "library/Librarian.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+
+#include "files/ProgramFiles.h"
+#include "sysex/SysEx.h"
+
+namespace ws {
+namespace {
+
+// A step's name tells the program the user knows: "Paste into 107".
+QString Into(const char* command, int slot) {
+  return QStringLiteral("%1 %2").arg(QLatin1String(command)).arg(ProgramOfSlot(slot));
+}
+
+QString FileName(const std::filesystem::path& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path.filename().string()));
+}
+
+AStation DefaultProgram() {
+  AStation record;
+  InitProgram(record);
+  return record;
+}
+
+}  // namespace
+
+void Librarian::Copy(int slot) { library_.SetClipboard(library_.Slot(slot)); }
+
+UndoStep Librarian::Paste(int slot) {
+  if (const std::optional<AStation>& clipboard = library_.Clipboard()) library_.SetSlot(slot, *clipboard);
+  return {Into("Paste into", slot)};
+}
+
+UndoStep Librarian::Initialize(int slot) {
+  library_.SetSlot(slot, DefaultProgram());
+  return {Into("Initialize", slot)};
+}
+
+UndoStep Librarian::InitializeBuffer() {
+  library_.SetProgramBuffer(DefaultProgram());
+  return {QStringLiteral("Initialize the Program Buffer")};
+}
+
+UndoStep Librarian::StoreBuffer(int slot) {
+  library_.SetSlot(slot, library_.ProgramBuffer());
+  return {Into("Copy the Program Buffer to", slot)};
+}
+
+UndoStep Librarian::Edit(int slot) {
+  library_.SetProgramBuffer(library_.Slot(slot), BufferChange::Replaced, slot);
+  return {Into("Edit program", slot)};
+}
+
+UndoStep Librarian::Drop(int slot, const AStation& program) {
+  library_.SetSlot(slot, program);
+  return {Into("Drop sound into", slot)};
+}
+
+UndoStep Librarian::Play(const AStation& program) {
+  library_.SetProgramBuffer(program);
+  return {QStringLiteral("Play %1").arg(QString::fromStdString(ProgramName(program)))};
+}
+
+UndoStep Librarian::ApplyOrder(RowOrder order) {
+  auto memory = std::make_unique<ProgramMemory>(library_.Slots());
+  ApplyRowOrder(*memory, order);
+  library_.SetAllSlots(*memory);
+  const auto source = std::find(order.begin(), order.end(), library_.Origin().slot);
+  if (source != order.end()) library_.MoveOrigin(static_cast<int>(source - order.begin()));
+  return {QStringLiteral("Update Sorting"), Rewrite::Whole};
+}
+
+Result<UndoStep> Librarian::LoadSingle(int slot, const std::filesystem::path& path, bool sysex) {
+  AStation loaded = library_.Slot(slot);
+  if (Status s = sysex ? LoadSysExProgramFile(path, loaded) : LoadNativeProgramFile(path, loaded); !s) return s;
+  library_.SetSlot(slot, loaded);
+  if (sysex) library_.SetProgramBuffer(loaded);
+  return UndoStep{Into("Load Single into", slot)};
+}
+
+Result<UndoStep> Librarian::LoadAll(const std::filesystem::path& path) {
+  GlobalsRecord globals = library_.Globals();
+  auto memory = std::make_unique<ProgramMemory>();
+  if (Status s = LoadLibraryFile(path, globals, *memory); !s) return s;
+  library_.SetAllSlots(*memory);
+  library_.SetGlobals(globals);
+  return UndoStep{QStringLiteral("Load All %1").arg(FileName(path)), Rewrite::Whole};
+}
+
+Result<ImportedPrograms> Librarian::Import(const std::filesystem::path& path, int firstSlot) {
+  ImportedPrograms imported;
+  auto memory = std::make_unique<ProgramMemory>(library_.Slots());
+  if (Status s = ImportSysExBankFile(path, *memory, firstSlot, imported.report); !s) return s;
+  // Slot by slot, so the list keeps the order it shows.
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    const AStation& record = (*memory)[static_cast<std::size_t>(slot)];
+    if (record == library_.Slot(slot)) continue;
+    library_.SetSlot(slot, record);
+    imported.changed << slot;
+  }
+  imported.step = {QStringLiteral("Import %1").arg(FileName(path))};
+  return imported;
+}
+
+std::optional<int> Librarian::FirstFreeSlot() const {
+  const ProgramMemory& memory = library_.Slots();
+  const auto free = std::find(memory.begin(), memory.end(), DefaultProgram());
+  if (free == memory.end()) return std::nullopt;
+  return static_cast<int>(free - memory.begin());
+}
+
+UndoStep Librarian::RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,
+                                const BufferOrigin& origin) {
+  library_.SetAllSlots(memory);
+  library_.SetGlobals(globals);
+  library_.RestoreProgramBuffer(buffer, origin);
+  return {QStringLiteral("Restore unsaved work"), Rewrite::Whole};
+}
+
+UndoStep Librarian::RestoreOverwritten(int number, const AStation& program) {
+  library_.SetProgramBuffer(program, BufferChange::Replaced);
+  return {QStringLiteral("Restore program %1 as it was before it was written over").arg(number)};
+}
+
+UndoStep Librarian::RestoreOverwrittenGlobals(const GlobalsRecord& globals) {
+  library_.SetGlobals(globals);
+  return {QStringLiteral("Restore the global settings as they were before they were written over")};
+}
+
+}  // namespace ws

@@ -1,0 +1,81 @@
+#pragma once
+// The librarian's commands on PC memory, the Program Buffer and the clipboard, without a window.
+// Each changes the library and returns the undo step it makes: the name the history shows
+// ("Paste into 107") and how undoing it writes PC memory back. A command refused, such as a
+// file that cannot be read, changes nothing. What may run when (a transfer, a selection) is the
+// caller's to check.
+
+#include <QList>
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+
+#include "files/BankFiles.h"
+#include "library/Library.h"
+#include "library/ProgramOrder.h"
+#include "model/Status.h"
+
+namespace ws {
+
+// How undoing or redoing a step writes PC memory: slot by slot (the list keeps the order it
+// shows), or all at once (one rebuild of the list, for the commands that rewrite the memory).
+enum class Rewrite { Slots, Whole };
+
+struct UndoStep {
+  QString name;
+  Rewrite rewrite = Rewrite::Slots;
+};
+
+// What Import SysEx brought in.
+struct ImportedPrograms {
+  UndoStep step;
+  QList<int> changed;  // the slots it changed, in slot order
+  ImportReport report;
+};
+
+class Librarian {
+ public:
+  explicit Librarian(Library& library) : library_(library) {}
+
+  void Copy(int slot);
+  // The clipboard's program into `slot` (an empty clipboard changes nothing).
+  UndoStep Paste(int slot);
+  // The default program into `slot`, or into the Program Buffer.
+  UndoStep Initialize(int slot);
+  UndoStep InitializeBuffer();
+  // "Copy to selected PC Memory": the Program Buffer into `slot`.
+  UndoStep StoreBuffer(int slot);
+  // The slot's program into the Program Buffer, which then comes from it.
+  UndoStep Edit(int slot);
+  // A sound dragged from elsewhere into `slot`.
+  UndoStep Drop(int slot, const AStation& program);
+  // A program into the Program Buffer to be heard ("Main").
+  UndoStep Play(const AStation& program);
+  // "Update Sorting": row i's program moves into slot i; the Program Buffer's origin follows its
+  // program to its new number. The order is a copy: a list rebuilds its own when PC memory is reset.
+  UndoStep ApplyOrder(RowOrder order);
+
+  // A program file into `slot`; a SysEx one goes into the Program Buffer too, as a dump would.
+  Result<UndoStep> LoadSingle(int slot, const std::filesystem::path& path, bool sysex);
+  // A library file replaces PC memory and the globals; the Program Buffer stays.
+  Result<UndoStep> LoadAll(const std::filesystem::path& path);
+  // The programs of a SysEx file; current-sound dumps fill from `firstSlot` on.
+  Result<ImportedPrograms> Import(const std::filesystem::path& path, int firstSlot);
+  // The first slot that still holds the default program, where a program can go without
+  // overwriting a sound.
+  std::optional<int> FirstFreeSlot() const;
+
+  // Work recovered after an unclean exit: PC memory, the globals and the Program Buffer.
+  UndoStep RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,
+                       const BufferOrigin& origin);
+  // What a write to the synthesizer overwrote, kept beforehand: a program into the Program
+  // Buffer, or the globals.
+  UndoStep RestoreOverwritten(int number, const AStation& program);
+  UndoStep RestoreOverwrittenGlobals(const GlobalsRecord& globals);
+
+ private:
+  Library& library_;
+};
+
+}  // namespace ws

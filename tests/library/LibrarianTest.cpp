@@ -1,0 +1,153 @@
+#include "library/Librarian.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "files/ProgramFiles.h"
+#include "model/Flavour.h"
+#include "support/TempDir.h"
+#include "sysex/SysEx.h"
+
+namespace ws {
+namespace {
+
+AStation Program(Byte seed) {
+  AStation record;
+  record.params.fill(seed);
+  SetProgramName(record, "P" + std::to_string(seed));
+  return record;
+}
+
+AStation Default() {
+  AStation record;
+  InitProgram(record);
+  return record;
+}
+
+class LibrarianTest : public ::testing::Test {
+ protected:
+  Library library;
+  Librarian librarian{library};
+  test::TempDir dir;
+};
+
+TEST_F(LibrarianTest, CopyPasteAndInitializeNameTheProgramTheyChange) {
+  EXPECT_EQ(librarian.Paste(4).name, QStringLiteral("Paste into 104"));  // nothing to paste yet
+  EXPECT_EQ(library.Slot(4), Default());
+
+  library.SetSlot(2, Program(2));
+  librarian.Copy(2);
+  library.SetSlot(2, Program(3));  // the clipboard keeps what was copied
+  const UndoStep paste = librarian.Paste(7);
+  EXPECT_EQ(paste.name, QStringLiteral("Paste into 107"));
+  EXPECT_EQ(paste.rewrite, Rewrite::Slots);
+  EXPECT_EQ(library.Slot(7), Program(2));
+
+  EXPECT_EQ(librarian.Initialize(7).name, QStringLiteral("Initialize 107"));
+  EXPECT_EQ(library.Slot(7), Default());
+}
+
+TEST_F(LibrarianTest, TheProgramBufferComesFromASlotAndGoesIntoOne) {
+  library.SetSlot(10, Program(10));
+  EXPECT_EQ(librarian.Edit(10).name, QStringLiteral("Edit program 110"));
+  EXPECT_EQ(library.Origin().slot, 10);
+  EXPECT_EQ(library.ProgramBuffer(), Program(10));
+
+  library.SetProgramBuffer(Program(11), BufferChange::Edited);
+  EXPECT_EQ(librarian.StoreBuffer(399).name, QStringLiteral("Copy the Program Buffer to 499"));
+  EXPECT_EQ(library.Slot(399), Program(11));
+
+  EXPECT_EQ(librarian.Play(Program(12)).name, QStringLiteral("Play P12"));
+  EXPECT_EQ(library.Origin().slot, -1);
+  EXPECT_EQ(librarian.InitializeBuffer().name, QStringLiteral("Initialize the Program Buffer"));
+  EXPECT_EQ(library.ProgramBuffer(), Default());
+}
+
+TEST_F(LibrarianTest, ApplyOrderMovesTheProgramsAndTheBufferOriginFollows) {
+  for (int slot = 0; slot < kProgramCount; ++slot) library.SetSlot(slot, Program(static_cast<Byte>(slot % 100)));
+  librarian.Edit(1);
+  RowOrder reversed = SlotOrder();
+  std::reverse(reversed.begin(), reversed.end());
+  const UndoStep step = librarian.ApplyOrder(reversed);
+  EXPECT_EQ(step.name, QStringLiteral("Update Sorting"));
+  EXPECT_EQ(step.rewrite, Rewrite::Whole);
+  EXPECT_EQ(library.Slot(0), Program(99));  // slot 399's program
+  EXPECT_EQ(library.Slot(398), Program(1));
+  EXPECT_EQ(library.Origin().slot, 398);
+}
+
+TEST_F(LibrarianTest, LoadSingleTakesANativeFileIntoTheSlotAndASysExFileIntoTheBufferToo) {
+  ASSERT_TRUE(SaveNativeProgramFile(dir / "one.vxp", Program(1)));
+  ASSERT_TRUE(SaveSysExProgramFile(dir / "two.syx", Program(2), kFlavourAStation));
+
+  const Result<UndoStep> native = librarian.LoadSingle(5, dir / "one.vxp", false);
+  ASSERT_TRUE(native) << native.error();
+  EXPECT_EQ(native->name, QStringLiteral("Load Single into 105"));
+  EXPECT_EQ(library.Slot(5), Program(1));
+  EXPECT_EQ(library.ProgramBuffer(), Default());
+
+  ASSERT_TRUE(librarian.LoadSingle(6, dir / "two.syx", true));
+  EXPECT_EQ(library.Slot(6).params, Program(2).params);  // a dump carries the parameters only
+  EXPECT_EQ(library.ProgramBuffer(), library.Slot(6));
+
+  const Result<UndoStep> refused = librarian.LoadSingle(7, dir / "missing.vxp", false);
+  EXPECT_FALSE(refused);
+  EXPECT_FALSE(refused.error().empty());
+  EXPECT_EQ(library.Slot(7), Default());
+}
+
+TEST_F(LibrarianTest, LoadAllReplacesPcMemoryAndTheGlobalsOrNothing) {
+  auto memory = std::make_unique<ProgramMemory>();
+  (*memory)[0] = Program(1);
+  GlobalsRecord globals = library.Globals();
+  globals.bytes[40] = 7;
+  ASSERT_TRUE(SaveLibraryFile(dir / "lib.asa", globals, *memory));
+  test::WriteAll(dir / "bad.asa", "not a library");
+
+  library.SetProgramBuffer(Program(3));
+  EXPECT_FALSE(librarian.LoadAll(dir / "bad.asa"));
+  EXPECT_EQ(library.Slot(0), Default());
+
+  const Result<UndoStep> step = librarian.LoadAll(dir / "lib.asa");
+  ASSERT_TRUE(step) << step.error();
+  EXPECT_EQ(step->name, QStringLiteral("Load All lib.asa"));
+  EXPECT_EQ(step->rewrite, Rewrite::Whole);
+  EXPECT_EQ(library.Slots(), *memory);
+  EXPECT_EQ(library.Globals(), globals);
+  EXPECT_EQ(library.ProgramBuffer(), Program(3));
+}
+
+TEST_F(LibrarianTest, ImportFillsFromTheFirstSlotGivenAndNamesTheSlotsItChanged) {
+  const Bytes first = CurrentSoundDumpMessage(Program(1), kFlavourAStation);
+  const Bytes second = CurrentSoundDumpMessage(Program(2), kFlavourAStation);
+  const Bytes numbered = ProgramDumpMessage(Program(3), 300, kFlavourAStation);
+  std::string bank(first.begin(), first.end());
+  bank.append(second.begin(), second.end());
+  bank += "\xF0\x01\xF7";  // not a dump: skipped and reported
+  bank.append(numbered.begin(), numbered.end());
+  test::WriteAll(dir / "bank.syx", bank);
+
+  const Result<ImportedPrograms> imported = librarian.Import(dir / "bank.syx", 20);
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_EQ(imported->step.name, QStringLiteral("Import bank.syx"));
+  EXPECT_EQ(imported->changed, QList<int>({20, 21, 200}));
+  EXPECT_EQ(imported->report.programsImported, 3);
+  EXPECT_EQ(imported->report.skipped.size(), 1u);
+  EXPECT_EQ(library.Slot(21).params, Program(2).params);
+
+  EXPECT_FALSE(librarian.Import(dir / "missing.syx", 0));
+}
+
+TEST_F(LibrarianTest, FirstFreeSlotIsTheFirstThatHoldsTheDefaultProgram) {
+  EXPECT_EQ(librarian.FirstFreeSlot(), 0);
+  library.SetSlot(0, Program(1));
+  library.SetSlot(2, Program(1));
+  EXPECT_EQ(librarian.FirstFreeSlot(), 1);
+  for (int slot = 0; slot < kProgramCount; ++slot) library.SetSlot(slot, Program(1));
+  EXPECT_EQ(librarian.FirstFreeSlot(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ws
