@@ -236,12 +236,12 @@ int main(int argc, char** argv) {
     return undo;
   };
   session.library().SetAllSlots(*other);
-  history.Record(QStringLiteral("Load All"), ws::ui::Rewrite::Whole);
+  history.Record(QStringLiteral("Load All"), ws::Rewrite::Whole);
   const double loadAll = undoRedo();
   for (int slot = 0; slot < ws::kProgramCount; ++slot) {
     session.library().SetSlot(slot, VariedRecord(static_cast<unsigned>(slot + 2000)));
   }
-  history.Record(QStringLiteral("Get All"), ws::ui::Rewrite::Whole);
+  history.Record(QStringLiteral("Get All"), ws::Rewrite::Whole);
   const double getAll = undoRedo();
   std::printf("undo or redo of a Load All, 400 records:  %8.1f us (target < 5000)\n", loadAll);
   std::printf("undo or redo of a Get All, 400 records:   %8.1f us (target < 5000)\n", getAll);
