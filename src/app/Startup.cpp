@@ -26,6 +26,7 @@
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
 #include "ui/DeviceLists.h"
+#include "ui/FileCommands.h"
 #include "ui/ProblemBox.h"
 #include "ui/Recovery.h"
 
@@ -245,7 +246,7 @@ int RunWaystation(int argc, char** argv) {
       sounds.emplace(SoundStore::DefaultPath());
       keeping.emplace(session, form, *sounds);
       recovery = ui::KeepRecovery(form, ui::DefaultRecoveryFolder());
-      if (!options.file.isEmpty()) form.OpenFile(options.file);
+      if (!options.file.isEmpty()) form.Files().OpenFile(options.file);
     });
     QApplication::exec();
   } catch (const std::exception& e) {

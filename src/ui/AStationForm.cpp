@@ -17,14 +17,17 @@
 #include "model/Flavour.h"
 #include "transfers/BackedUpSetAll.h"
 #include "transfers/Session.h"
+#include "ui/BufferMarks.h"
 #include "ui/DeviceLists.h"
-#include "ui/EditWatch.h"
-#include "ui/EnvelopeGraph.h"
+#include "ui/Feedback.h"
+#include "ui/FileCommands.h"
+#include "ui/LiveControls.h"
 #include "ui/MidiSettings.h"
 #include "ui/OverwrittenPrograms.h"
 #include "ui/ProblemBox.h"
 #include "ui/ProgramListView.h"
 #include "ui/SetAllBackup.h"
+#include "ui/UndoControls.h"
 #include "ui/UndoHistory.h"
 
 namespace ws::ui {
@@ -69,12 +72,11 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(w_.BtnSounds, &QPushButton::clicked, this, &TAStationForm::soundsRequested);
 
   Library& library = session_.library();
-  ConnectHistory();
+  history_ = new UndoHistory(library, this);
+  undo_ = new UndoControls(w_, session_, *history_, *this, *this);
   connect(&library, &Library::bufferChanged, this, [this](BufferChange change) {
     if (change == BufferChange::Replaced) ProgramBufferToControls();
-    UpdateBufferMarks();
   });
-  connect(&library, &Library::originMoved, this, &TAStationForm::UpdateBufferMarks);
   connect(&library, &Library::globalsChanged, this, &TAStationForm::GlobalsToControls);
   Transfers& transfers = session_.transfers();
   transfers.SetTimings(RememberedTimings(transfers.Timings()));
@@ -110,23 +112,26 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   });
   connect(&session_.dispatcher(), &Dispatcher::programArrived, w_.pgProgramsList, &QProgressBar::setValue);
   connect(&session_, &Session::midiControlsChanged, this, &TAStationForm::UpdateMidiControls);
+  document_ = new Document(library, this);
+  files_ = new FileCommands(w_, session_, *document_, librarian_, *history_, *this, *this);
+  connect(files_, &FileCommands::programsEntered, this, &TAStationForm::programsEntered);
   ConnectLibrarian();
-  ConnectLive();
-  ConnectKeysAndFeedback();
+  marks_ = new BufferMarks(library, *w_.programBufferGroup, *programList_, this);
+  live_ = new LiveControls(w_, session_, *marks_, *this, this);
+  feedback_ = new Feedback(w_, session_, *this, *this);
 
   ProgramBufferToControls();
   GlobalsToControls();
   UpdateMidiControls();
-  UpdateBufferMarks();
 }
 
 TAStationForm::~TAStationForm() {
   // The session may outlive the window; it must not ask a list that is gone.
   session_.dispatcher().SetSelectedSlotProvider({});
   // The history goes with the window's children; its last signals must not reach the buttons.
-  disconnect(&history_->Stack(), nullptr, this, nullptr);
+  disconnect(&history_->Stack(), nullptr, undo_, nullptr);
   // Focus moves while the children go; the window is no window any more by then.
-  disconnect(focusWatch_);
+  delete feedback_;
 }
 
 void TAStationForm::paintEvent(QPaintEvent* event) {
@@ -149,6 +154,8 @@ void TAStationForm::ShowProgram(const AStation& record) {
   ShowProgramControls(w_.program, values);
   showingProgram_ = false;
 }
+
+void TAStationForm::LeaveCompare() { live_->SetCompare(false); }
 
 void TAStationForm::ControlsToProgramBuffer() {
   LeaveCompare();  // the controls must show the edit before it is read back
@@ -207,8 +214,8 @@ void TAStationForm::UpdateMidiControls() {
     w->setEnabled(!locked);
   }
   w_.BtnCancelTransfer->setEnabled(locked);
-  UpdateHistoryControls();
-  UpdateLiveControls();
+  undo_->Update();
+  live_->Update();
   w_.BtnResumeGetAll->setEnabled(!locked && s.getButtons && transfers.GetAllStatus() == GetAllState::Stalled);
   // The line says why commands wait, or how a Get All stopped; once neither holds it clears,
   // unless it reports something else.
@@ -304,7 +311,7 @@ void TAStationForm::BtnGetProgNrClick() {
 void TAStationForm::BtnGetGlobalsClick() { ShowRefusal(session_.transfers().RequestGlobals()); }
 
 void TAStationForm::BtnGetAllClick() {
-  if (TransferLocks() || !MaySaveChanges()) return;
+  if (TransferLocks() || !files_->MaySaveChanges()) return;
   ShowRefusal(session_.transfers().StartGetAll());
 }
 
@@ -431,7 +438,7 @@ void TAStationForm::changeEvent(QEvent* event) {
 }
 
 void TAStationForm::closeEvent(QCloseEvent* event) {
-  if (!MaySaveChanges()) {
+  if (!files_->MaySaveChanges()) {
     event->ignore();
     return;
   }

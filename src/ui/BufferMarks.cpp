@@ -1,25 +1,40 @@
-// Where the editor's program came from and whether it was edited since: the source row is bold
-// in the list, and the Program Buffer's title says both ("Program Buffer - from 107, edited").
+#include "ui/BufferMarks.h"
 
 #include <QGroupBox>
+#include <QStringList>
 
-#include "transfers/Session.h"
-#include "ui/AStationForm.h"
+#include "library/Library.h"
+#include "sysex/SysEx.h"
 #include "ui/ProgramListModel.h"
 
 namespace ws::ui {
 
-void TAStationForm::UpdateBufferMarks() {
-  if (programList_ == nullptr) return;  // the list is made after the buffer's first signals are wired
-  const Library& library = session_.library();
-  const int slot = library.Origin().slot;
-  programList_->SetEditorSource(slot);
-  QStringList marks;
-  if (slot >= 0) marks << QStringLiteral("from %1").arg(ProgramOfSlot(slot));
-  if (library.BufferEdited()) marks << QStringLiteral("edited");
-  const QString title = marks.isEmpty() ? QStringLiteral("Program Buffer")
-                                        : QStringLiteral("Program Buffer - %1").arg(marks.join(QStringLiteral(", ")));
-  if (w_.programBufferGroup->title() != title) w_.programBufferGroup->setTitle(title);
+BufferMarks::BufferMarks(const Library& library, QGroupBox& programBuffer, ProgramListModel& list, QObject* parent)
+    : QObject(parent), library_(library), group_(programBuffer), list_(list) {
+  connect(&library, &Library::bufferChanged, this, &BufferMarks::Update);
+  connect(&library, &Library::originMoved, this, &BufferMarks::Update);
+  Update();
+}
+
+void BufferMarks::SetComparing(bool on) {
+  comparing_ = on;
+  Update();
+}
+
+void BufferMarks::Update() {
+  const int slot = library_.Origin().slot;
+  list_.SetEditorSource(slot);
+  QString title = QStringLiteral("Program Buffer");
+  if (comparing_) {
+    title += slot >= 0 ? QStringLiteral(" - comparing with program %1 as it was brought in (read-only)").arg(ProgramOfSlot(slot))
+                       : QStringLiteral(" - comparing with the program as it was brought in (read-only)");
+  } else {
+    QStringList marks;
+    if (slot >= 0) marks << QStringLiteral("from %1").arg(ProgramOfSlot(slot));
+    if (library_.BufferEdited()) marks << QStringLiteral("edited");
+    if (!marks.isEmpty()) title += QStringLiteral(" - ") + marks.join(QStringLiteral(", "));
+  }
+  if (group_.title() != title) group_.setTitle(title);
 }
 
 }  // namespace ws::ui

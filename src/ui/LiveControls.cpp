@@ -1,7 +1,4 @@
-// The main window's switches for hearing the editor: Live sends every change of the Program
-// Buffer as the current sound, Compare flips the controls to the program as it was brought in
-// (read-only, and heard with Live on) and back to the edit, Play on select sends each row the
-// user selects, optionally followed by a test-note pattern.
+#include "ui/LiveControls.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -14,7 +11,9 @@
 
 #include "transfers/LiveSender.h"
 #include "transfers/Session.h"
-#include "ui/AStationForm.h"
+#include "ui/BufferMarks.h"
+#include "ui/FormAccess.h"
+#include "ui/FormLayout.h"
 #include "ui/Preferences.h"
 #include "ui/ProgramListView.h"
 
@@ -24,7 +23,8 @@ namespace {
 const QString kLiveKey = QStringLiteral("editor/live");
 const QString kPlayOnSelectKey = QStringLiteral("editor/playOnSelect");
 const QString kPlayOnSelectNotesKey = QStringLiteral("editor/playOnSelectNotes");  // 0 none, 1..4 T1..T4
-const QString kProgramBufferTitle = QStringLiteral("Program Buffer");
+
+}  // namespace
 
 // Swallows the input of the widgets it watches while on: they keep their look and their tips,
 // and Tab still moves the focus through them.
@@ -54,9 +54,9 @@ class ReadOnlyGuard : public QObject {
   }
 };
 
-}  // namespace
-
-void TAStationForm::ConnectLive() {
+LiveControls::LiveControls(const FormWidgets& widgets, Session& session, BufferMarks& marks, FormAccess& form,
+                           QObject* parent)
+    : QObject(parent), w_(widgets), session_(session), marks_(marks), form_(form) {
   live_ = new LiveSender(session_, this);
   QSettings& preferences = Preferences();
   w_.BtnLive->setChecked(preferences.value(kLiveKey, false).toBool());
@@ -65,7 +65,7 @@ void TAStationForm::ConnectLive() {
     Preferences().setValue(kLiveKey, on);
     OfferLive();
   });
-  connect(w_.BtnCompare, &QToolButton::toggled, this, &TAStationForm::SetCompare);
+  connect(w_.BtnCompare, &QToolButton::toggled, this, &LiveControls::SetCompare);
   connect(w_.BtnPlayOnSelect, &QToolButton::toggled, this,
           [](bool on) { Preferences().setValue(kPlayOnSelectKey, on); });
 
@@ -88,29 +88,29 @@ void TAStationForm::ConnectLive() {
   // Every change of the buffer, an edit or a whole program brought in, is heard with Live on; a
   // program brought in also ends Compare.
   connect(&session_.library(), &Library::bufferChanged, this, [this](BufferChange change) {
-    if (change == BufferChange::Replaced) LeaveCompare();
+    if (change == BufferChange::Replaced) SetCompare(false);
     OfferLive();
   });
-  connect(w_.lvPrograms, &ProgramListView::rowPicked, this, &TAStationForm::PlayOnSelect);
+  connect(w_.lvPrograms, &ProgramListView::rowPicked, this, &LiveControls::PlayOnSelect);
 
-  auto* guard = new ReadOnlyGuard(this);
-  compareGuard_ = guard;
+  guard_ = new ReadOnlyGuard(this);
   const std::array<QWidget*, 5> commands = {w_.BitBtnInitialize, w_.BitBtnCopyBuff, w_.BtnLive, w_.BtnCompare,
                                             w_.BtnPlayOnSelect};
   for (QWidget* widget : w_.programBufferGroup->findChildren<QWidget*>()) {
-    if (std::find(commands.begin(), commands.end(), widget) == commands.end()) widget->installEventFilter(guard);
+    if (std::find(commands.begin(), commands.end(), widget) == commands.end()) widget->installEventFilter(guard_);
   }
 }
 
-void TAStationForm::UpdateLiveControls() {
+void LiveControls::Update() {
   w_.BtnLive->setEnabled(session_.Midi().IsOutputOpen());
-  if (TransferLocks()) LeaveCompare();
+  if (form_.TransferLocks()) SetCompare(false);
 }
 
-void TAStationForm::SetCompare(bool on) {
-  if (on && TransferLocks()) on = false;
+void LiveControls::SetCompare(bool on) {
+  if (on && form_.TransferLocks()) on = false;
   // A number half typed into a box is committed to the edit before the controls change hands.
-  if (QWidget* focus = focusWidget(); on && !comparing_ && focus != nullptr && w_.programBufferGroup->isAncestorOf(focus)) {
+  if (QWidget* focus = w_.programBufferGroup->window()->focusWidget();
+      on && !comparing_ && focus != nullptr && w_.programBufferGroup->isAncestorOf(focus)) {
     focus->clearFocus();
   }
   if (on != w_.BtnCompare->isChecked()) {
@@ -119,28 +119,21 @@ void TAStationForm::SetCompare(bool on) {
   }
   if (on == comparing_) return;
   comparing_ = on;
-  static_cast<ReadOnlyGuard*>(compareGuard_)->on = on;
+  guard_->on = on;
+  marks_.SetComparing(on);
   const Library& library = session_.library();
-  const BufferOrigin& origin = library.Origin();
-  QString title = kProgramBufferTitle;
-  if (on) {
-    title += origin.slot >= 0 ? QStringLiteral(" - comparing with program %1 as it was brought in (read-only)")
-                                    .arg(ProgramOfSlot(origin.slot))
-                              : QStringLiteral(" - comparing with the program as it was brought in (read-only)");
-  }
-  w_.programBufferGroup->setTitle(title);
-  ShowProgram(on ? origin.program : library.ProgramBuffer());
+  form_.ShowProgram(on ? library.Origin().program : library.ProgramBuffer());
   OfferLive();
 }
 
-void TAStationForm::OfferLive() {
+void LiveControls::OfferLive() {
   if (!w_.BtnLive->isChecked()) return;
   const Library& library = session_.library();
   live_->Offer(comparing_ ? library.Origin().program : library.ProgramBuffer());
 }
 
-void TAStationForm::PlayOnSelect(int slot) {
-  if (!w_.BtnPlayOnSelect->isChecked() || TransferLocks() || !session_.Midi().IsOutputOpen()) return;
+void LiveControls::PlayOnSelect(int slot) {
+  if (!w_.BtnPlayOnSelect->isChecked() || form_.TransferLocks() || !session_.Midi().IsOutputOpen()) return;
   Transfers& transfers = session_.transfers();
   transfers.StopTestNotes();  // the last program's notes end with it
   live_->Offer(session_.library().Slot(slot));

@@ -12,7 +12,7 @@
 #include "library/DataFolders.h"
 #include "transfers/Session.h"
 #include "ui/AStationForm.h"
-#include "ui/UndoHistory.h"
+#include "ui/FileCommands.h"
 
 namespace ws::ui {
 namespace {
@@ -181,7 +181,7 @@ void RecoveryKeeper::OfferRestore() {
   question->exec();
   const QMessageBox::ButtonRole answer = question->buttonRole(question->clickedButton());
   if (answer == QMessageBox::AcceptRole) {
-    form_.RestoreWork(*work->memory, work->globals, work->buffer, work->origin, work->libraryFile);
+    form_.Files().RestoreWork(*work->memory, work->globals, work->buffer, work->origin, work->libraryFile);
     keptGeneration_ = 0;  // kept again at the next tick, under this run's time
   } else if (answer == QMessageBox::DestructiveRole) {
     RemoveFiles();
@@ -202,17 +202,6 @@ RecoveryKeeper* KeepRecovery(TAStationForm& form, const QString& folder, std::ch
   auto* keeper = new RecoveryKeeper(form, folder, interval, &form);
   keeper->OfferLeftover();
   return keeper;
-}
-
-}  // namespace ws::ui
-
-namespace ws::ui {
-
-void TAStationForm::RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,
-                                const BufferOrigin& origin, const std::filesystem::path& libraryFile) {
-  history_->Record(librarian_.RestoreWork(memory, globals, buffer, origin));
-  document_->Reattach(libraryFile);
-  ShowStatus(QStringLiteral("Restored the unsaved work of the last run"));
 }
 
 }  // namespace ws::ui

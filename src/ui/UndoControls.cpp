@@ -1,5 +1,4 @@
-// The main window's history: Undo and Redo, the Program Buffer's controls writing the buffer at
-// every edit, and the dumps and the Get All that become steps.
+#include "ui/UndoControls.h"
 
 #include <QAction>
 #include <QAbstractButton>
@@ -11,9 +10,10 @@
 #include <QTimer>
 
 #include "transfers/Session.h"
-#include "ui/AStationForm.h"
 #include "ui/EditWatch.h"
 #include "ui/EnvelopeGraph.h"
+#include "ui/FormAccess.h"
+#include "ui/FormLayout.h"
 #include "ui/UndoHistory.h"
 
 namespace ws::ui {
@@ -34,25 +34,26 @@ QString StepName(QWidget* control) {
   return QStringLiteral("Edit %1").arg(name.isEmpty() ? control->objectName() : name);
 }
 
-QAction* HistoryAction(QWidget* form, const QList<QKeySequence>& keys) {
-  auto* action = new QAction(form);
+QAction* HistoryAction(QWidget& window, const QList<QKeySequence>& keys) {
+  auto* action = new QAction(&window);
   action->setShortcuts(keys);
   action->setShortcutContext(Qt::WindowShortcut);
-  form->addAction(action);
+  window.addAction(action);
   return action;
 }
 
 }  // namespace
 
-void TAStationForm::ConnectHistory() {
-  history_ = new UndoHistory(session_.library(), this);
-  QUndoStack& stack = history_->Stack();
-  connect(HistoryAction(this, {QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, this, &TAStationForm::Undo);
-  connect(HistoryAction(this, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}),
-          &QAction::triggered, this, &TAStationForm::Redo);
-  connect(w_.BtnUndo, &QPushButton::clicked, this, &TAStationForm::Undo);
-  connect(w_.BtnRedo, &QPushButton::clicked, this, &TAStationForm::Redo);
-  connect(&stack, &QUndoStack::indexChanged, this, &TAStationForm::UpdateHistoryControls);
+UndoControls::UndoControls(const FormWidgets& widgets, Session& session, UndoHistory& history, FormAccess& form,
+                           QWidget& window)
+    : QObject(&window), w_(widgets), session_(session), history_(history), form_(form) {
+  QUndoStack& stack = history_.Stack();
+  connect(HistoryAction(window, {QKeySequence(Qt::CTRL | Qt::Key_Z)}), &QAction::triggered, this, &UndoControls::Undo);
+  connect(HistoryAction(window, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}),
+          &QAction::triggered, this, &UndoControls::Redo);
+  connect(w_.BtnUndo, &QPushButton::clicked, this, &UndoControls::Undo);
+  connect(w_.BtnRedo, &QPushButton::clicked, this, &UndoControls::Redo);
+  connect(&stack, &QUndoStack::indexChanged, this, &UndoControls::Update);
 
   // Every control of the Program Buffer writes it at once.
   for (QWidget* control : w_.program.controls) {
@@ -68,17 +69,17 @@ void TAStationForm::ConnectHistory() {
   }
   WatchEdits(w_.cbCategory, this, [this] { ProgramControlEdited(w_.cbCategory); });
   connect(w_.ebProgramName, &QLineEdit::textEdited, this, [this] {
-    if (showingProgram_) return;
-    ControlsToProgramBuffer();
-    history_->Record(QStringLiteral("Edit Program Name"), Rewrite::Slots, kNameEditMerge);
+    if (form_.ShowingProgram()) return;
+    form_.ControlsToProgramBuffer();
+    history_.Record(QStringLiteral("Edit Program Name"), Rewrite::Slots, kNameEditMerge);
   });
   // Every Globals control writes the record at once, one step per run of edits of it.
   for (std::size_t row = 0; row < w_.globals.controls.size(); ++row) {
     QWidget* control = w_.globals.controls[row];
     WatchEdits(control, this, [this, control, row] {
-      if (showingGlobals_ || history_->Applying()) return;
-      ControlsToGlobals();
-      history_->Record(StepName(control), Rewrite::Slots, kGlobalsEditMerge + static_cast<int>(row));
+      if (form_.ShowingGlobals() || history_.Applying()) return;
+      form_.ControlsToGlobals();
+      history_.Record(StepName(control), Rewrite::Slots, kGlobalsEditMerge + static_cast<int>(row));
     });
   }
   // A drag on an envelope graph moves several boxes: one step when the button is let go.
@@ -95,14 +96,14 @@ void TAStationForm::ConnectHistory() {
   connect(&dispatcher, &Dispatcher::pairArrived, this, [this](int slot) {
     RecordArrival(QStringLiteral("Receive programs %1 and %2").arg(ProgramOfSlot(slot)).arg(ProgramOfSlot(slot + 1)));
   });
-  connect(&session_.transfers(), &Transfers::stateChanged, this, &TAStationForm::GetAllStateChanged);
-  connect(&session_.transfers(), &Transfers::getAllFinished, this, &TAStationForm::RecordGetAll);
-  UpdateHistoryControls();
+  connect(&session_.transfers(), &Transfers::stateChanged, this, &UndoControls::GetAllStateChanged);
+  connect(&session_.transfers(), &Transfers::getAllFinished, this, &UndoControls::RecordGetAll);
+  Update();
 }
 
-void TAStationForm::UpdateHistoryControls() {
-  const QUndoStack& stack = history_->Stack();
-  const bool unlocked = !TransferLocks();
+void UndoControls::Update() {
+  const QUndoStack& stack = history_.Stack();
+  const bool unlocked = !form_.TransferLocks();
   w_.BtnUndo->setEnabled(unlocked && stack.canUndo());
   w_.BtnRedo->setEnabled(unlocked && stack.canRedo());
   w_.BtnUndo->setToolTip(stack.canUndo() ? QStringLiteral("Undo %1 (Ctrl+Z)").arg(stack.undoText())
@@ -111,45 +112,56 @@ void TAStationForm::UpdateHistoryControls() {
                                          : QStringLiteral("Nothing to redo (Ctrl+Shift+Z, Ctrl+Y)"));
 }
 
-void TAStationForm::Undo() {
+void UndoControls::Undo() {
   // A transfer reads or writes PC memory and the Program Buffer while it runs.
-  if (TransferLocks() || gestureControl_ != nullptr) return;
-  history_->Stack().undo();
+  if (form_.TransferLocks() || gestureControl_ != nullptr) return;
+  history_.Stack().undo();
 }
 
-void TAStationForm::Redo() {
-  if (TransferLocks() || gestureControl_ != nullptr) return;
-  history_->Stack().redo();
+void UndoControls::Redo() {
+  if (form_.TransferLocks() || gestureControl_ != nullptr) return;
+  history_.Stack().redo();
 }
 
-void TAStationForm::ProgramControlEdited(QWidget* control) {
-  if (showingProgram_ || history_->Applying()) return;
-  ControlsToProgramBuffer();
+void UndoControls::ProgramControlEdited(QWidget* control) {
+  if (form_.ShowingProgram() || history_.Applying()) return;
+  form_.ControlsToProgramBuffer();
   if (gestureControl_ == nullptr) RecordProgramEdit(control);
 }
 
-void TAStationForm::RecordProgramEdit(QWidget* control) { history_->Record(StepName(control)); }
+void UndoControls::RecordProgramEdit(QWidget* control) { history_.Record(StepName(control)); }
 
-void TAStationForm::RecordArrival(const QString& text) {
+void UndoControls::RecordArrival(const QString& text) {
   if (getAllRecording_) return;
-  history_->Record(text);
+  history_.Record(text);
 }
 
-void TAStationForm::GetAllStateChanged() {
+bool UndoControls::eventFilter(QObject* watched, QEvent* event) {
+  // A drag on a graph moves several value boxes: one step when the button is let go.
+  if (event->type() == QEvent::MouseButtonPress) gestureControl_ = static_cast<QWidget*>(watched);
+  if (event->type() == QEvent::MouseButtonRelease && gestureControl_ == watched) {
+    gestureControl_ = nullptr;
+    history_.Record(watched == w_.program.ampGraph ? QStringLiteral("Edit the amp envelope")
+                                                    : QStringLiteral("Edit the mod envelope"));
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void UndoControls::GetAllStateChanged() {
   const bool running = session_.transfers().Running() == BulkTransfer::GetAll;
   if (running && !getAllRecording_) {
     getAllRecording_ = true;
   } else if (!running && getAllRecording_) {
     // A Get All that completes fills the Program Buffer after it stops: its step is recorded when
     // it announces the end; one cancelled or stalled keeps what arrived as a step of its own.
-    QTimer::singleShot(0, this, &TAStationForm::RecordGetAll);
+    QTimer::singleShot(0, this, &UndoControls::RecordGetAll);
   }
 }
 
-void TAStationForm::RecordGetAll() {
+void UndoControls::RecordGetAll() {
   if (!getAllRecording_) return;
   getAllRecording_ = false;
-  history_->Record(QStringLiteral("Get All"), Rewrite::Whole);
+  history_.Record(QStringLiteral("Get All"), Rewrite::Whole);
 }
 
 }  // namespace ws::ui

@@ -19,6 +19,8 @@
 #include "transfers/Transfers.h"
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
+#include "ui/FileCommands.h"
+#include "ui/LiveControls.h"
 #include "ui/ValueBox.h"
 
 namespace ws::test {

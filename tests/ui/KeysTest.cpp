@@ -121,7 +121,7 @@ const std::vector<StatusCase>& StatusCases() {
        [](ListFixture& f, const QString& dir) {
          QVERIFY(SaveLibraryFile(In(dir, QStringLiteral("other.asa")), f.session.library().Globals(),
                                  f.session.library().Slots()));
-         f.form.OpenFile(dir + QStringLiteral("/other.asa"));
+         f.form.Files().OpenFile(dir + QStringLiteral("/other.asa"));
        },
        QStringLiteral("Loaded other.asa")},
   };

@@ -392,7 +392,7 @@ class LibraryFilesTest : public QObject {
     GlobalsRecord globals;
     SetGlobalsDefaults(globals);
     QVERIFY(SaveLibraryFile(Path("open.asa").toStdString(), globals, memory));
-    f->form.OpenFile(Path("open.asa"));
+    f->form.Files().OpenFile(Path("open.asa"));
     QVERIFY(f->session.library().Slots() == memory);
 
     AStation init;
@@ -402,16 +402,16 @@ class LibraryFilesTest : public QObject {
     AStation program = EmulatedProgram(333);
     SetProgramName(program, "Opened");
     QVERIFY(SaveNativeProgramFile(Path("open.vxp").toStdString(), program));
-    f->form.OpenFile(Path("open.vxp"));
+    f->form.Files().OpenFile(Path("open.vxp"));
     QVERIFY(f->session.library().Slot(2) == program);
     QCOMPARE(f->List()->SelectedSlot(), 2);
-    f->form.OpenFile(Path("open.vxp"));  // nowhere left: refused, nothing overwritten
+    f->form.Files().OpenFile(Path("open.vxp"));  // nowhere left: refused, nothing overwritten
     QVERIFY(Refusal().startsWith(QStringLiteral("Warning|Load Single: no free program")));
     QVERIFY(f->session.library().Slot(3) == memory[3]);
 
     WriteAll(Path("open.syx"), QBytes(ProgramDumpMessage(EmulatedProgram(444), 444, kFlavourAStation)));
     f->form.document().MarkSaved(Path("open.asa").toStdString());  // else the unsaved-work question comes first
-    f->form.OpenFile(Path("open.syx"));
+    f->form.Files().OpenFile(Path("open.syx"));
     QCOMPARE(f->session.library().Slot(344).params, EmulatedProgram(444).params);
     QCOMPARE(f->Find<QLabel>("lblTransferState")->text(), QStringLiteral("Imported 1 program from open.syx."));
   }

@@ -2,6 +2,7 @@
 // receives during a burst of edits, while Get All runs and when the output closes; Compare's
 // round trip and what ends it; rows picked with the mouse and the arrow keys.
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -44,7 +45,7 @@ class LiveTest : public QObject {
   }
   // Everything Live sends has reached the synthesizer.
   bool Settled() {
-    return WaitFor([&] { return !f->form.Live().Pending() && f->session.queue().IsEmpty(); }, 5000);
+    return WaitFor([&] { return !f->form.Live().Sender().Pending() && f->session.queue().IsEmpty(); }, 5000);
   }
   void Connect() {
     f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort);
@@ -131,7 +132,7 @@ class LiveTest : public QObject {
   // A closed output drops what waits; opened again, nothing old goes out.
   void closedOutputDropsWhatWaits() {
     Connect();
-    LiveSender& live = f->form.Live();
+    LiveSender& live = f->form.Live().Sender();
     live.Offer(Numbered(110));
     live.Offer(Numbered(111));
     QVERIFY(live.Pending());
@@ -159,7 +160,9 @@ class LiveTest : public QObject {
     box->setFocus();
     QTest::keyClicks(box, QString::number(typed));
     Switch("BtnCompare")->click();
-    QVERIFY(f->form.Comparing());
+    QVERIFY(f->form.Live().Comparing());
+    const QGroupBox* buffer = f->form.Widgets().programBufferGroup;
+    QCOMPARE(buffer->title(), QStringLiteral("Program Buffer - comparing with program 105 as it was brought in (read-only)"));
     const AStation edited = Lib().ProgramBuffer();
     const int steps = f->form.History().Stack().count();
     QCOMPARE(box->value(), stored);
@@ -173,7 +176,8 @@ class LiveTest : public QObject {
     QCOMPARE(Synth().CurrentSound().params, Numbered(105).params);
 
     Switch("BtnCompare")->click();
-    QVERIFY(!f->form.Comparing());
+    QVERIFY(!f->form.Live().Comparing());
+    QCOMPARE(buffer->title(), QStringLiteral("Program Buffer - from 105, edited"));  // the marks come back
     QCOMPARE(box->value(), typed);
     QCOMPARE(f->Store(), edited);
     QVERIFY(Settled());
@@ -198,7 +202,7 @@ class LiveTest : public QObject {
     Box("udVoiceLevel")->setValue(Box("udVoiceLevel")->value() == 0 ? 1 : 0);
     const AStation edited = Lib().ProgramBuffer();
     Switch("BtnCompare")->click();
-    QVERIFY(f->form.Comparing());
+    QVERIFY(f->form.Live().Comparing());
     if (command == QLatin1String("Initialize")) {
       f->Find<QPushButton>("BitBtnInitialize")->click();
       QCOMPARE(f->Find<QLineEdit>("ebProgramName")->text(), QString::fromStdString(ProgramName(Lib().ProgramBuffer())));
@@ -216,7 +220,7 @@ class LiveTest : public QObject {
       QCOMPARE(Lib().ProgramBuffer(), edited);
       f->session.transfers().Cancel();
     }
-    QVERIFY(!f->form.Comparing());
+    QVERIFY(!f->form.Live().Comparing());
     QVERIFY(!Switch("BtnCompare")->isChecked());
     QCOMPARE(f->Store(), Lib().ProgramBuffer());
   }

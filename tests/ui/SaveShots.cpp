@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   f.form.move(20, 20);
   f.form.show();
   if (!QTest::qWaitForWindowExposed(&f.form)) return 1;
-  f.form.OpenFile(library);
+  f.form.Files().OpenFile(library);
   // An edit: the title gets its mark, row 107 is the editor's source and the buffer is edited.
   f.session.library().SetProgramBuffer(f.session.library().Slot(7), BufferChange::Replaced, 7);
   AStation edited = f.session.library().ProgramBuffer();

@@ -75,7 +75,7 @@ class SoundKeepingTest : public QObject {
     const QString library = dir.filePath(QStringLiteral("mine.asa"));
     QVERIFY(SaveLibraryFile(library.toStdString(), globals, memory));
     f->form.document().MarkSaved(library.toStdString());  // the Get All is not unsaved work here
-    f->form.OpenFile(library);
+    f->form.Files().OpenFile(library);
     QVERIFY(HasSource(library));
     QVERIFY(store->IdOf(memory[7]).has_value());
   }

@@ -65,14 +65,14 @@ const std::vector<Command>& Commands() {
       {"Load Single", "Load Single into 400",
        [](ListFixture& f, const QString& dir) {
          QVERIFY(SaveNativeProgramFile(In(dir, "one.vxp"), Numbered(333)));
-         f.form.OpenFile(dir + QStringLiteral("/one.vxp"));
+         f.form.Files().OpenFile(dir + QStringLiteral("/one.vxp"));
        }},
       {"Import SysEx", "Import bank.syx",
        [](ListFixture& f, const QString& dir) {
          auto bank = std::make_unique<ProgramMemory>();
          for (int slot = 0; slot < kProgramCount; ++slot) (*bank)[static_cast<std::size_t>(slot)] = Numbered(slot + 7);
          QVERIFY(ExportSysExBankFile(In(dir, "bank.syx"), *bank, kFlavourAStation));
-         f.form.OpenFile(dir + QStringLiteral("/bank.syx"));
+         f.form.Files().OpenFile(dir + QStringLiteral("/bank.syx"));
        }},
       {"Update Sorting", "Update Sorting",
        [](ListFixture& f, const QString&) {
@@ -88,7 +88,7 @@ const std::vector<Command>& Commands() {
          GlobalsRecord globals = f.session.library().Globals();
          globals.bytes[5] = 11;
          QVERIFY(SaveLibraryFile(In(dir, "library.asa"), globals, *memory));
-         f.form.OpenFile(dir + QStringLiteral("/library.asa"));
+         f.form.Files().OpenFile(dir + QStringLiteral("/library.asa"));
        }},
       {"Get All", "Get All",
        [](ListFixture& f, const QString&) {
@@ -267,7 +267,7 @@ class UndoTest : public QObject {
   void unsavedWorkAsks() {
     const std::filesystem::path path = In(dir.path(), "mine.asa");
     QVERIFY(SaveLibraryFile(path, f->session.library().Globals(), f->session.library().Slots()));
-    f->form.OpenFile(dir.path() + QStringLiteral("/mine.asa"));
+    f->form.Files().OpenFile(dir.path() + QStringLiteral("/mine.asa"));
     const QString program = QString::fromStdString(FullProgramName());
     QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa - ") + program);
     Trigger(*f, "Initialize1");
@@ -324,7 +324,7 @@ class UndoTest : public QObject {
     // Ctrl+S saves into the library's file without asking where; Ctrl+Q closes.
     QVERIFY(SaveLibraryFile(In(dir.path(), "keys.asa"), f->session.library().Globals(), f->session.library().Slots()));
     f->form.document().MarkSaved(In(dir.path(), "keys.asa"));  // PC memory is what the file holds: no question
-    f->form.OpenFile(dir.path() + QStringLiteral("/keys.asa"));
+    f->form.Files().OpenFile(dir.path() + QStringLiteral("/keys.asa"));
     Trigger(*f, "Initialize1");
     QVERIFY(f->form.document().HasUnsavedWork());
     Key(Qt::Key_S, Qt::ControlModifier);

@@ -1,0 +1,93 @@
+#include "ui/Feedback.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QTimer>
+
+#include "sysex/SysEx.h"
+#include "transfers/Session.h"
+#include "ui/FormAccess.h"
+#include "ui/FormLayout.h"
+#include "ui/ProgramListView.h"
+
+namespace ws::ui {
+namespace {
+
+QString Seconds(qint64 ms) { return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1); }
+
+}  // namespace
+
+Feedback::Feedback(const FormWidgets& widgets, Session& session, FormAccess& form, QWidget& window)
+    : QObject(&window), w_(widgets), session_(session), form_(form), window_(window) {
+  SetTips();
+  ReportArrivals();
+  ReportTransfers();
+  // Focus that comes to Close by itself (a dialog closed, the focused button was disabled, the
+  // window came back) goes to the list, so a stray Space or Enter cannot quit.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (now != w_.BitBtn1) return;
+    if (old == nullptr || !old->isEnabled() || old->window() != &window_) w_.lvPrograms->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void Feedback::SetTips() {
+  const auto tip = [](QPushButton* button, const char* text, const char* key = nullptr) {
+    const QString what = QString::fromLatin1(text);
+    button->setToolTip(key == nullptr ? what
+                                      : QStringLiteral("%1 (%2)").arg(what, QKeySequence(QString::fromLatin1(key))
+                                                                                .toString(QKeySequence::NativeText)));
+  };
+  tip(w_.BtnGetCurrSound, "Asks the synthesizer for the sound it plays now, into the Program Buffer");
+  tip(w_.BtnSetCurrSound, "Sends the Program Buffer to the synthesizer as the sound it plays");
+  tip(w_.BtnGetProgNr, "Asks the synthesizer for the program of this number, into PC memory");
+  tip(w_.BtnSetProgNr, "Writes the Program Buffer into the synthesizer's program of this number, keeping what it held (Restore...)");
+  tip(w_.BtnGetAll, "Asks the synthesizer for all 400 programs and the global settings");
+  tip(w_.BtnSetAll, "Writes all 400 programs of PC memory into the synthesizer");
+  tip(w_.BtnGetGlobals, "Asks the synthesizer for its global settings");
+  tip(w_.BtnSetGlobals, "Sends the global settings to the synthesizer, keeping what it held (Restore...)");
+  tip(w_.BtnConnect, "Opens the chosen MIDI input and output");
+  tip(w_.BtnDisconnect, "Closes the MIDI ports");
+  tip(w_.BtnUpdateSorting, "Writes the list's order into PC memory: programs move to other slots");
+  tip(w_.BtnAbout, "Shows the version and the licence");
+  tip(w_.BitBtnInitialize, "Puts the default program into the Program Buffer (Ctrl+Z undoes)");
+  tip(w_.BitBtnCopyBuff, "Copies the Program Buffer into the selected row");
+  for (std::size_t i = 0; i < w_.BtnTest.size(); ++i) {
+    w_.BtnTest[i]->setToolTip(QStringLiteral("Plays test notes %1 on the Globals' MIDI Out channel").arg(i + 1));
+  }
+}
+
+void Feedback::ReportArrivals() {
+  // Pairs come only for Get All and the verify; one arriving late must not hide how they ended.
+  Dispatcher& dispatcher = session_.dispatcher();
+  const auto single = [this](const QString& text) {
+    if (!form_.TransferLocks()) form_.ShowStatus(text);
+  };
+  connect(&dispatcher, &Dispatcher::currentSoundArrived, this, [single] { single(QStringLiteral("Current sound received")); });
+  connect(&dispatcher, &Dispatcher::programArrived, this,
+          [single](int slot) { single(QStringLiteral("Program %1 received").arg(ProgramOfSlot(slot))); });
+  connect(&dispatcher, &Dispatcher::globalsArrived, this, [single] { single(QStringLiteral("Global settings received")); });
+}
+
+void Feedback::ReportTransfers() {
+  Transfers& transfers = session_.transfers();
+  connect(&transfers, &Transfers::stateChanged, this, [this] {
+    const BulkTransfer running = session_.transfers().Running();
+    if (running != BulkTransfer::None && running != timedTransfer_) bulkClock_.start();
+    timedTransfer_ = running;
+  });
+  connect(&transfers, &Transfers::getAllFinished, this, [this] {
+    form_.ShowStatus(QStringLiteral("Get All: 400 programs and the global settings received in %1 s")
+                   .arg(Seconds(bulkClock_.elapsed())));
+  });
+  connect(&transfers, &Transfers::setAllFinished, this, [this](bool completed) {
+    if (completed) form_.ShowStatus(form_.WithBackupNote(QStringLiteral("Set All: 400 programs sent in %1 s").arg(Seconds(bulkClock_.elapsed()))));
+  });
+  // After the failed send's own report, which comes once the loss has been announced.
+  connect(&session_.Midi(), &MidiService::outputLost, this, [this](const QString& text) {
+    QTimer::singleShot(0, this, [this, text] { form_.ShowStatus(QStringLiteral("Output port lost: %1").arg(text)); });
+  });
+  connect(&session_.Midi(), &MidiService::portLost, this, [this](const QString& text) { form_.ShowStatus(text); });
+}
+
+}  // namespace ws::ui

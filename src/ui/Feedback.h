@@ -1,0 +1,42 @@
+#pragma once
+// What the window tells without being asked: the buttons' tips, the status line's reports of
+// what arrived outside a bulk transfer, how a transfer ended and which port was lost. Focus never
+// rests on Close unless the user put it there.
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include "transfers/Transfers.h"
+
+class QWidget;
+
+namespace ws {
+class Session;
+}
+
+namespace ws::ui {
+
+class FormAccess;
+struct FormWidgets;
+
+class Feedback : public QObject {
+  Q_OBJECT
+
+ public:
+  // The window must delete it before its widgets: focus moves while they go.
+  Feedback(const FormWidgets& widgets, Session& session, FormAccess& form, QWidget& window);
+
+ private:
+  void SetTips();
+  void ReportArrivals();
+  void ReportTransfers();
+
+  const FormWidgets& w_;
+  Session& session_;
+  FormAccess& form_;
+  QWidget& window_;
+  QElapsedTimer bulkClock_;  // since the running bulk transfer started
+  BulkTransfer timedTransfer_ = BulkTransfer::None;
+};
+
+}  // namespace ws::ui

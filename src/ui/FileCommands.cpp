@@ -1,0 +1,331 @@
+#include "ui/FileCommands.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "files/BankFiles.h"
+#include "files/ProgramFiles.h"
+#include "library/Document.h"
+#include "library/Librarian.h"
+#include "model/Flavour.h"
+#include "transfers/Session.h"
+#include "ui/FileDialogs.h"
+#include "ui/FormAccess.h"
+#include "ui/FormLayout.h"
+#include "ui/Preferences.h"
+#include "ui/ProblemBox.h"
+#include "ui/ProgramListView.h"
+#include "ui/UndoHistory.h"
+
+namespace ws::ui {
+namespace {
+
+QString FromStd(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QList<int> AllSlots() {
+  QList<int> all(kProgramCount);
+  for (int slot = 0; slot < kProgramCount; ++slot) all[slot] = slot;
+  return all;
+}
+
+QString FileName(const std::filesystem::path& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path.filename().string()));
+}
+
+QString FileShown(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+
+// The reasons in the import report's box; the whole list is behind "Show Details...".
+constexpr int kSkippedShown = 5;
+
+const QString kNothingChanged = QStringLiteral("Nothing was changed.");
+const QString kNothingWritten = QStringLiteral("Nothing was written; a file already there keeps its contents.");
+
+const QString kRecentKey = QStringLiteral("files/recent");
+constexpr int kRecentCount = 8;
+
+}  // namespace
+
+FileCommands::FileCommands(const FormWidgets& widgets, Session& session, Document& document, Librarian& librarian,
+                           UndoHistory& history, FormAccess& form, QWidget& window)
+    : QObject(&window),
+      w_(widgets),
+      session_(session),
+      document_(document),
+      librarian_(librarian),
+      history_(history),
+      form_(form),
+      window_(window) {
+  connect(&document_, &Document::changed, this, &FileCommands::UpdateTitle);
+  connect(&document_, &Document::saved, this, &FileCommands::RememberRecentFile);
+  connect(w_.BtnLoadSingle, &QPushButton::clicked, this, &FileCommands::LoadSingle);
+  connect(w_.BtnSaveSingle, &QPushButton::clicked, this, &FileCommands::SaveSingle);
+  connect(w_.BtnLoadAll, &QPushButton::clicked, this, &FileCommands::LoadAll);
+  connect(w_.BtnSaveAll, &QPushButton::clicked, this, &FileCommands::SaveAll);
+  connect(w_.BtnImportSysEx, &QPushButton::clicked, this, &FileCommands::ImportSysEx);
+  connect(w_.BtnExportSysEx, &QPushButton::clicked, this, &FileCommands::ExportSysEx);
+
+  // The window's keys, named in the buttons' tips. Single programs take Shift, like Load All and
+  // Save All without it.
+  const auto windowKey = [this](QKeySequence key, QPushButton* button, const QString& tip, auto handler) {
+    auto* action = new QAction(&window_);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window_.addAction(action);
+    connect(action, &QAction::triggered, this, handler);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(tip, key.toString(QKeySequence::NativeText)));
+  };
+  windowKey(QKeySequence(Qt::CTRL | Qt::Key_O), w_.BtnLoadAll, QStringLiteral("Loads a library file into PC memory"),
+            &FileCommands::LoadAll);
+  windowKey(QKeySequence(Qt::CTRL | Qt::Key_S), w_.BtnSaveAll,
+            QStringLiteral("Saves PC memory and the globals into a library file"), [this] {
+              if (document_.File().empty()) {
+                SaveAll();
+              } else {
+                SaveLibraryTo(document_.File());
+              }
+            });
+  windowKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), w_.BtnLoadSingle,
+            QStringLiteral("Loads a program file into the selected row"), &FileCommands::LoadSingle);
+  windowKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), w_.BtnSaveSingle,
+            QStringLiteral("Saves the selected row's program into a file"), &FileCommands::SaveSingle);
+  // Right-click on Load All: the last library files loaded or saved.
+  w_.BtnLoadAll->setToolTip(w_.BtnLoadAll->toolTip() + QStringLiteral("; right-click for recent files"));
+  w_.BtnLoadAll->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(w_.BtnLoadAll, &QWidget::customContextMenuRequested, this, &FileCommands::ShowRecentFiles);
+}
+
+
+QFileDialog& FileCommands::Dialog(FileCommand command) {
+  QFileDialog*& dialog = dialogs_[static_cast<std::size_t>(command)];
+  if (dialog == nullptr) dialog = MakeFileDialog(command, &window_);
+  return *dialog;
+}
+
+void FileCommands::ShowFileRefusal(const QString& command, const QString& consequence, const std::string& reason) {
+  ShowProblem(&window_, {.title = QStringLiteral("Warning"), .text = QStringLiteral("%1: %2").arg(command, FromStd(reason)),
+                     .informative = consequence, .name = QStringLiteral("FileRefusalBox")});
+}
+
+void FileCommands::LoadSingle() {
+  const int slot = form_.SelectedSlot();
+  if (slot < 0 || form_.TransferLocks()) return;
+  const auto chosen = ChooseFile(Dialog(FileCommand::LoadSingle));
+  if (!chosen) return;
+  LoadSingleInto(slot, chosen->path, chosen->type == SysExProgramFile);
+}
+
+void FileCommands::LoadSingleInto(int slot, const std::filesystem::path& path, bool sysex) {
+  const Result<UndoStep> step = librarian_.LoadSingle(slot, path, sysex);
+  if (!step) {
+    ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged, step.error());
+    return;
+  }
+  emit programsEntered({slot}, QFile::decodeName(QByteArray::fromStdString(path.string())));
+  history_.Record(*step);
+  form_.ShowStatus(QStringLiteral("Loaded %1 into %2").arg(FileName(path)).arg(ProgramOfSlot(slot)));
+}
+
+void FileCommands::SaveSingle() {
+  form_.LeaveCompare();
+  const int slot = form_.SelectedSlot();
+  if (slot < 0) return;
+  const auto chosen = ChooseFile(Dialog(FileCommand::SaveSingle));
+  if (!chosen) return;
+  const AStation& source = session_.library().Slot(slot);
+  const Status s = chosen->type == SysExProgramFile ? SaveSysExProgramFile(chosen->path, source, session_.Flavour())
+                                                    : SaveNativeProgramFile(chosen->path, source);
+  if (!s) {
+    ShowFileRefusal(QStringLiteral("Save Single"), kNothingWritten, s.error);
+    return;
+  }
+  form_.ShowStatus(QStringLiteral("Saved %1").arg(FileName(chosen->path)));
+  emit programsEntered({slot}, QFile::decodeName(QByteArray::fromStdString(chosen->path.string())));
+}
+
+void FileCommands::LoadAll() {
+  if (form_.TransferLocks() || !MaySaveChanges()) return;
+  const auto chosen = ChooseFile(Dialog(FileCommand::LoadAll));
+  if (chosen) LoadAllFrom(chosen->path);
+}
+
+void FileCommands::LoadAllFrom(const std::filesystem::path& path) {
+  const Result<UndoStep> step = librarian_.LoadAll(path);
+  if (!step) {
+    ShowFileRefusal(QStringLiteral("Load All"), kNothingChanged, step.error());
+    return;
+  }
+  emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(path.string())));
+  history_.Record(*step);
+  document_.MarkSaved(path);
+  form_.ShowStatus(QStringLiteral("Loaded %1").arg(FileName(path)));
+}
+
+void FileCommands::SaveAll() {
+  const auto chosen = ChooseFile(Dialog(FileCommand::SaveAll));
+  if (chosen) SaveLibraryTo(chosen->path);
+}
+
+bool FileCommands::SaveLibraryTo(const std::filesystem::path& path) {
+  form_.LeaveCompare();
+  const Status s = SaveLibraryFile(path, session_.library().Globals(), session_.library().Slots());
+  if (!s) {
+    ShowFileRefusal(QStringLiteral("Save All"), kNothingWritten, s.error);
+    return false;
+  }
+  document_.MarkSaved(path);
+  form_.ShowStatus(QStringLiteral("Saved %1").arg(FileName(path)));
+  emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(path.string())));
+  return true;
+}
+
+void FileCommands::UpdateTitle() {
+  const bool unsaved = document_.HasUnsavedWork();
+  const QString program = QString::fromStdString(FullProgramName());
+  if (document_.File().empty() && !unsaved) {
+    window_.setWindowTitle(program);
+    return;
+  }
+  window_.setWindowTitle(QStringLiteral("%1%2 - %3").arg(document_.Name(), unsaved ? QStringLiteral("*") : QString(), program));
+}
+
+std::unique_ptr<QMessageBox> SaveChangesQuestion(const QString& name, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Warning"),
+                                           QStringLiteral("Save changes to %1?").arg(name),
+                                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box->setObjectName(QStringLiteral("SaveChangesBox"));
+  box->setDefaultButton(QMessageBox::Save);
+  return box;
+}
+
+bool FileCommands::MaySaveChanges() {
+  if (!document_.HasUnsavedWork()) return true;
+  const auto answer = SaveChangesQuestion(document_.Name(), &window_)->exec();
+  w_.lvPrograms->setFocus();  // never on Close after a question
+  if (answer == QMessageBox::Discard) return true;
+  if (answer != QMessageBox::Save) return false;
+  if (!document_.File().empty()) return SaveLibraryTo(document_.File());
+  const auto chosen = ChooseFile(Dialog(FileCommand::SaveAll));
+  return chosen && SaveLibraryTo(chosen->path);
+}
+
+void FileCommands::ImportSysEx() {
+  if (form_.TransferLocks() || !MaySaveChanges()) return;
+  const auto chosen = ChooseFile(Dialog(FileCommand::ImportSysEx));
+  if (chosen) ImportFrom(chosen->path);
+}
+
+void FileCommands::ImportFrom(const std::filesystem::path& path) {
+  const Result<ImportedPrograms> imports = librarian_.Import(path, std::max(0, form_.SelectedSlot()));
+  if (!imports) {
+    ShowFileRefusal(QStringLiteral("Import SysEx"), kNothingChanged, imports.error());
+    return;
+  }
+  emit programsEntered(imports->changed, QStringLiteral("Import"));
+  history_.Record(imports->step);
+  const ImportReport& report = imports->report;
+
+  const QString imported = (report.programsImported == 1 ? QStringLiteral("Imported %1 program from %2.")
+                                                         : QStringLiteral("Imported %1 programs from %2."))
+                               .arg(report.programsImported)
+                               .arg(FileName(path));
+  const int skipped = static_cast<int>(report.skipped.size());
+  if (skipped == 0) {
+    form_.ShowStatus(imported);
+    return;
+  }
+  QStringList lines;
+  for (const std::string& line : report.skipped) lines << FromStd(line);
+  QString shown = (skipped == 1 ? QStringLiteral("1 message was skipped:")
+                                : QStringLiteral("%1 messages were skipped:").arg(skipped));
+  shown += QLatin1Char('\n') + lines.mid(0, kSkippedShown).join(QLatin1Char('\n'));
+  if (skipped > kSkippedShown) shown += QStringLiteral("\n...");
+  ShowProblem(&window_, {.title = QStringLiteral("Warning"), .text = imported, .informative = shown,
+                     .details = lines.join(QLatin1Char('\n')), .name = QStringLiteral("ImportReportBox")});
+}
+
+void FileCommands::ExportSysEx() {
+  const auto chosen = ChooseFile(Dialog(FileCommand::ExportSysEx));
+  if (!chosen) return;
+  const Status s = ExportSysExBankFile(chosen->path, session_.library().Slots(), session_.Flavour());
+  if (!s) {
+    ShowFileRefusal(QStringLiteral("Export SysEx"), kNothingWritten, s.error);
+    return;
+  }
+  form_.ShowStatus(QStringLiteral("Exported %1").arg(FileName(chosen->path)));
+}
+
+void FileCommands::OpenFile(const QString& file) {
+  if (form_.TransferLocks()) return;
+  const QString kind = QFileInfo(file).suffix().toLower();
+  // A library or a bank replaces or changes many programs: unsaved work is offered a save first.
+  if ((kind == QStringLiteral("asa") || kind == QStringLiteral("syx")) && !MaySaveChanges()) return;
+  const std::filesystem::path path(QFile::encodeName(file).toStdString());
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  if (suffix == QStringLiteral("asa")) {
+    LoadAllFrom(path);
+  } else if (suffix == QStringLiteral("vxp")) {
+    // Into the first free slot, so no sound is overwritten.
+    const std::optional<int> slot = librarian_.FirstFreeSlot();
+    if (!slot) {
+      ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged,
+                      "no free program in PC memory: every one holds a sound");
+      return;
+    }
+    LoadSingleInto(*slot, path, false);
+    form_.SelectSlot(*slot);
+  } else if (suffix == QStringLiteral("syx")) {
+    ImportFrom(path);
+  } else {
+    ShowFileRefusal(QStringLiteral("Open"), kNothingChanged,
+                    "not a library (.asa), program (.vxp) or SysEx file (.syx): " + path.filename().string());
+  }
+}
+
+
+void FileCommands::RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,
+                               const BufferOrigin& origin, const std::filesystem::path& libraryFile) {
+  history_.Record(librarian_.RestoreWork(memory, globals, buffer, origin));
+  document_.Reattach(libraryFile);
+  form_.ShowStatus(QStringLiteral("Restored the unsaved work of the last run"));
+}
+
+QStringList RecentLibraryFiles() { return Preferences().value(kRecentKey).toStringList(); }
+
+void FileCommands::RememberRecentFile(const std::filesystem::path& path) {
+  const QString file = FileShown(path);
+  QStringList recent = RecentLibraryFiles();
+  recent.removeAll(file);
+  recent.prepend(file);
+  Preferences().setValue(kRecentKey, QStringList(recent.mid(0, kRecentCount)));
+}
+
+void FileCommands::ShowRecentFiles(QPoint at) {
+  auto* menu = new QMenu(&window_);
+  menu->setObjectName(QStringLiteral("RecentFiles"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const QStringList recent = RecentLibraryFiles();
+  if (recent.isEmpty()) menu->addAction(QStringLiteral("No recent library files"))->setEnabled(false);
+  for (const QString& file : recent) {
+    QAction* action = menu->addAction(QFileInfo(file).fileName());
+    action->setToolTip(file);
+    action->setData(file);
+    connect(action, &QAction::triggered, this, [this, file] { LoadRecentFile(file); });
+  }
+  menu->setToolTipsVisible(true);
+  menu->popup(w_.BtnLoadAll->mapToGlobal(at));
+}
+
+void FileCommands::LoadRecentFile(const QString& file) {
+  if (form_.TransferLocks() || !MaySaveChanges()) return;
+  LoadAllFrom(std::filesystem::path(QFile::encodeName(file).toStdString()));
+}
+
+}  // namespace ws::ui

@@ -1,0 +1,93 @@
+#pragma once
+// The window's file commands: Load and Save Single, Load and Save All, Import and Export SysEx,
+// files opened from the command line or the desktop, the recent library files on Load All's
+// right-click, and the window's title, which names the library file and marks unsaved work. Each
+// command shows its dialog; a file refused or not written changes nothing and is explained in a
+// box.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+
+#include "library/Library.h"
+
+class QFileDialog;
+class QMessageBox;
+class QWidget;
+
+namespace ws {
+class Document;
+class Librarian;
+class Session;
+}
+
+namespace ws::ui {
+
+class FormAccess;
+class UndoHistory;
+struct FormWidgets;
+enum class FileCommand;
+
+class FileCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  // Installs the file keys on `window` and keeps its title.
+  FileCommands(const FormWidgets& widgets, Session& session, Document& document, Librarian& librarian,
+               UndoHistory& history, FormAccess& form, QWidget& window);
+
+  void LoadSingle();
+  void SaveSingle();
+  void LoadAll();
+  void SaveAll();
+  void ImportSysEx();
+  void ExportSysEx();
+  // A library loads as Load All, a native program into the first free slot, a SysEx file is
+  // imported.
+  void OpenFile(const QString& path);
+  // Before a command that replaces PC memory or closes: "Save changes to NAME?" when there is
+  // unsaved work. False when the user cancels or the save did not happen.
+  bool MaySaveChanges();
+  // Work found after an unclean exit: PC memory, the globals and the Program Buffer as they were,
+  // one undo step; unsaved against `libraryFile` as it is on disk now.
+  void RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,
+                   const BufferOrigin& origin, const std::filesystem::path& libraryFile);
+
+ signals:
+  // Programs came in from a file, or were saved: for the sound database.
+  void programsEntered(const QList<int>& slots, const QString& source);
+
+ private:
+  void LoadSingleInto(int slot, const std::filesystem::path& path, bool sysex);
+  void LoadAllFrom(const std::filesystem::path& path);
+  void ImportFrom(const std::filesystem::path& path);
+  bool SaveLibraryTo(const std::filesystem::path& path);
+  QFileDialog& Dialog(FileCommand command);
+  void ShowFileRefusal(const QString& command, const QString& consequence, const std::string& reason);
+  void UpdateTitle();
+  void RememberRecentFile(const std::filesystem::path& path);
+  void ShowRecentFiles(QPoint at);
+  void LoadRecentFile(const QString& file);
+
+  const FormWidgets& w_;
+  Session& session_;
+  Document& document_;
+  Librarian& librarian_;
+  UndoHistory& history_;
+  FormAccess& form_;
+  QWidget& window_;
+  std::array<QFileDialog*, 6> dialogs_{};  // by FileCommand, made when first needed
+};
+
+// The library files last loaded or saved, the latest first (at most 8).
+QStringList RecentLibraryFiles();
+
+// "Save changes to NAME?": Save, Discard and Cancel, Save preselected.
+std::unique_ptr<QMessageBox> SaveChangesQuestion(const QString& name, QWidget* parent);
+
+}  // namespace ws::ui

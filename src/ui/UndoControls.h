@@ -1,0 +1,54 @@
+#pragma once
+// The window's history controls: Undo and Redo (the buttons, Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y),
+// the Program Buffer's and the Globals group's controls writing their record at every edit and
+// recording it as a step, and the dumps and the Get All that become steps.
+
+#include <QObject>
+
+class QWidget;
+
+namespace ws {
+class Session;
+}
+
+namespace ws::ui {
+
+class FormAccess;
+class UndoHistory;
+struct FormWidgets;
+
+class UndoControls : public QObject {
+  Q_OBJECT
+
+ public:
+  // Installs the window's keys on `window`.
+  UndoControls(const FormWidgets& widgets, Session& session, UndoHistory& history, FormAccess& form,
+               QWidget& window);
+
+  // The buttons' enabled state and tips.
+  void Update();
+  void Undo();
+  void Redo();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // A control of the Program Buffer changed: the buffer takes it, and unless a gesture is under
+  // way the history records it as a step.
+  void ProgramControlEdited(QWidget* control);
+  void RecordProgramEdit(QWidget* control);
+  // A dump that arrived outside Get All, and the end of a Get All, become steps.
+  void RecordArrival(const QString& text);
+  void GetAllStateChanged();
+  void RecordGetAll();
+
+  const FormWidgets& w_;
+  Session& session_;
+  UndoHistory& history_;
+  FormAccess& form_;
+  QWidget* gestureControl_ = nullptr;  // the control whose drag, held key or wheel burst runs
+  bool getAllRecording_ = false;       // a Get All runs: what arrives becomes one step at its end
+};
+
+}  // namespace ws::ui
