@@ -16,7 +16,7 @@ std::vector<ParameterDifference> ProgramDifferences(const AStation& first, const
                    std::string(CategoryNames[static_cast<std::size_t>(a.category)]),
                    std::string(CategoryNames[static_cast<std::size_t>(b.category)])});
   }
-  const auto map = ProgramParameterMap();
+  const auto& map = kProgramFields;
   std::vector<ParameterDifference> fields;
   for (std::size_t i = 0; i < map.size(); ++i) {
     if (a.values[i] == b.values[i]) continue;
@@ -34,7 +34,7 @@ std::vector<ParameterDifference> ProgramDifferences(const AStation& first, const
 AStation WithGroupFrom(const AStation& target, const AStation& source, GroupId group) {
   ProgramControls values = DecodeProgram(target);
   const ProgramControls from = DecodeProgram(source);
-  const auto map = ProgramParameterMap();
+  const auto& map = kProgramFields;
   for (std::size_t i = 0; i < map.size(); ++i) {
     if (map[i].groupId == group) values.values[i] = from.values[i];
   }
@@ -44,7 +44,7 @@ AStation WithGroupFrom(const AStation& target, const AStation& source, GroupId g
   for (const ParamField& f : map) {
     if (f.groupId != group || f.storedBack) continue;
     const auto b = static_cast<std::size_t>(f.byte);
-    const int mask = ((1 << f.width) - 1) << f.lowBit;
+    const int mask = FieldMask(f);
     result.params[b] = static_cast<Byte>((result.params[b] & ~mask) | (source.params[b] & mask));
   }
   return result;

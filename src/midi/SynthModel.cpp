@@ -24,7 +24,7 @@ std::uint32_t Mix(std::uint32_t x) {
 AStation EmulatedProgram(int programNumber) {
   AStation record;
   ProgramControls controls = DecodeProgram(record);
-  const auto map = ProgramParameterMap();
+  const auto& map = kProgramFields;
   for (std::size_t i = 0; i < map.size(); ++i) {
     const auto& field = map[i];
     const auto span = static_cast<std::uint32_t>(field.maximum - field.minimum + 1);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/AStation.h"
+#include "model/FieldTable.h"
 #include "model/ParameterMap.h"
 
 namespace ws {
@@ -23,43 +24,27 @@ struct GlobalsRecord {
 // their centre (64), everything else 0.
 void SetGlobalsDefaults(GlobalsRecord& globals);
 
-enum class GlobalKind {
-  PowerUpProgram,  // bytes 0 and 1: hundreds and remainder, shown 100..499
-  ProtectCheck,    // checked when the byte is 0 (0 = protect on); stores 0 or 1
-  LocalCheck,      // checked when the byte is not 0; stores 127 or 0
-  List,            // item index (radio groups too)
-  Bipolar,         // shown as byte - 64
-  Value,           // shown as stored
-};
-
-struct GlobalField {
+// A global setting with how the Globals group lays it out. Every field takes whole bytes: the
+// power-up program bytes 0 and 1 (hundreds and remainder, shown 100..499), the memory protect
+// byte 2 (checked when 0), the local control byte 3 (checked when not 0, stored 127).
+struct GlobalField : Field {
   std::string_view caption;
-  std::string_view control;
-  int byte;
-  GlobalKind kind;
-  int minimum;
-  int maximum;
-  ItemList items;
   bool radioGroup = false;  // a List shown as a captioned box of radio buttons
   Tint tint = Tint::None;
 };
 
 inline constexpr std::size_t kGlobalFieldCount = 14;
-std::span<const GlobalField, kGlobalFieldCount> GlobalsControlMap();
-int FindGlobalField(std::string_view control);
+using GlobalFieldTable = FieldTable<GlobalField, kGlobalFieldCount>;
 
-struct GlobalsControls {
-  std::array<int, kGlobalFieldCount> values{};
-  int& operator[](std::string_view control);
-  int operator[](std::string_view control) const;
-  friend bool operator==(const GlobalsControls&, const GlobalsControls&) = default;
-};
+// In the order the Globals group lays them out.
+extern const GlobalFieldTable kGlobalFields;
+
+using GlobalsControls = FieldValues<kGlobalFields>;
 
 // What the Globals controls show before any globals dump arrives: the start-up record.
 GlobalsControls GlobalsDesignValues();
 GlobalsControls DecodeGlobals(const GlobalsRecord& globals);
 // Writes bytes 0-5, 10 and 12-19 only; every other byte keeps what it held.
 void EncodeGlobals(const GlobalsControls& controls, GlobalsRecord& globals);
-std::string GlobalShownText(const GlobalField& field, int shownValue);
 
 }  // namespace ws

@@ -1,14 +1,12 @@
 #include "model/ParameterMap.h"
 
 #include <algorithm>
-#include <stdexcept>
-#include <vector>
 
 #include "model/Categories.h"
 #include "model/Codepage.h"
 
 namespace ws {
-namespace lists {
+namespace {
 
 #define WS_TEMPO_DIVISIONS                                                                    \
   "32 Triplet", "32", "16 Triplet", "16", "8 Triplet", "16 Dotted", "8", "4 Triplet",         \
@@ -17,48 +15,40 @@ namespace lists {
       "4 Bars", "4.5 Bars", "7 Bar Triplet", "5 Bars", "8 Bar Triplet", "6 Bars", "7 Bars",   \
       "7.5 Bars", "8 Bars", "9 Bars", "10.5 Bars", "12 Bars"
 
-const std::array<std::string_view, 34> kTempoDivisions = {WS_TEMPO_DIVISIONS};
-const std::array<std::string_view, 15> kPhase = {"free-run", "0",   "24",  "48",  "72",
-                                                 "96",       "120", "144", "168", "192",
-                                                 "240",      "264", "288", "312", "336"};
+constexpr std::array<std::string_view, 15> kPhase = {"free-run", "0",   "24",  "48",  "72",
+                                                     "96",       "120", "144", "168", "192",
+                                                     "240",      "264", "288", "312", "336"};
 
-namespace {
-const std::array<std::string_view, 35> kFreeRun = {"free-run", WS_TEMPO_DIVISIONS};
-const std::array<std::string_view, 35> kNonSync = {"non-sync", WS_TEMPO_DIVISIONS};
+constexpr std::array<std::string_view, 35> kFreeRun = {"free-run", WS_TEMPO_DIVISIONS};
+constexpr std::array<std::string_view, 35> kNonSync = {"non-sync", WS_TEMPO_DIVISIONS};
 #undef WS_TEMPO_DIVISIONS
-const std::array<std::string_view, 20> kDelaySync = {
+constexpr std::array<std::string_view, 20> kDelaySync = {
     "non-sync", "32 Triplet", "32",     "16 Triplet",  "16",       "8 Triplet", "16 Dotted",
     "8",        "4 Triplet",  "8 Dotted", "4",         "2 Triplet", "4 Dotted", "2",
     "Bar Triplet", "2 Dotted", "1 Bar", "2 Bars Triplet", "1.5 Bars", "2 Bars"};
-const std::array<std::string_view, 16> kArpSync = {
+constexpr std::array<std::string_view, 16> kArpSync = {
     "32 Triplet", "32", "16 Triplet", "16", "8 Triplet", "16 Dotted", "8", "4 Triplet",
     "8 Dotted",   "4",  "2 Triplet",  "4 Dotted", "2", "Bar Triplet", "2 Dotted", "1 Bar"};
-const std::array<std::string_view, 8> kUnison = {"Off", "2", "3", "4", "5", "6", "7", "8"};
-const std::array<std::string_view, 4> kPolyMode = {"mono", "autoglide", "poly", "poly snvs"};
-const std::array<std::string_view, 2> kFilterType = {"12 dB/oct", "24 dB/oct"};
-const std::array<std::string_view, 4> kOscWave = {"Sine", "Tri", "Saw", "Pulse"};
-const std::array<std::string_view, 2> kPortaMode = {"Exponential", "Linear"};
-const std::array<std::string_view, 4> kLfoWave = {"Tri", "Saw", "Square", "S/H"};
-const std::array<std::string_view, 6> kArpPattern = {"Up", "Down", "UD1", "UD2", "Order", "Random"};
-const std::array<std::string_view, 4> kArpOctaves = {"1", "2", "3", "4"};
-const std::array<std::string_view, 4> kArpDestination = {"Internal", "External", "Int + Ext",
-                                                         "Ext + Played"};
-const std::array<std::string_view, 13> kDelayRatio = {"1/1", "4/3", "3/4", "3/2", "2/3",
-                                                      "2/1", "1/2", "3/1", "1/3", "4/1",
-                                                      "1/4", "1/0", "0/1"};
-const std::array<std::string_view, 6> kReverbType = {"Echo chamber", "Small room", "Small hall",
-                                                     "Large room",   "Large hall", "Grand hall"};
-const std::array<std::string_view, 4> kLfoPosition = {"Off", "Left", "Centre", "Right"};
-const std::array<std::string_view, 4> kEqPosition = {"Off", "Low", "Mid", "High"};
-const std::array<std::string_view, 2> kVocoderType = {"High pass", "Noise"};
-const std::array<std::string_view, 2> kChorusPhaser = {"Chorus", "Phaser"};
-const std::array<std::string_view, 2> kOffOn = {"off", "on"};
-}  // namespace
-}  // namespace lists
-
-namespace {
+constexpr std::array<std::string_view, 8> kUnison = {"Off", "2", "3", "4", "5", "6", "7", "8"};
+constexpr std::array<std::string_view, 4> kPolyMode = {"mono", "autoglide", "poly", "poly snvs"};
+constexpr std::array<std::string_view, 2> kFilterType = {"12 dB/oct", "24 dB/oct"};
+constexpr std::array<std::string_view, 4> kOscWave = {"Sine", "Tri", "Saw", "Pulse"};
+constexpr std::array<std::string_view, 2> kPortaMode = {"Exponential", "Linear"};
+constexpr std::array<std::string_view, 4> kLfoWave = {"Tri", "Saw", "Square", "S/H"};
+constexpr std::array<std::string_view, 6> kArpPattern = {"Up", "Down", "UD1", "UD2", "Order", "Random"};
+constexpr std::array<std::string_view, 4> kArpOctaves = {"1", "2", "3", "4"};
+constexpr std::array<std::string_view, 4> kArpDestination = {"Internal", "External", "Int + Ext",
+                                                             "Ext + Played"};
+constexpr std::array<std::string_view, 13> kDelayRatio = {"1/1", "4/3", "3/4", "3/2", "2/3",
+                                                          "2/1", "1/2", "3/1", "1/3", "4/1",
+                                                          "1/4", "1/0", "0/1"};
+constexpr std::array<std::string_view, 6> kReverbType = {"Echo chamber", "Small room", "Small hall",
+                                                         "Large room",   "Large hall", "Grand hall"};
+constexpr std::array<std::string_view, 4> kLfoPosition = {"Off", "Left", "Centre", "Right"};
+constexpr std::array<std::string_view, 4> kEqPosition = {"Off", "Low", "Mid", "High"};
+constexpr std::array<std::string_view, 2> kVocoderType = {"High pass", "Noise"};
+constexpr std::array<std::string_view, 2> kChorusPhaser = {"Chorus", "Phaser"};
 using enum FieldKind;
-using namespace lists;
 
 using enum GroupId;
 
@@ -99,8 +89,7 @@ static_assert(GroupsInIdOrder());
 
 constexpr ParamField Row(GroupId g, std::string_view cap, std::string_view ctl, int byte, int low,
                          int width, FieldKind kind, int lo, int hi, ItemList items) {
-  return {kGroups[static_cast<std::size_t>(g)].caption, cap, ctl, byte, low, width, kind, lo, hi,
-          items, true, {}, g};
+  return {{ctl, byte, low, width, kind, lo, hi, items}, kGroups[static_cast<std::size_t>(g)].caption, cap, g};
 }
 
 constexpr ParamField Val(GroupId g, std::string_view cap, std::string_view ctl, int byte) {
@@ -110,23 +99,30 @@ constexpr ParamField Bip(GroupId g, std::string_view cap, std::string_view ctl, 
                          int lo = -64, int hi = 63) {
   return Row(g, cap, ctl, byte, 0, 8, Bipolar, lo, hi, {});
 }
-ParamField Lst(GroupId g, std::string_view cap, std::string_view ctl, int byte, int low, int width,
-               ItemList items) {
+constexpr ParamField Lst(GroupId g, std::string_view cap, std::string_view ctl, int byte, int low, int width,
+                         ItemList items) {
   return Row(g, cap, ctl, byte, low, width, List, 0, static_cast<int>(items.size()) - 1, items);
 }
-ParamField Chk(GroupId g, std::string_view cap, std::string_view ctl, int byte, int bit) {
+constexpr ParamField Chk(GroupId g, std::string_view cap, std::string_view ctl, int byte, int bit) {
   return Row(g, cap, ctl, byte, bit, 1, Check, 0, 1, kOffOn);
 }
-ParamField Oct(GroupId g, std::string_view ctl, int byte, int low) {
+constexpr ParamField Oct(GroupId g, std::string_view ctl, int byte, int low) {
   return Row(g, "Octave", ctl, byte, low, 2, Octave, -1, 2, {});
 }
-ParamField Placed(ParamField f, FieldPlace place) {
+constexpr ParamField Placed(ParamField f, FieldPlace place) {
   f.place = place;
   return f;
 }
 
+// The rows in the making, in table order.
+struct Rows {
+  std::array<ParamField, kProgramFieldCount> rows{};
+  std::size_t count = 0;
+  constexpr void push_back(const ParamField& f) { rows[count++] = f; }
+};
+
 // The eight value controls that OSC 1, 2 and 3 share, from their first byte on.
-void AddOscillator(std::vector<ParamField>& rows, GroupId g, int n, int firstByte,
+constexpr void AddOscillator(Rows& rows, GroupId g, int n, int firstByte,
                    std::span<const std::string_view, 10> names) {
   const int bits = 2 * (n - 1);
   rows.push_back(Lst(g, "Waveform", names[0], 5, bits, 2, kOscWave));
@@ -157,7 +153,7 @@ struct LfoNames {
   int speedByte, syncByte, delayByte, multiBit, waveBit, keySyncBit, phShiftBit, lockBit;
 };
 
-void AddLfo(std::vector<ParamField>& rows, const LfoNames& l) {
+constexpr void AddLfo(Rows& rows, const LfoNames& l) {
   rows.push_back(Val(l.group, "Nsync speed", l.speed, l.speedByte));
   rows.push_back(Val(l.group, "Delay", l.delay, l.delayByte));
   rows.push_back(Lst(l.group, "Waveform", l.wave, 78, l.waveBit, 2, kLfoWave));
@@ -174,7 +170,7 @@ struct ControllerNames {
   int offset;  // the three controllers' bytes interleave: wheel, aftertouch, breath
 };
 
-void AddController(std::vector<ParamField>& rows, const ControllerNames& n) {
+constexpr void AddController(Rows& rows, const ControllerNames& n) {
   rows.push_back(Bip(n.group, "Oscs pitch", n.oscsPitch, 31 + n.offset));
   rows.push_back(Bip(n.group, "LFO1 pitch", n.lfo1Pitch, 34 + n.offset));
   rows.push_back(Bip(n.group, "Filter freq", n.filterFreq, 48 + n.offset));
@@ -182,9 +178,8 @@ void AddController(std::vector<ParamField>& rows, const ControllerNames& n) {
   rows.push_back(Bip(n.group, "Amplitude", n.amplitude, 81 + n.offset));
 }
 
-std::vector<ParamField> BuildMap() {
-  std::vector<ParamField> r;
-  r.reserve(kProgramFieldCount);
+constexpr std::array<ParamField, kProgramFieldCount> BuildMap() {
+  Rows r;
   // Column 1
   r.push_back(Val(Main, "Voice Lev", "udVoiceLevel", 125));
   r.push_back(Lst(Main, "Poly Mode", "cbPolyMode", 0, 3, 2, kPolyMode));
@@ -308,22 +303,15 @@ std::vector<ParamField> BuildMap() {
   r.push_back(Lst(Arpeggiator, "Dest", "cbArpDestination", 88, 5, 3, kArpDestination));
   r.push_back(Chk(Arpeggiator, "Key Sync", "cbArpKeySync", 88, 3));
   r.push_back(Chk(Arpeggiator, "Latch", "cbArpLatch", 88, 4));
-  if (r.size() != kProgramFieldCount) throw std::logic_error("parameter map size mismatch");
-  return r;
+  if (r.count != kProgramFieldCount) throw "the parameter map lists a row too few";
+  return r.rows;
 }
-
-const std::vector<ParamField>& Map() {
-  static const std::vector<ParamField> map = BuildMap();
-  return map;
-}
-
-int FieldMask(const ParamField& f) { return f.width >= 8 ? 0xFF : (1 << f.width) - 1; }
 
 }  // namespace
 
-std::span<const ParamField, kProgramFieldCount> ProgramParameterMap() {
-  return std::span<const ParamField, kProgramFieldCount>(Map().data(), kProgramFieldCount);
-}
+constexpr ProgramFieldTable kProgramFields(BuildMap(), kParamCount, 0x7F);
+static_assert(kProgramFields.RowsFitTheRecord());
+static_assert(kProgramFields.RowsDoNotOverlap());
 
 std::span<const ParamGroup> ProgramParameterGroups() {
   return kGroups;
@@ -331,89 +319,18 @@ std::span<const ParamGroup> ProgramParameterGroups() {
 
 const ParamGroup& ProgramGroup(GroupId id) { return kGroups[static_cast<std::size_t>(id)]; }
 
-int FindProgramField(std::string_view control) {
-  const auto& map = Map();
-  for (std::size_t i = 0; i < map.size(); ++i) {
-    if (map[i].control == control || (!map[i].altControl.empty() && map[i].altControl == control)) {
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
-
-int ShownValue(const ParamField& f, int stored) {
-  int shown = stored;
-  switch (f.kind) {
-    case Bipolar: shown = stored - 64; break;
-    case ArpRate: shown = stored + 64; break;
-    case Octave: shown = stored - 1; break;
-    case Value: case List: case Check: case RadioPair: break;
-  }
-  return std::clamp(shown, f.minimum, f.maximum);
-}
-
-int StoredField(const ParamField& f, int shown) {
-  shown = std::clamp(shown, f.minimum, f.maximum);
-  switch (f.kind) {
-    case Bipolar: return shown + 64;
-    case ArpRate: return shown - 64;
-    case Octave: return shown + 1;
-    case Value: case List: case Check: case RadioPair: return shown;
-  }
-  return shown;
-}
-
-std::string ShownText(const ParamField& f, int shown) {
-  if (!f.items.empty() && shown >= 0 && shown < static_cast<int>(f.items.size())) {
-    return std::string(f.items[static_cast<std::size_t>(shown)]);
-  }
-  return std::to_string(shown);
-}
-
 ProgramControls DecodeProgram(const AStation& record) {
   ProgramControls c;
   c.name = ProgramName(record);
   c.category = std::clamp(record.category, 0, static_cast<int>(CategoryNames.size()) - 1);
-  const auto& map = Map();
-  for (std::size_t i = 0; i < map.size(); ++i) {
-    const ParamField& f = map[i];
-    // A dump carries each byte's low seven bits only, so a stored byte above 127 (possible in a
-    // foreign file) is shown as what the synthesizer would get.
-    const int stored = ((record.params[static_cast<std::size_t>(f.byte)] & 0x7F) >> f.lowBit) & FieldMask(f);
-    c.values[i] = ShownValue(f, stored);
-  }
+  kProgramFields.Decode(record.params, c.values);
   return c;
 }
 
 void EncodeProgram(const ProgramControls& c, AStation& record) {
   SetProgramName(record, c.name);
   record.category = std::clamp(c.category, 0, static_cast<int>(CategoryNames.size()) - 1);
-  std::array<int, kParamCount> rebuilt{};
-  std::array<bool, kParamCount> covered{};
-  const auto& map = Map();
-  for (std::size_t i = 0; i < map.size(); ++i) {
-    const ParamField& f = map[i];
-    const auto b = static_cast<std::size_t>(f.byte);
-    covered[b] = true;
-    const int field = f.storedBack ? StoredField(f, c.values[i])
-                                   : (record.params[b] >> f.lowBit) & FieldMask(f);
-    rebuilt[b] |= (field & FieldMask(f)) << f.lowBit;
-  }
-  for (std::size_t b = 0; b < kParamCount; ++b) {
-    if (covered[b]) record.params[b] = static_cast<Byte>(rebuilt[b]);
-  }
-}
-
-int& ProgramControls::operator[](std::string_view control) {
-  const int i = FindProgramField(control);
-  if (i < 0) throw std::out_of_range("no control named " + std::string(control));
-  return values[static_cast<std::size_t>(i)];
-}
-
-int ProgramControls::operator[](std::string_view control) const {
-  const int i = FindProgramField(control);
-  if (i < 0) throw std::out_of_range("no control named " + std::string(control));
-  return values[static_cast<std::size_t>(i)];
+  kProgramFields.Encode(c.values, record.params);
 }
 
 }  // namespace ws

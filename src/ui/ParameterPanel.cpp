@@ -153,23 +153,20 @@ QGridLayout* PackCells(QGroupBox* box, const std::vector<Cell>& cells, int slotC
 Cell MakeProgramCell(const ParamField& f, int defaultValue, CaptionedGroup* parent, ProgramControlSet& set,
                      std::size_t row) {
   Cell cell;
-  switch (f.kind) {
-    case FieldKind::Value:
-    case FieldKind::Bipolar:
-    case FieldKind::ArpRate:
-    case FieldKind::Octave:
+  switch (ControlOf(f.kind)) {
+    case FieldControl::Number:
       cell.control = MakeValueBox(f.control, f.minimum, f.maximum, defaultValue, parent);
       break;
-    case FieldKind::List: cell.control = MakeCombo(f.control, f.items, parent); break;
-    case FieldKind::Check: {
+    case FieldControl::List: cell.control = MakeCombo(f.control, f.items, parent); break;
+    case FieldControl::Check: {
       auto* check = new QCheckBox(Text(f.caption), parent);
       check->setObjectName(Text(f.control));
       cell.control = check;
       break;
     }
-    case FieldKind::RadioPair: break;  // built into the caption line
+    case FieldControl::RadioPair: break;  // built into the caption line
   }
-  if (cell.control != nullptr && f.kind != FieldKind::Check) {
+  if (cell.control != nullptr && ControlOf(f.kind) != FieldControl::Check) {
     const auto colour = TintColour(f.tint);
     if (colour) Paint(cell.control, *colour);
     cell.label = parent->AddCaption(Text(f.caption), cell.control, colour);
@@ -186,7 +183,7 @@ QWidget* MakeCaptionLine(QGroupBox* box, const ParamField& f, ProgramControlSet&
   auto* layout = new QHBoxLayout(line);
   layout->setContentsMargins(2, 0, 2, 0);
   layout->setSpacing(6);
-  if (f.kind == FieldKind::RadioPair) {
+  if (ControlOf(f.kind) == FieldControl::RadioPair) {
     auto* off = new QRadioButton(Text(f.items[0]), line);
     off->setObjectName(Text(f.altControl));
     auto* on = new QRadioButton(Text(f.items[1]), line);
@@ -215,7 +212,7 @@ QWidget* MakeCaptionLine(QGroupBox* box, const ParamField& f, ProgramControlSet&
 // become a block at the place of their first row.
 QGroupBox* BuildGroup(const ParamGroup& group, QWidget* parent, int width, const ProgramControls& defaults,
                       ProgramControlSet& set) {
-  const auto map = ProgramParameterMap();
+  const auto& map = kProgramFields;
   CaptionedGroup* box = MakeGroup(group, parent);
   box->setFixedWidth(width);
   set.groups[static_cast<std::size_t>(group.id)] = box;
@@ -410,12 +407,12 @@ QRadioButton* RadioGroup::Button(int index) const {
 
 QWidget* ProgramControlSet::Control(std::string_view name) const {
   if (name == "rbChorus") return chorus;
-  const int i = FindProgramField(name);
+  const int i = kProgramFields.Find(name);
   return i < 0 ? nullptr : controls[static_cast<std::size_t>(i)];
 }
 
 QWidget* GlobalsControlSet::Control(std::string_view name) const {
-  const int i = FindGlobalField(name);
+  const int i = kGlobalFields.Find(name);
   return i < 0 ? nullptr : controls[static_cast<std::size_t>(i)];
 }
 
@@ -519,14 +516,12 @@ GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn) {
     return at;
   };
   const GlobalsControls defaults = GlobalsDesignValues();
-  const auto map = GlobalsControlMap();
+  const auto& map = kGlobalFields;
   for (std::size_t i = 0; i < map.size(); ++i) {
     const GlobalField& f = map[i];
-    switch (f.kind) {
-      case GlobalKind::PowerUpProgram:
-      case GlobalKind::Bipolar:
-      case GlobalKind::Value:
-      case GlobalKind::List: {
+    switch (ControlOf(f.kind)) {
+      case FieldControl::Number:
+      case FieldControl::List: {
         if (f.radioGroup) {
           auto* group = new RadioGroup(Text(f.caption), f.items, box);
           group->setObjectName(Text(f.control));
@@ -536,7 +531,7 @@ GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn) {
           grid->addWidget(group, r, 3 * column, 2, 2);
           break;
         }
-        QWidget* control = f.kind == GlobalKind::List
+        QWidget* control = ControlOf(f.kind) == FieldControl::List
                                ? static_cast<QWidget*>(MakeCombo(f.control, f.items, box))
                                : MakeValueBox(f.control, f.minimum, f.maximum, defaults.values[i], box);
         auto* label = new QLabel(Text(f.caption), box);
@@ -553,8 +548,8 @@ GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn) {
         checks = nullptr;
         break;
       }
-      case GlobalKind::ProtectCheck:
-      case GlobalKind::LocalCheck: {
+      case FieldControl::Check:
+      case FieldControl::RadioPair: {
         auto* check = new QCheckBox(Text(f.caption), box);
         check->setObjectName(Text(f.control));
         set.controls[i] = check;

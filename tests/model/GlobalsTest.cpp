@@ -31,20 +31,20 @@ TEST(Globals, DefaultsArePowerUp100ProtectOffLocalOn) {
 TEST(Globals, ControlTableCoversTheShownBytesOnce) {
   std::set<int> bytes;
   std::set<std::string_view> names;
-  for (const GlobalField& f : GlobalsControlMap()) {
+  for (const GlobalField& f : kGlobalFields) {
     EXPECT_TRUE(bytes.insert(f.byte).second) << f.control;
     EXPECT_TRUE(names.insert(f.control).second) << f.control;
-    EXPECT_EQ(FindGlobalField(f.control), static_cast<int>(&f - GlobalsControlMap().data()));
+    EXPECT_EQ(kGlobalFields.Find(f.control), static_cast<int>(&f - kGlobalFields.data()));
   }
   // Byte 1 belongs to the power-up program, which sits at byte 0.
   EXPECT_EQ(bytes, (std::set<int>{0, 2, 3, 4, 5, 10, 12, 13, 14, 15, 16, 17, 18, 19}));
-  EXPECT_EQ(FindGlobalField("udNothing"), -1);
+  EXPECT_EQ(kGlobalFields.Find("udNothing"), -1);
 }
 
 TEST(Globals, ListsAreSpelledAsTheDeviceNamesThem) {
-  const auto map = GlobalsControlMap();
+  const auto& map = kGlobalFields;
   auto items = [&](std::string_view control) {
-    const GlobalField& f = map[static_cast<std::size_t>(FindGlobalField(control))];
+    const GlobalField& f = map[static_cast<std::size_t>(kGlobalFields.Find(control))];
     return std::vector<std::string_view>(f.items.begin(), f.items.end());
   };
   using V = std::vector<std::string_view>;
@@ -183,7 +183,7 @@ TEST(Globals, StartValuesAreTheStartUpRecord) {
 
 TEST(Globals, ParDisplayTimeKeepsByte18ADataByte) {
   const GlobalField& f =
-      GlobalsControlMap()[static_cast<std::size_t>(FindGlobalField("udParDisplayTime"))];
+      kGlobalFields[static_cast<std::size_t>(kGlobalFields.Find("udParDisplayTime"))];
   EXPECT_GE(f.minimum, 0);
   EXPECT_LE(f.maximum, 127);
   GlobalsRecord g;

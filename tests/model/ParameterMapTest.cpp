@@ -15,12 +15,12 @@ namespace ws {
 namespace {
 
 std::size_t Row(std::string_view control) {
-  const int i = FindProgramField(control);
+  const int i = kProgramFields.Find(control);
   if (i < 0) throw std::out_of_range("no row for " + std::string(control));
   return static_cast<std::size_t>(i);
 }
 
-const ParamField& Field(std::string_view control) { return ProgramParameterMap()[Row(control)]; }
+const ParamField& Field(std::string_view control) { return kProgramFields[Row(control)]; }
 
 std::string Shown(const ProgramControls& c, std::string_view control) {
   return ShownText(Field(control), c.values[Row(control)]);
@@ -31,7 +31,7 @@ std::string Differences(const ProgramControls& a, const ProgramControls& b) {
   std::string out;
   if (a.name != b.name) out += "name: " + a.name + " != " + b.name + "\n";
   if (a.category != b.category) out += "category\n";
-  const auto map = ProgramParameterMap();
+  const auto& map = kProgramFields;
   for (std::size_t i = 0; i < map.size(); ++i) {
     if (a.values[i] != b.values[i]) {
       out += std::string(map[i].control) + ": " + std::to_string(a.values[i]) +
@@ -43,7 +43,7 @@ std::string Differences(const ProgramControls& a, const ProgramControls& b) {
 
 std::set<int> CoveredBytes() {
   std::set<int> bytes;
-  for (const ParamField& f : ProgramParameterMap()) bytes.insert(f.byte);
+  for (const ParamField& f : kProgramFields) bytes.insert(f.byte);
   return bytes;
 }
 
@@ -65,7 +65,7 @@ std::vector<AStation> Backgrounds() {
 // Every value a control can take comes back after storing, and storing it changes no other
 // control, not even another field of the same packed byte.
 TEST(ParameterMap, EveryRowRoundTripsItsWholeRange) {
-  const auto map = ProgramParameterMap();
+  const auto& map = kProgramFields;
   for (const AStation& background : Backgrounds()) {
     const ProgramControls shown = DecodeProgram(background);
     for (std::size_t i = 0; i < map.size(); ++i) {
@@ -89,7 +89,7 @@ TEST(ParameterMap, EveryRowRoundTripsItsWholeRange) {
 // A byte from a file may hold anything: the control shows something within its range, and
 // storing that back gives data bytes that show the same again.
 TEST(ParameterMap, AnyStoredByteIsShownInRangeAndStoredAsADataByte) {
-  const auto map = ProgramParameterMap();
+  const auto& map = kProgramFields;
   const std::set<int> covered = CoveredBytes();
   for (int v = 0; v < 256; ++v) {
     SCOPED_TRACE("every byte " + std::to_string(v));
@@ -120,7 +120,7 @@ TEST(ParameterMap, EveryByteButTheUnshownOnesHasAFieldAndFieldsDoNotOverlap) {
     EXPECT_EQ(covered.count(b) == 0, unshown) << "byte " << b;
   }
   std::array<int, kParamCount> used{};
-  for (const ParamField& f : ProgramParameterMap()) {
+  for (const ParamField& f : kProgramFields) {
     SCOPED_TRACE(std::string(f.control));
     ASSERT_GE(f.width, 1);
     const int mask = f.width >= 8 ? 0xFF : ((1 << f.width) - 1) << f.lowBit;
@@ -134,7 +134,7 @@ TEST(ParameterMap, EveryByteButTheUnshownOnesHasAFieldAndFieldsDoNotOverlap) {
 
 TEST(ParameterMap, ControlNamesAreUniqueAndFound) {
   std::set<std::string_view> names;
-  for (const ParamField& f : ProgramParameterMap()) {
+  for (const ParamField& f : kProgramFields) {
     EXPECT_TRUE(names.insert(f.control).second) << f.control;
     EXPECT_EQ(&Field(f.control), &f);
     if (!f.altControl.empty()) {
@@ -142,7 +142,7 @@ TEST(ParameterMap, ControlNamesAreUniqueAndFound) {
       EXPECT_EQ(&Field(f.altControl), &f);
     }
   }
-  EXPECT_EQ(FindProgramField("udNoSuchControl"), -1);
+  EXPECT_EQ(kProgramFields.Find("udNoSuchControl"), -1);
 }
 
 // The single-value bytes, by byte, with the range their controls show.
@@ -242,7 +242,7 @@ TEST(ParameterMap, GroupsPlacesAndTintsAreTyped) {
     }
   }
   std::map<GroupId, std::vector<std::string_view>> envelopeRows;
-  for (const ParamField& f : ProgramParameterMap()) {
+  for (const ParamField& f : kProgramFields) {
     EXPECT_EQ(ProgramGroup(f.groupId).caption, f.group) << f.control;
     if (f.place == FieldPlace::Envelope) envelopeRows[f.groupId].push_back(f.caption);
     EXPECT_EQ(f.place == FieldPlace::CaptionLine, f.control == "rbPhaser" || f.control == "cbArpOn") << f.control;
@@ -263,7 +263,7 @@ TEST(ParameterMap, GroupsPlacesAndTintsAreTyped) {
 }
 
 TEST(ParameterMap, EveryFieldSitsInItsByteAndBitsWithItsRange) {
-  const auto map = ProgramParameterMap();
+  const auto& map = kProgramFields;
   std::set<std::string_view> listed;
   for (const WholeByte& w : kWholeBytes) {
     SCOPED_TRACE(std::string(w.control));
@@ -406,7 +406,7 @@ TEST(ParameterMap, StoredBytesShowAsTheirControlsShowThem) {
     SCOPED_TRACE("byte " + std::to_string(c.byte) + " = " + std::to_string(c.value));
     EXPECT_EQ(Shown(DecodeProgram(WithParams({{c.byte, c.value}})), c.control), c.shown);
   }
-  for (const ParamField& f : ProgramParameterMap()) {
+  for (const ParamField& f : kProgramFields) {
     for (std::string_view item : f.items) EXPECT_NE(item, "216") << f.control;
   }
 }
@@ -531,8 +531,8 @@ TEST(ParameterMap, CategoryIsTheListIndexAndOutOfRangeKeysShowTheNearest) {
 // What a control shows for a stored byte is what a dump of the record carries: the low seven bits.
 TEST(ParameterMap, AByteAboveOneHundredTwentySevenShowsWhatADumpCarries) {
   AStation record;
-  const int i = FindProgramField("udFltRes");
-  const ParamField& f = ProgramParameterMap()[static_cast<std::size_t>(i)];
+  const int i = kProgramFields.Find("udFltRes");
+  const ParamField& f = kProgramFields[static_cast<std::size_t>(i)];
   record.params[static_cast<std::size_t>(f.byte)] = 200;
   const Bytes dump = ProgramDumpMessage(record, 100, 0);
   EXPECT_EQ(dump[kSysExDataOffset + static_cast<std::size_t>(f.byte)], 72);

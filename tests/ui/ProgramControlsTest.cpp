@@ -42,7 +42,7 @@ class ProgramControlsTest : public QObject {
   // Each row of the tables has one control of the right kind under its own name, with the
   // row's range or items.
   void everyRowHasItsControl() {
-    for (const ParamField& row : ProgramParameterMap()) {
+    for (const ParamField& row : kProgramFields) {
       const QString name = QString::fromLatin1(row.control.data(), static_cast<qsizetype>(row.control.size()));
       const auto found = f->form.findChildren<QWidget*>(name);
       QVERIFY2(found.size() == 1, qPrintable(name));
@@ -66,7 +66,7 @@ class ProgramControlsTest : public QObject {
       }
     }
     QVERIFY(f->Find<QRadioButton>("rbChorus") != nullptr);
-    for (const GlobalField& row : GlobalsControlMap()) {
+    for (const GlobalField& row : kGlobalFields) {
       const QString name = QString::fromLatin1(row.control.data(), static_cast<qsizetype>(row.control.size()));
       QCOMPARE(f->form.findChildren<QWidget*>(name).size(), 1);
     }
@@ -80,7 +80,7 @@ class ProgramControlsTest : public QObject {
     const AStation record = VariedRecord();
     f->Show(record);
     const ProgramControls expected = DecodeProgram(record);
-    const auto map = ProgramParameterMap();
+    const auto& map = kProgramFields;
     for (std::size_t i = 0; i < map.size(); ++i) {
       const std::string name(map[i].control);
       QCOMPARE(f->Shown(name.c_str()), QString::fromStdString(
@@ -210,7 +210,7 @@ class ProgramControlsTest : public QObject {
   void allZeroRecord() {
     f->Show(VariedRecord());
     f->Show(AStation{});
-    for (const ParamField& row : ProgramParameterMap()) {
+    for (const ParamField& row : kProgramFields) {
       const std::string name(row.control);
       const QString shown = f->Shown(name.c_str());
       if (row.kind == FieldKind::Bipolar && row.minimum == -64) QCOMPARE(shown, QStringLiteral("-64"));

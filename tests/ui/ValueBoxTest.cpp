@@ -300,7 +300,7 @@ class ValueBoxTest : public QObject {
     AStation initial;
     InitProgram(initial);
     const ProgramControls defaults = DecodeProgram(initial);
-    const auto map = ProgramParameterMap();
+    const auto& map = kProgramFields;
     for (std::size_t i = 0; i < map.size(); ++i) {
       auto* box = qobject_cast<ValueBox*>(form.form.Widgets().program.controls[i]);
       const bool list = map[i].kind == FieldKind::List || map[i].kind == FieldKind::Check ||

@@ -38,7 +38,7 @@ void PrintProgramText(const AStation& record) {
   const ProgramControls controls = DecodeProgram(record);
   std::cout << "Name: " << controls.name << "\n";
   std::cout << "Category: " << CategoryLabel(record.category) << "\n";
-  const auto map = ProgramParameterMap();
+  const auto& map = kProgramFields;
   std::string_view group;
   for (std::size_t i = 0; i < map.size(); ++i) {
     const ParamField& f = map[i];
@@ -47,9 +47,21 @@ void PrintProgramText(const AStation& record) {
       std::cout << "[" << group << "]\n";
     }
     std::string control(f.control);
-    if (f.kind == FieldKind::RadioPair) control = std::string(f.altControl) + "/" + control;
+    if (ControlOf(f.kind) == FieldControl::RadioPair) control = std::string(f.altControl) + "/" + control;
     std::printf("  %-22s %-20s %s\n", control.c_str(), std::string(f.caption).c_str(),
                 ShownText(f, controls.values[i]).c_str());
+  }
+}
+
+void FieldJson(JsonWriter& json, const Field& f, int v) {
+  switch (ControlOf(f.kind)) {
+    case FieldControl::List: json.String(f.control, ShownText(f, v)); break;
+    case FieldControl::Check: json.Bool(f.control, v != 0); break;
+    case FieldControl::RadioPair:
+      json.Bool(f.altControl, v == 0);
+      json.Bool(f.control, v != 0);
+      break;
+    case FieldControl::Number: json.Number(f.control, v); break;
   }
 }
 
@@ -58,48 +70,27 @@ void ProgramJson(JsonWriter& json, const AStation& record) {
   json.String("name", controls.name);
   json.String("category", CategoryLabel(record.category));
   json.BeginObject("parameters");
-  const auto map = ProgramParameterMap();
-  for (std::size_t i = 0; i < map.size(); ++i) {
-    const ParamField& f = map[i];
-    const int v = controls.values[i];
-    switch (f.kind) {
-      case FieldKind::List: json.String(f.control, ShownText(f, v)); break;
-      case FieldKind::Check: json.Bool(f.control, v != 0); break;
-      case FieldKind::RadioPair:
-        json.Bool(f.altControl, v == 0);
-        json.Bool(f.control, v != 0);
-        break;
-      default: json.Number(f.control, v);
-    }
-  }
+  const auto& map = kProgramFields;
+  for (std::size_t i = 0; i < map.size(); ++i) FieldJson(json, map[i], controls.values[i]);
   json.EndObject();
 }
 
 void GlobalsJson(JsonWriter& json, const GlobalsRecord& globals) {
   const GlobalsControls controls = DecodeGlobals(globals);
-  const auto map = GlobalsControlMap();
+  const auto& map = kGlobalFields;
   json.BeginObject("globals");
-  for (std::size_t i = 0; i < map.size(); ++i) {
-    const GlobalField& f = map[i];
-    const int v = controls.values[i];
-    switch (f.kind) {
-      case GlobalKind::List: json.String(f.control, GlobalShownText(f, v)); break;
-      case GlobalKind::ProtectCheck:
-      case GlobalKind::LocalCheck: json.Bool(f.control, v != 0); break;
-      default: json.Number(f.control, v);
-    }
-  }
+  for (std::size_t i = 0; i < map.size(); ++i) FieldJson(json, map[i], controls.values[i]);
   json.EndObject();
 }
 
 void PrintGlobalsText(const GlobalsRecord& globals) {
   const GlobalsControls controls = DecodeGlobals(globals);
-  const auto map = GlobalsControlMap();
+  const auto& map = kGlobalFields;
   std::cout << "[Globals]\n";
   for (std::size_t i = 0; i < map.size(); ++i) {
     std::printf("  %-22s %-20s %s\n", std::string(map[i].control).c_str(),
                 std::string(map[i].caption).c_str(),
-                GlobalShownText(map[i], controls.values[i]).c_str());
+                ShownText(map[i], controls.values[i]).c_str());
   }
 }
 
