@@ -30,7 +30,7 @@ TEST(FieldTable, ChecksRejectRowsThatOverlapOrLeaveTheRecord) {
       {"past the byte", Table({Bits("a", 0, 0, 1), Bits("b", 1, 6, 3)}, 8, 0xFF), false, true},
       {"into the eighth bit", Table({Bits("a", 0, 0, 1), Bits("b", 1, 5, 3)}, 8, 0x7F), false, true},
       {"hundreds over the next byte",
-       Table({{"pgm", 0, 0, 8, FieldKind::Hundreds, 100, 499, {}}, Bits("b", 1, 0, 1)}, 8, 0xFF), true,
+       Table({Field{"pgm", 0, 0, 8, FieldKind::Hundreds, 100, 499, {}}, Bits("b", 1, 0, 1)}, 8, 0xFF), true,
        false},
   };
   for (const Case& c : cases) {
