@@ -84,7 +84,7 @@ class CaptionedGroup : public QGroupBox {
 };
 
 struct ProgramControlSet {
-  // Per row of ProgramParameterMap(): ValueBox, QComboBox, QCheckBox, or for the chorus/phaser
+  // Per row of kProgramFields: ValueBox, QComboBox, QCheckBox, or for the chorus/phaser
   // pair the QRadioButton "rbPhaser".
   std::array<QWidget*, kProgramFieldCount> controls{};
   QRadioButton* chorus = nullptr;
@@ -100,7 +100,7 @@ struct ProgramControlSet {
 };
 
 struct GlobalsControlSet {
-  // Per row of GlobalsControlMap(): ValueBox, QCheckBox, QComboBox or RadioGroup.
+  // Per row of kGlobalFields: ValueBox, QCheckBox, QComboBox or RadioGroup.
   std::array<QWidget*, kGlobalFieldCount> controls{};
   QWidget* Control(std::string_view name) const;
 };
