@@ -39,7 +39,7 @@ std::vector<OverwrittenProgram> ListOverwritten() {
     const QRegularExpressionMatch m = name.match(QString::fromStdString(entry.path().filename().string()));
     if (!m.hasMatch()) continue;
     const int number = m.captured(2).isEmpty() ? kOverwrittenGlobals : m.captured(2).toInt();
-    if (number != kOverwrittenGlobals && (number < kFirstProgram || number >= kFirstProgram + kProgramCount)) continue;
+    if (number != kOverwrittenGlobals && !IsValidSlot(SlotOfProgram(number))) continue;
     found.push_back({entry.path(), QDateTime::fromString(m.captured(1), QString::fromLatin1(kTimeFormat)), number});
   }
   // The names sort by time.

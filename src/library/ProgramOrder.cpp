@@ -13,7 +13,7 @@ RowOrder SlotOrder() {
 }
 
 std::string ColumnText(const AStation& record, int slot, int column) {
-  if (column == ColN) return std::to_string(slot + 100);
+  if (column == ColN) return std::to_string(ProgramOfSlot(slot));
   const ProgramRowTexts t = RowTexts(record);
   switch (column) {
     case ColName: return t.name;

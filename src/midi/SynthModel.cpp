@@ -83,7 +83,7 @@ std::vector<Bytes> SynthModel::Receive(std::span<const Byte> message, MidiTime s
 
 std::optional<Bytes> SynthModel::Answer(std::span<const Byte> m) {
   const int program = ProgramOfAddress(m[11], m[12]);
-  const int slot = program - kFirstProgram;
+  const int slot = SlotOfProgram(program);
   switch (m[7]) {
     case CurrentSoundRequest:
       return CurrentSoundDumpMessage(current_, flavour_);
@@ -92,7 +92,7 @@ std::optional<Bytes> SynthModel::Answer(std::span<const Byte> m) {
       return ProgramDumpMessage(programs_[slot], program, flavour_);
     case ProgramPairRequest: {
       const int first = ProgramOfAddress(m[11], m[12] & ~1);
-      const int s = first - kFirstProgram;
+      const int s = SlotOfProgram(first);
       if (!IsValidSlot(s) || !IsValidSlot(s + 1)) return std::nullopt;
       const auto a = AddressOfProgram(first);
       return ProgramPairDumpMessage(programs_[s], programs_[s + 1], a.number, a.bank, flavour_);
@@ -141,7 +141,7 @@ void SynthModel::ApplyFaults(Bytes& reply, int index) const {
     const int last = pair ? kLastProgram - 1 : kLastProgram;
     const int program = std::clamp(
         ProgramOfAddress(reply[11], reply[12]) + faults_.wrongProgramOffset, kFirstProgram, last);
-    const int s = program - kFirstProgram;
+    const int s = SlotOfProgram(program);
     const auto a = AddressOfProgram(program);
     reply = pair ? ProgramPairDumpMessage(programs_[s], programs_[s + 1], a.number, a.bank,
                                           flavour_)

@@ -19,7 +19,12 @@ inline constexpr std::size_t kNameMaxLength = 63;  // byte 63 stays zero
 inline constexpr std::size_t kReservedSize = 60;
 // PC memory and the synthesizer each hold 400 programs, numbered 100..499.
 inline constexpr int kProgramCount = 400;
+inline constexpr int kFirstProgram = 100;
+inline constexpr int kLastProgram = kFirstProgram + kProgramCount - 1;
 inline constexpr bool IsValidSlot(int slot) { return slot >= 0 && slot < kProgramCount; }
+// Slot 0..399 of a 400-program memory holds program number 100..499.
+inline constexpr int ProgramOfSlot(int slot) { return slot + kFirstProgram; }
+inline constexpr int SlotOfProgram(int programNumber) { return programNumber - kFirstProgram; }
 
 struct AStation {
   std::array<Byte, kNameFieldSize> name{};   // 8-bit (Windows-1252) text, zero-terminated

@@ -1,21 +1,14 @@
 #include "sounds/SoundFiles.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "files/BankFiles.h"
+#include "files/FileKind.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
 namespace {
-
-std::string LowerExtension(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
 
 // Dump data never holds a byte above 127, so a slot whose first byte is still this was not written.
 constexpr Byte kUnwritten = 0xFF;
@@ -66,15 +59,15 @@ Status ProgramsOfSysExFile(const std::filesystem::path& path, std::vector<AStati
 
 Status ProgramsOfFile(const std::filesystem::path& path, std::vector<AStation>& programs) {
   programs.clear();
-  const std::string ext = LowerExtension(path);
-  if (ext == ".syx") return ProgramsOfSysExFile(path, programs);
-  if (ext == ".vxp") {
+  const FileKind kind = KindOfFile(path);
+  if (kind == FileKind::SysEx) return ProgramsOfSysExFile(path, programs);
+  if (kind == FileKind::NativeProgram) {
     AStation program;
     if (Status s = LoadNativeProgramFile(path, program); !s) return s;
     programs.push_back(program);
     return Status::Ok();
   }
-  if (ext == ".asa") {
+  if (kind == FileKind::Library) {
     GlobalsRecord globals;
     std::vector<AStation> slots(kProgramCount);
     if (Status s = LoadLibraryFile(path, globals, ProgramSlots(slots.data(), kProgramCount)); !s) {

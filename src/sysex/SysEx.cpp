@@ -82,11 +82,11 @@ ProgramAddress AddressOfProgram(int programNumber) {
   return {programNumber / 100, programNumber % 100};
 }
 
-ProgramAddress AddressOfSlot(int slot) { return {slot / 100 + 1, slot % 100}; }
+ProgramAddress AddressOfSlot(int slot) { return AddressOfProgram(ProgramOfSlot(slot)); }
 
 int ProgramOfAddress(int bank, int number) { return bank * 100 + number; }
 
-int SlotOfAddress(int bank, int number) { return bank * 100 + number - 100; }
+int SlotOfAddress(int bank, int number) { return SlotOfProgram(ProgramOfAddress(bank, number)); }
 
 Bytes CurrentSoundRequestBody() { return Request(CurrentSoundRequest, 0, 0); }
 Bytes ProgramRequestBody(int numberInBank, int bank) {

@@ -54,14 +54,10 @@ struct ProgramAddress {
   int number = 0;  // 0..99
   friend bool operator==(const ProgramAddress&, const ProgramAddress&) = default;
 };
-inline constexpr int kFirstProgram = 100;
-inline constexpr int kLastProgram = 499;
-
 ProgramAddress AddressOfProgram(int programNumber);
 ProgramAddress AddressOfSlot(int slot);
 int ProgramOfAddress(int bank, int number);  // bank * 100 + number
 int SlotOfAddress(int bank, int number);     // bank * 100 + number - 100; may lie outside 0..399
-inline constexpr int ProgramOfSlot(int slot) { return slot + kFirstProgram; }
 
 // Request bodies (type byte onward, no header, no F7).
 Bytes CurrentSoundRequestBody();

@@ -29,7 +29,7 @@ void BackupRun::Start() {
     case BackupOf::Everything: chain_->Begin(true); break;
     case BackupOf::Program:
       awaited_.Ask(ProgramRequestMessage(programNumber_, c_.flavour),
-                   {Reply::Program, programNumber_ - kFirstProgram, QStringLiteral("Backup")});
+                   {Reply::Program, SlotOfProgram(programNumber_), QStringLiteral("Backup")});
       break;
     case BackupOf::Globals:
       awaited_.Ask(GlobalsRequestMessage(c_.flavour), {Reply::Globals, -1, QStringLiteral("Backup")});

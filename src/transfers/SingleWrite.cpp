@@ -56,7 +56,7 @@ void SingleWrite::ReadFinished(bool completed, const QString& reason) {
   std::filesystem::path kept;
   const Status saved = write_.OfGlobals()
                            ? KeepOverwrittenGlobals(read->Globals(), session_.Flavour(), now, &kept)
-                           : KeepOverwritten(read->Slot(write_.number - kFirstProgram), write_.number, now, &kept);
+                           : KeepOverwritten(read->Slot(SlotOfProgram(write_.number)), write_.number, now, &kept);
   if (!saved) {
     Ask(NotKept::Cause::NotSaved, QString::fromStdString(saved.error));
     return;

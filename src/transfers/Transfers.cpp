@@ -185,7 +185,7 @@ Status Transfers::RequestCurrentSound() {
 
 Status Transfers::RequestProgram(int programNumber) {
   if (Status s = Refusal("Get Program nr", true); !s) return s;
-  const int slot = programNumber - kFirstProgram;
+  const int slot = SlotOfProgram(programNumber);
   slotStates_.Set(slot, SlotState::Missing);
   single_.Ask(ProgramRequestMessage(programNumber, flavour_), {Reply::Program, slot, QStringLiteral("Get Program nr")});
   return Status::Ok();
@@ -206,7 +206,7 @@ Status Transfers::SendCurrentSound(const AStation& record, bool verify) {
 
 Status Transfers::SendProgram(int programNumber, const AStation& record, bool verify) {
   if (Status s = Refusal("Set Program nr", verify); !s) return s;
-  const int slot = programNumber - kFirstProgram;
+  const int slot = SlotOfProgram(programNumber);
   SendRequest(ProgramDumpMessage(record, programNumber, flavour_), [this, slot] { slotStates_.Set(slot, SlotState::Sent); });
   if (verify) Begin(std::make_unique<VerifyRun>(context_, programNumber, record));
   return Status::Ok();

@@ -55,7 +55,7 @@ void VerifyRun::Start() {
   // The queue holds the request back until the synthesizer has stored the dump.
   if (programNumber_ >= 0) {
     awaited_.Ask(ProgramRequestMessage(programNumber_, c_.flavour),
-                 {Reply::Program, programNumber_ - kFirstProgram, QStringLiteral("Verify")});
+                 {Reply::Program, SlotOfProgram(programNumber_), QStringLiteral("Verify")});
   } else {
     awaited_.Ask(CurrentSoundRequestMessage(c_.flavour), {Reply::CurrentSound, -1, QStringLiteral("Verify")});
   }

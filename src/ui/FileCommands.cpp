@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "files/BankFiles.h"
+#include "files/FileKind.h"
 #include "files/ProgramFiles.h"
 #include "library/Document.h"
 #include "library/Librarian.h"
@@ -264,14 +265,13 @@ void FileCommands::ExportSysEx() {
 
 void FileCommands::OpenFile(const QString& file) {
   if (form_.TransferLocks()) return;
-  const QString kind = QFileInfo(file).suffix().toLower();
-  // A library or a bank replaces or changes many programs: unsaved work is offered a save first.
-  if ((kind == QStringLiteral("asa") || kind == QStringLiteral("syx")) && !MaySaveChanges()) return;
   const std::filesystem::path path(QFile::encodeName(file).toStdString());
-  const QString suffix = QFileInfo(file).suffix().toLower();
-  if (suffix == QStringLiteral("asa")) {
+  const FileKind kind = KindOfFile(path);
+  // A library or a bank replaces or changes many programs: unsaved work is offered a save first.
+  if ((kind == FileKind::Library || kind == FileKind::SysEx) && !MaySaveChanges()) return;
+  if (kind == FileKind::Library) {
     LoadAllFrom(path);
-  } else if (suffix == QStringLiteral("vxp")) {
+  } else if (kind == FileKind::NativeProgram) {
     // Into the first free slot, so no sound is overwritten.
     const std::optional<int> slot = librarian_.FirstFreeSlot();
     if (!slot) {
@@ -281,7 +281,7 @@ void FileCommands::OpenFile(const QString& file) {
     }
     LoadSingleInto(*slot, path, false);
     form_.SelectSlot(*slot);
-  } else if (suffix == QStringLiteral("syx")) {
+  } else if (kind == FileKind::SysEx) {
     ImportFrom(path);
   } else {
     ShowFileRefusal(QStringLiteral("Open"), kNothingChanged,

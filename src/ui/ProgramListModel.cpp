@@ -25,7 +25,7 @@ ProgramListModel::ProgramListModel(const std::array<AStation, kProgramCount>& me
 
 void ProgramListModel::ComputeTexts(int slot) {
   const ProgramRowTexts t = RowTexts(slots_[At(slot)]);
-  texts_[At(slot)] = {QString::number(slot + 100), Text(t.name),    Text(t.category), Text(t.mode),
+  texts_[At(slot)] = {QString::number(ProgramOfSlot(slot)), Text(t.name),    Text(t.category), Text(t.mode),
                       Text(t.porta),               Text(t.octaves), Text(t.arp),      Text(t.vocoder)};
 }
 

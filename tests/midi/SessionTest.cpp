@@ -531,7 +531,7 @@ TEST_F(SetAllTest, VerifyReadsBackWithoutTouchingTheLibrary) {
     EXPECT_EQ(reports, QStringList{c.report});
     const SlotStates& states = s.transfers().States();
     EXPECT_EQ(states.Count(SlotState::Differs), static_cast<int>(c.wrong.size()));
-    for (int program : c.wrong) EXPECT_EQ(states.State(program - kFirstProgram), SlotState::Differs);
+    for (int program : c.wrong) EXPECT_EQ(states.State(SlotOfProgram(program)), SlotState::Differs);
     EXPECT_EQ(states.Count(SlotState::Verified), kProgramCount - static_cast<int>(c.wrong.size()));
     EXPECT_TRUE(failed.isEmpty());
     EXPECT_EQ(model.DumpsStored(), 200);  // nothing written twice

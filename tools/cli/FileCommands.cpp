@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/FileKind.h"
+#include "files/FileKind.h"
 #include "cli/Json.h"
 #include "files/BankFiles.h"
 #include "files/ProgramFiles.h"
@@ -137,7 +137,7 @@ void InspectLibrary(const fs::path& path, bool asJson) {
 }
 
 Status LoadProgram(const fs::path& path, FileKind kind, AStation& record) {
-  if (kind == FileKind::SysExProgram) return LoadSysExProgramFile(path, record);
+  if (kind == FileKind::SysEx) return LoadSysExProgramFile(path, record);
   return LoadNativeProgramFile(path, record);
 }
 
@@ -156,13 +156,13 @@ void RunInspect(const Args& args) {
 
   AStation record;
   Check(LoadProgram(path, kind, record));
-  const std::string kindText = kind == FileKind::SysExProgram ? "SysEx program" : "native program";
-  const std::string device = kind == FileKind::SysExProgram ? DeviceOfSysExFile(path) : "";
+  const std::string kindText = kind == FileKind::SysEx ? "SysEx program" : "native program";
+  const std::string device = kind == FileKind::SysEx ? DeviceOfSysExFile(path) : "";
   if (asJson) {
     JsonWriter json;
     json.BeginObject();
     json.String("file", path.filename().string());
-    json.String("kind", kind == FileKind::SysExProgram ? "sysex-program" : "native-program");
+    json.String("kind", kind == FileKind::SysEx ? "sysex-program" : "native-program");
     if (!device.empty()) json.String("device", device);
     ProgramJson(json, record);
     json.EndObject();
@@ -179,7 +179,7 @@ void RunConvert(const Args& args) {
   const fs::path in = args.positional[0], out = args.positional[1];
   const FileKind from = KindOfFile(in), to = KindOfFile(out);
   const auto isProgram = [](FileKind k) {
-    return k == FileKind::SysExProgram || k == FileKind::NativeProgram;
+    return k == FileKind::SysEx || k == FileKind::NativeProgram;
   };
   if (!isProgram(from) || !isProgram(to)) {
     throw UsageError("convert works between .syx and .vxp files");
@@ -187,7 +187,7 @@ void RunConvert(const Args& args) {
   const int flavour = args.Flavour();
   AStation record;
   Check(LoadProgram(in, from, record));
-  Check(to == FileKind::SysExProgram ? SaveSysExProgramFile(out, record, flavour)
+  Check(to == FileKind::SysEx ? SaveSysExProgramFile(out, record, flavour)
                                      : SaveNativeProgramFile(out, record));
 }
 
@@ -205,7 +205,7 @@ void RunImportSyx(const Args& args) {
     if (program < kFirstProgram || program > kLastProgram) {
       throw UsageError("--at takes a program number 100..499");
     }
-    firstFree = program - kFirstProgram;
+    firstFree = SlotOfProgram(program);
   }
   // Import into the library as it stands, or into a fresh one when the file does not exist yet.
   GlobalsRecord globals;

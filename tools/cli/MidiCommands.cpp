@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "cli/Commands.h"
-#include "cli/FileKind.h"
+#include "files/FileKind.h"
 #include "cli/Json.h"
 #include "files/ProgramFiles.h"
 #include "library/OverwrittenPrograms.h"
@@ -95,7 +95,7 @@ int ProgramNumber(const std::string& text) {
 
 FileKind ProgramFileKind(const fs::path& path) {
   const FileKind kind = KindOfFile(path);
-  if (kind != FileKind::SysExProgram && kind != FileKind::NativeProgram) {
+  if (kind != FileKind::SysEx && kind != FileKind::NativeProgram) {
     throw UsageError("a program file ends in .syx or .vxp, not '" + path.filename().string() + "'");
   }
   return kind;
@@ -322,7 +322,7 @@ void RunGetProgram(const Args& args) {
   const auto timeout = Timeout(args);
   CheckCanCreate(path);
   MidiRun run(args, true);
-  const int slot = number - kFirstProgram;
+  const int slot = SlotOfProgram(number);
   QObject::connect(&run.session().dispatcher(), &Dispatcher::programArrived, [&](int arrived) {
     if (arrived == slot) run.Done();
   });

@@ -13,6 +13,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Json.h"
+#include "files/FileKind.h"
 #include "files/ProgramFiles.h"
 #include "model/Categories.h"
 #include "model/Globals.h"
@@ -140,8 +141,8 @@ void Find(const Args& args) {
 void Export(const Args& args) {
   const auto out = args.Value("-o");
   if (!out) throw UsageError("sounds export needs -o FILE");
-  std::string ext = Lower(fs::path(*out).extension().string());
-  if (ext != ".syx" && ext != ".asa") throw UsageError("sounds export writes a .syx or .asa file");
+  const FileKind kind = KindOfFile(*out);
+  if (kind != FileKind::SysEx && kind != FileKind::Library) throw UsageError("sounds export writes a .syx or .asa file");
   if (args.positional.size() < 2) throw UsageError("sounds export takes one or more sound ids");
   if (args.positional.size() - 1 > kProgramCount) {
     throw UsageError("sounds export takes at most 400 sounds");
@@ -170,7 +171,7 @@ void Export(const Args& args) {
     programs.push_back(*program);
   }
 
-  if (ext == ".syx") {
+  if (kind == FileKind::SysEx) {
     std::string bytes;
     for (std::size_t i = 0; i < programs.size(); ++i) {
       const Bytes m = ProgramDumpMessage(programs[i], ProgramOfSlot(static_cast<int>(i)), flavour);

@@ -87,7 +87,7 @@ std::optional<Options> Parse(int argc, char** argv) {
         o.faults.ignoredRequests = std::move(*counts);
       } else if (a == "--wrong-store" && hasValue) {
         o.faults.wrongStore = std::stoi(argv[++i]);
-        if (o.faults.wrongStore < ws::kFirstProgram || o.faults.wrongStore >= ws::kFirstProgram + ws::kProgramCount) {
+        if (!ws::IsValidSlot(ws::SlotOfProgram(o.faults.wrongStore))) {
           return std::nullopt;
         }
       } else {
