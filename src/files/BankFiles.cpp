@@ -1,8 +1,8 @@
 #include "files/BankFiles.h"
 
 #include "sysex/Message.h"
-
 #include "sysex/SysEx.h"
+#include "sysex/SysExStream.h"
 
 namespace ws {
 namespace {
@@ -22,33 +22,21 @@ ImportReport ImportSysExBank(std::string_view bytes, ProgramSlots slots, int fir
   ImportReport report;
   int nextFree = firstFreeSlot;
   int index = 0;
-  std::size_t at = 0;
-  while ((at = bytes.find(static_cast<char>(kSysExStart), at)) != std::string_view::npos) {
-    // A message runs to the next F7; a new F0 before it means the first one was cut.
-    std::size_t end = at + 1;
-    while (end < bytes.size() && static_cast<Byte>(bytes[end]) != kSysExEnd &&
-           static_cast<Byte>(bytes[end]) != kSysExStart) {
-      ++end;
-    }
+  for (const SysExPiece& piece : SplitSysExStream(std::span(AsBytes(bytes), bytes.size()))) {
     ++index;
-    if (end >= bytes.size() || static_cast<Byte>(bytes[end]) != kSysExEnd) {
-      report.skipped.push_back(Where(index, at) + ": cut off before its end");
-      at = end;
+    if (!piece.complete) {
+      report.skipped.push_back(Where(index, piece.offset) + ": cut off before its end");
       continue;
     }
-    const std::string_view message = bytes.substr(at, end - at + 1);
-    const std::size_t offset = at;
-    at = end + 1;
-    const Result<SysExMessage> parsed =
-        ParseMessage(std::span(AsBytes(message), message.size()));  // either synthesizer's
+    const Result<SysExMessage> parsed = ParseMessage(piece.bytes);  // either synthesizer's
     if (!parsed) {
-      report.skipped.push_back(Where(index, offset) + ": " + parsed.error());
+      report.skipped.push_back(Where(index, piece.offset) + ": " + parsed.error());
       continue;
     }
     switch (parsed->kind) {
       case MessageKind::CurrentSoundDump:
         if (!IsValidSlot(nextFree)) {
-          report.skipped.push_back(Where(index, offset) + ": current sound, no slot left after program 499");
+          report.skipped.push_back(Where(index, piece.offset) + ": current sound, no slot left after program 499");
           continue;
         }
         SetParams(slots[static_cast<std::size_t>(nextFree++)], parsed->Params());
@@ -64,10 +52,10 @@ ImportReport ImportSysExBank(std::string_view bytes, ProgramSlots slots, int fir
         report.programsImported += 2;
         break;
       case MessageKind::GlobalsDump:
-        report.skipped.push_back(Where(index, offset) + ": global settings, not a program");
+        report.skipped.push_back(Where(index, piece.offset) + ": global settings, not a program");
         break;
       default:
-        report.skipped.push_back(Where(index, offset) + ": a request, not a program");
+        report.skipped.push_back(Where(index, piece.offset) + ": a request, not a program");
         break;
     }
   }

@@ -1,11 +1,11 @@
 #include "sounds/SoundFiles.h"
 
-#include <algorithm>
 #include <string>
 
 #include "files/BankFiles.h"
 #include "files/FileKind.h"
 #include "sysex/SysEx.h"
+#include "sysex/SysExStream.h"
 
 namespace ws {
 namespace {
@@ -32,15 +32,11 @@ Status ProgramsOfSysExFile(const std::filesystem::path& path, std::vector<AStati
   }
   std::vector<AStation> scratch(kProgramCount);
   for (AStation& slot : scratch) slot.params[0] = kUnwritten;
-  const std::string_view all(bytes);
-  std::size_t at = 0;
-  while ((at = all.find(static_cast<char>(kSysExStart), at)) != std::string_view::npos) {
-    const std::size_t end = all.find(static_cast<char>(kSysExEnd), at);
-    const std::size_t next = all.find(static_cast<char>(kSysExStart), at + 1);
-    const std::size_t stop = std::min(end == std::string_view::npos ? all.size() : end + 1, next);
-    const ImportReport report =
-        ImportSysExBank(all.substr(at, stop - at), ProgramSlots(scratch.data(), kProgramCount), 0);
-    at = stop;
+  const std::span stream(reinterpret_cast<const Byte*>(bytes.data()), bytes.size());
+  for (const SysExPiece& piece : SplitSysExStream(stream)) {
+    if (!piece.complete) continue;
+    const std::string_view message(reinterpret_cast<const char*>(piece.bytes.data()), piece.bytes.size());
+    const ImportReport report = ImportSysExBank(message, ProgramSlots(scratch.data(), kProgramCount), 0);
     if (report.programsImported == 0) continue;
     for (AStation& slot : scratch) {
       if (slot.params[0] == kUnwritten) continue;

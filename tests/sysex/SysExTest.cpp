@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/Flavour.h"
+#include "sysex/SysExStream.h"
 
 namespace ws {
 namespace {
@@ -58,6 +59,7 @@ TEST(SysExNumbering, ProgramNumbersTravelAsBankAndNumberWithinIt) {
     EXPECT_EQ(AddressOfSlot(slot), (ProgramAddress{c.bank, c.number}));
     EXPECT_EQ(SlotOfAddress(c.bank, c.number), slot);
     EXPECT_EQ(ProgramOfSlot(slot), c.program);
+    EXPECT_EQ(SlotOfProgram(c.program), slot);
     EXPECT_TRUE(IsValidSlot(slot));
     const Bytes request = ProgramRequestMessage(c.program, kA);
     EXPECT_EQ(request[11], c.bank);
@@ -235,6 +237,39 @@ TEST(SysExCheck, UsesTheEditorFlavour) {
   SetEditorFlavour(kA);
   EXPECT_TRUE(CheckSysEx(dumpA.data(), dumpA.size()));
   SetEditorFlavour(saved);
+}
+
+// Each piece starts at an F0; a piece without F7 ends where the next F0 starts or the stream ends.
+TEST(SysExStream, SplitsIntoWholeAndCutPieces) {
+  struct Piece {
+    std::size_t offset, length;
+    bool complete;
+  };
+  struct Case {
+    const char* what;
+    Bytes stream;
+    std::vector<Piece> pieces;
+  };
+  const Case cases[] = {
+      {"empty", {}, {}},
+      {"no F0", {0x01, 0xF7, 0x02}, {}},
+      {"two whole", {0xF0, 0x01, 0xF7, 0xF0, 0xF7}, {{0, 3, true}, {3, 2, true}}},
+      {"bytes outside", {0x05, 0xF0, 0x01, 0xF7, 0x06, 0x07, 0xF0, 0xF7, 0x08}, {{1, 3, true}, {6, 2, true}}},
+      {"cut by the next F0", {0xF0, 0x01, 0x02, 0xF0, 0x03, 0xF7}, {{0, 3, false}, {3, 3, true}}},
+      {"cut by the end", {0xF0, 0x01, 0xF7, 0xF0, 0x02}, {{0, 3, true}, {3, 2, false}}},
+      {"lone F0 last", {0xF0}, {{0, 1, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<SysExPiece> pieces = SplitSysExStream(c.stream);
+    ASSERT_EQ(pieces.size(), c.pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_EQ(pieces[i].offset, c.pieces[i].offset);
+      EXPECT_EQ(pieces[i].bytes.data(), c.stream.data() + c.pieces[i].offset);
+      EXPECT_EQ(pieces[i].bytes.size(), c.pieces[i].length);
+      EXPECT_EQ(pieces[i].complete, c.pieces[i].complete);
+    }
+  }
 }
 
 }  // namespace
