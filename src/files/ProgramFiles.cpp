@@ -49,7 +49,8 @@ Status LoadSysExProgramFile(const fs::path& path, AStation& slot) {
     return Status::Fail("not a single-program SysEx file: " + SizeText(total) + ", expected " +
                         std::to_string(kProgramDumpSize));
   }
-  if (!CheckSysExAnyFlavour(AsBytes(bytes), bytes.size())) {
+  // Only the frame counts: the type and address bytes of a program file are not examined.
+  if (!FlavourOfFrame(std::span(AsBytes(bytes), bytes.size()))) {
     return Status::Fail("not a single-program SysEx file: no A-Station or K-Station header, or no F7 at the end");
   }
   SetParams(slot, AsBytes(bytes) + kSysExDataOffset);

@@ -54,7 +54,7 @@ std::vector<Bytes> SynthModel::Receive(std::span<const Byte> message, MidiTime s
   if (!parsed->IsDump()) {
     if (std::ranges::count(faults_.ignoredRequests, requestsReceived_++) > 0) return replies;
     if (faults_.answerLimit >= 0 && requestsAnswered_ >= faults_.answerLimit) return replies;
-    if (auto reply = Answer(message)) {
+    if (auto reply = Answer(*parsed)) {
       ++requestsAnswered_;
       const int index = replies_++;
       ApplyFaults(*reply, index);
@@ -74,57 +74,49 @@ std::vector<Bytes> SynthModel::Receive(std::span<const Byte> message, MidiTime s
     }
   }
   if (parsed->kind != MessageKind::CurrentSoundDump) lastStoreEnd_ = end;
-  if (Store(message)) {
-    ++dumpsStored_;
-    if (stored) *stored = true;
-  }
+  Store(*parsed);
+  ++dumpsStored_;
+  if (stored) *stored = true;
   return replies;
 }
 
-std::optional<Bytes> SynthModel::Answer(std::span<const Byte> m) {
-  const int program = ProgramOfAddress(m[11], m[12]);
-  const int slot = SlotOfProgram(program);
-  switch (m[7]) {
-    case CurrentSoundRequest:
+std::optional<Bytes> SynthModel::Answer(const SysExMessage& request) {
+  const int slot = request.firstSlot;
+  switch (request.kind) {
+    case MessageKind::CurrentSoundRequest:
       return CurrentSoundDumpMessage(current_, flavour_);
-    case ProgramRequest:
-      if (!IsValidSlot(slot)) return std::nullopt;
-      return ProgramDumpMessage(programs_[slot], program, flavour_);
-    case ProgramPairRequest: {
-      const int first = ProgramOfAddress(m[11], m[12] & ~1);
-      const int s = SlotOfProgram(first);
-      if (!IsValidSlot(s) || !IsValidSlot(s + 1)) return std::nullopt;
-      const auto a = AddressOfProgram(first);
+    case MessageKind::ProgramRequest:
+      return ProgramDumpMessage(programs_[slot], ProgramOfSlot(slot), flavour_);
+    case MessageKind::ProgramPairRequest: {
+      // A pair starts at an even program whatever number the request names.
+      const int s = slot & ~1;
+      const auto a = AddressOfSlot(s);
       return ProgramPairDumpMessage(programs_[s], programs_[s + 1], a.number, a.bank, flavour_);
     }
-    case GlobalsRequest:
+    case MessageKind::GlobalsRequest:
       return GlobalsDumpMessage(globals_, flavour_);
     default:
       return std::nullopt;
   }
 }
 
-bool SynthModel::Store(std::span<const Byte> m) {
-  const Byte* data = m.data() + kSysExDataOffset;
-  const int slot = SlotOfAddress(m[11], m[12]);
-  switch (m[7]) {
-    case CurrentSoundDump:
-      SetParams(current_, data);
-      return true;
-    case ProgramDump:
-      if (!IsValidSlot(slot)) return false;
-      StoreProgram(slot, data);
-      return true;
-    case ProgramPairDump:
-      if (!IsValidSlot(slot) || !IsValidSlot(slot + 1)) return false;
-      StoreProgram(slot, data);
-      StoreProgram(slot + 1, data + kParamCount);
-      return true;
-    case GlobalsDump:
-      std::copy_n(data, kGlobalsSize, globals_.bytes.begin());
-      return true;
+void SynthModel::Store(const SysExMessage& dump) {
+  switch (dump.kind) {
+    case MessageKind::CurrentSoundDump:
+      SetParams(current_, dump.Params());
+      break;
+    case MessageKind::ProgramDump:
+      StoreProgram(dump.firstSlot, dump.Params());
+      break;
+    case MessageKind::ProgramPairDump:
+      StoreProgram(dump.firstSlot, dump.Params(0));
+      StoreProgram(dump.firstSlot + 1, dump.Params(1));
+      break;
+    case MessageKind::GlobalsDump:
+      std::copy_n(dump.data.begin(), kGlobalsSize, globals_.bytes.begin());
+      break;
     default:
-      return false;
+      break;
   }
 }
 
@@ -135,17 +127,16 @@ void SynthModel::StoreProgram(int slot, const Byte* params) {
 }
 
 void SynthModel::ApplyFaults(Bytes& reply, int index) const {
-  if (index == faults_.wrongProgramReply &&
-      (reply[7] == ProgramDump || reply[7] == ProgramPairDump)) {
-    const bool pair = reply[7] == ProgramPairDump;
-    const int last = pair ? kLastProgram - 1 : kLastProgram;
-    const int program = std::clamp(
-        ProgramOfAddress(reply[11], reply[12]) + faults_.wrongProgramOffset, kFirstProgram, last);
-    const int s = SlotOfProgram(program);
-    const auto a = AddressOfProgram(program);
+  const Result<SysExMessage> parsed = ParseMessage(reply, flavour_);
+  if (index == faults_.wrongProgramReply && parsed &&
+      (parsed->kind == MessageKind::ProgramDump || parsed->kind == MessageKind::ProgramPairDump)) {
+    const bool pair = parsed->kind == MessageKind::ProgramPairDump;
+    const int last = pair ? kProgramCount - 2 : kProgramCount - 1;
+    const int s = std::clamp(parsed->firstSlot + faults_.wrongProgramOffset, 0, last);
+    const auto a = AddressOfSlot(s);
     reply = pair ? ProgramPairDumpMessage(programs_[s], programs_[s + 1], a.number, a.bank,
                                           flavour_)
-                 : ProgramDumpMessage(programs_[s], program, flavour_);
+                 : ProgramDumpMessage(programs_[s], ProgramOfSlot(s), flavour_);
   }
   if (index == faults_.corruptReply && faults_.corruptOffset < reply.size()) {
     reply[faults_.corruptOffset] = faults_.corruptValue;

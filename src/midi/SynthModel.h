@@ -13,6 +13,7 @@
 #include "midi/MidiService.h"
 #include "model/AStation.h"
 #include "model/Globals.h"
+#include "sysex/Message.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
@@ -66,8 +67,8 @@ class SynthModel {
   std::optional<std::chrono::nanoseconds> SmallestDumpGap() const { return smallestGap_; }
 
  private:
-  std::optional<Bytes> Answer(std::span<const Byte> m);
-  bool Store(std::span<const Byte> m);
+  std::optional<Bytes> Answer(const SysExMessage& request);
+  void Store(const SysExMessage& dump);
   void StoreProgram(int slot, const Byte* params);
   void ApplyFaults(Bytes& reply, int index) const;
 

@@ -36,22 +36,22 @@ int SysExMessage::ProgramCount() const {
   }
 }
 
+Result<int> FlavourOfFrame(std::span<const Byte> m, std::optional<int> flavour) {
+  if (flavour) {
+    if (CheckSysEx(m.data(), m.size(), *flavour)) return *flavour;
+    return Status::Fail(CheckSysExAnyFlavour(m.data(), m.size()) ? "a message for the other synthesizer"
+                                                                  : "not an A-Station or K-Station message");
+  }
+  if (CheckSysEx(m.data(), m.size(), 0)) return 0;
+  if (CheckSysEx(m.data(), m.size(), 1)) return 1;
+  return Status::Fail("not an A-Station or K-Station message");
+}
+
 Result<SysExMessage> ParseMessage(std::span<const Byte> m, std::optional<int> flavour) {
   SysExMessage parsed;
-  if (flavour) {
-    if (!CheckSysEx(m.data(), m.size(), *flavour)) {
-      return Status::Fail(CheckSysExAnyFlavour(m.data(), m.size())
-                              ? "a message for the other synthesizer"
-                              : "not an A-Station or K-Station message");
-    }
-    parsed.flavour = *flavour;
-  } else if (CheckSysEx(m.data(), m.size(), 0)) {
-    parsed.flavour = 0;
-  } else if (CheckSysEx(m.data(), m.size(), 1)) {
-    parsed.flavour = 1;
-  } else {
-    return Status::Fail("not an A-Station or K-Station message");
-  }
+  const Result<int> device = FlavourOfFrame(m, flavour);
+  if (!device) return Status::Fail(device.error());
+  parsed.flavour = *device;
   if (m.size() < kRequestSize) return Status::Fail("a message of " + std::to_string(m.size()) + " bytes is too short");
   const auto info = InfoOfType(m[kSysExHeaderSize]);
   if (!info) return Status::Fail("type " + std::to_string(m[kSysExHeaderSize]) + " is no dump or request");

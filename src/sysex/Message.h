@@ -39,6 +39,11 @@ struct SysExMessage {
   int ProgramCount() const;  // 1 for program and current-sound dumps, 2 for a pair, else 0
 };
 
+// The frame alone: the header of the given flavour's device (or of either device, when none is
+// given) and F7 last; returns the flavour whose device byte the message carries. The body is not
+// examined: ParseMessage starts here, and a SysEx program file asks no more than this.
+Result<int> FlavourOfFrame(std::span<const Byte> message, std::optional<int> flavour = std::nullopt);
+
 // Accepts a message of the given flavour's device (or of either device, when none is given)
 // that has exactly the length of its type and nothing but data bytes between the header and
 // F7. A program dump must name a program 100..499 and a pair dump a first program 100..498.
