@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "midi/EmulatedSynth.h"
+#include "sysex/CableTime.h"
 #include "transfers/Session.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "midi/EmulatedSynth.h"
+#include "sysex/CableTime.h"
 #include "sysex/SysEx.h"
 #include "transfers/LiveSender.h"
 #include "transfers/Session.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     arrivedAt = midi.WireIdleAt();
   });
 
-  const auto dumpTime = ws::kProgramDumpSize * ws::kCableByteTime;
+  const auto dumpTime = ws::CableTime(ws::kProgramDumpSize);
   std::printf("Live, 100 changes of a value box at cable speed (one dump %.1f ms):\n", Ms(dumpTime));
   bool ok = true;
   for (const auto pace : {2ms, 5ms, 8ms, 16ms}) {

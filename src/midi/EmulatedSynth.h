@@ -16,6 +16,7 @@
 
 #include "midi/MidiService.h"
 #include "midi/SynthModel.h"
+#include "sysex/CableTime.h"
 
 namespace ws {
 

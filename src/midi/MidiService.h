@@ -6,8 +6,8 @@
 // in-process synthesizers, "Emulated A-Station" and "Emulated K-Station", which appear in both
 // lists. The service lives on the UI thread; every call is made there.
 //
-// Sending is paced by a wire clock: a message needs 320 µs a byte on a 31,250-baud cable, so a
-// message handed over at time t is out at max(t, previous message out) + n x 320 µs. A caller
+// Sending is paced by a wire clock: a message handed over at time t is out at
+// max(t, previous message out) + its time on the port (CableTime for a real cable). A caller
 // that must pause "after the message has left" waits until WireIdleAt() (with a timer).
 
 #include <QByteArray>
@@ -24,6 +24,7 @@
 #include <span>
 
 #include "model/AStation.h"
+#include "sysex/CableTime.h"
 
 namespace ws {
 
@@ -32,10 +33,6 @@ class InputPipe;
 class MidiOutPort;
 class MidiInPort;
 
-using MidiClock = std::chrono::steady_clock;
-using MidiTime = MidiClock::time_point;
-
-inline constexpr std::chrono::microseconds kCableByteTime{320};  // 31,250 baud, 10 bits a byte
 inline const QString kEmulatedAStationPort = QStringLiteral("Emulated A-Station");
 inline const QString kEmulatedKStationPort = QStringLiteral("Emulated K-Station");
 

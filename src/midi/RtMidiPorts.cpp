@@ -43,6 +43,7 @@
 
 #include "midi/AlsaAnnounce.h"
 #include "midi/MidiPorts.h"
+#include "sysex/CableTime.h"
 
 namespace ws {
 namespace {

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "midi/MidiService.h"
 #include "model/AStation.h"
 #include "model/Globals.h"
+#include "sysex/CableTime.h"
 #include "sysex/Message.h"
 #include "sysex/SysEx.h"
 

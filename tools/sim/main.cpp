@@ -25,6 +25,7 @@
 #include "midi/EmulatedSynth.h"
 #include "midi/MidiPorts.h"
 #include "model/Flavour.h"
+#include "sysex/CableTime.h"
 
 namespace {
 
