@@ -12,7 +12,6 @@ namespace ws {
 enum ProgramColumn { ColN, ColName, ColCategory, ColMode, ColPorta, ColOctaves, ColArp, ColVocoder };
 inline constexpr std::array<std::string_view, 8> kProgramColumnTitles = {
     "N", "Name", "Category", "Mode", "P", "Oct", "A", "V"};
-inline constexpr std::array<int, 8> kProgramColumnWidths = {28, 80, 70, 46, 22, 32, 20, 19};
 
 // The seven texts after "N": Name, Category, Mode, P, Oct, A, V.
 struct ProgramRowTexts {

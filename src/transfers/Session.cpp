@@ -60,8 +60,5 @@ void Session::LosePorts(const QString& text) {
   emit midiControlsChanged();
 }
 
-MidiControlsState Session::MidiControls() const {
-  return UpdateMidiControls(midi_.IsInputOpen(), midi_.IsOutputOpen());
-}
 
 }  // namespace ws

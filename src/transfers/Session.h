@@ -12,7 +12,6 @@
 
 #include "library/Library.h"
 #include "midi/Dispatcher.h"
-#include "midi/MidiControls.h"
 #include "midi/MidiService.h"
 #include "midi/OutgoingQueue.h"
 #include "transfers/Transfers.h"
@@ -45,7 +44,6 @@ class Session : public QObject {
   // The ports went away (the port watch saw them go): a running transfer or backup reports the
   // loss in its own words, `text`, then the ports close.
   void LosePorts(const QString& text);
-  MidiControlsState MidiControls() const;
   // The last lost port stopped a transfer whose report already names the loss, so whoever
   // reports the lost port need not say it again. Cleared by Connect.
   bool TransferReportedLoss() const { return transferReportedLoss_; }

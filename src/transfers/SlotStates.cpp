@@ -19,20 +19,6 @@ QString SlotStateName(SlotState state) {
   return {};
 }
 
-QString SlotStateText(SlotState state) {
-  switch (state) {
-    case SlotState::None: break;
-    case SlotState::Received: return QStringLiteral("Received from the synthesizer; it matched what the slot held");
-    case SlotState::ReceivedChanged:
-      return QStringLiteral("Received from the synthesizer; it differed from what the slot held, so the name may no longer fit");
-    case SlotState::Sent: return QStringLiteral("Sent to the synthesizer");
-    case SlotState::Verified: return QStringLiteral("Sent and read back: the synthesizer holds what was sent");
-    case SlotState::Differs: return QStringLiteral("Sent and read back: the synthesizer holds something else");
-    case SlotState::Missing: return QStringLiteral("Missing: asked for, but it did not arrive (Get Missing fetches it)");
-  }
-  return {};
-}
-
 SlotStates::SlotStates(QObject* parent) : QObject(parent) {}
 
 SlotState SlotStates::State(int slot) const {

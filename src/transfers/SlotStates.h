@@ -18,8 +18,6 @@ enum class SlotState { None, Received, ReceivedChanged, Sent, Verified, Differs,
 
 // "received", "received-changed", "sent", "verified", "differs", "missing"; "" for None.
 QString SlotStateName(SlotState state);
-// A sentence for a tooltip: "Received in the last Get All; it differed from what the slot held".
-QString SlotStateText(SlotState state);
 
 class SlotStates : public QObject {
   Q_OBJECT

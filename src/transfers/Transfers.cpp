@@ -4,7 +4,7 @@
 #include <random>
 
 #include "midi/Dispatcher.h"
-#include "midi/MidiControls.h"
+#include "midi/TestNotes.h"
 #include "midi/MidiService.h"
 #include "model/Flavour.h"
 #include "sysex/Message.h"

@@ -22,6 +22,7 @@
 #include "ui/Feedback.h"
 #include "ui/FileCommands.h"
 #include "ui/LiveControls.h"
+#include "ui/MidiControls.h"
 #include "ui/MidiSettings.h"
 #include "ui/OverwrittenPrograms.h"
 #include "ui/ProblemBox.h"
@@ -192,7 +193,7 @@ void TAStationForm::FillMidiDeviceLists() {
 bool TAStationForm::TransferLocks() const { return session_.transfers().Running() != BulkTransfer::None; }
 
 void TAStationForm::UpdateMidiControls() {
-  const MidiControlsState s = session_.MidiControls();
+  const MidiControlsState s = UpdateMidiControls(session_.Midi().IsInputOpen(), session_.Midi().IsOutputOpen());
   const Transfers& transfers = session_.transfers();
   const bool locked = TransferLocks();
   w_.BtnConnect->setEnabled(s.connect);

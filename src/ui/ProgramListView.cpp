@@ -14,6 +14,13 @@
 #include "ui/SoundsWindow.h"
 
 namespace ws::ui {
+namespace {
+
+// Pixels of each column, in the order of kProgramColumnTitles.
+constexpr std::array<int, 8> kProgramColumnWidths = {28, 80, 70, 46, 22, 32, 20, 19};
+static_assert(kProgramColumnWidths.size() == kProgramColumnTitles.size());
+
+}  // namespace
 
 ProgramListView::ProgramListView(QWidget* parent) : QTableView(parent) {
   verticalHeader()->hide();

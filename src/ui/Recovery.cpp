@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "files/FileAccess.h"
+#include "platform/FileAccess.h"
 #include "files/ProgramFiles.h"
 #include "library/DataFolders.h"
 #include "transfers/Session.h"

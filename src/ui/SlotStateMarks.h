@@ -8,6 +8,9 @@
 
 namespace ws {
 
+// A sentence for the tooltip: "Received from the synthesizer; it matched what the slot held".
+QString SlotStateText(SlotState state);
+
 // Qt::DecorationRole (the mark) or Qt::ToolTipRole (the sentence); an empty value for None.
 QVariant SlotStateData(SlotState state, int role);
 

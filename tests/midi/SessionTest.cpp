@@ -345,7 +345,8 @@ TEST_F(SessionTest, DisconnectInTheMiddleStopsTheChain) {
   EXPECT_EQ(Received(ProgramPairRequest).size(), 10u);
   EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Stalled);
   EXPECT_TRUE(stalls.isEmpty());
-  EXPECT_EQ(session.MidiControls(), UpdateMidiControls(false, false));
+  EXPECT_FALSE(midi.IsInputOpen());
+  EXPECT_FALSE(midi.IsOutputOpen());
 
   // Connected again, the chain resumes from where it stopped.
   ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
@@ -363,7 +364,7 @@ TEST_F(SessionTest, APortThatVanishesInTheMiddleStopsGetAllWithAnError) {
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Stalled);
   EXPECT_FALSE(midi.IsOutputOpen());
-  EXPECT_EQ(session.MidiControls().getButtons, false);
+  EXPECT_FALSE(midi.IsInputOpen() && midi.IsOutputOpen());
 }
 
 // Ports the watch saw go: whatever runs reports the loss in its own words, once, so the window
@@ -468,7 +469,8 @@ TEST_F(SetAllTest, AFailingPortStopsItWithOneErrorNamingThePair) {
   EXPECT_EQ(errors, QStringList{"Set All stopped at programs 110 and 111: Emulated A-Station is gone; programs 100–109 were sent"});
   EXPECT_EQ(Received(ProgramPairDump).size(), 5u);
   EXPECT_FALSE((session.transfers().Running() == BulkTransfer::SetAll));
-  EXPECT_EQ(session.MidiControls(), UpdateMidiControls(true, false));
+  EXPECT_TRUE(midi.IsInputOpen());
+  EXPECT_FALSE(midi.IsOutputOpen());
   EXPECT_EQ(progress.back(), 0);
 }
 

@@ -11,6 +11,7 @@
 
 #include "transfers/SlotStates.h"
 #include "ui/ProgramListModel.h"
+#include "ui/SlotStateMarks.h"
 
 using namespace ws;
 

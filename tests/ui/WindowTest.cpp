@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "FormFixture.h"
-#include "midi/MidiControls.h"
+#include "ui/MidiControls.h"
 
 using namespace ws;
 using ws::test::FormFixture;

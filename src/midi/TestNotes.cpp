@@ -1,20 +1,8 @@
-#include "midi/MidiControls.h"
+#include "midi/TestNotes.h"
 
 #include <algorithm>
 
 namespace ws {
-
-MidiControlsState UpdateMidiControls(bool inputOpen, bool outputOpen) {
-  MidiControlsState s;
-  s.connect = !inputOpen && !outputOpen;
-  s.midiIn = !inputOpen;
-  s.midiOut = !outputOpen;
-  s.disconnect = inputOpen || outputOpen;
-  s.getButtons = inputOpen && outputOpen;
-  s.setButtons = outputOpen;
-  s.testButtons = outputOpen;
-  return s;
-}
 
 int ClampNote(int note) { return std::clamp(note, 0, 127); }
 

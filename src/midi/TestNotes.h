@@ -1,6 +1,5 @@
 #pragma once
-// Which MIDI and transfer controls are enabled for which open ports, and the note patterns of
-// the test buttons "T1" to "T4". Pure functions: the window applies the results.
+// The note patterns of the test buttons "T1" to "T4": what is played when, as pure functions.
 
 #include <functional>
 #include <vector>
@@ -8,19 +7,6 @@
 #include "model/AStation.h"
 
 namespace ws {
-
-struct MidiControlsState {
-  bool connect = true;      // BtnConnect: neither port open
-  bool midiIn = true;       // cbMidiIn: no input open
-  bool midiOut = true;      // cbMidiOut: no output open
-  bool disconnect = false;  // BtnDisconnect: either port open
-  bool getButtons = false;  // BtnGetCurrSound, BtnGetProgNr, BtnGetGlobals, BtnGetAll: both open
-  bool setButtons = false;  // BtnSetCurrSound, BtnSetProgNr, BtnSetGlobals, BtnSetAll: output open
-  bool testButtons = false; // BtnTest1..BtnTest4: output open
-  friend bool operator==(const MidiControlsState&, const MidiControlsState&) = default;
-};
-
-MidiControlsState UpdateMidiControls(bool inputOpen, bool outputOpen);
 
 // One note message of a test pattern, atMs after the button was pressed.
 struct TestNoteEvent {

@@ -1,23 +1,9 @@
-#include "midi/MidiControls.h"
+#include "midi/TestNotes.h"
 
 #include <gtest/gtest.h>
 
 namespace ws {
 namespace {
-
-TEST(UpdateMidiControls, EnabledStateByOpenPorts) {
-  struct Case {
-    bool in, out;
-    MidiControlsState expected;
-  };
-  const Case cases[] = {
-      {false, false, {true, true, true, false, false, false, false}},
-      {true, true, {false, false, false, true, true, true, true}},
-      {false, true, {false, true, false, true, false, true, true}},
-      {true, false, {false, false, true, true, false, false, false}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(UpdateMidiControls(c.in, c.out), c.expected) << c.in << c.out;
-}
 
 TEST(TestNotePattern, T1OnChannel16) {
   const std::vector<TestNoteEvent> expected = {

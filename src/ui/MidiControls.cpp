@@ -1,0 +1,17 @@
+#include "ui/MidiControls.h"
+
+namespace ws {
+
+MidiControlsState UpdateMidiControls(bool inputOpen, bool outputOpen) {
+  MidiControlsState s;
+  s.connect = !inputOpen && !outputOpen;
+  s.midiIn = !inputOpen;
+  s.midiOut = !outputOpen;
+  s.disconnect = inputOpen || outputOpen;
+  s.getButtons = inputOpen && outputOpen;
+  s.setButtons = outputOpen;
+  s.testButtons = outputOpen;
+  return s;
+}
+
+}  // namespace ws
