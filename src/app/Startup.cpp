@@ -18,7 +18,7 @@
 #include "app/SoundKeeping.h"
 #include "app/Splash.h"
 #include "app/Version.h"
-#include "midi/EndOnSignals.h"
+#include "platform/EndOnSignals.h"
 #include "midi/MidiService.h"
 #include "model/Flavour.h"
 #include "sounds/SoundStore.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/FileAccess.h"
+#include "platform/FileAccess.h"
 #include "model/AStation.h"
 #include "model/Globals.h"
 #include "model/Status.h"

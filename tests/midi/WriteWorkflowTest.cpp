@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "EventLoop.h"
-#include "files/FileAccess.h"
+#include "platform/FileAccess.h"
 #include "files/ProgramFiles.h"
 #include "library/DataFolders.h"
 #include "library/OverwrittenPrograms.h"

@@ -26,7 +26,7 @@
 #include "cli/Json.h"
 #include "files/ProgramFiles.h"
 #include "library/OverwrittenPrograms.h"
-#include "midi/EndOnSignals.h"
+#include "platform/EndOnSignals.h"
 #include "model/Flavour.h"
 #include "sysex/Message.h"
 #include "transfers/BackedUpSetAll.h"

@@ -10,11 +10,8 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -25,11 +22,10 @@
 #include "midi/EmulatedSynth.h"
 #include "midi/MidiPorts.h"
 #include "model/Flavour.h"
+#include "platform/EndOnSignals.h"
 #include "sysex/CableTime.h"
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
 
 struct Options {
   int flavour = ws::kFlavourAStation;
@@ -174,13 +170,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::signal(SIGINT, [](int) { stopRequested = true; });
-  std::signal(SIGTERM, [](int) { stopRequested = true; });
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &app, [] {
-    if (stopRequested) QCoreApplication::quit();
-  });
-  poll.start(50);
+  const ws::EndOnSignals ending([](const char*) { QCoreApplication::quit(); });
 
   std::cout << "waystation-sim: " << ws::FullProgramName(options->flavour) << " on \""
             << options->portName.toStdString() << "\"" << std::endl;

@@ -1,4 +1,4 @@
-#include "files/FileAccess.h"
+#include "platform/FileAccess.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and writes for every file kind: reads take regular files only, writes replace
-// the file atomically through a temporary file beside it.
+// the file atomically through a temporary file beside it. POSIX calls: posix/FileAccess.cpp;
+// another system brings its own.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // in its terminal, the terminal closing): the handler only writes the signal's number into a
 // pipe, and the event loop's thread, reading it, calls `end` with the signal's name, once. `end`
 // decides how the program ends; the default action of the signals is back when this goes. One
-// lives at a time.
+// lives at a time. POSIX signals: posix/EndOnSignals.cpp; another system brings its own.
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "midi/AlsaAnnounce.h"
+#include "platform/linux/AlsaAnnounce.h"
 
 #include <alsa/asoundlib.h>
 #include <poll.h>

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "midi/AlsaAnnounce.h"
+#include "platform/linux/AlsaAnnounce.h"
 
 namespace ws {
 namespace {

@@ -1,17 +1,14 @@
-#include "midi/EndOnSignals.h"
+#include "platform/EndOnSignals.h"
 
 #include <QSocketNotifier>
 
-#if defined(Q_OS_UNIX)
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
-#endif
 
 namespace ws {
 
-#if defined(Q_OS_UNIX)
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -50,14 +47,5 @@ void EndOnSignals::Arrived() {
   notifier_->setEnabled(false);  // one end; a second signal while it runs changes nothing
   if (end_) end_(number == SIGTERM ? "SIGTERM" : number == SIGINT ? "SIGINT" : "SIGHUP");
 }
-
-#else
-
-EndOnSignals::EndOnSignals(std::function<void(const char*)> end, QObject* parent)
-    : QObject(parent), end_(std::move(end)) {}
-EndOnSignals::~EndOnSignals() = default;
-void EndOnSignals::Arrived() {}
-
-#endif
 
 }  // namespace ws

@@ -1,0 +1,263 @@
+// The ALSA sequencer and the JACK server. Their habits that shape this file:
+//  - RtMidi's JACK client hears the server's shutdown notice but does not pass it on, so a
+//    client of our own listens for it;
+//  - closing a client after the JACK server died reads the server's vanished shared memory and
+//    crashes, so a watch whose server stopped closes nothing;
+//  - a JACK output hands a message on in the next cycle of the server, which a busy machine may
+//    start late, so the watch client also listens to our own output (its echo port) to learn
+//    when each message really went out;
+//  - a port of a USB device disappears with the device, which the ALSA sequencer announces.
+
+#include "platform/MidiSystemWatch.h"
+
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/linux/AlsaAnnounce.h"
+
+namespace ws {
+namespace {
+
+// ALSA's sequencer delivers within its scheduling tick; a bound, not a measurement.
+constexpr std::chrono::microseconds kAlsaDeliveryJitter{2000};
+// A JACK server's cycle itself starts late now and then (a server without realtime priority on
+// a busy machine): slack on top of its period.
+constexpr std::chrono::microseconds kJackCycleSlack{3000};
+// A JACK server whose period cannot be read: 1024 frames at 44.1 kHz, a long period.
+constexpr std::chrono::microseconds kUnknownJackPeriod{23220};
+
+std::uint64_t Fingerprint(std::span<const Byte> bytes) {
+  std::uint64_t hash = 14695981039346656037ull ^ bytes.size();  // FNV-1a
+  for (const Byte b : bytes) hash = (hash ^ b) * 1099511628211ull;
+  return hash;
+}
+
+// The messages our JACK output delivered, as the watch client's echo port heard them: written
+// by the JACK process thread, read by the thread that sends. A record read while it is being
+// overwritten fails to match, which only makes the sender fall back to the period bound.
+struct EchoLog {
+  static constexpr std::size_t kRecords = 512;
+  std::array<std::atomic<MidiClock::rep>, kRecords> heardAt{};
+  std::array<std::atomic<std::uint64_t>, kRecords> fingerprint{};
+  std::atomic<std::uint64_t> written{0};
+
+  void Record(MidiTime at, std::uint64_t print) {
+    const std::uint64_t n = written.load(std::memory_order_relaxed);
+    heardAt[n % kRecords].store(at.time_since_epoch().count(), std::memory_order_relaxed);
+    fingerprint[n % kRecords].store(print, std::memory_order_relaxed);
+    written.store(n + 1, std::memory_order_release);
+  }
+  // The first time a message with this fingerprint was heard at or after `since`.
+  std::optional<MidiTime> Heard(std::uint64_t print, MidiTime since) const {
+    const std::uint64_t n = written.load(std::memory_order_acquire);
+    std::optional<MidiTime> first;
+    for (std::uint64_t i = n; i > 0 && n - i < kRecords; --i) {
+      const MidiTime at{MidiClock::duration(heardAt[(i - 1) % kRecords].load(std::memory_order_relaxed))};
+      if (at < since) break;  // older records were all heard before
+      if (fingerprint[(i - 1) % kRecords].load(std::memory_order_relaxed) == print) first = at;
+    }
+    return first;
+  }
+};
+
+// Our output ports under JACK: "Waystation:out", or "Waystation-01:out" when JACK numbered a
+// second client of that name.
+bool IsOwnJackOutput(const char* name) {
+  static const QRegularExpression own(QStringLiteral("^%1(-\\d+)?:out$").arg(QLatin1String(kMidiClientName)));
+  return own.match(QLatin1String(name)).hasMatch();
+}
+
+// The life of the JACK server that ports opened since it started belong to. Each of our
+// clients hears of the server's end on its own, one later than another, so an end heard by any
+// watch holds for all of them: a port whose own watch has not heard it yet must not be closed.
+// Ports opened after the end share a new life: a server started again is a new one.
+struct JackServerLife {
+  std::atomic<bool> ended{false};
+
+  static std::shared_ptr<JackServerLife> Current() {
+    const std::lock_guard lock(Mutex());
+    return Latest();
+  }
+  void End() {
+    ended = true;
+    const std::lock_guard lock(Mutex());
+    if (Latest().get() == this) Latest() = std::make_shared<JackServerLife>();
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::shared_ptr<JackServerLife>& Latest() {
+    static auto* latest = new std::shared_ptr<JackServerLife>(std::make_shared<JackServerLife>());
+    return *latest;
+  }
+};
+
+void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+// Tells `lost` once when the MIDI system under a port goes away, until disarmed.
+class MidiSystemWatch::Watch {
+ public:
+  explicit Watch(std::function<void(PortLoss)> lost) : alarm_(std::make_shared<Alarm>()) {
+    alarm_->lost = std::move(lost);
+  }
+  ~Watch() {
+    if (client_ && !ServerStopped()) jack_client_close(client_);
+  }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+
+  // Listens for the JACK server's shutdown notice on a client of its own. With `echoOf` (the
+  // port our output connected to), its echo port also listens to that output.
+  void WatchJack(const std::string* echoOf) {
+    jack_ = true;
+    alarm_->server = JackServerLife::Current();
+    jack_status_t status{};
+    client_ = jack_client_open((std::string(kMidiClientName) + " watch").c_str(), JackNoStartServer, &status);
+    if (!client_) return;
+    jack_on_info_shutdown(client_, &Watch::OnJackShutdown, alarm_.get());
+    if (echoOf) {
+      echoPort_ = jack_port_register(client_, "echo", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+      if (echoPort_) jack_set_process_callback(client_, &Watch::OnJackCycle, this);
+    }
+    if (jack_activate(client_) != 0 || !echoPort_) return;
+    echoing_ = ConnectEcho(*echoOf);
+  }
+  // Listens for the ALSA sequencer's announcement that the connected port (or its device) left.
+  void WatchAlsa(const std::string& portName) {
+    const std::optional<AlsaAddress> address = AlsaAddressOfPortName(portName);
+    if (!address) return;
+    alsa_ = std::make_unique<AlsaPortWatch>(*address, [alarm = alarm_] { alarm->Ring(PortLoss::PortWentAway); });
+  }
+  std::optional<MidiTime> EchoOf(std::span<const Byte> message, MidiTime since, bool& listening) const {
+    listening = echoing_;
+    return echoing_ ? echo_.Heard(Fingerprint(message), since) : std::nullopt;
+  }
+  // JACK hands a message on at the start of a period (which the server may change while it
+  // runs), so it may arrive up to one period and a late cycle after it was written.
+  std::chrono::microseconds DeliveryJitter() const {
+    if (!jack_) return kAlsaDeliveryJitter;
+    return JackPeriod() + kJackCycleSlack;
+  }
+  void Disarm() {
+    const std::lock_guard lock(alarm_->mutex);
+    alarm_->lost = nullptr;
+  }
+  bool ServerStopped() const {
+    const std::lock_guard lock(alarm_->mutex);
+    return alarm_->serverDied || (alarm_->server && alarm_->server->ended);
+  }
+
+ private:
+  struct Alarm {
+    std::mutex mutex;
+    std::function<void(PortLoss)> lost;
+    bool serverDied = false;
+    std::shared_ptr<JackServerLife> server;  // set for a JACK port
+    void Ring(PortLoss why) {
+      const std::lock_guard lock(mutex);
+      const bool died = why == PortLoss::ServerStopped;
+      serverDied = serverDied || died;
+      if (died && server) server->End();
+      if (lost) std::exchange(lost, nullptr)(why);
+    }
+  };
+  std::chrono::microseconds JackPeriod() const {
+    if (!client_) return kUnknownJackPeriod;
+    const jack_nframes_t frames = jack_get_buffer_size(client_);
+    const jack_nframes_t rate = jack_get_sample_rate(client_);
+    if (frames == 0 || rate == 0) return kUnknownJackPeriod;
+    return std::chrono::microseconds((std::int64_t{frames} * 1'000'000 + rate - 1) / rate);
+  }
+  static void OnJackShutdown(jack_status_t, const char*, void* alarm) {
+    static_cast<Alarm*>(alarm)->Ring(PortLoss::ServerStopped);
+  }
+  static int OnJackCycle(jack_nframes_t frames, void* self) {
+    auto* watch = static_cast<Watch*>(self);
+    void* buffer = jack_port_get_buffer(watch->echoPort_, frames);
+    const MidiTime now = MidiClock::now();
+    const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    for (jack_nframes_t i = 0; i < count; ++i) {
+      jack_midi_event_t event{};
+      if (jack_midi_event_get(&event, buffer, i) == 0) watch->echo_.Record(now, Fingerprint({event.buffer, event.size}));
+    }
+    return 0;
+  }
+  // Finds our output among the ports connected to `destination` and connects it to the echo
+  // port too; false when it is not there or not alone (two of our windows on one synthesizer).
+  bool ConnectEcho(const std::string& destination) {
+    jack_port_t* port = jack_port_by_name(client_, destination.c_str());
+    if (!port) return false;
+    const char** connected = jack_port_get_all_connections(client_, port);
+    if (!connected) return false;
+    std::vector<std::string> ours;
+    for (const char** name = connected; *name; ++name) {
+      if (IsOwnJackOutput(*name)) ours.emplace_back(*name);
+    }
+    jack_free(connected);
+    return ours.size() == 1 && jack_connect(client_, ours.front().c_str(), jack_port_name(echoPort_)) == 0;
+  }
+
+  jack_client_t* client_ = nullptr;
+  jack_port_t* echoPort_ = nullptr;
+  bool jack_ = false;
+  bool echoing_ = false;
+  EchoLog echo_;
+  std::shared_ptr<Alarm> alarm_;  // the JACK callback's argument lives as long as the client
+  std::unique_ptr<AlsaPortWatch> alsa_;
+};
+
+MidiSystemWatch::MidiSystemWatch(MidiSystem system, const std::string* name, bool output,
+                                 std::function<void(PortLoss)> lost)
+    : watch_(std::make_unique<Watch>(std::move(lost))) {
+  if (system == MidiSystem::Jack) watch_->WatchJack(output ? name : nullptr);
+  if (system == MidiSystem::Alsa && name) watch_->WatchAlsa(*name);
+}
+
+MidiSystemWatch::~MidiSystemWatch() = default;
+
+void MidiSystemWatch::Disarm() { watch_->Disarm(); }
+bool MidiSystemWatch::ServerStopped() const { return watch_->ServerStopped(); }
+std::chrono::microseconds MidiSystemWatch::DeliveryJitter() const { return watch_->DeliveryJitter(); }
+std::optional<MidiTime> MidiSystemWatch::EchoOf(std::span<const Byte> message, MidiTime since,
+                                                bool& listening) const {
+  return watch_->EchoOf(message, since, listening);
+}
+
+void QuietMidiSystems() {
+  static const bool once = [] {
+    snd_lib_error_set_handler(&SilentAlsa);
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    return true;
+  }();
+  (void)once;
+}
+
+bool JackServerRuns() {
+  jack_status_t status{};
+  jack_client_t* probe = jack_client_open((std::string(kMidiClientName) + " probe").c_str(), JackNoStartServer, &status);
+  if (!probe) {
+    if (status & JackServerFailed) JackServerLife::Current()->End();
+    return false;
+  }
+  jack_client_close(probe);
+  return true;
+}
+
+}  // namespace ws
