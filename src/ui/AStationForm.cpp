@@ -193,7 +193,7 @@ void TAStationForm::FillMidiDeviceLists() {
 bool TAStationForm::TransferLocks() const { return session_.transfers().Running() != BulkTransfer::None; }
 
 void TAStationForm::UpdateMidiControls() {
-  const MidiControlsState s = UpdateMidiControls(session_.Midi().IsInputOpen(), session_.Midi().IsOutputOpen());
+  const MidiControlsState s = ws::UpdateMidiControls(session_.Midi().IsInputOpen(), session_.Midi().IsOutputOpen());
   const Transfers& transfers = session_.transfers();
   const bool locked = TransferLocks();
   w_.BtnConnect->setEnabled(s.connect);
