@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "files/ProgramFiles.h"
+#include "ui/ProblemBox.h"
 
 namespace ws::ui {
 
@@ -74,7 +75,9 @@ void OverwrittenDialog::accept() {
   const OverwrittenProgram* entry = ChosenEntry();
   if (entry == nullptr) return;
   const auto refuse = [this](const QString& text, const Status& loaded) {
-    QMessageBox::critical(this, QStringLiteral("Error"), text.arg(QString::fromStdString(loaded.error)));
+    ShowProblemAndWait(this, {.icon = QMessageBox::Critical,
+                              .title = QStringLiteral("Error"),
+                              .text = text.arg(QString::fromStdString(loaded.error))});
   };
   if (entry->number == kOverwrittenGlobals) {
     GlobalsRecord globals;
