@@ -114,7 +114,7 @@ void BM_SerializeLibrary(benchmark::State& state) {
   const std::vector<AStation> slots = SampleLibrary();
   const GlobalsRecord globals = SampleGlobals();
   for (auto _ : state) {
-    std::string bytes = SerializeLibrary(globals, ConstProgramSlots(slots.data(), kProgramCount));
+    std::string bytes = SerializeLibrary(globals, ConstProgramMemorySpan(slots.data(), kProgramCount));
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLibraryFileSize));
@@ -124,11 +124,11 @@ BENCHMARK(BM_SerializeLibrary)->Unit(benchmark::kMicrosecond);
 void BM_ParseLibrary(benchmark::State& state) {
   const std::vector<AStation> source = SampleLibrary();
   const std::string bytes =
-      SerializeLibrary(SampleGlobals(), ConstProgramSlots(source.data(), kProgramCount));
+      SerializeLibrary(SampleGlobals(), ConstProgramMemorySpan(source.data(), kProgramCount));
   std::vector<AStation> slots(kProgramCount);
   GlobalsRecord globals;
   for (auto _ : state) {
-    const Status status = ParseLibrary(bytes, globals, ProgramSlots(slots.data(), kProgramCount));
+    const Status status = ParseLibrary(bytes, globals, ProgramMemorySpan(slots.data(), kProgramCount));
     if (!status) state.SkipWithError(status.error.c_str());
     benchmark::DoNotOptimize(slots.data());
     benchmark::ClobberMemory();

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<AStation> fromFile(kProgramCount), fromBytes(kProgramCount);
   ImportReport report;
   const Status s = ImportSysExBankFile(fuzz::ScratchFile("Fuzzed.syx", bytes),
-                                       ProgramSlots(fromFile.data(), kProgramCount), firstFree, report);
-  const ImportReport direct = ImportSysExBank(bytes, ProgramSlots(fromBytes.data(), kProgramCount), firstFree);
+                                       ProgramMemorySpan(fromFile.data(), kProgramCount), firstFree, report);
+  const ImportReport direct = ImportSysExBank(bytes, ProgramMemorySpan(fromBytes.data(), kProgramCount), firstFree);
   FUZZ_CHECK(bool(s) == (direct.programsImported > 0));
   if (s) {
     FUZZ_CHECK(report.programsImported == direct.programsImported);

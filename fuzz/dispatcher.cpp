@@ -34,10 +34,10 @@ bool SameParams(const AStation& record, const Byte* params) {
 // back to its start-up state before every input so that each input alone decides the outcome.
 Library& FreshLibrary() {
   static Library library;
-  static const ProgramMemory startSlots = library.Slots();
+  static const ProgramMemory startSlots = library.Memory();
   static const AStation startBuffer = library.ProgramBuffer();
   static const GlobalsRecord startGlobals = library.Globals();
-  library.SetAllSlots(startSlots);
+  library.SetMemory(startSlots);
   library.SetProgramBuffer(startBuffer);
   library.SetGlobals(startGlobals);
   return library;
@@ -62,14 +62,14 @@ class Harness {
   // Dispatches one message and checks what it did against what the parser makes of it.
   void Dispatch(std::span<const Byte> message) {
     const Result<SysExMessage> parsed = ParseMessage(message, flavour_);
-    const ProgramMemory slotsBefore = library_.Slots();
+    const ProgramMemory slotsBefore = library_.Memory();
     const AStation bufferBefore = library_.ProgramBuffer();
     const GlobalsRecord globalsBefore = library_.Globals();
     announced_ = {};
     dispatcher_.Dispatch(message);
 
     if (!parsed || !parsed->IsDump()) {
-      FUZZ_CHECK(library_.Slots() == slotsBefore && library_.ProgramBuffer() == bufferBefore &&
+      FUZZ_CHECK(library_.Memory() == slotsBefore && library_.ProgramBuffer() == bufferBefore &&
                  library_.Globals() == globalsBefore);
       const bool ours = !parsed && CheckSysEx(message.data(), message.size(), flavour_);
       FUZZ_CHECK(announced_.Total() == (ours ? 1 : 0) && announced_.refused == (ours ? 1 : 0));

@@ -15,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<AStation> before = slots;
   const std::string_view bytes = fuzz::Text(data, size);
   if (!LoadLibraryFile(fuzz::ScratchFile("Fuzzed.asa", bytes), globals,
-                       ProgramSlots(slots.data(), kProgramCount))) {
+                       ProgramMemorySpan(slots.data(), kProgramCount))) {
     FUZZ_CHECK(size < kLibraryFileSize);
     FUZZ_CHECK(slots == before);
     for (Byte b : globals.bytes) FUZZ_CHECK(b == 9);
     return 0;
   }
-  const std::string written = SerializeLibrary(globals, ConstProgramSlots(slots.data(), kProgramCount));
+  const std::string written = SerializeLibrary(globals, ConstProgramMemorySpan(slots.data(), kProgramCount));
   FUZZ_CHECK(written.size() == kLibraryFileSize);
   FUZZ_CHECK(written.substr(kLibraryHeaderSize) ==
              bytes.substr(kLibraryHeaderSize, kLibraryFileSize - kLibraryHeaderSize));

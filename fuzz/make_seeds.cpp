@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < slots.size(); ++i) {
     slots[i] = Record("Program " + std::to_string(i + 100), static_cast<int>(i));
   }
-  Seed(root, "load_asa", "library", SerializeLibrary(Globals(), ConstProgramSlots(slots.data(), kProgramCount)));
+  Seed(root, "load_asa", "library", SerializeLibrary(Globals(), ConstProgramMemorySpan(slots.data(), kProgramCount)));
 
   // The first byte of a bank input chooses the first free slot.
   Seed(root, "bank_import", "mixed",

@@ -38,7 +38,7 @@ Outcome Measure(const ws::SynthFaults& faults, const std::function<bool(ws::Tran
   Outcome outcome;
   if (!session.Connect(ws::kEmulatedAStationPort, ws::kEmulatedAStationPort).isEmpty()) return outcome;
   QEventLoop loop;
-  ws::Transfers& t = session.transfers();
+  ws::Transfers& t = session.Transfers();
   QObject::connect(&t, &ws::Transfers::getAllFinished, &loop, [&] { outcome.ok = true; loop.quit(); });
   QObject::connect(&t, &ws::Transfers::getAllStalled, &loop, [&] { loop.quit(); });
   QObject::connect(&t, &ws::Transfers::errorOccurred, &loop, [&] { loop.quit(); });

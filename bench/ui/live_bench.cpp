@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
 
   // When the last message handed to the port started and when it has left the cable.
   MidiClock::time_point handedAt{}, arrivedAt{};
-  QObject::connect(&session.queue(), &ws::OutgoingQueue::drained, [&] {
+  QObject::connect(&session.Queue(), &ws::OutgoingQueue::drained, [&] {
     handedAt = MidiClock::now();
     arrivedAt = midi.WireIdleAt();
   });
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     });
     drag.start(pace);
     loop.exec();
-    const bool holds = synth.Model().CurrentSound().params == session.library().ProgramBuffer().params;
+    const bool holds = synth.Model().CurrentSound().params == session.Library().ProgramBuffer().params;
     const double wait = Ms(std::max(handedAt - lastChange, MidiClock::duration::zero()));
     const double arrival = Ms(arrivedAt - lastChange);
     ok = ok && holds && wait <= Ms(dumpTime) + 2.0;

@@ -186,20 +186,20 @@ int main(int argc, char** argv) {
   const std::array<ws::AStation, 2> records = {VariedRecord(1), VariedRecord(2)};
   constexpr int kRounds = 2000;
   for (int i = 0; i < 50; ++i) {  // warm up
-    session.library().SetProgramBuffer(records[static_cast<std::size_t>(i % 2)]);
+    session.Library().SetProgramBuffer(records[static_cast<std::size_t>(i % 2)]);
     window.ProgramBufferToControls();
   }
   QElapsedTimer timer;
   timer.start();
   for (int i = 0; i < kRounds; ++i) {
     // Alternate two programs, so every control really changes.
-    session.library().SetProgramBuffer(records[static_cast<std::size_t>(i % 2)]);
+    session.Library().SetProgramBuffer(records[static_cast<std::size_t>(i % 2)]);
     window.ProgramBufferToControls();
   }
   const double us = static_cast<double>(timer.nsecsElapsed()) / 1000.0 / kRounds;
   std::printf("ProgramBufferToControls, whole record:    %8.1f us (target < 2000)\n", us);
 
-  for (int slot = 0; slot < ws::kProgramCount; ++slot) session.library().SetSlot(slot, VariedRecord(static_cast<unsigned>(slot)));
+  for (int slot = 0; slot < ws::kProgramCount; ++slot) session.Library().SetSlot(slot, VariedRecord(static_cast<unsigned>(slot)));
   window.show();
   QApplication::processEvents();
   QWidget* list = window.Widgets().lvPrograms->viewport();
@@ -235,11 +235,11 @@ int main(int argc, char** argv) {
     history.Stack().redo();
     return undo;
   };
-  session.library().SetAllSlots(*other);
+  session.Library().SetMemory(*other);
   history.Record(QStringLiteral("Load All"), ws::Rewrite::Whole);
   const double loadAll = undoRedo();
   for (int slot = 0; slot < ws::kProgramCount; ++slot) {
-    session.library().SetSlot(slot, VariedRecord(static_cast<unsigned>(slot + 2000)));
+    session.Library().SetSlot(slot, VariedRecord(static_cast<unsigned>(slot + 2000)));
   }
   history.Record(QStringLiteral("Get All"), ws::Rewrite::Whole);
   const double getAll = undoRedo();

@@ -13,7 +13,7 @@ namespace {
 
 void Record(SoundStore& store, const Library& library, int first, int end, const QString& source) {
   if (first >= end) return;
-  store.Record(std::span(library.Slots()).subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(end - first)),
+  store.Record(std::span(library.Memory()).subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(end - first)),
                source);
 }
 
@@ -27,8 +27,8 @@ SoundKeeping::SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore
   if (!store_.IsOpen()) unavailable(QString::fromStdString(store_.status().error));
   connect(&store_, &SoundStore::unavailable, this, unavailable);
 
-  const Library& library = session_.library();
-  Dispatcher& dispatcher = session_.dispatcher();
+  const Library& library = session_.Library();
+  Dispatcher& dispatcher = session_.Dispatcher();
   connect(&dispatcher, &Dispatcher::currentSoundArrived, this, [this, &library] {
     store_.Record(std::span(&library.ProgramBuffer(), 1), QStringLiteral("Get Curr Sound"));
   });
@@ -36,7 +36,7 @@ SoundKeeping::SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore
     Record(store_, library, slot, slot + 1, QStringLiteral("Get Program %1").arg(ProgramOfSlot(slot)));
   });
   // A Get All is kept as a whole when it ends, or as far as it got when it stops.
-  Transfers& transfers = session_.transfers();
+  Transfers& transfers = session_.Transfers();
   connect(&transfers, &Transfers::getAllFinished, this,
           [this, &library] { Record(store_, library, 0, kProgramCount, QStringLiteral("Get All")); });
   connect(&transfers, &Transfers::stateChanged, this, [this, &library, &transfers] {
@@ -61,13 +61,13 @@ void SoundKeeping::ShowSoundsWindow() {
     window_ = std::make_unique<ui::SoundsWindow>(store_);
     window_->setWindowTitle(QStringLiteral("Sounds"));
     connect(window_.get(), &ui::SoundsWindow::soundActivated, this, [this](const AStation& program) {
-      if (session_.transfers().Running() != BulkTransfer::None) return;
-      session_.library().SetProgramBuffer(program);
+      if (session_.Transfers().Running() != BulkTransfer::None) return;
+      session_.Library().SetProgramBuffer(program);
       // Undoable like every other overwrite of the editor's program.
       form_.History().Record(QStringLiteral("Edit sound %1").arg(QString::fromStdString(ProgramName(program))));
     });
-    connect(&session_.library(), &Library::slotsReset, this, [this] {
-      if (window_ && window_->isVisible()) window_->ShowDuplicates(session_.library().Slots());
+    connect(&session_.Library(), &Library::memoryReset, this, [this] {
+      if (window_ && window_->isVisible()) window_->ShowDuplicates(session_.Library().Memory());
     });
   }
   window_->Refresh();

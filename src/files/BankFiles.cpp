@@ -18,7 +18,7 @@ constexpr std::size_t kBankReadLimit = 16u << 20;
 
 }  // namespace
 
-ImportReport ImportSysExBank(std::string_view bytes, ProgramSlots slots, int firstFreeSlot) {
+ImportReport ImportSysExBank(std::string_view bytes, ProgramMemorySpan slots, int firstFreeSlot) {
   ImportReport report;
   int nextFree = firstFreeSlot;
   int index = 0;
@@ -62,7 +62,7 @@ ImportReport ImportSysExBank(std::string_view bytes, ProgramSlots slots, int fir
   return report;
 }
 
-Status ImportSysExBankFile(const std::filesystem::path& path, ProgramSlots slots,
+Status ImportSysExBankFile(const std::filesystem::path& path, ProgramMemorySpan slots,
                            int firstFreeSlot, ImportReport& report) {
   std::string bytes;
   std::uintmax_t total = 0;
@@ -77,7 +77,7 @@ Status ImportSysExBankFile(const std::filesystem::path& path, ProgramSlots slots
   return Status::Ok();
 }
 
-std::string ExportSysExBank(ConstProgramSlots slots, int flavour) {
+std::string ExportSysExBank(ConstProgramMemorySpan slots, int flavour) {
   std::string out;
   out.reserve(slots.size() * kProgramDumpSize);
   for (std::size_t slot = 0; slot < slots.size(); ++slot) {
@@ -87,7 +87,7 @@ std::string ExportSysExBank(ConstProgramSlots slots, int flavour) {
   return out;
 }
 
-Status ExportSysExBankFile(const std::filesystem::path& path, ConstProgramSlots slots, int flavour) {
+Status ExportSysExBankFile(const std::filesystem::path& path, ConstProgramMemorySpan slots, int flavour) {
   return WriteFileAtomically(path, ExportSysExBank(slots, flavour));
 }
 

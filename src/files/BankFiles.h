@@ -20,12 +20,12 @@ struct ImportReport {
 // current-sound dumps into consecutive slots from firstFreeSlot on (stopping at the last slot).
 // Only parameters change, as with a dump from the synthesizer: names and categories stay.
 // Bytes outside messages are skipped.
-ImportReport ImportSysExBank(std::string_view bytes, ProgramSlots slots, int firstFreeSlot);
-Status ImportSysExBankFile(const std::filesystem::path& path, ProgramSlots slots,
+ImportReport ImportSysExBank(std::string_view bytes, ProgramMemorySpan slots, int firstFreeSlot);
+Status ImportSysExBankFile(const std::filesystem::path& path, ProgramMemorySpan slots,
                            int firstFreeSlot, ImportReport& report);
 
 // All 400 slots as 400 program dumps of the flavour, one after the other.
-std::string ExportSysExBank(ConstProgramSlots slots, int flavour);
-Status ExportSysExBankFile(const std::filesystem::path& path, ConstProgramSlots slots, int flavour);
+std::string ExportSysExBank(ConstProgramMemorySpan slots, int flavour);
+Status ExportSysExBankFile(const std::filesystem::path& path, ConstProgramMemorySpan slots, int flavour);
 
 }  // namespace ws

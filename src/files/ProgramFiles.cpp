@@ -98,7 +98,7 @@ Status SaveNativeProgramFile(const fs::path& path, const AStation& record) {
   return WriteFileAtomically(path, bytes);
 }
 
-std::string SerializeLibrary(const GlobalsRecord& globals, ConstProgramSlots slots) {
+std::string SerializeLibrary(const GlobalsRecord& globals, ConstProgramMemorySpan slots) {
   std::string out(kLibraryHeaderSize, '\0');
   out.replace(0, kLibraryHeaderText.size(), kLibraryHeaderText);
   out.reserve(kLibraryFileSize);
@@ -107,7 +107,7 @@ std::string SerializeLibrary(const GlobalsRecord& globals, ConstProgramSlots slo
   return out;
 }
 
-Status ParseLibrary(std::string_view bytes, GlobalsRecord& globals, ProgramSlots slots) {
+Status ParseLibrary(std::string_view bytes, GlobalsRecord& globals, ProgramMemorySpan slots) {
   if (bytes.size() < kLibraryFileSize) {
     return Status::Fail("not a library file: " + SizeText(bytes.size()) + ", expected " +
                         std::to_string(kLibraryFileSize));
@@ -122,17 +122,17 @@ Status ParseLibrary(std::string_view bytes, GlobalsRecord& globals, ProgramSlots
   return Status::Ok();
 }
 
-Status LoadLibraryFile(const fs::path& path, GlobalsRecord& globals, ProgramSlots slots) {
+Status LoadLibraryFile(const fs::path& path, GlobalsRecord& globals, ProgramMemorySpan slots) {
   std::string bytes;
   if (Status s = ReadExactRecord(path, "a library file", kLibraryFileSize, bytes); !s) return s;
   return ParseLibrary(bytes, globals, slots);
 }
 
-Status SaveLibraryFile(const fs::path& path, const GlobalsRecord& globals, ConstProgramSlots slots) {
+Status SaveLibraryFile(const fs::path& path, const GlobalsRecord& globals, ConstProgramMemorySpan slots) {
   return WriteFileAtomically(path, SerializeLibrary(globals, slots));
 }
 
-Status SaveLibraryFileKeepingEarlier(const fs::path& path, const GlobalsRecord& globals, ConstProgramSlots slots,
+Status SaveLibraryFileKeepingEarlier(const fs::path& path, const GlobalsRecord& globals, ConstProgramMemorySpan slots,
                                      fs::path& kept) {
   kept.clear();
   const std::string bytes = SerializeLibrary(globals, slots);

@@ -19,8 +19,8 @@ inline constexpr std::size_t kLibraryHeaderSize = 256;
 inline constexpr std::size_t kLibraryFileSize = 102912;
 inline constexpr std::string_view kLibraryHeaderText = "A-Station 0.10";
 
-using ProgramSlots = std::span<AStation, kProgramCount>;
-using ConstProgramSlots = std::span<const AStation, kProgramCount>;
+using ProgramMemorySpan = std::span<AStation, kProgramCount>;
+using ConstProgramMemorySpan = std::span<const AStation, kProgramCount>;
 
 // The name a program gets from a SysEx file: the base name (after the last folder separator,
 // without the last extension), as UTF-8. SetProgramName cuts it to 63 Windows-1252 characters.
@@ -42,15 +42,15 @@ Status SaveGlobalsDumpFile(const std::filesystem::path& path, const GlobalsRecor
 
 // Library file: "A-Station 0.10" header, the globals, the 400 slots. A file shorter than
 // 102912 bytes is refused and changes nothing; extra bytes are ignored; the header is not compared.
-std::string SerializeLibrary(const GlobalsRecord& globals, ConstProgramSlots slots);
-Status ParseLibrary(std::string_view bytes, GlobalsRecord& globals, ProgramSlots slots);
-Status LoadLibraryFile(const std::filesystem::path& path, GlobalsRecord& globals, ProgramSlots slots);
+std::string SerializeLibrary(const GlobalsRecord& globals, ConstProgramMemorySpan slots);
+Status ParseLibrary(std::string_view bytes, GlobalsRecord& globals, ProgramMemorySpan slots);
+Status LoadLibraryFile(const std::filesystem::path& path, GlobalsRecord& globals, ProgramMemorySpan slots);
 Status SaveLibraryFile(const std::filesystem::path& path, const GlobalsRecord& globals,
-                       ConstProgramSlots slots);
+                       ConstProgramMemorySpan slots);
 // The same for a tool without undo or questions: an existing file that differs from what is
 // written is first copied to NAME~ (replacing an older copy), and `kept` receives that path (it
 // stays empty when nothing was kept). A copy that cannot be made leaves the file as it was.
 Status SaveLibraryFileKeepingEarlier(const std::filesystem::path& path, const GlobalsRecord& globals,
-                                     ConstProgramSlots slots, std::filesystem::path& kept);
+                                     ConstProgramMemorySpan slots, std::filesystem::path& kept);
 
 }  // namespace ws

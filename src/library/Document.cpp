@@ -21,9 +21,9 @@ std::filesystem::path Absolute(const std::filesystem::path& path) {
 Document::Document(Library& library, QObject* parent)
     : QObject(parent),
       library_(library),
-      savedMemory_(std::make_unique<ProgramMemory>(library.Slots())),
+      savedMemory_(std::make_unique<ProgramMemory>(library.Memory())),
       savedGlobals_(library.Globals()) {
-  for (auto change : {&Library::slotsReset, &Library::globalsChanged}) {
+  for (auto change : {&Library::memoryReset, &Library::globalsChanged}) {
     connect(&library_, change, this, &Document::changed);
   }
   connect(&library_, &Library::slotChanged, this, &Document::changed);
@@ -37,12 +37,12 @@ QString Document::Name() const {
 }
 
 bool Document::HasUnsavedWork() const {
-  return library_.Slots() != *savedMemory_ || library_.Globals() != savedGlobals_;
+  return library_.Memory() != *savedMemory_ || library_.Globals() != savedGlobals_;
 }
 
 void Document::MarkSaved(const std::filesystem::path& path) {
   file_ = Absolute(path);
-  *savedMemory_ = library_.Slots();
+  *savedMemory_ = library_.Memory();
   savedGlobals_ = library_.Globals();
   if (!file_.empty()) emit saved(file_);
   emit changed();

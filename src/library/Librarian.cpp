@@ -66,9 +66,9 @@ UndoStep Librarian::Play(const AStation& program) {
 }
 
 UndoStep Librarian::ApplyOrder(RowOrder order) {
-  auto memory = std::make_unique<ProgramMemory>(library_.Slots());
+  auto memory = std::make_unique<ProgramMemory>(library_.Memory());
   ApplyRowOrder(*memory, order);
-  library_.SetAllSlots(*memory);
+  library_.SetMemory(*memory);
   const auto source = std::find(order.begin(), order.end(), library_.Origin().slot);
   if (source != order.end()) library_.MoveOrigin(static_cast<int>(source - order.begin()));
   return {QStringLiteral("Update Sorting"), Rewrite::Whole};
@@ -86,14 +86,14 @@ Result<UndoStep> Librarian::LoadAll(const std::filesystem::path& path) {
   GlobalsRecord globals = library_.Globals();
   auto memory = std::make_unique<ProgramMemory>();
   if (Status s = LoadLibraryFile(path, globals, *memory); !s) return s;
-  library_.SetAllSlots(*memory);
+  library_.SetMemory(*memory);
   library_.SetGlobals(globals);
   return UndoStep{QStringLiteral("Load All %1").arg(FileName(path)), Rewrite::Whole};
 }
 
 Result<ImportedPrograms> Librarian::Import(const std::filesystem::path& path, int firstSlot) {
   ImportedPrograms imported;
-  auto memory = std::make_unique<ProgramMemory>(library_.Slots());
+  auto memory = std::make_unique<ProgramMemory>(library_.Memory());
   if (Status s = ImportSysExBankFile(path, *memory, firstSlot, imported.report); !s) return s;
   // Slot by slot, so the list keeps the order it shows.
   for (int slot = 0; slot < kProgramCount; ++slot) {
@@ -107,7 +107,7 @@ Result<ImportedPrograms> Librarian::Import(const std::filesystem::path& path, in
 }
 
 std::optional<int> Librarian::FirstFreeSlot() const {
-  const ProgramMemory& memory = library_.Slots();
+  const ProgramMemory& memory = library_.Memory();
   const auto free = std::find(memory.begin(), memory.end(), DefaultProgram());
   if (free == memory.end()) return std::nullopt;
   return static_cast<int>(free - memory.begin());
@@ -115,7 +115,7 @@ std::optional<int> Librarian::FirstFreeSlot() const {
 
 UndoStep Librarian::RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,
                                 const BufferOrigin& origin) {
-  library_.SetAllSlots(memory);
+  library_.SetMemory(memory);
   library_.SetGlobals(globals);
   library_.RestoreProgramBuffer(buffer, origin);
   return {QStringLiteral("Restore unsaved work"), Rewrite::Whole};

@@ -5,7 +5,7 @@
 namespace ws {
 
 Library::Library(QObject* parent) : QObject(parent) {
-  for (AStation& slot : slots_) InitProgram(slot);
+  for (AStation& slot : memory_) InitProgram(slot);
   InitProgram(buffer_);
   origin_.program = buffer_;
   SetGlobalsDefaults(globals_);
@@ -13,19 +13,19 @@ Library::Library(QObject* parent) : QObject(parent) {
 
 void Library::SetSlot(int slot, const AStation& record) {
   if (!IsValidSlot(slot)) return;
-  slots_[static_cast<std::size_t>(slot)] = record;
+  memory_[static_cast<std::size_t>(slot)] = record;
   emit slotChanged(slot);
 }
 
 void Library::SetSlotParams(int slot, const Byte* params) {
   if (!IsValidSlot(slot)) return;
-  SetParams(slots_[static_cast<std::size_t>(slot)], params);
+  SetParams(memory_[static_cast<std::size_t>(slot)], params);
   emit slotChanged(slot);
 }
 
-void Library::SetAllSlots(std::span<const AStation, kProgramCount> records) {
-  std::copy(records.begin(), records.end(), slots_.begin());
-  emit slotsReset();
+void Library::SetMemory(std::span<const AStation, kProgramCount> records) {
+  std::copy(records.begin(), records.end(), memory_.begin());
+  emit memoryReset();
 }
 
 void Library::SetProgramBuffer(const AStation& record, BufferChange change, int originSlot) {

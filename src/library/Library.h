@@ -36,12 +36,12 @@ class Library : public QObject {
   // Every slot and the Program Buffer hold the default program; the globals their start-up values.
   explicit Library(QObject* parent = nullptr);
 
-  const ProgramMemory& Slots() const { return slots_; }
-  const AStation& Slot(int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
+  const ProgramMemory& Memory() const { return memory_; }
+  const AStation& Slot(int slot) const { return memory_[static_cast<std::size_t>(slot)]; }
   void SetSlot(int slot, const AStation& record);
   // The 128 parameter bytes of a dump; the slot keeps its name, reserved bytes and category.
   void SetSlotParams(int slot, const Byte* params);
-  void SetAllSlots(std::span<const AStation, kProgramCount> records);
+  void SetMemory(std::span<const AStation, kProgramCount> records);
 
   const AStation& ProgramBuffer() const { return buffer_; }
   // An edit keeps the origin; a replacement makes `record` from `originSlot` the new origin.
@@ -62,13 +62,13 @@ class Library : public QObject {
 
  signals:
   void slotChanged(int slot);
-  void slotsReset();
+  void memoryReset();
   void bufferChanged(ws::BufferChange change);
   void originMoved();
   void globalsChanged();
 
  private:
-  ProgramMemory slots_{};
+  ProgramMemory memory_{};
   AStation buffer_{};
   BufferOrigin origin_{};
   std::optional<AStation> clipboard_;

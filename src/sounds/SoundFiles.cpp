@@ -36,7 +36,7 @@ Status ProgramsOfSysExFile(const std::filesystem::path& path, std::vector<AStati
   for (const SysExPiece& piece : SplitSysExStream(stream)) {
     if (!piece.complete) continue;
     const std::string_view message(reinterpret_cast<const char*>(piece.bytes.data()), piece.bytes.size());
-    const ImportReport report = ImportSysExBank(message, ProgramSlots(scratch.data(), kProgramCount), 0);
+    const ImportReport report = ImportSysExBank(message, ProgramMemorySpan(scratch.data(), kProgramCount), 0);
     if (report.programsImported == 0) continue;
     for (AStation& slot : scratch) {
       if (slot.params[0] == kUnwritten) continue;
@@ -66,7 +66,7 @@ Status ProgramsOfFile(const std::filesystem::path& path, std::vector<AStation>& 
   if (kind == FileKind::Library) {
     GlobalsRecord globals;
     std::vector<AStation> slots(kProgramCount);
-    if (Status s = LoadLibraryFile(path, globals, ProgramSlots(slots.data(), kProgramCount)); !s) {
+    if (Status s = LoadLibraryFile(path, globals, ProgramMemorySpan(slots.data(), kProgramCount)); !s) {
       return s;
     }
     programs = std::move(slots);

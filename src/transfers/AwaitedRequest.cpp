@@ -45,9 +45,9 @@ MidiTime AwaitedRequest::SilenceSince() const {
 
 std::chrono::milliseconds AwaitedRequest::ReplyWait() const {
   if (asks_ <= kRepeats) return timings_.retryInterval;
-  // The repeats count towards the stall time: silence for stallTimeout in all ends the wait, so a
+  // The repeats count towards the stall time: silence for replyTimeout in all ends the wait, so a
   // command's --timeout holds with the repeats inside it.
-  return std::max(timings_.stallTimeout - kRepeats * timings_.retryInterval, timings_.retryInterval);
+  return std::max(timings_.replyTimeout - kRepeats * timings_.retryInterval, timings_.retryInterval);
 }
 
 void AwaitedRequest::ArmReplyWatch() { StartTimerAt(replyTimer_, SilenceSince() + ReplyWait()); }

@@ -1,6 +1,6 @@
 #pragma once
 // One request that waits for its reply: sent through the outgoing queue, sent again after
-// retryInterval of silence (at most kRepeats times), given up after stallTimeout of silence in
+// retryInterval of silence (at most kRepeats times), given up after replyTimeout of silence in
 // all. A read is harmless to repeat; a write never is, so only requests wait here.
 
 #include <QString>
@@ -18,7 +18,7 @@ namespace ws {
 class MidiService;
 
 struct TransferTimings {
-  std::chrono::milliseconds stallTimeout{2000};  // silence after the last repeat that gives up
+  std::chrono::milliseconds replyTimeout{2000};  // silence after the last repeat that gives up
   std::chrono::milliseconds retryInterval{500};  // silence after which a request is repeated
   std::chrono::milliseconds storeTime{80};       // the synthesizer stores a dump in this time
   std::chrono::milliseconds getAllPause{100};    // between the globals and the first pair request

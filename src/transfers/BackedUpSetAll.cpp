@@ -13,7 +13,7 @@ QString BackupFileName(const QDateTime& when) {
 }
 
 BackedUpSetAll::BackedUpSetAll(Session& session, QObject* parent) : QObject(parent), session_(session) {
-  connect(&session_.transfers(), &Transfers::setAllFinished, this, [this] {
+  connect(&session_.Transfers(), &Transfers::setAllFinished, this, [this] {
     QTimer::singleShot(0, this, [this] { backupFile_.clear(); });
   });
 }
@@ -22,11 +22,11 @@ BackedUpSetAll::~BackedUpSetAll() = default;
 
 Status BackedUpSetAll::Start(bool backup, bool verify, const std::filesystem::path& backupFile) {
   backupFile_.clear();
-  if (!backup) return session_.transfers().StartSetAll(verify);
+  if (!backup) return session_.Transfers().StartSetAll(verify);
   verify_ = verify;
   wanted_ = backupFile;
   backup_ = std::make_unique<Library>();
-  Status started = session_.transfers().StartBackup(
+  Status started = session_.Transfers().StartBackup(
       *backup_, BackupOf::Everything, 0,
       [this](bool completed, const QString& reason) { BackupFinished(completed, reason); });
   if (!started) backup_.reset();
@@ -46,13 +46,13 @@ void BackedUpSetAll::BackupFinished(bool completed, const QString& reason) {
     file = BackupFolder() / BackupFileName(QDateTime::currentDateTime()).toStdString();
   }
   std::filesystem::path earlier;
-  if (Status saved = SaveLibraryFileKeepingEarlier(file, backup->Globals(), backup->Slots(), earlier); !saved) {
+  if (Status saved = SaveLibraryFileKeepingEarlier(file, backup->Globals(), backup->Memory(), earlier); !saved) {
     emit backupFailed(QString::fromStdString(saved.error), true);
     return;
   }
   backupFile_ = file;
   emit backedUp(file, earlier);
-  if (Status started = session_.transfers().StartSetAll(verify_); !started) {
+  if (Status started = session_.Transfers().StartSetAll(verify_); !started) {
     emit refused(QString::fromStdString(started.error));
   }
 }

@@ -27,15 +27,15 @@ ConnectionTest::ConnectionTest(Session& session, QObject* parent) : QObject(pare
 
 Status ConnectionTest::Start(std::chrono::milliseconds replyTimeout) {
   if (Running()) return Status::Fail("Test Connection is running");
-  const QString busy = session_.transfers().BusyReason();
+  const QString busy = session_.Transfers().BusyReason();
   if (!busy.isEmpty()) return Status::Fail("Test Connection has to wait: " + busy.toStdString());
   if (!session_.Midi().IsOutputOpen() || !session_.Midi().IsInputOpen()) {
     return Status::Fail("Test Connection needs an open MIDI input and output");
   }
   replyTimeout_ = replyTimeout;
-  globalsBefore_ = session_.library().Globals();
+  globalsBefore_ = session_.Library().Globals();
   waitingToSend_ = true;
-  session_.queue().Send(GlobalsRequestMessage(session_.Flavour()), [this](const QString& error) {
+  session_.Queue().Send(GlobalsRequestMessage(session_.Flavour()), [this](const QString& error) {
     waitingToSend_ = false;
     if (!error.isEmpty()) {
       Finish({ConnectionTestResult::Outcome::Failed, {}, error});
@@ -45,7 +45,7 @@ Status ConnectionTest::Start(std::chrono::milliseconds replyTimeout) {
     timeout_.start(replyTimeout_);
   });
   const int other = session_.Flavour() == kFlavourKStation ? kFlavourAStation : kFlavourKStation;
-  session_.queue().Send(GlobalsRequestMessage(other));
+  session_.Queue().Send(GlobalsRequestMessage(other));
   return Status::Ok();
 }
 
@@ -57,7 +57,7 @@ void ConnectionTest::Received(const QByteArray& bytes) {
   const auto roundTrip = std::chrono::duration_cast<std::chrono::milliseconds>(MidiClock::now() - *sentAt_);
   const int flavour = m->flavour;
   if (flavour == session_.Flavour()) {
-    if (session_.library().Globals() != globalsBefore_) session_.library().SetGlobals(globalsBefore_);
+    if (session_.Library().Globals() != globalsBefore_) session_.Library().SetGlobals(globalsBefore_);
     Finish({ConnectionTestResult::Outcome::Answered, roundTrip,
             QStringLiteral("The %1 answered in %2 ms.").arg(DeviceName(flavour)).arg(roundTrip.count())});
   } else {

@@ -6,18 +6,18 @@
 namespace ws {
 
 LiveSender::LiveSender(Session& session, QObject* parent) : QObject(parent), session_(session) {
-  connect(&session_.transfers(), &Transfers::stateChanged, this, &LiveSender::TransferStateChanged);
+  connect(&session_.Transfers(), &Transfers::stateChanged, this, &LiveSender::TransferStateChanged);
   connect(&session_, &Session::midiControlsChanged, this, &LiveSender::PortsChanged);
 }
 
 LiveSender::~LiveSender() {
   // Its Done must not reach a sender that is gone.
-  if (ticket_ != 0) session_.queue().Cancel(ticket_);
+  if (ticket_ != 0) session_.Queue().Cancel(ticket_);
 }
 
 void LiveSender::Offer(const AStation& record) {
   if (!session_.Midi().IsOutputOpen()) return;
-  if (session_.transfers().Running() != BulkTransfer::None) {
+  if (session_.Transfers().Running() != BulkTransfer::None) {
     held_ = record;
     return;
   }
@@ -25,7 +25,7 @@ void LiveSender::Offer(const AStation& record) {
 }
 
 void LiveSender::Send(const AStation& record) {
-  OutgoingQueue& queue = session_.queue();
+  OutgoingQueue& queue = session_.Queue();
   Bytes dump = CurrentSoundDumpMessage(record, session_.Flavour());
   queued_ = record;
   if (ticket_ != 0 && queue.Replace(ticket_, dump)) return;
@@ -41,9 +41,9 @@ void LiveSender::Send(const AStation& record) {
 }
 
 void LiveSender::TransferStateChanged() {
-  if (session_.transfers().Running() != BulkTransfer::None) {
+  if (session_.Transfers().Running() != BulkTransfer::None) {
     // The waiting dump steps aside; the newest state goes out after the transfer.
-    if (ticket_ != 0 && session_.queue().Cancel(ticket_)) {
+    if (ticket_ != 0 && session_.Queue().Cancel(ticket_)) {
       if (!held_) held_ = queued_;
       ticket_ = 0;
     }
@@ -59,7 +59,7 @@ void LiveSender::TransferStateChanged() {
 void LiveSender::PortsChanged() {
   if (session_.Midi().IsOutputOpen()) return;
   held_.reset();
-  if (ticket_ != 0) session_.queue().Cancel(ticket_);
+  if (ticket_ != 0) session_.Queue().Cancel(ticket_);
   ticket_ = 0;
 }
 

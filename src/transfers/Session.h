@@ -27,12 +27,12 @@ class Session : public QObject {
   ~Session() override;
 
   MidiService& Midi() { return midi_; }
-  Library& library() { return library_; }
-  const Library& library() const { return library_; }
-  OutgoingQueue& queue() { return queue_; }
-  Dispatcher& dispatcher() { return dispatcher_; }
-  Transfers& transfers() { return transfers_; }
-  const Transfers& transfers() const { return transfers_; }
+  ws::Library& Library() { return library_; }
+  const ws::Library& Library() const { return library_; }
+  OutgoingQueue& Queue() { return queue_; }
+  ws::Dispatcher& Dispatcher() { return dispatcher_; }
+  ws::Transfers& Transfers() { return transfers_; }
+  const ws::Transfers& Transfers() const { return transfers_; }
 
   void SetFlavour(int flavour);
   int Flavour() const { return transfers_.Flavour(); }
@@ -56,10 +56,10 @@ class Session : public QObject {
   void Close(const QString& reason);
 
   MidiService& midi_;
-  Library library_;
+  ws::Library library_;
   OutgoingQueue queue_;
-  Dispatcher dispatcher_;
-  Transfers transfers_;
+  ws::Dispatcher dispatcher_;
+  ws::Transfers transfers_;
   bool transferReportedLoss_ = false;
 };
 

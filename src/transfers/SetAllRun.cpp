@@ -20,7 +20,7 @@ SetAllRun::SetAllRun(RunContext& context, bool verify) : Run(context), verifyAft
 SetAllRun::~SetAllRun() = default;
 
 void SetAllRun::Start() {
-  snapshot_ = std::make_unique<ProgramMemory>(c_.library.Slots());
+  snapshot_ = std::make_unique<ProgramMemory>(c_.library.Memory());
   c_.states.SetAll(SlotState::None);
   emit c_.transfers.stateChanged();
   SendNextPair();

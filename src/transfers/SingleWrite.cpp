@@ -34,12 +34,12 @@ Status SingleWrite::StartGlobals(const GlobalsRecord& globals) {
 
 Status SingleWrite::StartRead() {
   const MidiService& midi = session_.Midi();
-  if (session_.transfers().Running() == BulkTransfer::None && midi.IsOutputOpen() && !midi.IsInputOpen()) {
+  if (session_.Transfers().Running() == BulkTransfer::None && midi.IsOutputOpen() && !midi.IsInputOpen()) {
     Ask(NotKept::Cause::NoInput, QStringLiteral("no MIDI input is open to read it"));
     return Status::Ok();
   }
   read_ = std::make_unique<Library>();
-  Status started = session_.transfers().StartBackup(
+  Status started = session_.Transfers().StartBackup(
       *read_, write_.OfGlobals() ? BackupOf::Globals : BackupOf::Program, write_.number,
       [this](bool completed, const QString& reason) { ReadFinished(completed, reason); });
   if (!started) read_.reset();
@@ -72,7 +72,7 @@ void SingleWrite::Ask(NotKept::Cause cause, const QString& reason) {
 }
 
 bool SingleWrite::Send(const Write& write) {
-  Transfers& transfers = session_.transfers();
+  Transfers& transfers = session_.Transfers();
   const Status sent = write.OfGlobals() ? transfers.SendGlobals(write.globals)
                                         : transfers.SendProgram(write.number, write.record, write.verify);
   if (!sent) emit failed(QString::fromStdString(sent.error));

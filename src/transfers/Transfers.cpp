@@ -27,7 +27,7 @@ Transfers::Transfers(MidiService& midi, OutgoingQueue& queue, Library& library, 
       }) {
   queue_.SetStoreTime(timings_.storeTime);
   connect(&dispatcher, &Dispatcher::slotReceived, &slotStates_, &SlotStates::Received);
-  connect(&library, &Library::slotsReset, &slotStates_, [this] {
+  connect(&library, &Library::memoryReset, &slotStates_, [this] {
     // Other programs in PC memory: what a transfer did to the old ones says nothing about them.
     if (!run_ || !run_->ReadsAllPrograms()) slotStates_.SetAll(SlotState::None);
   });

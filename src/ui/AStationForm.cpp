@@ -34,7 +34,7 @@
 namespace ws::ui {
 
 TAStationForm::TAStationForm(Session& session, QWidget* parent)
-    : QWidget(parent), session_(session), w_(BuildForm(this)), librarian_(session.library()) {
+    : QWidget(parent), session_(session), w_(BuildForm(this)), librarian_(session.Library()) {
   setObjectName(QStringLiteral("AStationForm"));
   setWindowTitle(QString::fromStdString(FullProgramName()));
   setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
@@ -63,7 +63,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   getMissing->setObjectName(QStringLiteral("ActGetMissing"));
   w_.BtnResumeGetAll->addAction(getMissing);
   w_.BtnResumeGetAll->setContextMenuPolicy(Qt::ActionsContextMenu);
-  connect(getMissing, &QAction::triggered, this, [this] { ShowRefusal(session_.transfers().StartGetMissing()); });
+  connect(getMissing, &QAction::triggered, this, [this] { ShowRefusal(session_.Transfers().StartGetMissing()); });
   for (int i = 0; i < 4; ++i) {
     connect(w_.BtnTest[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
             [this, i] { BtnTestClick(i + 1); });
@@ -72,14 +72,14 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(w_.BtnAbout, &QPushButton::clicked, this, &TAStationForm::aboutRequested);
   connect(w_.BtnSounds, &QPushButton::clicked, this, &TAStationForm::soundsRequested);
 
-  Library& library = session_.library();
+  Library& library = session_.Library();
   history_ = new UndoHistory(library, this);
   undo_ = new UndoControls(w_, session_, *history_, *this, *this);
   connect(&library, &Library::bufferChanged, this, [this](BufferChange change) {
     if (change == BufferChange::Replaced) ProgramBufferToControls();
   });
   connect(&library, &Library::globalsChanged, this, &TAStationForm::GlobalsToControls);
-  Transfers& transfers = session_.transfers();
+  Transfers& transfers = session_.Transfers();
   transfers.SetTimings(RememberedTimings(transfers.Timings()));
   connect(&transfers, &Transfers::progressChanged, w_.pgProgramsList, &QProgressBar::setValue);
   connect(&transfers, &Transfers::errorOccurred, this, &TAStationForm::ShowError);
@@ -111,7 +111,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
       ShowError(report);
     }
   });
-  connect(&session_.dispatcher(), &Dispatcher::programArrived, w_.pgProgramsList, &QProgressBar::setValue);
+  connect(&session_.Dispatcher(), &Dispatcher::programArrived, w_.pgProgramsList, &QProgressBar::setValue);
   connect(&session_, &Session::midiControlsChanged, this, &TAStationForm::UpdateMidiControls);
   document_ = new Document(library, this);
   files_ = new FileCommands(w_, session_, *document_, librarian_, *history_, *this, *this);
@@ -128,7 +128,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
 
 TAStationForm::~TAStationForm() {
   // The session may outlive the window; it must not ask a list that is gone.
-  session_.dispatcher().SetSelectedSlotProvider({});
+  session_.Dispatcher().SetSelectedSlotProvider({});
   // The history goes with the window's children; its last signals must not reach the buttons.
   disconnect(&history_->Stack(), nullptr, undo_, nullptr);
   // Focus moves while the children go; the window is no window any more by then.
@@ -145,7 +145,7 @@ void TAStationForm::paintEvent(QPaintEvent* event) {
   }
 }
 
-void TAStationForm::ProgramBufferToControls() { ShowProgram(session_.library().ProgramBuffer()); }
+void TAStationForm::ProgramBufferToControls() { ShowProgram(session_.Library().ProgramBuffer()); }
 
 void TAStationForm::ShowProgram(const AStation& record) {
   ProgramControls values = DecodeProgram(record);
@@ -163,23 +163,23 @@ void TAStationForm::ControlsToProgramBuffer() {
   ProgramControls values = ReadProgramControls(w_.program);
   values.name = w_.ebProgramName->text().toStdString();
   values.category = w_.cbCategory->currentIndex();
-  AStation buffer = session_.library().ProgramBuffer();
+  AStation buffer = session_.Library().ProgramBuffer();
   EncodeProgram(values, buffer);
-  session_.library().SetProgramBuffer(buffer, BufferChange::Edited);
+  session_.Library().SetProgramBuffer(buffer, BufferChange::Edited);
 }
 
 void TAStationForm::GlobalsToControls() {
   showingGlobals_ = true;
-  ShowGlobalsControls(w_.globals, DecodeGlobals(session_.library().Globals()));
+  ShowGlobalsControls(w_.globals, DecodeGlobals(session_.Library().Globals()));
   showingGlobals_ = false;
 }
 
 void TAStationForm::ControlsToGlobals() {
-  GlobalsRecord globals = session_.library().Globals();
+  GlobalsRecord globals = session_.Library().Globals();
   EncodeGlobals(ReadGlobalsControls(w_.globals), globals);
-  if (globals == session_.library().Globals()) return;
+  if (globals == session_.Library().Globals()) return;
   showingGlobals_ = true;  // the record now holds what the controls show
-  session_.library().SetGlobals(globals);
+  session_.Library().SetGlobals(globals);
   showingGlobals_ = false;
 }
 
@@ -190,11 +190,11 @@ void TAStationForm::FillMidiDeviceLists() {
   }
 }
 
-bool TAStationForm::TransferLocks() const { return session_.transfers().Running() != BulkTransfer::None; }
+bool TAStationForm::TransferLocks() const { return session_.Transfers().Running() != BulkTransfer::None; }
 
 void TAStationForm::UpdateMidiControls() {
   const MidiControlsState s = ws::UpdateMidiControls(session_.Midi().IsInputOpen(), session_.Midi().IsOutputOpen());
-  const Transfers& transfers = session_.transfers();
+  const Transfers& transfers = session_.Transfers();
   const bool locked = TransferLocks();
   w_.BtnConnect->setEnabled(s.connect);
   w_.cbMidiIn->setEnabled(s.midiIn);
@@ -303,38 +303,38 @@ void TAStationForm::BtnDisconnectClick() {
   UpdateMidiControls();
 }
 
-void TAStationForm::BtnGetCurrSoundClick() { ShowRefusal(session_.transfers().RequestCurrentSound()); }
+void TAStationForm::BtnGetCurrSoundClick() { ShowRefusal(session_.Transfers().RequestCurrentSound()); }
 
 void TAStationForm::BtnGetProgNrClick() {
-  ShowRefusal(session_.transfers().RequestProgram(w_.udProgramNumber->value()));
+  ShowRefusal(session_.Transfers().RequestProgram(w_.udProgramNumber->value()));
 }
 
-void TAStationForm::BtnGetGlobalsClick() { ShowRefusal(session_.transfers().RequestGlobals()); }
+void TAStationForm::BtnGetGlobalsClick() { ShowRefusal(session_.Transfers().RequestGlobals()); }
 
 void TAStationForm::BtnGetAllClick() {
   if (TransferLocks() || !files_->MaySaveChanges()) return;
-  ShowRefusal(session_.transfers().StartGetAll());
+  ShowRefusal(session_.Transfers().StartGetAll());
 }
 
 void TAStationForm::BtnSetCurrSoundClick() {
   ControlsToProgramBuffer();
-  const Status s = session_.transfers().SendCurrentSound(session_.library().ProgramBuffer());
+  const Status s = session_.Transfers().SendCurrentSound(session_.Library().ProgramBuffer());
   ReportSent(s, QStringLiteral("Current sound sent"));
 }
 
 void TAStationForm::BtnSetProgNrClick() {
   ControlsToProgramBuffer();
-  ShowRefusal(singleWrite_->Start(w_.udProgramNumber->value(), session_.library().ProgramBuffer()));
+  ShowRefusal(singleWrite_->Start(w_.udProgramNumber->value(), session_.Library().ProgramBuffer()));
 }
 
 void TAStationForm::BtnSetGlobalsClick() {
   ControlsToGlobals();
-  ShowRefusal(singleWrite_->StartGlobals(session_.library().Globals()));
+  ShowRefusal(singleWrite_->StartGlobals(session_.Library().Globals()));
 }
 
-void TAStationForm::BtnCancelTransferClick() { session_.transfers().Cancel(); }
+void TAStationForm::BtnCancelTransferClick() { session_.Transfers().Cancel(); }
 
-void TAStationForm::BtnResumeGetAllClick() { ShowRefusal(session_.transfers().ResumeGetAll()); }
+void TAStationForm::BtnResumeGetAllClick() { ShowRefusal(session_.Transfers().ResumeGetAll()); }
 
 namespace {
 
@@ -386,7 +386,7 @@ void TAStationForm::BtnRestoreOverwrittenClick() {
 void TAStationForm::BtnTestClick(int button) {
   // The notes go out on the channel chosen as "Midi Out" in the Globals group.
   const auto* channel = qobject_cast<QComboBox*>(w_.globals.Control("cbChnOut"));
-  session_.transfers().PlayTestNotes(button, channel->currentIndex());
+  session_.Transfers().PlayTestNotes(button, channel->currentIndex());
 }
 
 QString TAStationForm::WithBackupNote(const QString& text) const {
@@ -418,7 +418,7 @@ void TAStationForm::ShowGetAllStall(const QString& text) {
   QPushButton* resume = box->addButton(QStringLiteral("Resume"), QMessageBox::AcceptRole);
   box->addButton(QMessageBox::Cancel);
   connect(box, &QMessageBox::buttonClicked, this, [this, resume](QAbstractButton* clicked) {
-    if (clicked == resume) ShowRefusal(session_.transfers().ResumeGetAll());
+    if (clicked == resume) ShowRefusal(session_.Transfers().ResumeGetAll());
   });
   box->open();
 }

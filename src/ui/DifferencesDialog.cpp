@@ -56,7 +56,7 @@ DifferencesDialog::DifferencesDialog(Library& library, UndoHistory& history, std
   connect(&library_, &Library::slotChanged, this, [this](int slot) {
     if (slot == first_ || slot == second_) Refresh();
   });
-  connect(&library_, &Library::slotsReset, this, &DifferencesDialog::Refresh);
+  connect(&library_, &Library::memoryReset, this, &DifferencesDialog::Refresh);
 }
 
 void DifferencesDialog::hideEvent(QHideEvent* event) {

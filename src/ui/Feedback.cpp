@@ -59,7 +59,7 @@ void Feedback::SetTips() {
 
 void Feedback::ReportArrivals() {
   // Pairs come only for Get All and the verify; one arriving late must not hide how they ended.
-  Dispatcher& dispatcher = session_.dispatcher();
+  Dispatcher& dispatcher = session_.Dispatcher();
   const auto single = [this](const QString& text) {
     if (!form_.TransferLocks()) form_.ShowStatus(text);
   };
@@ -70,9 +70,9 @@ void Feedback::ReportArrivals() {
 }
 
 void Feedback::ReportTransfers() {
-  Transfers& transfers = session_.transfers();
+  Transfers& transfers = session_.Transfers();
   connect(&transfers, &Transfers::stateChanged, this, [this] {
-    const BulkTransfer running = session_.transfers().Running();
+    const BulkTransfer running = session_.Transfers().Running();
     if (running != BulkTransfer::None && running != timedTransfer_) bulkClock_.start();
     timedTransfer_ = running;
   });

@@ -140,7 +140,7 @@ void FileCommands::SaveSingle() {
   if (slot < 0) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::SaveSingle));
   if (!chosen) return;
-  const AStation& source = session_.library().Slot(slot);
+  const AStation& source = session_.Library().Slot(slot);
   const Status s = chosen->type == SysExProgramFile ? SaveSysExProgramFile(chosen->path, source, session_.Flavour())
                                                     : SaveNativeProgramFile(chosen->path, source);
   if (!s) {
@@ -176,7 +176,7 @@ void FileCommands::SaveAll() {
 
 bool FileCommands::SaveLibraryTo(const std::filesystem::path& path) {
   form_.LeaveCompare();
-  const Status s = SaveLibraryFile(path, session_.library().Globals(), session_.library().Slots());
+  const Status s = SaveLibraryFile(path, session_.Library().Globals(), session_.Library().Memory());
   if (!s) {
     ShowFileRefusal(QStringLiteral("Save All"), kNothingWritten, s.error);
     return false;
@@ -255,7 +255,7 @@ void FileCommands::ImportFrom(const std::filesystem::path& path) {
 void FileCommands::ExportSysEx() {
   const auto chosen = ChooseFile(Dialog(FileCommand::ExportSysEx));
   if (!chosen) return;
-  const Status s = ExportSysExBankFile(chosen->path, session_.library().Slots(), session_.Flavour());
+  const Status s = ExportSysExBankFile(chosen->path, session_.Library().Memory(), session_.Flavour());
   if (!s) {
     ShowFileRefusal(QStringLiteral("Export SysEx"), kNothingWritten, s.error);
     return;

@@ -23,13 +23,13 @@
 namespace ws::ui {
 
 void TAStationForm::ConnectLibrarian() {
-  programList_ = new ProgramListModel(session_.library().Slots(), this);
-  programList_->ShowSlotStates(&session_.transfers().States());
+  programList_ = new ProgramListModel(session_.Library().Memory(), this);
+  programList_->ShowSlotStates(&session_.Transfers().States());
   w_.lvPrograms->setModel(programList_);
-  session_.dispatcher().SetSelectedSlotProvider([this] { return SelectedSlot(); });
-  connect(&session_.library(), &Library::slotsReset, this, &TAStationForm::RebuildProgramList);
-  connect(&session_.library(), &Library::slotChanged, this, &TAStationForm::UpdateProgramRow);
-  connect(&session_.transfers(), &Transfers::getAllFinished, this, &TAStationForm::RebuildProgramList);
+  session_.Dispatcher().SetSelectedSlotProvider([this] { return SelectedSlot(); });
+  connect(&session_.Library(), &Library::memoryReset, this, &TAStationForm::RebuildProgramList);
+  connect(&session_.Library(), &Library::slotChanged, this, &TAStationForm::UpdateProgramRow);
+  connect(&session_.Transfers(), &Transfers::getAllFinished, this, &TAStationForm::RebuildProgramList);
   connect(new ReturnWatch(this), &ReturnWatch::returned, this, &TAStationForm::FormActivate);
 
   connect(w_.lvPrograms, &QAbstractItemView::doubleClicked, this, &TAStationForm::lvProgramsDblClick);
@@ -102,7 +102,7 @@ void TAStationForm::SelectSlot(int slot) { w_.lvPrograms->SelectRow(programList_
 
 void TAStationForm::RebuildProgramList() {
   programList_->Rebuild();
-  w_.lvPrograms->SelectRow(session_.transfers().GetAllCursor());
+  w_.lvPrograms->SelectRow(session_.Transfers().GetAllCursor());
 }
 
 void TAStationForm::UpdateProgramRow(int slot) { programList_->UpdateSlot(slot); }
@@ -127,7 +127,7 @@ void TAStationForm::PopupMenu1Popup() {
   };
   for (const char* name : {"Copy1", "SaveSingle1"}) enable(name, selected);
   for (const char* name : {"Initialize1", "LoadSingle1"}) enable(name, selected && unlocked);
-  enable("Paste1", selected && unlocked && session_.library().Clipboard().has_value());
+  enable("Paste1", selected && unlocked && session_.Library().Clipboard().has_value());
   enable("ImportSysEx1", unlocked);
   const qsizetype rows = w_.lvPrograms->SelectedSlots().size();
   enable("Differences1", rows == 1 || rows == 2);
@@ -137,7 +137,7 @@ void TAStationForm::Differences1Click() {
   const QList<int> chosen = w_.lvPrograms->SelectedSlots();
   if (chosen.isEmpty() || chosen.size() > 2) return;
   if (differences_ == nullptr) {
-    differences_ = new DifferencesDialog(session_.library(), *history_, [this] { return !TransferLocks(); }, this);
+    differences_ = new DifferencesDialog(session_.Library(), *history_, [this] { return !TransferLocks(); }, this);
   }
   if (chosen.size() == 2) {
     differences_->CompareSlots(chosen[0], chosen[1]);
@@ -156,7 +156,7 @@ void TAStationForm::Copy1Click() {
 
 void TAStationForm::Paste1Click() {
   const int slot = SelectedSlot();
-  if (slot < 0 || TransferLocks() || !session_.library().Clipboard()) return;
+  if (slot < 0 || TransferLocks() || !session_.Library().Clipboard()) return;
   history_->Record(librarian_.Paste(slot));
 }
 
@@ -226,13 +226,13 @@ bool TAStationForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAStationForm::GroupBox26DragDrop(int slot) {
-  if (IsValidSlot(slot)) PlayProgram(session_.library().Slot(slot));
+  if (IsValidSlot(slot)) PlayProgram(session_.Library().Slot(slot));
 }
 
 void TAStationForm::PlayProgram(const AStation& program) {
   if (TransferLocks()) return;
   history_->Record(librarian_.Play(program));
-  ShowRefusal(session_.transfers().SendCurrentSound(session_.library().ProgramBuffer()));
+  ShowRefusal(session_.Transfers().SendCurrentSound(session_.Library().ProgramBuffer()));
 }
 
 }  // namespace ws::ui

@@ -87,7 +87,7 @@ LiveControls::LiveControls(const FormWidgets& widgets, Session& session, BufferM
 
   // Every change of the buffer, an edit or a whole program brought in, is heard with Live on; a
   // program brought in also ends Compare.
-  connect(&session_.library(), &Library::bufferChanged, this, [this](BufferChange change) {
+  connect(&session_.Library(), &Library::bufferChanged, this, [this](BufferChange change) {
     if (change == BufferChange::Replaced) SetCompare(false);
     OfferLive();
   });
@@ -121,22 +121,22 @@ void LiveControls::SetCompare(bool on) {
   comparing_ = on;
   guard_->on = on;
   marks_.SetComparing(on);
-  const Library& library = session_.library();
+  const Library& library = session_.Library();
   form_.ShowProgram(on ? library.Origin().program : library.ProgramBuffer());
   OfferLive();
 }
 
 void LiveControls::OfferLive() {
   if (!w_.BtnLive->isChecked()) return;
-  const Library& library = session_.library();
+  const Library& library = session_.Library();
   live_->Offer(comparing_ ? library.Origin().program : library.ProgramBuffer());
 }
 
 void LiveControls::PlayOnSelect(int slot) {
   if (!w_.BtnPlayOnSelect->isChecked() || form_.TransferLocks() || !session_.Midi().IsOutputOpen()) return;
-  Transfers& transfers = session_.transfers();
+  Transfers& transfers = session_.Transfers();
   transfers.StopTestNotes();  // the last program's notes end with it
-  live_->Offer(session_.library().Slot(slot));
+  live_->Offer(session_.Library().Slot(slot));
   const int pattern = Preferences().value(kPlayOnSelectNotesKey, 0).toInt();
   if (pattern >= 1 && pattern <= 4) {
     const auto* channel = qobject_cast<QComboBox*>(w_.globals.Control("cbChnOut"));

@@ -53,7 +53,7 @@ TransferTimings RememberedTimings(const TransferTimings& base) {
   TransferTimings timings = base;
   timings.storeTime = Remembered(kStoreTimeKey, base.storeTime, 0, kStoreTimeMax);
   timings.retryInterval = Remembered(kRetryIntervalKey, base.retryInterval, kRetryIntervalMin, kRetryIntervalMax);
-  timings.stallTimeout = Remembered(kReplyTimeoutKey, base.stallTimeout, kReplyTimeoutMin, kReplyTimeoutMax);
+  timings.replyTimeout = Remembered(kReplyTimeoutKey, base.replyTimeout, kReplyTimeoutMin, kReplyTimeoutMax);
   return timings;
 }
 
@@ -61,7 +61,7 @@ void RememberTimings(const TransferTimings& timings) {
   QSettings& p = Preferences();
   p.setValue(QString::fromLatin1(kStoreTimeKey), static_cast<int>(timings.storeTime.count()));
   p.setValue(QString::fromLatin1(kRetryIntervalKey), static_cast<int>(timings.retryInterval.count()));
-  p.setValue(QString::fromLatin1(kReplyTimeoutKey), static_cast<int>(timings.stallTimeout.count()));
+  p.setValue(QString::fromLatin1(kReplyTimeoutKey), static_cast<int>(timings.replyTimeout.count()));
 }
 
 MidiSettingsDialog::MidiSettingsDialog(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
@@ -81,10 +81,10 @@ MidiSettingsDialog::MidiSettingsDialog(Session& session, QWidget* parent) : QDia
   replyTimeout_->setToolTip(QStringLiteral("Silence for this long, repeats included, ends a transfer"));
   form->addRow(QStringLiteral("Reply timeout"), replyTimeout_);
 
-  const TransferTimings& timings = session_.transfers().Timings();
+  const TransferTimings& timings = session_.Transfers().Timings();
   storeTime_->setValue(static_cast<int>(timings.storeTime.count()));
   retryInterval_->setValue(static_cast<double>(timings.retryInterval.count()) / 1000.0);
-  replyTimeout_->setValue(static_cast<double>(timings.stallTimeout.count()) / 1000.0);
+  replyTimeout_->setValue(static_cast<double>(timings.replyTimeout.count()) / 1000.0);
 
   test_ = new QPushButton(QStringLiteral("Test Connection"), this);
   test_->setObjectName(QStringLiteral("BtnTestConnection"));
@@ -112,17 +112,17 @@ MidiSettingsDialog::MidiSettingsDialog(Session& session, QWidget* parent) : QDia
 MidiSettingsDialog::~MidiSettingsDialog() = default;
 
 TransferTimings MidiSettingsDialog::Shown() const {
-  TransferTimings timings = session_.transfers().Timings();
+  TransferTimings timings = session_.Transfers().Timings();
   timings.storeTime = milliseconds(storeTime_->value());
   timings.retryInterval = FromSeconds(*retryInterval_);
-  timings.stallTimeout = FromSeconds(*replyTimeout_);
+  timings.replyTimeout = FromSeconds(*replyTimeout_);
   return timings;
 }
 
 void MidiSettingsDialog::accept() {
   const TransferTimings timings = Shown();
   RememberTimings(timings);
-  session_.transfers().SetTimings(timings);
+  session_.Transfers().SetTimings(timings);
   QDialog::accept();
 }
 

@@ -69,8 +69,8 @@ RecoveryKeeper::RecoveryKeeper(TAStationForm& form, const QString& folder, std::
   writer_.setMaxThreadCount(1);
   if (!locked_) return;
   filesThere_ = std::filesystem::exists(folder_ / kInfoName, error);
-  Library& library = form_.session().library();
-  for (auto signal : {&Library::slotsReset, &Library::globalsChanged}) connect(&library, signal, this, &RecoveryKeeper::Changed);
+  Library& library = form_.session().Library();
+  for (auto signal : {&Library::memoryReset, &Library::globalsChanged}) connect(&library, signal, this, &RecoveryKeeper::Changed);
   connect(&library, &Library::slotChanged, this, &RecoveryKeeper::Changed);
   connect(&library, &Library::bufferChanged, this, &RecoveryKeeper::Changed);
   connect(&form_, &TAStationForm::closed, this, [this] {
@@ -86,7 +86,7 @@ RecoveryKeeper::RecoveryKeeper(TAStationForm& form, const QString& folder, std::
 RecoveryKeeper::~RecoveryKeeper() { WaitForWrites(); }
 
 bool RecoveryKeeper::WorkUnsaved() const {
-  return form_.document().HasUnsavedWork() || form_.session().library().BufferEdited();
+  return form_.document().HasUnsavedWork() || form_.session().Library().BufferEdited();
 }
 
 void RecoveryKeeper::WaitForWrites() { writer_.waitForDone(); }
@@ -100,8 +100,8 @@ void RecoveryKeeper::KeepNow() {
   }
   if (keptGeneration_ == generation_ || writing_) return;
   keptGeneration_ = generation_;
-  const Library& library = form_.session().library();
-  auto snapshot = std::make_shared<Snapshot>(Snapshot{library.Slots(), library.Globals(), library.ProgramBuffer(),
+  const Library& library = form_.session().Library();
+  auto snapshot = std::make_shared<Snapshot>(Snapshot{library.Memory(), library.Globals(), library.ProgramBuffer(),
                                                       library.Origin(), form_.document().File().string(),
                                                       QDateTime::currentDateTime()});
   writing_ = true;

@@ -87,7 +87,7 @@ UndoControls::UndoControls(const FormWidgets& widgets, Session& session, UndoHis
     if (graph != nullptr) graph->installEventFilter(this);
   }
 
-  Dispatcher& dispatcher = session_.dispatcher();
+  Dispatcher& dispatcher = session_.Dispatcher();
   connect(&dispatcher, &Dispatcher::currentSoundArrived, this,
           [this] { RecordArrival(QStringLiteral("Get Curr Sound")); });
   connect(&dispatcher, &Dispatcher::programArrived, this,
@@ -96,8 +96,8 @@ UndoControls::UndoControls(const FormWidgets& widgets, Session& session, UndoHis
   connect(&dispatcher, &Dispatcher::pairArrived, this, [this](int slot) {
     RecordArrival(QStringLiteral("Receive programs %1 and %2").arg(ProgramOfSlot(slot)).arg(ProgramOfSlot(slot + 1)));
   });
-  connect(&session_.transfers(), &Transfers::stateChanged, this, &UndoControls::GetAllStateChanged);
-  connect(&session_.transfers(), &Transfers::getAllFinished, this, &UndoControls::RecordGetAll);
+  connect(&session_.Transfers(), &Transfers::stateChanged, this, &UndoControls::GetAllStateChanged);
+  connect(&session_.Transfers(), &Transfers::getAllFinished, this, &UndoControls::RecordGetAll);
   Update();
 }
 
@@ -148,7 +148,7 @@ bool UndoControls::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void UndoControls::GetAllStateChanged() {
-  const bool running = session_.transfers().Running() == BulkTransfer::GetAll;
+  const bool running = session_.Transfers().Running() == BulkTransfer::GetAll;
   if (running && !getAllRecording_) {
     getAllRecording_ = true;
   } else if (!running && getAllRecording_) {

@@ -72,7 +72,7 @@ class LibraryStep : public QUndoCommand {
     history_.applying_ = true;
     if (rewrite_ == Rewrite::Whole) {
       for (const SlotChange& c : changes_) known[static_cast<std::size_t>(c.slot)] = after ? c.after : c.before;
-      library.SetAllSlots(known);
+      library.SetMemory(known);
     } else {
       for (const SlotChange& c : changes_) {
         const AStation& record = after ? c.after : c.before;
@@ -104,7 +104,7 @@ class LibraryStep : public QUndoCommand {
 UndoHistory::UndoHistory(Library& library, QObject* parent)
     : QObject(parent),
       library_(library),
-      known_(std::make_unique<ProgramMemory>(library.Slots())),
+      known_(std::make_unique<ProgramMemory>(library.Memory())),
       knownBuffer_(library.ProgramBuffer()),
       knownOrigin_(library.Origin()),
       knownGlobals_(library.Globals()) {}
@@ -113,7 +113,7 @@ UndoHistory::~UndoHistory() = default;
 
 void UndoHistory::Record(const QString& text, Rewrite rewrite, int mergeId) {
   std::vector<SlotChange> changes;
-  const ProgramMemory& now = library_.Slots();
+  const ProgramMemory& now = library_.Memory();
   for (std::size_t i = 0; i < now.size(); ++i) {
     if (now[i] != (*known_)[i]) {
       changes.push_back({static_cast<int>(i), (*known_)[i], now[i]});

@@ -22,8 +22,8 @@ AStation Program(Byte seed) {
 class BankFilesTest : public ::testing::Test {
  protected:
   std::vector<AStation> slots = std::vector<AStation>(kProgramCount);
-  ProgramSlots Slots() { return ProgramSlots(slots.data(), kProgramCount); }
-  ConstProgramSlots ConstSlots() const { return ConstProgramSlots(slots.data(), kProgramCount); }
+  ProgramMemorySpan Slots() { return ProgramMemorySpan(slots.data(), kProgramCount); }
+  ConstProgramMemorySpan ConstSlots() const { return ConstProgramMemorySpan(slots.data(), kProgramCount); }
 };
 
 TEST_F(BankFilesTest, ExportThenImportRoundTripsEveryProgramInEitherFlavour) {
@@ -38,7 +38,7 @@ TEST_F(BankFilesTest, ExportThenImportRoundTripsEveryProgramInEitherFlavour) {
   std::vector<AStation> target(kProgramCount);
   target[7].category = 3;
   SetProgramName(target[7], "Keep me");
-  const ImportReport report = ImportSysExBank(bank, ProgramSlots(target.data(), kProgramCount), 0);
+  const ImportReport report = ImportSysExBank(bank, ProgramMemorySpan(target.data(), kProgramCount), 0);
   EXPECT_EQ(report.programsImported, 400);
   EXPECT_TRUE(report.skipped.empty());
   for (std::size_t i = 0; i < kProgramCount; ++i) EXPECT_EQ(target[i].params, slots[i].params);

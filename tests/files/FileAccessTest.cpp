@@ -323,7 +323,7 @@ TEST_F(FileAccessTest, LoadersReadOnlyRegularFiles) {
   AStation record;
   GlobalsRecord globals;
   std::vector<AStation> slots(kProgramCount);
-  const ProgramSlots all(slots.data(), kProgramCount);
+  const ProgramMemorySpan all(slots.data(), kProgramCount);
   ImportReport report;
   struct Case {
     const char* what;

@@ -206,7 +206,7 @@ TEST_F(ProgramFilesTest, MissingFilesAndFoldersAreRefusedWithAReason) {
   const Status results[] = {
       LoadSysExProgramFile(missing, slot),
       LoadNativeProgramFile(missing, slot),
-      LoadLibraryFile(missing, globals, ProgramSlots(slots.data(), kProgramCount)),
+      LoadLibraryFile(missing, globals, ProgramMemorySpan(slots.data(), kProgramCount)),
       LoadNativeProgramFile(dir.Path(), slot),
   };
   for (const Status& s : results) {
@@ -231,7 +231,7 @@ class LibraryFileTest : public ProgramFilesTest {
       for (std::size_t i = 0; i < kParamCount; ++i) r.params[i] = static_cast<Byte>((s + i) & 0x7F);
     }
   }
-  ConstProgramSlots Slots() const { return ConstProgramSlots(slots.data(), kProgramCount); }
+  ConstProgramMemorySpan Slots() const { return ConstProgramMemorySpan(slots.data(), kProgramCount); }
 
   // The file written out by hand: header text and zeros, globals, then each slot's 256 bytes.
   std::string Fixture() const {
@@ -265,7 +265,7 @@ TEST_F(LibraryFileTest, SaveThenLoadGivesEverythingBack) {
 
   GlobalsRecord loadedGlobals;
   std::vector<AStation> loaded(kProgramCount, Occupied());
-  ASSERT_TRUE(LoadLibraryFile(dir / "All.asa", loadedGlobals, ProgramSlots(loaded.data(), kProgramCount)));
+  ASSERT_TRUE(LoadLibraryFile(dir / "All.asa", loadedGlobals, ProgramMemorySpan(loaded.data(), kProgramCount)));
   EXPECT_EQ(loadedGlobals, globals);
   EXPECT_EQ(loaded, slots);
 }
@@ -276,12 +276,12 @@ TEST_F(LibraryFileTest, HeaderIsNotComparedAndExtraBytesAreIgnored) {
   bytes += std::string(1000, '\x55');
   GlobalsRecord loadedGlobals;
   std::vector<AStation> loaded(kProgramCount);
-  ASSERT_TRUE(ParseLibrary(bytes, loadedGlobals, ProgramSlots(loaded.data(), kProgramCount)));
+  ASSERT_TRUE(ParseLibrary(bytes, loadedGlobals, ProgramMemorySpan(loaded.data(), kProgramCount)));
   EXPECT_EQ(loadedGlobals, globals);
   EXPECT_EQ(loaded, slots);
   loaded.assign(kProgramCount, AStation{});
   ASSERT_TRUE(LoadLibraryFile(Write("Longer.asa", bytes), loadedGlobals,
-                              ProgramSlots(loaded.data(), kProgramCount)));
+                              ProgramMemorySpan(loaded.data(), kProgramCount)));
   EXPECT_EQ(loaded, slots);
 }
 
@@ -293,9 +293,9 @@ TEST_F(LibraryFileTest, ShortLibraryIsRefusedAndChangesNothing) {
     target.bytes.fill(9);
     std::vector<AStation> loaded(kProgramCount, Occupied());
     const Status parsed =
-        ParseLibrary(std::string_view(full).substr(0, length), target, ProgramSlots(loaded.data(), kProgramCount));
+        ParseLibrary(std::string_view(full).substr(0, length), target, ProgramMemorySpan(loaded.data(), kProgramCount));
     const Status s = LoadLibraryFile(Write("Short.asa", full.substr(0, length)), target,
-                                     ProgramSlots(loaded.data(), kProgramCount));
+                                     ProgramMemorySpan(loaded.data(), kProgramCount));
     const std::string expected = "not a library file: " + std::to_string(length) +
                                  (length == 1 ? " byte" : " bytes") + ", expected 102912";
     EXPECT_EQ(parsed.error, expected);

@@ -69,12 +69,12 @@ TEST_F(DocumentTest, MarkSavedTakesTheFileAbsoluteAndAnnouncesOnlyARealFile) {
 }
 
 TEST_F(DocumentTest, ReattachComparesWithTheFileAsItIsOnDisk) {
-  auto memory = std::make_unique<ProgramMemory>(library.Slots());
+  auto memory = std::make_unique<ProgramMemory>(library.Memory());
   (*memory)[5] = Program(5);
   const auto file = dir / "kept.asa";
   ASSERT_TRUE(SaveLibraryFile(file, library.Globals(), *memory));
 
-  library.SetAllSlots(*memory);  // the recovered work is what the file holds
+  library.SetMemory(*memory);  // the recovered work is what the file holds
   EXPECT_TRUE(document.HasUnsavedWork());
   document.Reattach(file);
   EXPECT_EQ(document.File(), file);

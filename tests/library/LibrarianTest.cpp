@@ -114,7 +114,7 @@ TEST_F(LibrarianTest, LoadAllReplacesPcMemoryAndTheGlobalsOrNothing) {
   ASSERT_TRUE(step) << step.error();
   EXPECT_EQ(step->name, QStringLiteral("Load All lib.asa"));
   EXPECT_EQ(step->rewrite, Rewrite::Whole);
-  EXPECT_EQ(library.Slots(), *memory);
+  EXPECT_EQ(library.Memory(), *memory);
   EXPECT_EQ(library.Globals(), globals);
   EXPECT_EQ(library.ProgramBuffer(), Program(3));
 }

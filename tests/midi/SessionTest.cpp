@@ -22,16 +22,16 @@ class SessionTest : public ::testing::Test {
   void SetUp() override {
     session.SetFlavour(kFlavourAStation);
     TransferTimings t;
-    t.stallTimeout = 300ms;
+    t.replyTimeout = 300ms;
     t.retryInterval = 100ms;
-    session.transfers().SetTimings(t);
-    QObject::connect(&session.transfers(), &Transfers::verifyFinished, [this](bool, const QString& r) { verifies << r; });
-    QObject::connect(&session.transfers(), &Transfers::progressChanged, [this](int v) { progress.push_back(v); });
-    QObject::connect(&session.transfers(), &Transfers::errorOccurred, [this](const QString& e) { errors << e; });
-    QObject::connect(&session.transfers(), &Transfers::getAllStalled, [this](const QString& s) { stalls << s; });
-    QObject::connect(&session.transfers(), &Transfers::getAllFinished, [this] { ++finished; });
-    QObject::connect(&session.transfers(), &Transfers::setAllFinished, [this](bool c) { setAllResults.push_back(c); });
-    QObject::connect(&session.library(), &Library::bufferChanged, [this] { ++shown; });
+    session.Transfers().SetTimings(t);
+    QObject::connect(&session.Transfers(), &Transfers::verifyFinished, [this](bool, const QString& r) { verifies << r; });
+    QObject::connect(&session.Transfers(), &Transfers::progressChanged, [this](int v) { progress.push_back(v); });
+    QObject::connect(&session.Transfers(), &Transfers::errorOccurred, [this](const QString& e) { errors << e; });
+    QObject::connect(&session.Transfers(), &Transfers::getAllStalled, [this](const QString& s) { stalls << s; });
+    QObject::connect(&session.Transfers(), &Transfers::getAllFinished, [this] { ++finished; });
+    QObject::connect(&session.Transfers(), &Transfers::setAllFinished, [this](bool c) { setAllResults.push_back(c); });
+    QObject::connect(&session.Library(), &Library::bufferChanged, [this] { ++shown; });
     ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
   }
 
@@ -44,7 +44,7 @@ class SessionTest : public ::testing::Test {
   }
   bool SlotsMatchSynth(int from, int to) const {
     for (int s = from; s < to; ++s) {
-      if (session.library().Slot(s).params != synth.Model().Programs()[s].params) return false;
+      if (session.Library().Slot(s).params != synth.Model().Programs()[s].params) return false;
     }
     return true;
   }
@@ -62,7 +62,7 @@ class SessionTest : public ::testing::Test {
 };
 
 TEST_F(SessionTest, FullGetAll) {
-  ASSERT_TRUE(session.transfers().StartGetAll());
+  ASSERT_TRUE(session.Transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(errors.isEmpty());
@@ -79,10 +79,10 @@ TEST_F(SessionTest, FullGetAll) {
   expected.push_back(0);
   EXPECT_EQ(progress, expected);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
-  EXPECT_EQ(session.library().Globals(), synth.Model().Globals());
-  EXPECT_EQ(session.library().ProgramBuffer(), session.library().Slot(0));
-  EXPECT_EQ(session.transfers().GetAllCursor(), 0);
-  EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Idle);
+  EXPECT_EQ(session.Library().Globals(), synth.Model().Globals());
+  EXPECT_EQ(session.Library().ProgramBuffer(), session.Library().Slot(0));
+  EXPECT_EQ(session.Transfers().GetAllCursor(), 0);
+  EXPECT_EQ(session.Transfers().GetAllStatus(), GetAllState::Idle);
   EXPECT_EQ(shown, 1);
 }
 
@@ -92,7 +92,7 @@ TEST_F(SessionTest, PairNinetyNineAndOneHundredAsksForBankTwoNumberZeroAgain) {
   f.wrongProgramReply = 51;
   f.wrongProgramOffset = -1;
   synth.Model().SetFaults(f);
-  ASSERT_TRUE(session.transfers().StartGetAll());
+  ASSERT_TRUE(session.Transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   const auto requests = Received(ProgramPairRequest);
@@ -109,11 +109,11 @@ TEST_F(SessionTest, SilenceAtProgramNStopsGetAllAndResumeFinishesIt) {
   SynthFaults f;
   f.answerLimit = 1 + 37;  // the globals and 37 pairs
   synth.Model().SetFaults(f);
-  ASSERT_TRUE(session.transfers().StartGetAll());
+  ASSERT_TRUE(session.Transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(stalls, QStringList{"Get All stopped at program 174: no reply from the synthesizer after asking 3 times"});
-  EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Stalled);
-  EXPECT_EQ(session.transfers().GetAllCursor(), 74);
+  EXPECT_EQ(session.Transfers().GetAllStatus(), GetAllState::Stalled);
+  EXPECT_EQ(session.Transfers().GetAllCursor(), 74);
   EXPECT_TRUE(SlotsMatchSynth(0, 74));
   EXPECT_FALSE(SlotsMatchSynth(74, 76));
   const auto asked = Received(ProgramPairRequest);
@@ -122,7 +122,7 @@ TEST_F(SessionTest, SilenceAtProgramNStopsGetAllAndResumeFinishesIt) {
   EXPECT_EQ(asked[39], asked[37]);
 
   synth.Model().SetFaults({});
-  ASSERT_TRUE(session.transfers().ResumeGetAll());
+  ASSERT_TRUE(session.Transfers().ResumeGetAll());
   ASSERT_TRUE(test::RunUntil([&] { return finished > 0 || stalls.size() > 1; }));
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
@@ -136,22 +136,22 @@ TEST_F(SessionTest, RowStatesAfterAStalledGetAllThenResumeOrGetMissing) {
     MidiService other;
     Session s(other);
     s.SetFlavour(0);
-    s.transfers().SetTimings(session.transfers().Timings());
+    s.Transfers().SetTimings(session.Transfers().Timings());
     SynthModel& model = other.Emulator(0).Model();
     // The library holds what the synthesizer holds in slots 0..9 and 200..209 only.
     for (int slot : {0, 200}) {
-      for (int i = slot; i < slot + 10; ++i) s.library().SetSlot(i, model.Programs()[i]);
+      for (int i = slot; i < slot + 10; ++i) s.Library().SetSlot(i, model.Programs()[i]);
     }
     SynthFaults f;
     f.answerLimit = 1 + 37;  // the globals and 37 pairs: stops at slot 74
     model.SetFaults(f);
     ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     int done = 0, stalled = 0;
-    QObject::connect(&s.transfers(), &Transfers::getAllFinished, [&] { ++done; });
-    QObject::connect(&s.transfers(), &Transfers::getAllStalled, [&] { ++stalled; });
-    ASSERT_TRUE(s.transfers().StartGetAll());
+    QObject::connect(&s.Transfers(), &Transfers::getAllFinished, [&] { ++done; });
+    QObject::connect(&s.Transfers(), &Transfers::getAllStalled, [&] { ++stalled; });
+    ASSERT_TRUE(s.Transfers().StartGetAll());
     ASSERT_TRUE(test::RunUntil([&] { return stalled > 0; }));
-    const SlotStates& states = s.transfers().States();
+    const SlotStates& states = s.Transfers().States();
     EXPECT_EQ(states.State(9), SlotState::Received);
     EXPECT_EQ(states.State(10), SlotState::ReceivedChanged);
     EXPECT_EQ(states.State(73), SlotState::ReceivedChanged);
@@ -161,7 +161,7 @@ TEST_F(SessionTest, RowStatesAfterAStalledGetAllThenResumeOrGetMissing) {
 
     model.SetFaults({});
     const std::size_t asked = model.Received().size();
-    ASSERT_TRUE(then == Then::Resume ? s.transfers().ResumeGetAll() : s.transfers().StartGetMissing());
+    ASSERT_TRUE(then == Then::Resume ? s.Transfers().ResumeGetAll() : s.Transfers().StartGetMissing());
     ASSERT_TRUE(test::RunUntil([&] { return done > 0 || stalled > 1; }));
     EXPECT_EQ(done, 1);
     EXPECT_EQ(model.Received().size(), asked + 163);  // the missing pairs and nothing else
@@ -169,15 +169,15 @@ TEST_F(SessionTest, RowStatesAfterAStalledGetAllThenResumeOrGetMissing) {
     EXPECT_EQ(states.State(205), SlotState::Received);
     EXPECT_EQ(states.State(399), SlotState::ReceivedChanged);
     EXPECT_EQ(states.Summary(), "400 received, 380 differed from the library");
-    EXPECT_EQ(s.transfers().StartGetMissing().error, "Get Missing: no program is missing");
+    EXPECT_EQ(s.Transfers().StartGetMissing().error, "Get Missing: no program is missing");
   }
 }
 
 TEST_F(SessionTest, GetMissingAsksOnlyForThePairsThatHoldAMissingProgram) {
-  SlotStates& states = session.transfers().States();
+  SlotStates& states = session.Transfers().States();
   states.Set(11, SlotState::Missing);
   states.Set(300, SlotState::Missing);
-  ASSERT_TRUE(session.transfers().StartGetMissing());
+  ASSERT_TRUE(session.Transfers().StartGetMissing());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(synth.Model().Received(),
             (std::vector<Bytes>{ProgramPairRequestMessage(10, 1, 0), ProgramPairRequestMessage(0, 4, 0)}));
@@ -192,10 +192,10 @@ TEST_F(SessionTest, AReplyForTheWrongProgramIsKeptButDoesNotMoveTheChain) {
   f.wrongProgramOffset = 40;
   synth.Model().SetFaults(f);
   std::vector<bool> heldAt60;
-  QObject::connect(&session.transfers(), &Transfers::progressChanged, [&](int v) {
+  QObject::connect(&session.Transfers(), &Transfers::progressChanged, [&](int v) {
     if (v == 22) heldAt60.push_back(SlotsMatchSynth(60, 62));
   });
-  ASSERT_TRUE(session.transfers().StartGetAll());
+  ASSERT_TRUE(session.Transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(heldAt60, std::vector<bool>{true});  // kept where it belongs
@@ -224,19 +224,19 @@ TEST_F(SessionTest, CutOrCorruptRepliesAreIgnoredAndAskedForAgain) {
     MidiService other;
     Session s(other);
     s.SetFlavour(0);
-    s.transfers().SetTimings(session.transfers().Timings());
+    s.Transfers().SetTimings(session.Transfers().Timings());
     other.Emulator(0).Model().SetFaults(c.faults);
     ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     bool done = false;
-    QObject::connect(&s.transfers(), &Transfers::getAllFinished, [&] { done = true; });
-    ASSERT_TRUE(s.transfers().StartGetAll());
+    QObject::connect(&s.Transfers(), &Transfers::getAllFinished, [&] { done = true; });
+    ASSERT_TRUE(s.Transfers().StartGetAll());
     ASSERT_TRUE(test::RunUntil([&] { return done; }));
     // The damaged reply did not move the chain: programs 110/111 were asked for again.
     const auto& asked = other.Emulator(0).Model().Received();
     ASSERT_EQ(asked.size(), 202u);
     EXPECT_EQ(asked[6], ProgramPairRequestMessage(10, 1, 0));
     EXPECT_EQ(asked[7], asked[6]);
-    EXPECT_EQ(s.library().Slot(10).params, other.Emulator(0).Model().Programs()[10].params);
+    EXPECT_EQ(s.Library().Slot(10).params, other.Emulator(0).Model().Programs()[10].params);
   }
 }
 
@@ -244,7 +244,7 @@ TEST_F(SessionTest, LostRequestsAreAskedAgainAndGetAllCompletes) {
   SynthFaults f;
   f.ignoredRequests = {0, 8, 9, 120};  // the globals, programs 112/113 twice, later 332/333
   synth.Model().SetFaults(f);
-  ASSERT_TRUE(session.transfers().StartGetAll());
+  ASSERT_TRUE(session.Transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(stalls.isEmpty());
@@ -258,7 +258,7 @@ TEST_F(SessionTest, LostRequestsAreAskedAgainAndGetAllCompletes) {
   EXPECT_EQ(received[121], received[120]);
   EXPECT_EQ(Received(ProgramPairDump).size() + Received(GlobalsDump).size(), 0u);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
-  EXPECT_EQ(session.library().Globals(), synth.Model().Globals());
+  EXPECT_EQ(session.Library().Globals(), synth.Model().Globals());
   EXPECT_EQ(progress.size(), 201u);
 }
 
@@ -266,8 +266,8 @@ TEST_F(SessionTest, ALateDuplicateReplyMovesNothing) {
   SynthFaults f;
   f.repeatedReply = 20;  // programs 138/139 arrive twice, the second while 140/141 are awaited
   synth.Model().SetFaults(f);
-  session.library().SetSlot(39, synth.Model().Programs()[39]);
-  ASSERT_TRUE(session.transfers().StartGetAll());
+  session.Library().SetSlot(39, synth.Model().Programs()[39]);
+  ASSERT_TRUE(session.Transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   std::vector<int> expected;
@@ -277,8 +277,8 @@ TEST_F(SessionTest, ALateDuplicateReplyMovesNothing) {
   EXPECT_EQ(Received(ProgramPairRequest).size(), 200u);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
   // The duplicate matches what the first reply stored: it does not hide that program 138 changed.
-  EXPECT_EQ(session.transfers().States().State(38), SlotState::ReceivedChanged);
-  EXPECT_EQ(session.transfers().States().State(39), SlotState::Received);
+  EXPECT_EQ(session.Transfers().States().State(38), SlotState::ReceivedChanged);
+  EXPECT_EQ(session.Transfers().States().State(39), SlotState::Received);
 }
 
 TEST_F(SessionTest, SingleRequestsAreAskedAgainThenReported) {
@@ -300,19 +300,19 @@ TEST_F(SessionTest, SingleRequestsAreAskedAgainThenReported) {
     MidiService other;
     Session s(other);
     s.SetFlavour(0);
-    s.transfers().SetTimings(session.transfers().Timings());
+    s.Transfers().SetTimings(session.Transfers().Timings());
     SynthFaults f;
     f.ignoredRequests = c.lost;
     other.Emulator(0).Model().SetFaults(f);
     ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     QStringList failed;
     int arrived = 0;
-    QObject::connect(&s.transfers(), &Transfers::errorOccurred, [&](const QString& e) { failed << e; });
+    QObject::connect(&s.Transfers(), &Transfers::errorOccurred, [&](const QString& e) { failed << e; });
     for (auto signal : {&Dispatcher::currentSoundArrived, &Dispatcher::globalsArrived}) {
-      QObject::connect(&s.dispatcher(), signal, [&] { ++arrived; });
+      QObject::connect(&s.Dispatcher(), signal, [&] { ++arrived; });
     }
-    QObject::connect(&s.dispatcher(), &Dispatcher::programArrived, [&] { ++arrived; });
-    ASSERT_TRUE(c.ask(s.transfers()));
+    QObject::connect(&s.Dispatcher(), &Dispatcher::programArrived, [&] { ++arrived; });
+    ASSERT_TRUE(c.ask(s.Transfers()));
     ASSERT_TRUE(test::RunUntil([&] { return arrived > 0 || !failed.isEmpty(); }));
     test::RunFor(250ms);  // nothing more is asked once it has arrived
     const auto& asked = other.Emulator(0).Model().Received();
@@ -330,27 +330,27 @@ TEST_F(SessionTest, SingleRequestsAreAskedAgainThenReported) {
 
 TEST_F(SessionTest, RepliesInPiecesStillComplete) {
   synth.SetPieceSize(37);
-  ASSERT_TRUE(session.transfers().StartGetAll());
+  ASSERT_TRUE(session.Transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
 }
 
 TEST_F(SessionTest, DisconnectInTheMiddleStopsTheChain) {
-  QObject::connect(&session.transfers(), &Transfers::progressChanged, [this](int v) {
+  QObject::connect(&session.Transfers(), &Transfers::progressChanged, [this](int v) {
     if (v == 20) session.Disconnect();
   });
-  ASSERT_TRUE(session.transfers().StartGetAll());
+  ASSERT_TRUE(session.Transfers().StartGetAll());
   test::RunFor(200ms);
   EXPECT_EQ(Received(ProgramPairRequest).size(), 10u);
-  EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Stalled);
+  EXPECT_EQ(session.Transfers().GetAllStatus(), GetAllState::Stalled);
   EXPECT_TRUE(stalls.isEmpty());
   EXPECT_FALSE(midi.IsInputOpen());
   EXPECT_FALSE(midi.IsOutputOpen());
 
   // Connected again, the chain resumes from where it stopped.
   ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
-  ASSERT_TRUE(session.transfers().ResumeGetAll());
+  ASSERT_TRUE(session.Transfers().ResumeGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
@@ -358,11 +358,11 @@ TEST_F(SessionTest, DisconnectInTheMiddleStopsTheChain) {
 
 TEST_F(SessionTest, APortThatVanishesInTheMiddleStopsGetAllWithAnError) {
   synth.SetVanishAfter(1 + 25);
-  ASSERT_TRUE(session.transfers().StartGetAll());
+  ASSERT_TRUE(session.Transfers().StartGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(stalls, QStringList{"Get All stopped at program 150: Emulated A-Station is gone"});
   EXPECT_TRUE(errors.isEmpty());
-  EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Stalled);
+  EXPECT_EQ(session.Transfers().GetAllStatus(), GetAllState::Stalled);
   EXPECT_FALSE(midi.IsOutputOpen());
   EXPECT_FALSE(midi.IsInputOpen() && midi.IsOutputOpen());
 }
@@ -375,10 +375,10 @@ TEST_F(SessionTest, PortsLostUnderATransferAreReportedByIt) {
   Library backup;
   QStringList backupReasons;
   const std::vector<std::function<bool()>> starts = {
-      [&] { return bool(session.transfers().StartGetAll()); },
-      [&] { return bool(session.transfers().StartSetAll()); },
+      [&] { return bool(session.Transfers().StartGetAll()); },
+      [&] { return bool(session.Transfers().StartSetAll()); },
       [&] {
-        return bool(session.transfers().StartBackup(backup, BackupOf::Everything, 0,
+        return bool(session.Transfers().StartBackup(backup, BackupOf::Everything, 0,
                                                     [&](bool, const QString& reason) { backupReasons << reason; }));
       },
   };
@@ -406,22 +406,22 @@ class SetAllTest : public SessionTest {
   void SetUp() override {
     SessionTest::SetUp();
     for (int s = 0; s < kProgramCount; ++s) {
-      AStation record = session.library().Slot(s);
+      AStation record = session.Library().Slot(s);
       record.params.fill(static_cast<Byte>((s * 7) % 128));
-      session.library().SetSlot(s, record);
+      session.Library().SetSlot(s, record);
     }
   }
   // Cable timing and the store time at a tenth of the real ones.
   void UseATenthOfRealTimings() {
     synth.SetByteTime(kCableByteTime / 10);
     synth.Model().SetStoreTime(8ms);
-    TransferTimings t = session.transfers().Timings();
+    TransferTimings t = session.Transfers().Timings();
     t.storeTime = 8ms;
-    session.transfers().SetTimings(t);
+    session.Transfers().SetTimings(t);
   }
   // Set All completes, and the synthesizer stored every dump with its whole store time.
   void RunSetAllStoringEveryDump() {
-    ASSERT_TRUE(session.transfers().StartSetAll());
+    ASSERT_TRUE(session.Transfers().StartSetAll());
     ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
     EXPECT_EQ(setAllResults, std::vector<bool>{true});
     EXPECT_EQ(synth.Model().DumpsStored(), 200);
@@ -438,7 +438,7 @@ TEST_F(SetAllTest, StoreTimeEnforcedNoDumpDropped) {
   RunSetAllStoringEveryDump();
   const auto dumps = Received(ProgramPairDump);
   ASSERT_EQ(dumps.size(), 200u);
-  const auto& mem = session.library().Slots();
+  const auto& mem = session.Library().Memory();
   EXPECT_EQ(dumps[0], ProgramPairDumpMessage(mem[0], mem[1], 0, 1, 0));
   EXPECT_EQ(dumps[36], ProgramPairDumpMessage(mem[72], mem[73], 72, 1, 0));
   EXPECT_EQ(dumps[49], ProgramPairDumpMessage(mem[98], mem[99], 98, 1, 0));
@@ -458,27 +458,27 @@ TEST_F(SetAllTest, ADumpHandedOnLateStillGetsItsWholeStoreTime) {
 }
 
 TEST_F(SetAllTest, AFailingPortStopsItWithOneErrorNamingThePair) {
-  TransferTimings t = session.transfers().Timings();
+  TransferTimings t = session.Transfers().Timings();
   t.storeTime = 1ms;
-  session.transfers().SetTimings(t);
+  session.Transfers().SetTimings(t);
   synth.SetVanishAfter(5);
-  ASSERT_TRUE(session.transfers().StartSetAll());
+  ASSERT_TRUE(session.Transfers().StartSetAll());
   ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
   test::RunFor(50ms);
   EXPECT_EQ(setAllResults, std::vector<bool>{false});
   EXPECT_EQ(errors, QStringList{"Set All stopped at programs 110 and 111: Emulated A-Station is gone; programs 100–109 were sent"});
   EXPECT_EQ(Received(ProgramPairDump).size(), 5u);
-  EXPECT_FALSE((session.transfers().Running() == BulkTransfer::SetAll));
+  EXPECT_FALSE((session.Transfers().Running() == BulkTransfer::SetAll));
   EXPECT_TRUE(midi.IsInputOpen());
   EXPECT_FALSE(midi.IsOutputOpen());
   EXPECT_EQ(progress.back(), 0);
 }
 
 TEST_F(SetAllTest, CancelTakesEffectBetweenMessages) {
-  QObject::connect(&session.transfers(), &Transfers::progressChanged, [this](int v) {
-    if (v == 4) session.transfers().Cancel();
+  QObject::connect(&session.Transfers(), &Transfers::progressChanged, [this](int v) {
+    if (v == 4) session.Transfers().Cancel();
   });
-  ASSERT_TRUE(session.transfers().StartSetAll());
+  ASSERT_TRUE(session.Transfers().StartSetAll());
   ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
   test::RunFor(200ms);
   EXPECT_EQ(setAllResults, std::vector<bool>{false});
@@ -502,11 +502,11 @@ TEST_F(SetAllTest, VerifyReadsBackWithoutTouchingTheLibrary) {
     MidiService other;
     Session s(other);
     s.SetFlavour(0);
-    TransferTimings t = session.transfers().Timings();
+    TransferTimings t = session.Transfers().Timings();
     t.storeTime = 1ms;
-    s.transfers().SetTimings(t);
-    s.library().SetAllSlots(session.library().Slots());
-    const ProgramMemory sent = s.library().Slots();
+    s.Transfers().SetTimings(t);
+    s.Library().SetMemory(session.Library().Memory());
+    const ProgramMemory sent = s.Library().Memory();
     SynthModel& model = other.Emulator(0).Model();
     SynthFaults f;
     for (int program : c.wrong) {
@@ -516,34 +516,34 @@ TEST_F(SetAllTest, VerifyReadsBackWithoutTouchingTheLibrary) {
     ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     QStringList reports, failed;
     std::vector<bool> results;
-    QObject::connect(&s.transfers(), &Transfers::verifyFinished, [&](bool, const QString& r) { reports << r; });
-    QObject::connect(&s.transfers(), &Transfers::errorOccurred, [&](const QString& e) { failed << e; });
-    QObject::connect(&s.transfers(), &Transfers::setAllFinished, [&](bool done) {
+    QObject::connect(&s.Transfers(), &Transfers::verifyFinished, [&](bool, const QString& r) { reports << r; });
+    QObject::connect(&s.Transfers(), &Transfers::errorOccurred, [&](const QString& e) { failed << e; });
+    QObject::connect(&s.Transfers(), &Transfers::setAllFinished, [&](bool done) {
       results.push_back(done);
     });
     if (c.wrong.size() == 2) {
       // The first wrong program is spoiled once its pair has been stored.
-      QObject::connect(&s.transfers(), &Transfers::progressChanged, [&](int v) {
-        if (v == 200 && s.transfers().Running() == BulkTransfer::SetAll) model.Programs()[123].params[5] ^= 1;
+      QObject::connect(&s.Transfers(), &Transfers::progressChanged, [&](int v) {
+        if (v == 200 && s.Transfers().Running() == BulkTransfer::SetAll) model.Programs()[123].params[5] ^= 1;
       });
     }
-    ASSERT_TRUE(s.transfers().StartSetAll(true));
+    ASSERT_TRUE(s.Transfers().StartSetAll(true));
     ASSERT_TRUE(test::RunUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<bool>{true});
     EXPECT_EQ(reports, QStringList{c.report});
-    const SlotStates& states = s.transfers().States();
+    const SlotStates& states = s.Transfers().States();
     EXPECT_EQ(states.Count(SlotState::Differs), static_cast<int>(c.wrong.size()));
     for (int program : c.wrong) EXPECT_EQ(states.State(SlotOfProgram(program)), SlotState::Differs);
     EXPECT_EQ(states.Count(SlotState::Verified), kProgramCount - static_cast<int>(c.wrong.size()));
     EXPECT_TRUE(failed.isEmpty());
     EXPECT_EQ(model.DumpsStored(), 200);  // nothing written twice
     EXPECT_EQ(model.Received().size(), 400u);
-    EXPECT_TRUE(s.library().Slots() == sent);
+    EXPECT_TRUE(s.Library().Memory() == sent);
   }
 }
 
 TEST_F(SessionTest, TestNotesReachTheOutput) {
-  session.transfers().PlayTestNotes(1, 15);
+  session.Transfers().PlayTestNotes(1, 15);
   ASSERT_TRUE(test::RunUntil([&] { return synth.Model().MessagesReceived() == 6; }, 3s));
   EXPECT_EQ(synth.Model().Received()[2], (Bytes{0x9F, 67, 64}));
   EXPECT_EQ(synth.Model().Received()[5], (Bytes{0x9F, 67, 0}));
@@ -558,24 +558,24 @@ class ExclusiveTest : public SetAllTest {
     // A tenth of cable time and store time: a dump sent too soon after another is dropped.
     synth.SetByteTime(kCableByteTime / 10);
     synth.Model().SetStoreTime(8ms);
-    TransferTimings t = session.transfers().Timings();
+    TransferTimings t = session.Transfers().Timings();
     t.storeTime = 8ms;
-    session.transfers().SetTimings(t);
+    session.Transfers().SetTimings(t);
   }
   ProgramMemory SynthPrograms() const { return synth.Model().Programs(); }
 };
 
 TEST_F(ExclusiveTest, SetAllSendsTheMemoryAsItWasWhenItStarted) {
-  const ProgramMemory snapshot = session.library().Slots();
+  const ProgramMemory snapshot = session.Library().Memory();
   ProgramMemory reordered = snapshot;
   std::reverse(reordered.begin(), reordered.end());
   ProgramMemory loaded{};
   for (AStation& r : loaded) r.params.fill(0x55);
-  QObject::connect(&session.transfers(), &Transfers::progressChanged, [&](int v) {
-    if (v == 40) session.library().SetAllSlots(reordered);  // Update Sorting
-    if (v == 200) session.library().SetAllSlots(loaded);    // Load All
+  QObject::connect(&session.Transfers(), &Transfers::progressChanged, [&](int v) {
+    if (v == 40) session.Library().SetMemory(reordered);  // Update Sorting
+    if (v == 200) session.Library().SetMemory(loaded);    // Load All
   });
-  ASSERT_TRUE(session.transfers().StartSetAll());
+  ASSERT_TRUE(session.Transfers().StartSetAll());
   ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
   EXPECT_EQ(setAllResults, std::vector<bool>{true});
   EXPECT_EQ(synth.Model().DumpsDropped(), 0);
@@ -585,9 +585,9 @@ TEST_F(ExclusiveTest, SetAllSendsTheMemoryAsItWasWhenItStarted) {
 }
 
 TEST_F(ExclusiveTest, WhileABulkTransferRunsEverythingElseIsRefusedWithAReason) {
-  ASSERT_TRUE(session.transfers().StartSetAll());
-  Transfers& t = session.transfers();
-  const AStation record = session.library().Slot(0);
+  ASSERT_TRUE(session.Transfers().StartSetAll());
+  Transfers& t = session.Transfers();
+  const AStation record = session.Library().Slot(0);
   EXPECT_EQ(t.SendProgram(150, record).error, "Set Program nr has to wait: Set All is running");
   EXPECT_EQ(t.SendCurrentSound(record).error, "Set Curr Sound has to wait: Set All is running");
   EXPECT_EQ(t.StartGetAll().error, "Get All has to wait: Set All is running");
@@ -601,33 +601,33 @@ TEST_F(ExclusiveTest, WhileABulkTransferRunsEverythingElseIsRefusedWithAReason) 
 }
 
 TEST_F(ExclusiveTest, SingleSendsInARowAllArrive) {
-  Transfers& t = session.transfers();
-  for (int n : {150, 151, 152}) ASSERT_TRUE(t.SendProgram(n, session.library().Slot(n - 100)));
-  ASSERT_TRUE(t.SendGlobals(session.library().Globals()));
-  ASSERT_TRUE(t.SendCurrentSound(session.library().Slot(7)));
-  ASSERT_TRUE(t.SendProgram(160, session.library().Slot(7)));
+  Transfers& t = session.Transfers();
+  for (int n : {150, 151, 152}) ASSERT_TRUE(t.SendProgram(n, session.Library().Slot(n - 100)));
+  ASSERT_TRUE(t.SendGlobals(session.Library().Globals()));
+  ASSERT_TRUE(t.SendCurrentSound(session.Library().Slot(7)));
+  ASSERT_TRUE(t.SendProgram(160, session.Library().Slot(7)));
   ASSERT_TRUE(test::RunUntil([&] { return synth.Model().DumpsStored() + synth.Model().DumpsDropped() == 6; }));
   EXPECT_EQ(synth.Model().DumpsDropped(), 0);
-  EXPECT_EQ(SynthPrograms()[60].params, session.library().Slot(7).params);
+  EXPECT_EQ(SynthPrograms()[60].params, session.Library().Slot(7).params);
   EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(ExclusiveTest, CancelledGetAllKeepsWhatArrivedAndResumes) {
-  QObject::connect(&session.transfers(), &Transfers::progressChanged, [this](int v) {
-    if (v == 40) session.transfers().Cancel();
+  QObject::connect(&session.Transfers(), &Transfers::progressChanged, [this](int v) {
+    if (v == 40) session.Transfers().Cancel();
   });
-  ASSERT_TRUE(session.transfers().StartGetAll());
-  ASSERT_TRUE(test::RunUntil([&] { return session.transfers().GetAllStatus() == GetAllState::Stalled; }));
+  ASSERT_TRUE(session.Transfers().StartGetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return session.Transfers().GetAllStatus() == GetAllState::Stalled; }));
   test::RunFor(50ms);
-  EXPECT_EQ(session.transfers().GetAllCursor(), 40);
+  EXPECT_EQ(session.Transfers().GetAllCursor(), 40);
   EXPECT_TRUE(SlotsMatchSynth(0, 40));
   EXPECT_TRUE(stalls.isEmpty());
   // A verified write in between leaves the place to resume from as it was.
-  ASSERT_TRUE(session.transfers().SendProgram(450, session.library().Slot(350), true));
-  EXPECT_EQ(session.transfers().GetAllCursor(), 40);
-  EXPECT_EQ(session.transfers().GetAllStatus(), GetAllState::Stalled);
+  ASSERT_TRUE(session.Transfers().SendProgram(450, session.Library().Slot(350), true));
+  EXPECT_EQ(session.Transfers().GetAllCursor(), 40);
+  EXPECT_EQ(session.Transfers().GetAllStatus(), GetAllState::Stalled);
   ASSERT_TRUE(test::RunUntil([&] { return !verifies.isEmpty(); }));
-  ASSERT_TRUE(session.transfers().ResumeGetAll());
+  ASSERT_TRUE(session.Transfers().ResumeGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
@@ -645,22 +645,22 @@ TEST_F(ExclusiveTest, VerifyAfterASingleWrite) {
       {"program stored wrongly", true, 257, "Verify: program 257 differs from what was sent"},
       {"current sound", false, -1, "Verify: the current sound matches what was sent"},
   };
-  Transfers& t = session.transfers();
-  const AStation record = session.library().Slot(7);
+  Transfers& t = session.Transfers();
+  const AStation record = session.Library().Slot(7);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     verifies.clear();
     SynthFaults f;
     f.wrongStore = c.wrongStore;
     synth.Model().SetFaults(f);
-    const ProgramMemory before = session.library().Slots();
+    const ProgramMemory before = session.Library().Memory();
     const std::size_t dumps = Received(c.program ? ProgramDump : CurrentSoundDump).size();
     ASSERT_TRUE(c.program ? t.SendProgram(257, record, true) : t.SendCurrentSound(record, true));
     EXPECT_EQ(t.SendProgram(150, record).error, "Set Program nr has to wait: Verify is running");
     ASSERT_TRUE(test::RunUntil([&] { return !verifies.isEmpty(); }));
     EXPECT_EQ(verifies, QStringList{c.report});
     EXPECT_EQ(Received(c.program ? ProgramDump : CurrentSoundDump).size(), dumps + 1);
-    EXPECT_TRUE(session.library().Slots() == before);
+    EXPECT_TRUE(session.Library().Memory() == before);
     EXPECT_EQ(t.Running(), BulkTransfer::None);
   }
   EXPECT_EQ(synth.Model().DumpsDropped(), 0);
@@ -672,7 +672,7 @@ TEST_F(SessionTest, DisconnectMidPatternSwitchesOffEveryNote) {
     SCOPED_TRACE(button);
     ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     const std::size_t before = synth.Model().MessagesReceived();
-    session.transfers().PlayTestNotes(button, 3);
+    session.Transfers().PlayTestNotes(button, 3);
     ASSERT_TRUE(test::RunUntil([&] { return synth.Model().MessagesReceived() > before; }, 3s));
     session.Disconnect();
     test::RunFor(600ms);  // the rest of the pattern must not play
@@ -683,7 +683,7 @@ TEST_F(SessionTest, DisconnectMidPatternSwitchesOffEveryNote) {
       sounding[m[1]] += (m[0] == 0x93 && m[2] > 0) ? 1 : -1;
     }
     for (const auto& [note, count] : sounding) EXPECT_EQ(count, 0) << "note " << int(note);
-    EXPECT_EQ(session.queue().SoundingNotes(), 0u);
+    EXPECT_EQ(session.Queue().SoundingNotes(), 0u);
   }
 }
 
@@ -712,7 +712,7 @@ class DispatchTest : public ::testing::Test {
     GlobalsRecord globals;
     bool operator==(const State&) const = default;
   };
-  State Snapshot() const { return {library.Slots(), library.ProgramBuffer(), library.Globals()}; }
+  State Snapshot() const { return {library.Memory(), library.ProgramBuffer(), library.Globals()}; }
 
   Library library;
   Dispatcher dispatcher{library};

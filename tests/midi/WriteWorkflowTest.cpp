@@ -32,10 +32,10 @@ class WriteWorkflowTest : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", (data.Path() / "data").c_str(), 1);
     session.SetFlavour(kFlavourAStation);
     TransferTimings t;
-    t.stallTimeout = 300ms;
+    t.replyTimeout = 300ms;
     t.retryInterval = 100ms;
     t.storeTime = 1ms;
-    session.transfers().SetTimings(t);
+    session.Transfers().SetTimings(t);
     ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
   }
   void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
@@ -63,7 +63,7 @@ TEST_F(WriteWorkflowTest, ASingleWriteKeepsWhatItGoesOverThenWrites) {
     const AStation record = Edited(programBefore);
     GlobalsRecord newGlobals = globalsBefore;
     newGlobals.bytes[4] = 9;
-    const ProgramMemory memory = session.library().Slots();
+    const ProgramMemory memory = session.Library().Memory();
     bool asked = false;
     SingleWrite write(session, [&](const NotKept&, auto) { asked = true; });
     std::vector<std::pair<int, fs::path>> written;
@@ -87,7 +87,7 @@ TEST_F(WriteWorkflowTest, ASingleWriteKeepsWhatItGoesOverThenWrites) {
       ASSERT_TRUE(LoadNativeProgramFile(kept, file));
       EXPECT_EQ(file.params, programBefore.params);
     }
-    EXPECT_TRUE(session.library().Slots() == memory);  // the read never reaches PC memory
+    EXPECT_TRUE(session.Library().Memory() == memory);  // the read never reaches PC memory
   }
 }
 
@@ -154,8 +154,8 @@ TEST_F(WriteWorkflowTest, SetAllKeepsTheSynthesizersMemoryFirst) {
     const GlobalsRecord globalsBefore = Synth().Globals();
     ProgramMemory memory;
     for (int slot = 0; slot < kProgramCount; ++slot) memory[slot] = Edited(before[slot]);
-    session.library().SetAllSlots(memory);
-    const AStation buffer = session.library().ProgramBuffer();
+    session.Library().SetMemory(memory);
+    const AStation buffer = session.Library().ProgramBuffer();
     const fs::path named = data.Path() / "named.asa";
     if (!dated) {
       ASSERT_TRUE(WriteFileAtomically(named, "an earlier file"));
@@ -166,15 +166,15 @@ TEST_F(WriteWorkflowTest, SetAllKeepsTheSynthesizersMemoryFirst) {
     QStringList verified;
     QObject::connect(&setAll, &BackedUpSetAll::backedUp,
                      [&](const fs::path& file, const fs::path& earlier) { backedUp.emplace_back(file, earlier); });
-    const auto c1 = QObject::connect(&session.transfers(), &Transfers::setAllFinished, [&](bool done) {
+    const auto c1 = QObject::connect(&session.Transfers(), &Transfers::setAllFinished, [&](bool done) {
       EXPECT_EQ(backedUp.size(), 1u);
       EXPECT_EQ(setAll.BackupFile(), backedUp.front().first);
       finished.push_back(done);
     });
-    const auto c2 = QObject::connect(&session.transfers(), &Transfers::verifyFinished,
+    const auto c2 = QObject::connect(&session.Transfers(), &Transfers::verifyFinished,
                                      [&](bool, const QString& report) { verified << report; });
     ASSERT_TRUE(setAll.Start(true, true, dated ? fs::path() : named));
-    EXPECT_EQ(session.transfers().Running(), BulkTransfer::Backup);
+    EXPECT_EQ(session.Transfers().Running(), BulkTransfer::Backup);
     ASSERT_TRUE(test::RunUntil([&] { return !verified.isEmpty(); }));
     QObject::disconnect(c1);
     QObject::disconnect(c2);
@@ -195,8 +195,8 @@ TEST_F(WriteWorkflowTest, SetAllKeepsTheSynthesizersMemoryFirst) {
     EXPECT_TRUE(globals == globalsBefore);
     for (int slot = 0; slot < kProgramCount; ++slot) ASSERT_EQ((*saved)[slot].params, before[slot].params) << slot;
     for (int slot = 0; slot < kProgramCount; ++slot) ASSERT_EQ(Synth().Programs()[slot].params, memory[slot].params) << slot;
-    EXPECT_TRUE(session.library().Slots() == memory);
-    EXPECT_TRUE(session.library().ProgramBuffer() == buffer);
+    EXPECT_TRUE(session.Library().Memory() == memory);
+    EXPECT_TRUE(session.Library().ProgramBuffer() == buffer);
     test::RunFor(10ms);
     EXPECT_EQ(setAll.BackupFile(), fs::path());  // forgotten once its reports are out
   }
@@ -223,7 +223,7 @@ TEST_F(WriteWorkflowTest, SetAllWritesNothingWhenTheBackupFails) {
     std::vector<std::pair<QString, bool>> failed;
     int finished = 0;
     QObject::connect(&setAll, &BackedUpSetAll::backupFailed, [&](const QString& r, bool read) { failed.emplace_back(r, read); });
-    const auto c1 = QObject::connect(&session.transfers(), &Transfers::setAllFinished, [&] { ++finished; });
+    const auto c1 = QObject::connect(&session.Transfers(), &Transfers::setAllFinished, [&] { ++finished; });
     const fs::path file = data.Path() / "missing folder" / "backup.asa";
     ASSERT_TRUE(setAll.Start(true, false, file));
     ASSERT_TRUE(test::RunUntil([&] { return !failed.empty(); }));
@@ -237,7 +237,7 @@ TEST_F(WriteWorkflowTest, SetAllWritesNothingWhenTheBackupFails) {
     EXPECT_EQ(finished, 0);
     EXPECT_EQ(Synth().DumpsStored(), stored);
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(session.transfers().Running(), BulkTransfer::None);
+    EXPECT_EQ(session.Transfers().Running(), BulkTransfer::None);
   }
 }
 

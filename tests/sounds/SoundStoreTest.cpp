@@ -107,7 +107,7 @@ TEST_F(SoundStoreTest, AddingTheSameFileTwiceAddsNothing) {
   GlobalsRecord globals;
   SetGlobalsDefaults(globals);
   const auto file = dir / "Set.asa";
-  ASSERT_TRUE(SaveLibraryFile(file, globals, ConstProgramSlots(memory.data(), kProgramCount)));
+  ASSERT_TRUE(SaveLibraryFile(file, globals, ConstProgramMemorySpan(memory.data(), kProgramCount)));
   std::vector<AStation> programs;
   ASSERT_TRUE(ProgramsOfFile(file, programs));
   ASSERT_EQ(programs.size(), 400u);

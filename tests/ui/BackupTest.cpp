@@ -76,7 +76,7 @@ class BackupTest : public QObject {
     std::filesystem::remove_all(ws::BackupFolder());
     f = std::make_unique<FormFixture>();
     QVERIFY(f->ConnectToEmulator());
-    f->session.library().SetAllSlots(Distinct());
+    f->session.Library().SetMemory(Distinct());
   }
   void cleanup() { f.reset(); }
 
@@ -85,10 +85,10 @@ class BackupTest : public QObject {
     GlobalsRecord globalsBefore = Synth().Globals();
     globalsBefore.bytes[7] ^= 1;  // the backup must hold the synthesizer's globals, not the library's
     Synth().Globals() = globalsBefore;
-    const ProgramMemory memory = f->session.library().Slots();
-    const AStation buffer = f->session.library().ProgramBuffer();
+    const ProgramMemory memory = f->session.Library().Memory();
+    const AStation buffer = f->session.Library().ProgramBuffer();
     const int steps = f->form.History().Stack().count();
-    Transfers& t = f->session.transfers();
+    Transfers& t = f->session.Transfers();
     // What runs at each change, and how many dumps the synthesizer had stored by then.
     QList<std::pair<BulkTransfer, int>> phases;
     connect(&t, &Transfers::stateChanged, this, [&] { phases.append({t.Running(), Synth().DumpsStored()}); });
@@ -115,8 +115,8 @@ class BackupTest : public QObject {
 
     // The synthesizer has the library; the library, the editor and the history are as they were.
     for (int slot = 0; slot < kProgramCount; ++slot) QCOMPARE(Synth().Programs()[slot].params, memory[slot].params);
-    QVERIFY(f->session.library().Slots() == memory);
-    QVERIFY(f->session.library().ProgramBuffer() == buffer);
+    QVERIFY(f->session.Library().Memory() == memory);
+    QVERIFY(f->session.Library().ProgramBuffer() == buffer);
     QCOMPARE(f->form.History().Stack().count(), steps);
     QVERIFY(!Button("BtnResumeGetAll")->isEnabled());
   }
@@ -127,8 +127,8 @@ class BackupTest : public QObject {
     faults.answerLimit = 31;  // the globals and 30 pairs
     Synth().SetFaults(faults);
     const std::size_t received = Synth().MessagesReceived();
-    const ProgramMemory memory = f->session.library().Slots();
-    QSignalSpy finished(&f->session.transfers(), &Transfers::setAllFinished);
+    const ProgramMemory memory = f->session.Library().Memory();
+    QSignalSpy finished(&f->session.Transfers(), &Transfers::setAllFinished);
     AnswerSetAll(true, false);
     QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
     QMessageBox* error = nullptr;
@@ -146,17 +146,17 @@ class BackupTest : public QObject {
     }
     QVERIFY(finished.isEmpty());
     QVERIFY(Backups().isEmpty());
-    QVERIFY(f->session.library().Slots() == memory);
-    QCOMPARE(f->session.transfers().Running(), BulkTransfer::None);
+    QVERIFY(f->session.Library().Memory() == memory);
+    QCOMPARE(f->session.Transfers().Running(), BulkTransfer::None);
     QVERIFY(!Button("BtnResumeGetAll")->isEnabled());  // a backup is not a Get All to resume
   }
 
   void choicesAreRemembered() {
     for (const bool on : {false, true}) {
       AnswerSetAll(on, !on);
-      QSignalSpy finished(&f->session.transfers(), &Transfers::setAllFinished);
+      QSignalSpy finished(&f->session.Transfers(), &Transfers::setAllFinished);
       QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
-      QVERIFY(WaitFor([&] { return !finished.isEmpty() && f->session.transfers().Running() == BulkTransfer::None; }, 30000));
+      QVERIFY(WaitFor([&] { return !finished.isEmpty() && f->session.Transfers().Running() == BulkTransfer::None; }, 30000));
       const auto question = ui::SetAllQuestion(nullptr);
       QCOMPARE(ui::BackupChoice(*question)->isChecked(), on);
       QCOMPARE(ui::VerifyChoice(*question)->isChecked(), !on);

@@ -62,7 +62,7 @@ class DifferencesTest : public QObject {
   std::unique_ptr<ListFixture> f;
   QTemporaryDir dir;
 
-  Library& Lib() { return f->session.library(); }
+  Library& Lib() { return f->session.Library(); }
   void Click(int row, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
     QTest::mouseClick(f->List()->viewport(), Qt::LeftButton, modifiers, f->RowPoint(row));
   }

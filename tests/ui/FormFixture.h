@@ -68,13 +68,13 @@ struct FormFixture {
     fast.storeTime = std::chrono::milliseconds(2);
     fast.getAllPause = std::chrono::milliseconds(2);
     fast.retryInterval = std::chrono::milliseconds(30);
-    fast.stallTimeout = std::chrono::milliseconds(150);
+    fast.replyTimeout = std::chrono::milliseconds(150);
     return fast;
   }
   // Shows the window and connects it to the emulated A-Station through its own controls.
   bool ConnectToEmulator(const TransferTimings& timings = FastTimings()) {
     session.SetFlavour(kFlavourAStation);
-    session.transfers().SetTimings(timings);
+    session.Transfers().SetTimings(timings);
     if (!ShowWithDeviceLists()) return false;
     Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
     Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
@@ -85,11 +85,11 @@ struct FormFixture {
   // The window's message box named `name`, once it is up; nullptr when it does not come.
   QMessageBox* VisibleBox(const char* name);
   void Show(const AStation& record) {
-    session.library().SetProgramBuffer(record);
+    session.Library().SetProgramBuffer(record);
   }
   AStation Store() {
     form.ControlsToProgramBuffer();
-    return session.library().ProgramBuffer();
+    return session.Library().ProgramBuffer();
   }
 };
 

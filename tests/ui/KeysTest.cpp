@@ -58,14 +58,14 @@ const std::vector<StatusCase>& StatusCases() {
   static const std::vector<StatusCase> cases = {
       {"Get Curr Sound",
        [](ListFixture& f, const QString&) {
-         QSignalSpy arrived(&f.session.dispatcher(), &Dispatcher::currentSoundArrived);
+         QSignalSpy arrived(&f.session.Dispatcher(), &Dispatcher::currentSoundArrived);
          Click(f, "BtnGetCurrSound");
          QVERIFY(arrived.wait(5000));
        },
        QStringLiteral("Current sound received")},
       {"Get Program nr",
        [](ListFixture& f, const QString&) {
-         QSignalSpy arrived(&f.session.dispatcher(), &Dispatcher::programArrived);
+         QSignalSpy arrived(&f.session.Dispatcher(), &Dispatcher::programArrived);
          f.Find<ui::ValueBox>("udProgramNumber")->setValue(150);
          Click(f, "BtnGetProgNr");
          QVERIFY(arrived.wait(5000));
@@ -73,14 +73,14 @@ const std::vector<StatusCase>& StatusCases() {
        QStringLiteral("Program 150 received")},
       {"Get All",
        [](ListFixture& f, const QString&) {
-         QSignalSpy finished(&f.session.transfers(), &Transfers::getAllFinished);
+         QSignalSpy finished(&f.session.Transfers(), &Transfers::getAllFinished);
          Click(f, "BtnGetAll");
          QVERIFY(finished.wait(20000));
        },
        QStringLiteral("Get All: 400 programs and the global settings received in ")},
       {"Set All",
        [](ListFixture& f, const QString&) {
-         QSignalSpy finished(&f.session.transfers(), &Transfers::setAllFinished);
+         QSignalSpy finished(&f.session.Transfers(), &Transfers::setAllFinished);
          QTimer::singleShot(0, [] {  // Yes, without the verify, whose report would follow
            WaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -96,7 +96,7 @@ const std::vector<StatusCase>& StatusCases() {
          SynthFaults faults;
          faults.answerLimit = 0;
          f.midi.Emulator(kFlavourAStation).Model().SetFaults(faults);
-         QSignalSpy failed(&f.session.transfers(), &Transfers::errorOccurred);
+         QSignalSpy failed(&f.session.Transfers(), &Transfers::errorOccurred);
          Click(f, "BtnGetCurrSound");
          QVERIFY(failed.wait(10000));
        },
@@ -111,7 +111,7 @@ const std::vector<StatusCase>& StatusCases() {
       {"Save All",
        [](ListFixture& f, const QString& dir) {
          f.form.document().MarkSaved(In(dir, QStringLiteral("keys.asa")));
-         f.session.library().SetSlot(3, Numbered(3));
+         f.session.Library().SetSlot(3, Numbered(3));
          f.form.activateWindow();
          QVERIFY(QTest::qWaitForWindowActive(&f.form));
          QTest::keyClick(&f.form, Qt::Key_S, Qt::ControlModifier);
@@ -119,8 +119,8 @@ const std::vector<StatusCase>& StatusCases() {
        QStringLiteral("Saved keys.asa")},
       {"Load All",
        [](ListFixture& f, const QString& dir) {
-         QVERIFY(SaveLibraryFile(In(dir, QStringLiteral("other.asa")), f.session.library().Globals(),
-                                 f.session.library().Slots()));
+         QVERIFY(SaveLibraryFile(In(dir, QStringLiteral("other.asa")), f.session.Library().Globals(),
+                                 f.session.Library().Memory()));
          f.form.Files().OpenFile(dir + QStringLiteral("/other.asa"));
        },
        QStringLiteral("Loaded other.asa")},
@@ -157,11 +157,11 @@ class KeysTest : public QObject {
     TransferTimings fast;
     fast.getAllPause = std::chrono::milliseconds(2);
     fast.retryInterval = std::chrono::milliseconds(50);
-    fast.stallTimeout = std::chrono::milliseconds(200);
+    fast.replyTimeout = std::chrono::milliseconds(200);
     fast.storeTime = std::chrono::milliseconds(1);
-    f->session.transfers().SetTimings(fast);
+    f->session.Transfers().SetTimings(fast);
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
-    for (int slot = 0; slot < kProgramCount; ++slot) f->session.library().SetSlot(slot, Numbered(slot + 100));
+    for (int slot = 0; slot < kProgramCount; ++slot) f->session.Library().SetSlot(slot, Numbered(slot + 100));
     f->form.document().MarkSaved({});
     f->ShowAndWait();
     f->List()->SelectRow(7);
@@ -204,7 +204,7 @@ class KeysTest : public QObject {
     QFETCH(int, slot);
     AStation warm = Numbered(1);
     SetProgramName(warm, "Warm Pad");
-    f->session.library().SetSlot(42, warm);
+    f->session.Library().SetSlot(42, warm);
     f->form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f->form));
     f->List()->setFocus();
@@ -233,8 +233,8 @@ class KeysTest : public QObject {
     for (int i = 1; i <= 10; ++i) {
       const QString name = QStringLiteral("lib%1.asa").arg(i);
       AStation marker = Numbered(i);
-      f->session.library().SetSlot(0, marker);
-      QVERIFY(SaveLibraryFile(In(dir.path(), name), f->session.library().Globals(), f->session.library().Slots()));
+      f->session.Library().SetSlot(0, marker);
+      QVERIFY(SaveLibraryFile(In(dir.path(), name), f->session.Library().Globals(), f->session.Library().Memory()));
       f->form.document().MarkSaved(In(dir.path(), name));
     }
     f->form.document().MarkSaved(In(dir.path(), QStringLiteral("lib4.asa")));  // again: moves to the top
@@ -251,7 +251,7 @@ class KeysTest : public QObject {
     QCOMPARE(menu->actions().size(), 8);
     QCOMPARE(menu->actions()[2]->text(), QStringLiteral("lib9.asa"));
     menu->actions()[2]->trigger();
-    QVERIFY(f->session.library().Slot(0) == Numbered(9));
+    QVERIFY(f->session.Library().Slot(0) == Numbered(9));
     QVERIFY(f->form.windowTitle().startsWith(QStringLiteral("lib9.asa - ")));
     menu->close();
   }
@@ -272,13 +272,13 @@ class KeysTest : public QObject {
   void focusNeverFallsOnClose() {
     ws::test::Answer(QMessageBox::Yes);
     Click(*f, "BtnSetAll");
-    QVERIFY(f->session.transfers().Running() == BulkTransfer::SetAll);
+    QVERIFY(f->session.Transfers().Running() == BulkTransfer::SetAll);
     auto* cancel = f->Find<QPushButton>("BtnCancelTransfer");
     f->form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f->form));
     cancel->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(cancel, Qt::Key_Space);
-    QCOMPARE(f->session.transfers().Running(), BulkTransfer::None);
+    QCOMPARE(f->session.Transfers().Running(), BulkTransfer::None);
     QVERIFY(QApplication::focusWidget() != f->Find<QWidget>("BitBtn1"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(f->form.isVisible());

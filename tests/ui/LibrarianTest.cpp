@@ -50,7 +50,7 @@ class LibrarianTest : public QObject {
   void init() {
     f = std::make_unique<ListFixture>();
     f->session.SetFlavour(kFlavourAStation);
-    for (int slot = 0; slot < kProgramCount; ++slot) f->session.library().SetSlot(slot, Numbered(slot + 100));
+    for (int slot = 0; slot < kProgramCount; ++slot) f->session.Library().SetSlot(slot, Numbered(slot + 100));
   }
   void cleanup() { f.reset(); }
 
@@ -149,15 +149,15 @@ class LibrarianTest : public QObject {
   void doubleClick() {
     Connect();
     f->ShowAndWait();
-    const auto memory = f->session.library().Slots();
+    const auto memory = f->session.Library().Memory();
     const std::size_t sent = Synth().MessagesReceived();
     const QPoint at = f->RowPoint(42);
     QTest::mouseClick(f->List()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(f->List()->viewport(), Qt::LeftButton, {}, at);
-    QVERIFY(f->session.library().ProgramBuffer() == memory[42]);
+    QVERIFY(f->session.Library().ProgramBuffer() == memory[42]);
     QVERIFY(f->Store() == memory[42]);
     QCOMPARE(f->Find<QLineEdit>("ebProgramName")->text(), QStringLiteral("Sound 142"));
-    QVERIFY(f->session.library().Slots() == memory);
+    QVERIFY(f->session.Library().Memory() == memory);
     QTest::qWait(20);
     QCOMPARE(Synth().MessagesReceived(), sent);
   }
@@ -174,7 +174,7 @@ class LibrarianTest : public QObject {
     QFETCH(bool, selected);
     QFETCH(bool, copied);
     f->ShowAndWait();
-    if (copied) f->session.library().SetClipboard(AStation{});
+    if (copied) f->session.Library().SetClipboard(AStation{});
     if (!selected) f->List()->clearSelection();
     QWidget* viewport = f->List()->viewport();
     const QPoint at = f->RowPoint(3);
@@ -199,24 +199,24 @@ class LibrarianTest : public QObject {
   // Copy program 105, initialize it, paste into 107 and 109: both get the record as copied.
   void copyInitializePaste() {
     f->ShowAndWait();
-    const AStation original = f->session.library().Slot(5);
-    const AStation buffer = f->session.library().ProgramBuffer();
+    const AStation original = f->session.Library().Slot(5);
+    const AStation buffer = f->session.Library().ProgramBuffer();
     const auto trigger = [&](const char* name) { f->form.PopupMenu1()->findChild<QAction*>(name)->trigger(); };
     Select(5);
     trigger("Copy1");
     trigger("Initialize1");
     AStation initialized;
     InitProgram(initialized);
-    QVERIFY(f->session.library().Slot(5) == initialized);
+    QVERIFY(f->session.Library().Slot(5) == initialized);
     QCOMPARE(f->Text(5, ColName), QString());
     for (int row : {7, 9}) {
       Select(row);
       trigger("Paste1");
-      QVERIFY(f->session.library().Slot(row) == original);
+      QVERIFY(f->session.Library().Slot(row) == original);
       QCOMPARE(f->Text(row, ColName), QStringLiteral("Sound 105"));
     }
-    QVERIFY(f->session.library().Slot(8) == Numbered(108));
-    QVERIFY(f->session.library().ProgramBuffer() == buffer);
+    QVERIFY(f->session.Library().Slot(8) == Numbered(108));
+    QVERIFY(f->session.Library().ProgramBuffer() == buffer);
   }
 
   // "Initialize" resets the Program Buffer and the editor only; "Copy to selected PC Memory"
@@ -224,12 +224,12 @@ class LibrarianTest : public QObject {
   void programBufferButtons() {
     Connect();
     f->ShowAndWait();
-    const auto memory = f->session.library().Slots();
+    const auto memory = f->session.Library().Memory();
     QTest::mouseClick(f->Find<QPushButton>("BitBtnInitialize"), Qt::LeftButton);
     AStation initialized;
     InitProgram(initialized);
-    QVERIFY(f->session.library().ProgramBuffer() == initialized);
-    QVERIFY(f->session.library().Slots() == memory);
+    QVERIFY(f->session.Library().ProgramBuffer() == initialized);
+    QVERIFY(f->session.Library().Memory() == memory);
 
     f->Show(Numbered(300));
     f->Find<ui::ValueBox>("udVoiceLevel")->setValue(3);
@@ -237,10 +237,10 @@ class LibrarianTest : public QObject {
     Select(12);
     const std::size_t sent = Synth().MessagesReceived();
     QTest::mouseClick(f->Find<QPushButton>("BitBtnCopyBuff"), Qt::LeftButton);
-    QVERIFY(f->session.library().Slot(12) == f->Store());
-    QCOMPARE(f->session.library().Slot(12).params[125], Byte{3});
+    QVERIFY(f->session.Library().Slot(12) == f->Store());
+    QCOMPARE(f->session.Library().Slot(12).params[125], Byte{3});
     QCOMPARE(f->Text(12, ColName), QStringLiteral("Edited"));
-    QVERIFY(f->session.library().Slot(11) == memory[11]);
+    QVERIFY(f->session.Library().Slot(11) == memory[11]);
     QTest::qWait(20);
     QCOMPARE(Synth().MessagesReceived(), sent);
   }
@@ -264,33 +264,33 @@ class LibrarianTest : public QObject {
     ClickHeader(ColMode);
     QVERIFY(QString::compare(f->Text(0, ColMode), f->Text(399, ColMode), Qt::CaseInsensitive) > 0);
     // PC memory is untouched by sorting.
-    QVERIFY(f->session.library().Slot(0) == Numbered(100));
+    QVERIFY(f->session.Library().Slot(0) == Numbered(100));
   }
 
   // Program 120 dropped on 105 lands before it; "Update Sorting" makes it program 105 and moves
   // 105..119 to 106..120. "No" changes nothing.
   void dragThenUpdateSorting() {
     f->ShowAndWait();
-    const auto memory = f->session.library().Slots();
+    const auto memory = f->session.Library().Memory();
     const auto data = f->RowData(20);
     QVERIFY(ws::test::Drop(f->List()->viewport(), f->RowPoint(5), data.get()));
     QCOMPARE(f->N(5), QStringLiteral("120"));
     QCOMPARE(f->N(6), QStringLiteral("105"));
     QCOMPARE(f->N(20), QStringLiteral("119"));
     QCOMPARE(f->N(21), QStringLiteral("121"));
-    QVERIFY(f->session.library().Slots() == memory);
+    QVERIFY(f->session.Library().Memory() == memory);
 
     QString question;
     ws::test::Answer(QMessageBox::No, &question);
     QTest::mouseClick(f->Find<QPushButton>("BtnUpdateSorting"), Qt::LeftButton);
     QCOMPARE(question, QStringLiteral("Warning|You are going to move sound PROGRAMS into different PC memory "
                                       "locations.\nAre you sure you want to proceed?"));
-    QVERIFY(f->session.library().Slots() == memory);
+    QVERIFY(f->session.Library().Memory() == memory);
     QCOMPARE(f->N(5), QStringLiteral("120"));
 
     ws::test::Answer(QMessageBox::Yes);
     QTest::mouseClick(f->Find<QPushButton>("BtnUpdateSorting"), Qt::LeftButton);
-    const auto& now = f->session.library().Slots();
+    const auto& now = f->session.Library().Memory();
     QVERIFY(now[5] == memory[20]);
     for (int program = 106; program <= 120; ++program) QVERIFY(now[program - 100] == memory[program - 101]);
     QVERIFY(now[4] == memory[4]);
@@ -359,22 +359,22 @@ class LibrarianTest : public QObject {
       }
     }
     QVERIFY(free.x() >= 0);
-    const auto memory = f->session.library().Slots();
-    const AStation before = f->session.library().ProgramBuffer();
+    const auto memory = f->session.Library().Memory();
+    const AStation before = f->session.Library().ProgramBuffer();
     QWidget* control = f->Find("udVoiceLevel");
     const QPoint onControl = control->mapTo(main, control->rect().center());
     QVERIFY(!ws::test::Drop(main, onControl, f->RowData(7).get()));
     QMimeData text;
     text.setText(QStringLiteral("7"));
     QVERIFY(!ws::test::Drop(main, free, &text));
-    QVERIFY(f->session.library().ProgramBuffer() == before);
+    QVERIFY(f->session.Library().ProgramBuffer() == before);
 
     ClickHeader(ColN);  // the row of program 107 is now row 392
     QVERIFY(ws::test::Drop(main, free, f->RowData(392).get()));
-    QVERIFY(f->session.library().ProgramBuffer() == memory[7]);
+    QVERIFY(f->session.Library().ProgramBuffer() == memory[7]);
     QVERIFY(f->Store() == memory[7]);
     QVERIFY(WaitFor([&] { return Synth().CurrentSound().params == memory[7].params; }, 5000));
-    QVERIFY(f->session.library().Slots() == memory);
+    QVERIFY(f->session.Library().Memory() == memory);
     QCOMPARE(f->N(0), QStringLiteral("499"));
   }
 
@@ -386,30 +386,30 @@ class LibrarianTest : public QObject {
     Select(2);  // program 497
     Synth().CurrentSound() = EmulatedProgram(222);
     QTest::mouseClick(f->Find<QPushButton>("BtnGetCurrSound"), Qt::LeftButton);
-    QVERIFY(WaitFor([&] { return f->session.library().Slot(397).params == EmulatedProgram(222).params; }, 5000));
-    QVERIFY(f->session.library().Slot(397) == f->session.library().ProgramBuffer());  // the whole Program Buffer
+    QVERIFY(WaitFor([&] { return f->session.Library().Slot(397).params == EmulatedProgram(222).params; }, 5000));
+    QVERIFY(f->session.Library().Slot(397) == f->session.Library().ProgramBuffer());  // the whole Program Buffer
     QCOMPARE(f->Text(2, ColMode), ModeText(EmulatedProgram(222)));
-    QVERIFY(f->session.library().Slot(396) == Numbered(496));
+    QVERIFY(f->session.Library().Slot(396) == Numbered(496));
   }
 
   // The end of Get All rebuilds the list: slot order, program 100 selected, the new sounds.
   void getAllRebuildsTheList() {
     TransferTimings fast;
     fast.getAllPause = std::chrono::milliseconds(2);
-    f->session.transfers().SetTimings(fast);
+    f->session.Transfers().SetTimings(fast);
     Connect();
     f->ShowAndWait();
     ClickHeader(ColName);
     ClickHeader(ColName);
     QCOMPARE(f->N(0), QStringLiteral("499"));
     f->form.document().MarkSaved({});
-    QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
+    QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
     QTest::mouseClick(f->Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
     QVERIFY(finished.wait(20000));
     QCOMPARE(f->N(0), QStringLiteral("100"));
     QCOMPARE(f->List()->SelectedRow(), 0);
     for (int row = 0; row < 400; ++row) QCOMPARE(f->Text(row, ColMode), ModeText(Synth().Programs()[row]));
-    QVERIFY(f->session.library().ProgramBuffer() == f->session.library().Slot(0));
+    QVERIFY(f->session.Library().ProgramBuffer() == f->session.Library().Slot(0));
   }
 };
 

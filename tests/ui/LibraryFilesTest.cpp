@@ -99,7 +99,7 @@ class LibraryFilesTest : public QObject {
   void init() {
     f = std::make_unique<ListFixture>();
     f->session.SetFlavour(kFlavourAStation);
-    for (int slot = 0; slot < kProgramCount; ++slot) f->session.library().SetSlot(slot, Varied(slot + 100, "Lib", slot % 18));
+    for (int slot = 0; slot < kProgramCount; ++slot) f->session.Library().SetSlot(slot, Varied(slot + 100, "Lib", slot % 18));
     f->form.document().MarkSaved({});  // the fixture's library is where the work starts: no question
     f->ShowAndWait();
     dialogSeen.clear();
@@ -155,7 +155,7 @@ class LibraryFilesTest : public QObject {
   // Saved from program 103 as "Warm Pad.syx", loaded into 107: the parameters, the file's
   // base name as the name, 107's own category and reserved bytes; shown in the editor.
   void sysExSaveThenLoad() {
-    const AStation source = f->session.library().Slot(3);
+    const AStation source = f->session.Library().Slot(3);
     Select(3);
     Choose(Path("Warm Pad.syx"));
     Click("BtnSaveSingle");
@@ -163,16 +163,16 @@ class LibraryFilesTest : public QObject {
     const QByteArray file = ReadAll(Path("Warm Pad.syx"));
     QCOMPARE(file, QBytes(CurrentSoundDumpMessage(source, kFlavourAStation)));
 
-    const AStation target = f->session.library().Slot(7);
+    const AStation target = f->session.Library().Slot(7);
     Select(7);
     Choose(Path("Warm Pad.syx"));
     Click("BtnLoadSingle");
-    const AStation& loaded = f->session.library().Slot(7);
+    const AStation& loaded = f->session.Library().Slot(7);
     QCOMPARE(loaded.params, source.params);
     QCOMPARE(QString::fromStdString(ProgramName(loaded)), QStringLiteral("Warm Pad"));
     QCOMPARE(loaded.category, target.category);
     QCOMPARE(loaded.reserved, target.reserved);
-    QVERIFY(f->session.library().ProgramBuffer() == loaded);
+    QVERIFY(f->session.Library().ProgramBuffer() == loaded);
     QVERIFY(f->Store() == loaded);
     QCOMPARE(f->Text(7, ColName), QStringLiteral("Warm Pad"));
   }
@@ -197,32 +197,32 @@ class LibraryFilesTest : public QObject {
     Choose(Path("flavour.syx"));
     Click("BtnLoadSingle");
     QCOMPARE(Refusal(), QString());
-    QCOMPARE(f->session.library().Slot(21).params, f->session.library().Slot(20).params);
+    QCOMPARE(f->session.Library().Slot(21).params, f->session.Library().Slot(20).params);
   }
 
   // The type chosen decides: a native record saved under a .syx name is refused as a SysEx
   // file (with the reason) and read whole as a native one, the Program Buffer untouched.
   void typeDecidesTheFormat() {
-    const AStation source = f->session.library().Slot(30);
+    const AStation source = f->session.Library().Slot(30);
     Select(30);
     Choose(Path("native.syx"), ui::NativeProgramFile);
     Click("BtnSaveSingle");
     QCOMPARE(ReadAll(Path("native.syx")).size(), 256);
 
-    const auto memory = f->session.library().Slots();
-    const AStation buffer = f->session.library().ProgramBuffer();
+    const auto memory = f->session.Library().Memory();
+    const AStation buffer = f->session.Library().ProgramBuffer();
     Select(31);
     Choose(Path("native.syx"), ui::SysExProgramFile);
     Click("BtnLoadSingle");
     QCOMPARE(Refusal(), QStringLiteral("Warning|Load Single: not a single-program SysEx file: 256 bytes, expected 142|"
                                        "Nothing was changed."));
-    QVERIFY(f->session.library().Slots() == memory);
-    QVERIFY(f->session.library().ProgramBuffer() == buffer);
+    QVERIFY(f->session.Library().Memory() == memory);
+    QVERIFY(f->session.Library().ProgramBuffer() == buffer);
 
     Choose(Path("native.syx"), ui::NativeProgramFile);
     Click("BtnLoadSingle");
-    QVERIFY(f->session.library().Slot(31) == source);
-    QVERIFY(f->session.library().ProgramBuffer() == buffer);
+    QVERIFY(f->session.Library().Slot(31) == source);
+    QVERIFY(f->session.Library().ProgramBuffer() == buffer);
     QCOMPARE(f->Text(31, ColName), QStringLiteral("Lib"));
     QCOMPARE(f->Text(31, ColCategory), f->Text(30, ColCategory));
   }
@@ -242,27 +242,27 @@ class LibraryFilesTest : public QObject {
   // Save All then Load All gives back PC memory and the globals; the editor and the Globals
   // group keep what they showed; the list shows the loaded programs from program 100.
   void saveAllThenLoadAll() {
-    GlobalsRecord shown = f->session.library().Globals();
+    GlobalsRecord shown = f->session.Library().Globals();
     shown.bytes[18] = 77;
-    f->session.library().SetGlobals(shown);
+    f->session.Library().SetGlobals(shown);
     QCOMPARE(f->Shown("udParDisplayTime"), QStringLiteral("77"));
-    const auto memory = f->session.library().Slots();
-    const GlobalsRecord globals = f->session.library().Globals();
+    const auto memory = f->session.Library().Memory();
+    const GlobalsRecord globals = f->session.Library().Globals();
     Choose(Path("library"));
     Click("BtnSaveAll");
     const QByteArray file = ReadAll(Path("library.asa"));
     QCOMPARE(file.size(), 102912);
     QCOMPARE(file.left(16), QByteArray("A-Station 0.10\0\0", 16));
 
-    f->session.library().SetAllSlots(ProgramMemory{});
-    f->session.library().SetGlobals(GlobalsRecord{});
+    f->session.Library().SetMemory(ProgramMemory{});
+    f->session.Library().SetGlobals(GlobalsRecord{});
     f->form.document().MarkSaved({});  // nothing to save: no question before Load All
     f->List()->SelectRow(9);
     f->Show(memory[250]);
     Choose(Path("library.asa"));
     Click("BtnLoadAll");
-    QVERIFY(f->session.library().Slots() == memory);
-    QVERIFY(f->session.library().Globals() == globals);
+    QVERIFY(f->session.Library().Memory() == memory);
+    QVERIFY(f->session.Library().Globals() == globals);
     QCOMPARE(f->List()->SelectedRow(), 0);
     QCOMPARE(f->Store().params, memory[250].params);  // the editor shows what it showed
     QCOMPARE(f->Shown("udParDisplayTime"), QStringLiteral("77"));  // the Globals group the file's
@@ -307,9 +307,9 @@ class LibraryFilesTest : public QObject {
     QFETCH(QString, refusal);
     const QString path = dir.filePath(file);
     if (!content.isEmpty()) WriteAll(path, content);
-    const auto memory = f->session.library().Slots();
-    const GlobalsRecord globals = f->session.library().Globals();
-    const AStation buffer = f->session.library().ProgramBuffer();
+    const auto memory = f->session.Library().Memory();
+    const GlobalsRecord globals = f->session.Library().Globals();
+    const AStation buffer = f->session.Library().ProgramBuffer();
     Select(6);
     Choose(path);
     Click(button.toLatin1().constData());
@@ -318,26 +318,26 @@ class LibraryFilesTest : public QObject {
     if (content.isEmpty()) {
       QVERIFY(shown.endsWith(QStringLiteral("Nothing was written; a file already there keeps its contents.")));
     }
-    QVERIFY(f->session.library().Slots() == memory);
-    QVERIFY(f->session.library().Globals() == globals);
-    QVERIFY(f->session.library().ProgramBuffer() == buffer);
+    QVERIFY(f->session.Library().Memory() == memory);
+    QVERIFY(f->session.Library().Globals() == globals);
+    QVERIFY(f->session.Library().ProgramBuffer() == buffer);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
   }
 
   void cancelledChangesNothing() {
-    const auto memory = f->session.library().Slots();
+    const auto memory = f->session.Library().Memory();
     Cancel();
     Click("BtnLoadAll");
     Cancel();
     Click("BtnImportSysEx");
-    QVERIFY(f->session.library().Slots() == memory);
+    QVERIFY(f->session.Library().Memory() == memory);
     QVERIFY(f->form.findChild<QMessageBox*>() == nullptr);
   }
 
   // Export SysEx writes 400 program dumps; Import SysEx reads them back into their slots
   // (parameters only, names and categories stay) and reports the count.
   void bankRoundTrip() {
-    const auto memory = f->session.library().Slots();
+    const auto memory = f->session.Library().Memory();
     Choose(Path("bank"));
     Click("BtnExportSysEx");
     const QByteArray bank = ReadAll(Path("bank.syx"));
@@ -349,14 +349,14 @@ class LibraryFilesTest : public QObject {
       slot.params.fill(0);
       SetProgramName(slot, "Renamed");
     }
-    f->session.library().SetAllSlots(renamed);
+    f->session.Library().SetMemory(renamed);
     f->form.document().MarkSaved({});
     f->List()->SelectRow(0);
     Choose(Path("bank.syx"));
     Click("BtnImportSysEx");
     for (int slot = 0; slot < kProgramCount; ++slot) {
-      QCOMPARE(f->session.library().Slot(slot).params, memory[slot].params);
-      QCOMPARE(QString::fromStdString(ProgramName(f->session.library().Slot(slot))), QStringLiteral("Renamed"));
+      QCOMPARE(f->session.Library().Slot(slot).params, memory[slot].params);
+      QCOMPARE(QString::fromStdString(ProgramName(f->session.Library().Slot(slot))), QStringLiteral("Renamed"));
     }
     QCOMPARE(f->Text(123, ColMode), QString::fromStdString(RowTexts(memory[123]).mode));
     // Nothing skipped: the status line says what was done, no box to dismiss.
@@ -371,12 +371,12 @@ class LibraryFilesTest : public QObject {
     fileGlobals.bytes[4] = 5;    // Midi In 6
     fileGlobals.bytes[18] = 77;  // display time
     fileGlobals.bytes[40] = 9;   // a byte without a control
-    ProgramMemory memory = f->session.library().Slots();
+    ProgramMemory memory = f->session.Library().Memory();
     QVERIFY(SaveLibraryFile(Path("globals.asa").toStdString(), fileGlobals, memory));
     Choose(Path("globals.asa"));
     Click("BtnLoadAll");
     QCOMPARE(f->Shown("cbChnIn"), QStringLiteral("6"));
-    QVERIFY(f->session.library().Globals() == fileGlobals);
+    QVERIFY(f->session.Library().Globals() == fileGlobals);
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     f->form.UpdateMidiControls();
     Click("BtnSetGlobals");
@@ -387,32 +387,32 @@ class LibraryFilesTest : public QObject {
   // A file named on the command line: a library loads, a native program goes into the first
   // free slot (no sound is overwritten), a SysEx file is imported.
   void openFileByKind() {
-    ProgramMemory memory = f->session.library().Slots();
+    ProgramMemory memory = f->session.Library().Memory();
     memory[0].params.fill(0x11);
     GlobalsRecord globals;
     SetGlobalsDefaults(globals);
     QVERIFY(SaveLibraryFile(Path("open.asa").toStdString(), globals, memory));
     f->form.Files().OpenFile(Path("open.asa"));
-    QVERIFY(f->session.library().Slots() == memory);
+    QVERIFY(f->session.Library().Memory() == memory);
 
     AStation init;
     InitProgram(init);
     memory[2] = init;  // the only free slot
-    f->session.library().SetAllSlots(memory);
+    f->session.Library().SetMemory(memory);
     AStation program = EmulatedProgram(333);
     SetProgramName(program, "Opened");
     QVERIFY(SaveNativeProgramFile(Path("open.vxp").toStdString(), program));
     f->form.Files().OpenFile(Path("open.vxp"));
-    QVERIFY(f->session.library().Slot(2) == program);
+    QVERIFY(f->session.Library().Slot(2) == program);
     QCOMPARE(f->List()->SelectedSlot(), 2);
     f->form.Files().OpenFile(Path("open.vxp"));  // nowhere left: refused, nothing overwritten
     QVERIFY(Refusal().startsWith(QStringLiteral("Warning|Load Single: no free program")));
-    QVERIFY(f->session.library().Slot(3) == memory[3]);
+    QVERIFY(f->session.Library().Slot(3) == memory[3]);
 
     WriteAll(Path("open.syx"), QBytes(ProgramDumpMessage(EmulatedProgram(444), 444, kFlavourAStation)));
     f->form.document().MarkSaved(Path("open.asa").toStdString());  // else the unsaved-work question comes first
     f->form.Files().OpenFile(Path("open.syx"));
-    QCOMPARE(f->session.library().Slot(344).params, EmulatedProgram(444).params);
+    QCOMPARE(f->session.Library().Slot(344).params, EmulatedProgram(444).params);
     QCOMPARE(f->Find<QLabel>("lblTransferState")->text(), QStringLiteral("Imported 1 program from open.syx."));
   }
 
@@ -423,14 +423,14 @@ class LibraryFilesTest : public QObject {
     QByteArray file = "junk";
     file += QBytes(ProgramDumpMessage(a, 250, kFlavourKStation));
     file += "\x01\x02";
-    file += QBytes(GlobalsDumpMessage(f->session.library().Globals(), kFlavourAStation));
+    file += QBytes(GlobalsDumpMessage(f->session.Library().Globals(), kFlavourAStation));
     file += QBytes(CurrentSoundDumpMessage(b, kFlavourAStation));
     WriteAll(Path("mixed.syx"), file);
     Select(40);
     Choose(Path("mixed.syx"));
     Click("BtnImportSysEx");
-    QCOMPARE(f->session.library().Slot(150).params, a.params);
-    QCOMPARE(f->session.library().Slot(40).params, b.params);
+    QCOMPARE(f->session.Library().Slot(150).params, a.params);
+    QCOMPARE(f->session.Library().Slot(40).params, b.params);
     auto* report = f->form.findChild<QMessageBox*>(QStringLiteral("ImportReportBox"));
     QVERIFY(report != nullptr);
     QCOMPARE(report->text(), QStringLiteral("Imported 2 programs from mixed.syx."));

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   f.Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
   f.Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
   QTest::mouseClick(f.Find<QPushButton>("BtnConnect"), Qt::LeftButton);
-  QSignalSpy finished(&f.session.transfers(), &Transfers::getAllFinished);
+  QSignalSpy finished(&f.session.Transfers(), &Transfers::getAllFinished);
   QTest::mouseClick(f.Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
   if (!finished.wait(60000)) return 1;
   f.form.ProgramBufferToControls();
@@ -54,13 +54,13 @@ int main(int argc, char** argv) {
   Save(f.form.grab(), dir, "program-list-get-all");
 
   // Names and categories stay on the computer; as a library saved earlier would give them.
-  ProgramMemory memory = f.session.library().Slots();
+  ProgramMemory memory = f.session.Library().Memory();
   for (int slot = 0; slot < kProgramCount; ++slot) {
     const AStation named = EmulatedProgram(slot + 100);
     memory[static_cast<std::size_t>(slot)].name = named.name;
     memory[static_cast<std::size_t>(slot)].category = named.category;
   }
-  f.session.library().SetAllSlots(memory);
+  f.session.Library().SetMemory(memory);
   auto* list = f.Find<ui::ProgramListView>("lvPrograms");
   QHeaderView* header = list->horizontalHeader();
   const QPoint category(header->sectionViewportPosition(ColCategory) + 10, header->height() / 2);
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   // The menu is a window of its own: drawn onto the window where it opened.
   const QPoint at = list->visualRect(list->model()->index(5, 1)).center();
   list->SelectRow(5);
-  f.session.library().SetClipboard(f.session.library().Slot(0));
+  f.session.Library().SetClipboard(f.session.Library().Slot(0));
   QMenu* menu = f.form.PopupMenu1();
   menu->popup(list->viewport()->mapToGlobal(at));
   QTest::qWait(200);
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   // "Differences" of the row against the Program Buffer, which holds that row's program edited
   // in a few places, and of two rows.
   const int edited = list->SelectedSlot();
-  ProgramControls values = DecodeProgram(f.session.library().Slot(edited));
+  ProgramControls values = DecodeProgram(f.session.Library().Slot(edited));
   values["udFltFreq"] = 20;
   values["udFltRes"] = 90;
   values["cbOSC2WF"] = 1;
@@ -94,9 +94,9 @@ int main(int argc, char** argv) {
   values["cbEQSyncMode"] = 3;
   values["cbArpDestination"] = 3;
   values["cbArpOn"] = 1;
-  AStation buffer = f.session.library().Slot(edited);
+  AStation buffer = f.session.Library().Slot(edited);
   EncodeProgram(values, buffer);
-  f.session.library().SetProgramBuffer(buffer, BufferChange::Edited);
+  f.session.Library().SetProgramBuffer(buffer, BufferChange::Edited);
   QAction* differences = menu->findChild<QAction*>(QStringLiteral("Differences1"));
   differences->trigger();
   auto* dialog = f.form.findChild<ui::DifferencesDialog*>(QStringLiteral("DifferencesDialog"));
@@ -116,10 +116,10 @@ int main(int argc, char** argv) {
   EmulatedSynth& synth = f.midi.Emulator(kFlavourAStation);
   synth.SetByteTime(kCableByteTime);
   synth.Model().SetStoreTime(std::chrono::milliseconds(80));
-  if (!f.session.transfers().StartSetAll()) return 1;
+  if (!f.session.Transfers().StartSetAll()) return 1;
   auto* progress = f.Find<QProgressBar>("pgProgramsList");
   if (!ws::test::WaitFor([&] { return progress->value() >= 60; }, 30000)) return 1;
   Save(f.form.grab(), dir, "set-all-running");
-  f.session.transfers().Cancel();
+  f.session.Transfers().Cancel();
   return 0;
 }

@@ -30,12 +30,12 @@ int main(int argc, char** argv) {
 
   ws::test::ListFixture f;
   f.session.SetFlavour(kFlavourAStation);
-  for (int slot = 0; slot < 12; ++slot) f.session.library().SetSlot(slot, ws::test::Numbered(100 + slot));
+  for (int slot = 0; slot < 12; ++slot) f.session.Library().SetSlot(slot, ws::test::Numbered(100 + slot));
   f.ShowAndWait();
   f.session.Connect(kEmulatedAStationPort, kEmulatedAStationPort);
   f.form.UpdateMidiControls();
   f.List()->SelectRow(7);
-  f.session.library().SetProgramBuffer(f.session.library().Slot(7), BufferChange::Replaced, 7);
+  f.session.Library().SetProgramBuffer(f.session.Library().Slot(7), BufferChange::Replaced, 7);
   f.Find<QToolButton>("BtnLive")->click();
   for (const char* name : {"udVoiceLevel", "udOsc1PW", "udFilterFreq"}) {
     auto* box = f.Find<ui::ValueBox>(name);

@@ -33,7 +33,7 @@ class LiveTest : public QObject {
   SynthModel& Synth() { return f->midi.Emulator(kFlavourAStation).Model(); }
   QToolButton* Switch(const char* name) { return f->Find<QToolButton>(name); }
   ui::ValueBox* Box(const char* name) { return f->Find<ui::ValueBox>(name); }
-  Library& Lib() { return f->session.library(); }
+  Library& Lib() { return f->session.Library(); }
 
   // Current-sound dumps the synthesizer has received.
   int CurrentSoundDumps() {
@@ -45,7 +45,7 @@ class LiveTest : public QObject {
   }
   // Everything Live sends has reached the synthesizer.
   bool Settled() {
-    return WaitFor([&] { return !f->form.Live().Sender().Pending() && f->session.queue().IsEmpty(); }, 5000);
+    return WaitFor([&] { return !f->form.Live().Sender().Pending() && f->session.Queue().IsEmpty(); }, 5000);
   }
   void Connect() {
     f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort);
@@ -64,7 +64,7 @@ class LiveTest : public QObject {
     TransferTimings fast;
     fast.storeTime = std::chrono::milliseconds(2);
     fast.getAllPause = std::chrono::milliseconds(2);
-    f->session.transfers().SetTimings(fast);
+    f->session.Transfers().SetTimings(fast);
     f->midi.Emulator(kFlavourAStation).SetByteTime(kCableByteTime);
     for (int slot = 0; slot < 20; ++slot) Lib().SetSlot(slot, Numbered(100 + slot));
     f->ShowAndWait();
@@ -99,7 +99,7 @@ class LiveTest : public QObject {
     std::size_t mostWaiting = 0;
     for (int i = 0; i < 100; ++i) {
       QTest::keyClick(box, Qt::Key_Up);
-      mostWaiting = std::max(mostWaiting, f->session.queue().Waiting());
+      mostWaiting = std::max(mostWaiting, f->session.Queue().Waiting());
       QTest::qWait(2);
     }
     QVERIFY(Settled());
@@ -116,14 +116,14 @@ class LiveTest : public QObject {
     Switch("BtnLive")->click();
     QVERIFY(Settled());
     const int before = CurrentSoundDumps();
-    QVERIFY(f->session.transfers().StartGetAll());
+    QVERIFY(f->session.Transfers().StartGetAll());
     // A state offered before the bulk transfer's first reply is held back too.
     Lib().SetProgramBuffer(Numbered(301), BufferChange::Edited);
-    QVERIFY(WaitFor([&] { return f->session.transfers().GetAllCursor() >= 6; }));
+    QVERIFY(WaitFor([&] { return f->session.Transfers().GetAllCursor() >= 6; }));
     Lib().SetProgramBuffer(Numbered(302), BufferChange::Edited);
-    QVERIFY(WaitFor([&] { return f->session.transfers().GetAllCursor() >= 10; }));
+    QVERIFY(WaitFor([&] { return f->session.Transfers().GetAllCursor() >= 10; }));
     QCOMPARE(CurrentSoundDumps(), before);
-    f->session.transfers().Cancel();
+    f->session.Transfers().Cancel();
     QVERIFY(Settled());
     QCOMPARE(CurrentSoundDumps(), before + 1);
     QCOMPARE(Synth().CurrentSound().params, Numbered(302).params);
@@ -155,7 +155,7 @@ class LiveTest : public QObject {
     ui::ValueBox* box = Box("udVoiceLevel");
     const int stored = box->value();
     const int typed = stored == 42 ? 43 : 42;
-    const ProgramMemory memory = Lib().Slots();
+    const ProgramMemory memory = Lib().Memory();
     // A number still being typed when Compare is pressed belongs to the edit.
     box->setFocus();
     QTest::keyClicks(box, QString::number(typed));
@@ -183,7 +183,7 @@ class LiveTest : public QObject {
     QVERIFY(Settled());
     QCOMPARE(Synth().CurrentSound().params, edited.params);
     QCOMPARE(Lib().ProgramBuffer(), edited);
-    QVERIFY(Lib().Slots() == memory);
+    QVERIFY(Lib().Memory() == memory);
     QCOMPARE(f->form.History().Stack().count(), steps);
   }
 
@@ -215,10 +215,10 @@ class LiveTest : public QObject {
       QTest::keyClick(&f->form, Qt::Key_Z, Qt::ControlModifier);
       QVERIFY(!(Lib().ProgramBuffer() == edited));
     } else {
-      QVERIFY(f->session.transfers().StartGetAll());
+      QVERIFY(f->session.Transfers().StartGetAll());
       QVERIFY(!Switch("BtnCompare")->isEnabled());
       QCOMPARE(Lib().ProgramBuffer(), edited);
-      f->session.transfers().Cancel();
+      f->session.Transfers().Cancel();
     }
     QVERIFY(!f->form.Live().Comparing());
     QVERIFY(!Switch("BtnCompare")->isChecked());

@@ -35,25 +35,25 @@ class MidiSettingsTest : public QObject {
   void timingsAppliedOnOkAndAtStart() {
     {
       ws::test::FormFixture f;
-      QCOMPARE(f.session.transfers().Timings().storeTime, 80ms);  // nothing remembered yet
+      QCOMPARE(f.session.Transfers().Timings().storeTime, 80ms);  // nothing remembered yet
       ui::MidiSettingsDialog dialog(f.session, &f.form);
       QCOMPARE(dialog.findChild<QDoubleSpinBox*>(QStringLiteral("ReplyTimeout"))->value(), 2.0);
       dialog.findChild<QSpinBox*>(QStringLiteral("StoreTime"))->setValue(95);
       dialog.findChild<QDoubleSpinBox*>(QStringLiteral("RetryInterval"))->setValue(0.8);
       dialog.findChild<QDoubleSpinBox*>(QStringLiteral("ReplyTimeout"))->setValue(3.5);
       dialog.reject();
-      QCOMPARE(f.session.transfers().Timings().storeTime, 80ms);  // Cancel keeps what was
+      QCOMPARE(f.session.Transfers().Timings().storeTime, 80ms);  // Cancel keeps what was
       dialog.accept();
-      const TransferTimings& t = f.session.transfers().Timings();
+      const TransferTimings& t = f.session.Transfers().Timings();
       QCOMPARE(t.storeTime, 95ms);
       QCOMPARE(t.retryInterval, 800ms);
-      QCOMPARE(t.stallTimeout, 3500ms);
-      QCOMPARE(f.session.queue().StoreTime(), 95ms);
+      QCOMPARE(t.replyTimeout, 3500ms);
+      QCOMPARE(f.session.Queue().StoreTime(), 95ms);
     }
     ws::test::FormFixture next;
-    QCOMPARE(next.session.transfers().Timings().storeTime, 95ms);
-    QCOMPARE(next.session.transfers().Timings().retryInterval, 800ms);
-    QCOMPARE(next.session.transfers().Timings().stallTimeout, 3500ms);
+    QCOMPARE(next.session.Transfers().Timings().storeTime, 95ms);
+    QCOMPARE(next.session.Transfers().Timings().retryInterval, 800ms);
+    QCOMPARE(next.session.Transfers().Timings().replyTimeout, 3500ms);
     // A value edited by hand out of range is not taken.
     ui::Preferences().setValue(QString::fromLatin1(ui::kRetryIntervalKey), 5);
     QCOMPARE(ui::RememberedTimings().retryInterval, TransferTimings{}.retryInterval);
@@ -79,7 +79,7 @@ class MidiSettingsTest : public QObject {
     faults.answerLimit = answerLimit;
     midi.Emulator(port == kEmulatedKStationPort ? kFlavourKStation : kFlavourAStation).Model().SetFaults(faults);
     QCOMPARE(session.Connect(port, port), QString());
-    const GlobalsRecord globals = session.library().Globals();
+    const GlobalsRecord globals = session.Library().Globals();
     midi.Emulator(kFlavourAStation).Model().Globals().bytes[7] ^= 1;  // differs from the library's
     ui::MidiSettingsDialog dialog(session);
     dialog.findChild<QDoubleSpinBox*>(QStringLiteral("ReplyTimeout"))->setValue(0.5);
@@ -88,7 +88,7 @@ class MidiSettingsTest : public QObject {
     test->click();
     QVERIFY(WaitFor([&] { return test->isEnabled(); }, 5000));
     QVERIFY2(QRegularExpression(result).match(line->text()).hasMatch(), qPrintable(line->text()));
-    QVERIFY(session.library().Globals() == globals);  // a test, not a Get Globals
+    QVERIFY(session.Library().Globals() == globals);  // a test, not a Get Globals
   }
 
   void testConnectionWaitsForABulkTransfer() {
@@ -98,14 +98,14 @@ class MidiSettingsTest : public QObject {
     QCOMPARE(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     TransferTimings slow;
     slow.storeTime = 20ms;
-    session.transfers().SetTimings(slow);
-    QVERIFY(session.transfers().StartSetAll());
+    session.Transfers().SetTimings(slow);
+    QVERIFY(session.Transfers().StartSetAll());
     ui::MidiSettingsDialog dialog(session);
     dialog.findChild<QPushButton*>(QStringLiteral("BtnTestConnection"))->click();
     QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("lblConnectionResult"))
                 ->text()
                 .startsWith(QStringLiteral("Test Connection has to wait: Set All is running")));
-    session.transfers().Cancel();
+    session.Transfers().Cancel();
     for (const Bytes& m : midi.Emulator(kFlavourAStation).Model().Received()) {
       QVERIFY(ParseMessage(m, kFlavourAStation)->kind != MessageKind::GlobalsRequest);
     }

@@ -51,7 +51,7 @@ class OverwrittenTest : public QObject {
 
   void keptThenRestored() {
     const AStation before = Synth().Programs()[157];
-    const ProgramMemory memory = f->session.library().Slots();
+    const ProgramMemory memory = f->session.Library().Memory();
     f->Find<ui::ValueBox>("udVoiceLevel")->setValue(99);
     const AStation edited = f->Store();
     QTest::mouseClick(Button("BtnSetProgNr"), Qt::LeftButton);
@@ -62,8 +62,8 @@ class OverwrittenTest : public QObject {
     AStation file;
     QVERIFY(LoadNativeProgramFile(kept[0].file, file));
     QCOMPARE(file.params, before.params);
-    QVERIFY(f->session.library().Slots() == memory);
-    QCOMPARE(f->session.library().ProgramBuffer().params, edited.params);
+    QVERIFY(f->session.Library().Memory() == memory);
+    QCOMPARE(f->session.Library().ProgramBuffer().params, edited.params);
 
     const int steps = f->form.History().Stack().count();
     QTimer::singleShot(0, [this] {
@@ -72,11 +72,11 @@ class OverwrittenTest : public QObject {
       if (dialog != nullptr) dialog->accept();
     });
     QTest::mouseClick(Button("BtnRestoreOverwritten"), Qt::LeftButton);
-    QCOMPARE(f->session.library().ProgramBuffer().params, before.params);
+    QCOMPARE(f->session.Library().ProgramBuffer().params, before.params);
     QCOMPARE(f->Store().params, before.params);  // the editor shows it
     QCOMPARE(f->form.History().Stack().count(), steps + 1);
     f->form.History().Stack().undo();
-    QCOMPARE(f->session.library().ProgramBuffer().params, edited.params);
+    QCOMPARE(f->session.Library().ProgramBuffer().params, edited.params);
   }
 
   void globalsKeptThenRestored() {
@@ -85,7 +85,7 @@ class OverwrittenTest : public QObject {
     before.bytes[200] = 0x55;  // a byte without a control
     Synth().Globals() = before;
     f->Find<QComboBox>("cbChnIn")->setCurrentIndex(9);
-    const GlobalsRecord sent = f->session.library().Globals();
+    const GlobalsRecord sent = f->session.Library().Globals();
     QTest::mouseClick(Button("BtnSetGlobals"), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return Synth().Globals() == sent; }, 5000));
     const auto kept = ws::ListOverwritten();
@@ -102,11 +102,11 @@ class OverwrittenTest : public QObject {
       if (auto* dialog = qobject_cast<ui::OverwrittenDialog*>(QApplication::activeModalWidget())) dialog->accept();
     });
     QTest::mouseClick(Button("BtnRestoreOverwritten"), Qt::LeftButton);
-    QVERIFY(f->session.library().Globals() == before);
+    QVERIFY(f->session.Library().Globals() == before);
     QCOMPARE(f->Find<QComboBox>("cbChnIn")->currentIndex(), 3);
     QVERIFY(Synth().Globals() == sent);
     f->form.History().Stack().undo();
-    QVERIFY(f->session.library().Globals() == sent);
+    QVERIFY(f->session.Library().Globals() == sent);
     QCOMPARE(f->Find<QComboBox>("cbChnIn")->currentIndex(), 9);
   }
 
@@ -119,7 +119,7 @@ class OverwrittenTest : public QObject {
     QCOMPARE(question->text(), QStringLiteral("The synthesizer's global settings could not be kept before they are "
                                               "written over (no MIDI input is open to read it).\nSend them anyway?"));
     question->button(QMessageBox::Yes)->click();
-    QVERIFY(WaitFor([&] { return Synth().Globals() == f->session.library().Globals(); }, 5000));
+    QVERIFY(WaitFor([&] { return Synth().Globals() == f->session.Library().Globals(); }, 5000));
     QVERIFY(ws::ListOverwritten().empty());
   }
 

@@ -240,9 +240,9 @@ class ProgramControlsTest : public QObject {
     QFETCH(int, value);
     QFETCH(QString, control);
     QFETCH(QString, shown);
-    GlobalsRecord g = f->session.library().Globals();
+    GlobalsRecord g = f->session.Library().Globals();
     g.bytes[static_cast<std::size_t>(byte)] = static_cast<Byte>(value);
-    f->session.library().SetGlobals(g);  // the controls follow the record
+    f->session.Library().SetGlobals(g);  // the controls follow the record
     QCOMPARE(f->Shown(control.toLatin1().constData()), shown);
   }
 
@@ -274,22 +274,22 @@ class ProgramControlsTest : public QObject {
     if (auto* check = qobject_cast<QAbstractButton*>(w)) check->setChecked(value != 0);
     if (auto* group = qobject_cast<ui::RadioGroup*>(w)) group->Button(value)->click();
     // An edit changes the record at once.
-    QCOMPARE(static_cast<int>(f->session.library().Globals().bytes[static_cast<std::size_t>(byte)]), stored);
+    QCOMPARE(static_cast<int>(f->session.Library().Globals().bytes[static_cast<std::size_t>(byte)]), stored);
   }
 
   // Bytes without a control come back as the last dump had them; before any dump the controls
   // show the start-up record.
   void globalsKeepUncoveredBytes() {
     f->form.ControlsToGlobals();
-    const auto& g = f->session.library().Globals().bytes;
+    const auto& g = f->session.Library().Globals().bytes;
     QCOMPARE(std::vector<int>(g.begin(), g.begin() + 20),
              (std::vector<int>{1, 0, 1, 127, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 64, 0, 0, 0, 0}));
     GlobalsRecord dump;
     for (std::size_t i = 0; i < dump.bytes.size(); ++i) dump.bytes[i] = static_cast<Byte>((i * 7 + 3) % 128);
-    f->session.library().SetGlobals(dump);
+    f->session.Library().SetGlobals(dump);
     f->form.ControlsToGlobals();
     for (std::size_t i : {6u, 7u, 8u, 9u, 11u, 20u, 100u, 255u}) {
-      QCOMPARE(f->session.library().Globals().bytes[i], dump.bytes[i]);
+      QCOMPARE(f->session.Library().Globals().bytes[i], dump.bytes[i]);
     }
   }
 };

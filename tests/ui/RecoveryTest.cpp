@@ -37,7 +37,7 @@ namespace {
 void FillBase(Library& library) {
   auto memory = std::make_unique<ProgramMemory>();
   for (int slot = 0; slot < kProgramCount; ++slot) (*memory)[static_cast<std::size_t>(slot)] = Numbered(slot + 3);
-  library.SetAllSlots(*memory);
+  library.SetMemory(*memory);
 }
 
 void DoWork(Library& library) {
@@ -63,10 +63,10 @@ int RunChild(int argc, char** argv) {
   ws::test::FormFixture f;
   f.form.show();
   ui::RecoveryKeeper* keeper = ui::KeepRecovery(f.form, ui::DefaultRecoveryFolder(), std::chrono::milliseconds(20));
-  Library& library = f.session.library();
+  Library& library = f.session.Library();
   FillBase(library);
   if (which == QStringLiteral("file")) {
-    if (!SaveLibraryFile(PathOf(libraryFile), library.Globals(), library.Slots())) return 3;
+    if (!SaveLibraryFile(PathOf(libraryFile), library.Globals(), library.Memory())) return 3;
     f.form.document().MarkSaved(PathOf(libraryFile));
   }
   DoWork(library);
@@ -170,9 +170,9 @@ class RecoveryTest : public QObject {
     ui::KeepRecovery(f.form, Folder(), std::chrono::milliseconds(20));
     QVERIFY2(seen.startsWith(QStringLiteral("Warning|Saved at ")), qPrintable(seen));
     QVERIFY2(seen.contains(fileShown), qPrintable(seen));
-    const Library& library = f.session.library();
+    const Library& library = f.session.Library();
     if (restore) {
-      QVERIFY(library.Slots() == expected.Slots());
+      QVERIFY(library.Memory() == expected.Memory());
       QVERIFY(library.Globals() == expected.Globals());
       QVERIFY(library.ProgramBuffer() == expected.ProgramBuffer());
       QVERIFY(library.Origin() == expected.Origin());
@@ -184,7 +184,7 @@ class RecoveryTest : public QObject {
       QVERIFY(FilesLeft().contains(QStringLiteral("info.txt")));
     } else {
       QVERIFY(!f.form.document().HasUnsavedWork());
-      QVERIFY(library.Slots() == Library().Slots());
+      QVERIFY(library.Memory() == Library().Memory());
       QVERIFY(!FilesLeft().contains(QStringLiteral("info.txt")));
     }
 
@@ -209,13 +209,13 @@ class RecoveryTest : public QObject {
     ws::test::FormFixture f;
     ui::RecoveryKeeper* keeper = ui::KeepRecovery(f.form, Folder(), std::chrono::milliseconds(20));
     QSignalSpy written(keeper, &ui::RecoveryKeeper::written);
-    f.session.library().SetSlot(7, Numbered(7));
+    f.session.Library().SetSlot(7, Numbered(7));
     QVERIFY(written.wait(5000));
     QVERIFY(FilesLeft().contains(QStringLiteral("library.asa")));
-    QVERIFY(SaveLibraryFile(PathOf(LibraryFile()), f.session.library().Globals(), f.session.library().Slots()));
+    QVERIFY(SaveLibraryFile(PathOf(LibraryFile()), f.session.Library().Globals(), f.session.Library().Memory()));
     f.form.document().MarkSaved(PathOf(LibraryFile()));
     QVERIFY(WaitFor([&] { return !FilesLeft().contains(QStringLiteral("info.txt")); }, 5000));
-    f.session.library().SetSlot(8, Numbered(8));
+    f.session.Library().SetSlot(8, Numbered(8));
     QVERIFY(written.wait(5000));
     QVERIFY(FilesLeft().contains(QStringLiteral("info.txt")));
   }
@@ -225,7 +225,7 @@ class RecoveryTest : public QObject {
     ws::test::FormFixture first;
     ui::RecoveryKeeper* keeper = ui::KeepRecovery(first.form, Folder(), std::chrono::milliseconds(20));
     QSignalSpy written(keeper, &ui::RecoveryKeeper::written);
-    first.session.library().SetSlot(7, Numbered(7));
+    first.session.Library().SetSlot(7, Numbered(7));
     QVERIFY(written.wait(5000));
     ws::test::FormFixture second;
     ui::RecoveryKeeper* other = ui::KeepRecovery(second.form, Folder(), std::chrono::milliseconds(20));

@@ -29,19 +29,19 @@ int main(int argc, char** argv) {
   SynthModel& model = f.midi.Emulator(kFlavourAStation).Model();
   // The synthesizer holds what the library holds in every third slot.
   for (int slot = 0; slot < kProgramCount; slot += 3) {
-    model.Programs()[static_cast<std::size_t>(slot)].params = f.session.library().Slot(slot).params;
+    model.Programs()[static_cast<std::size_t>(slot)].params = f.session.Library().Slot(slot).params;
   }
   SynthFaults faults;
   faults.answerLimit = 1 + 20;  // the globals and 20 pairs: stops at program 140
   model.SetFaults(faults);
   TransferTimings timings;
   timings.retryInterval = std::chrono::milliseconds(100);
-  timings.stallTimeout = std::chrono::milliseconds(300);
-  f.session.transfers().SetTimings(timings);
+  timings.replyTimeout = std::chrono::milliseconds(300);
+  f.session.Transfers().SetTimings(timings);
   f.Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
   f.Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
   QTest::mouseClick(f.Find<QPushButton>("BtnConnect"), Qt::LeftButton);
-  QSignalSpy stalled(&f.session.transfers(), &Transfers::getAllStalled);
+  QSignalSpy stalled(&f.session.Transfers(), &Transfers::getAllStalled);
   QTest::mouseClick(f.Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
   if (!stalled.wait(30000)) return 1;
   QTest::qWait(100);

@@ -55,12 +55,12 @@ int main(int argc, char** argv) {
   f.session.SetFlavour(kFlavourAStation);
   TransferTimings fast;
   fast.getAllPause = std::chrono::milliseconds(2);
-  f.session.transfers().SetTimings(fast);
+  f.session.Transfers().SetTimings(fast);
   f.session.Connect(kEmulatedAStationPort, kEmulatedAStationPort);
-  for (int slot = 0; slot < kProgramCount; ++slot) f.session.library().SetSlot(slot, ws::test::Numbered(slot + 100));
+  for (int slot = 0; slot < kProgramCount; ++slot) f.session.Library().SetSlot(slot, ws::test::Numbered(slot + 100));
   const QString library = work.filePath(QStringLiteral("Live set.asa"));
-  if (!SaveLibraryFile(QFile::encodeName(library).toStdString(), f.session.library().Globals(),
-                       f.session.library().Slots())) {
+  if (!SaveLibraryFile(QFile::encodeName(library).toStdString(), f.session.Library().Globals(),
+                       f.session.Library().Memory())) {
     return 1;
   }
   f.form.document().MarkSaved({});
@@ -69,10 +69,10 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitForWindowExposed(&f.form)) return 1;
   f.form.Files().OpenFile(library);
   // An edit: the title gets its mark, row 107 is the editor's source and the buffer is edited.
-  f.session.library().SetProgramBuffer(f.session.library().Slot(7), BufferChange::Replaced, 7);
-  AStation edited = f.session.library().ProgramBuffer();
+  f.session.Library().SetProgramBuffer(f.session.Library().Slot(7), BufferChange::Replaced, 7);
+  AStation edited = f.session.Library().ProgramBuffer();
   edited.params[20] = static_cast<Byte>((edited.params[20] + 9) % 128);
-  f.session.library().SetProgramBuffer(edited, BufferChange::Edited);
+  f.session.Library().SetProgramBuffer(edited, BufferChange::Edited);
   f.List()->SelectRow(12);
   f.form.PopupMenu1()->findChild<QAction*>(QStringLiteral("Initialize1"))->trigger();
   Saved(Framed(f.form), dir, "unsaved-title");
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   offer->hide();
 
   f.form.document().MarkSaved({});  // no question before the Get All
-  QSignalSpy finished(&f.session.transfers(), &Transfers::getAllFinished);
+  QSignalSpy finished(&f.session.Transfers(), &Transfers::getAllFinished);
   QTest::mouseClick(f.Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
   finished.wait(30000);
   QTest::qWait(200);

@@ -58,17 +58,17 @@ class SoundKeepingTest : public QObject {
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     TransferTimings fast;
     fast.getAllPause = std::chrono::milliseconds(2);
-    f->session.transfers().SetTimings(fast);
-    QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
-    QVERIFY(f->session.transfers().StartGetAll());
+    f->session.Transfers().SetTimings(fast);
+    QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
+    QVERIFY(f->session.Transfers().StartGetAll());
     QVERIFY(finished.wait(20000));
     QCOMPARE(store->Stats().arrivals, 400);
     QVERIFY(HasSource(QStringLiteral("Get All")));
 
-    QVERIFY(f->session.transfers().RequestProgram(150));
+    QVERIFY(f->session.Transfers().RequestProgram(150));
     QVERIFY(WaitFor([&] { return HasSource(QStringLiteral("Get Program 150")); }, 5000));
 
-    ProgramMemory memory = f->session.library().Slots();
+    ProgramMemory memory = f->session.Library().Memory();
     memory[7].params.fill(0x21);  // one sound the database has not seen
     GlobalsRecord globals;
     SetGlobalsDefaults(globals);
@@ -93,22 +93,22 @@ class SoundKeepingTest : public QObject {
           return nullptr;
         }());
     QVERIFY(window != nullptr);
-    const AStation editorBefore = f->session.library().ProgramBuffer();
+    const AStation editorBefore = f->session.Library().ProgramBuffer();
     emit window->soundActivated(sound);
-    QCOMPARE(f->session.library().ProgramBuffer(), sound);
+    QCOMPARE(f->session.Library().ProgramBuffer(), sound);
     // Bringing a sound into the editor is one undo step, named after the sound.
     QCOMPARE(f->form.History().Stack().undoText(), QStringLiteral("Edit sound From the database"));
     f->form.History().Stack().undo();
-    QCOMPARE(f->session.library().ProgramBuffer(), editorBefore);
+    QCOMPARE(f->session.Library().ProgramBuffer(), editorBefore);
     f->form.History().Stack().redo();
-    QCOMPARE(f->session.library().ProgramBuffer(), sound);
+    QCOMPARE(f->session.Library().ProgramBuffer(), sound);
 
     auto* list = f->Find<ui::ProgramListView>("lvPrograms");
-    const AStation before = f->session.library().Slot(12);
+    const AStation before = f->session.Library().Slot(12);
     emit list->soundDropped(12, sound);
-    QCOMPARE(f->session.library().Slot(12), sound);
+    QCOMPARE(f->session.Library().Slot(12), sound);
     QTest::keyClick(&f->form, Qt::Key_Z, Qt::ControlModifier);  // the drop is one undo step
-    QCOMPARE(f->session.library().Slot(12), before);
+    QCOMPARE(f->session.Library().Slot(12), before);
   }
 };
 

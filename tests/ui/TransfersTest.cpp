@@ -59,20 +59,20 @@ class TransfersTest : public QObject {
     f = std::make_unique<FormFixture>();
     TransferTimings timings = FormFixture::FastTimings();
     timings.retryInterval = TransferTimings{}.retryInterval;
-    timings.stallTimeout = std::chrono::milliseconds(300);
+    timings.replyTimeout = std::chrono::milliseconds(300);
     QVERIFY(f->ConnectToEmulator(timings));
     QVERIFY(Button("BtnGetAll")->isEnabled());
   }
   void cleanup() { f.reset(); }
 
   void getAll() {
-    QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
+    QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
     QList<int> progress;
     connect(Progress(), &QProgressBar::valueChanged, this, [&](int v) { progress << v; });
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
     QVERIFY(finished.wait(20000));
     for (int slot = 0; slot < kProgramCount; ++slot) {
-      QCOMPARE(f->session.library().Slot(slot).params, Synth().Programs()[slot].params);
+      QCOMPARE(f->session.Library().Slot(slot).params, Synth().Programs()[slot].params);
     }
     QCOMPARE(progress.size(), 201);
     QCOMPARE(progress.at(199), 400);
@@ -88,10 +88,10 @@ class TransfersTest : public QObject {
       record = EmulatedProgram(499 - slot + 100);
       record.params[125] = static_cast<Byte>(slot % 128);
     }
-    f->session.library().SetAllSlots(memory);
+    f->session.Library().SetMemory(memory);
     // An edit only in the controls is not part of Set All.
     f->Find<ui::ValueBox>("udVoiceLevel")->setValue(3);
-    QSignalSpy finished(&f->session.transfers(), &Transfers::setAllFinished);
+    QSignalSpy finished(&f->session.Transfers(), &Transfers::setAllFinished);
     QString question;
     AnswerQuestion(QMessageBox::Yes, &question);
     QList<int> progress;
@@ -113,7 +113,7 @@ class TransfersTest : public QObject {
     QCOMPARE(finished.front().front().toBool(), true);
     QVERIFY(paints > 5);
     for (int slot = 0; slot < kProgramCount; ++slot) {
-      QCOMPARE(Synth().Programs()[slot].params, f->session.library().Slot(slot).params);
+      QCOMPARE(Synth().Programs()[slot].params, f->session.Library().Slot(slot).params);
     }
     // The bar starts at 0 and moves 2, 4, ... 398, then 2 ... 400 as it verifies, then returns to 0.
     QCOMPARE(progress.size(), 400);
@@ -134,10 +134,10 @@ class TransfersTest : public QObject {
   }
 
   void setAllCancelled() {
-    TransferTimings slow = f->session.transfers().Timings();
+    TransferTimings slow = f->session.Transfers().Timings();
     slow.storeTime = std::chrono::milliseconds(20);
-    f->session.transfers().SetTimings(slow);
-    QSignalSpy finished(&f->session.transfers(), &Transfers::setAllFinished);
+    f->session.Transfers().SetTimings(slow);
+    QSignalSpy finished(&f->session.Transfers(), &Transfers::setAllFinished);
     AnswerQuestion(QMessageBox::Yes);
     QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return Progress()->value() >= 20; }));
@@ -154,9 +154,9 @@ class TransfersTest : public QObject {
 
   // While Set All runs, what would send or change programs is disabled and a line says why.
   void setAllLocksTheCommandsThatWouldDisturbIt() {
-    TransferTimings slow = f->session.transfers().Timings();
+    TransferTimings slow = f->session.Transfers().Timings();
     slow.storeTime = std::chrono::milliseconds(20);
-    f->session.transfers().SetTimings(slow);
+    f->session.Transfers().SetTimings(slow);
     AnswerQuestion(QMessageBox::Yes);
     QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return Progress()->value() >= 10; }));
@@ -178,7 +178,7 @@ class TransfersTest : public QObject {
 
   // Get All has a Cancel too; what arrived is kept and Resume is offered in the window.
   void getAllCancelledThenResumed() {
-    QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
+    QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
     // Cancelled from the bar's own signal: a loaded machine could otherwise see the whole Get All
     // end between two looks at the bar.
     bool clicked = false;
@@ -189,16 +189,16 @@ class TransfersTest : public QObject {
       }
     });
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
-    QVERIFY(WaitFor([&] { return f->session.transfers().GetAllStatus() == GetAllState::Stalled; }));
+    QVERIFY(WaitFor([&] { return f->session.Transfers().GetAllStatus() == GetAllState::Stalled; }));
     QVERIFY(Button("BtnResumeGetAll")->isEnabled());
     QVERIFY(Button("BtnGetAll")->isEnabled());
-    const int cursor = f->session.transfers().GetAllCursor();
+    const int cursor = f->session.Transfers().GetAllCursor();
     QVERIFY(f->Find<QLabel>("lblTransferState")->text().startsWith(
         QStringLiteral("Get All stopped at program %1").arg(cursor + 100)));
     QTest::mouseClick(Button("BtnResumeGetAll"), Qt::LeftButton);
     QVERIFY(finished.wait(20000));
-    QCOMPARE(f->session.library().Slot(0).params, Synth().Programs()[0].params);
-    QCOMPARE(f->session.library().Slot(399).params, Synth().Programs()[399].params);
+    QCOMPARE(f->session.Library().Slot(0).params, Synth().Programs()[0].params);
+    QCOMPARE(f->session.Library().Slot(399).params, Synth().Programs()[399].params);
     QVERIFY(!Button("BtnResumeGetAll")->isEnabled());
   }
 
@@ -207,7 +207,7 @@ class TransfersTest : public QObject {
     SynthFaults faults;
     faults.answerLimit = 31;  // the globals and 30 pairs
     Synth().SetFaults(faults);
-    QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
+    QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
     QMessageBox* stall = f->VisibleBox("GetAllStallBox");
     QVERIFY(stall != nullptr);
@@ -217,7 +217,7 @@ class TransfersTest : public QObject {
       if (b->text() == QStringLiteral("Resume")) b->click();
     }
     QVERIFY(finished.wait(20000));
-    QCOMPARE(f->session.library().Slot(399).params, Synth().Programs()[399].params);
+    QCOMPARE(f->session.Library().Slot(399).params, Synth().Programs()[399].params);
   }
 
   // A send the port refuses shows the driver's text in the "Error" box.
@@ -237,7 +237,7 @@ class TransfersTest : public QObject {
     f->Find<ui::ValueBox>("udVoiceLevel")->setValue(99);
     QTest::mouseClick(Button("BtnSetProgNr"), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return Synth().Programs()[157].params[125] == 99; }, 5000));
-    QCOMPARE(f->session.library().Slot(157).params[125], Byte{0});  // PC memory is not touched
+    QCOMPARE(f->session.Library().Slot(157).params[125], Byte{0});  // PC memory is not touched
   }
 };
 

@@ -54,7 +54,7 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"Paste", "Paste into 107",
        [](ListFixture& f, const QString&) {
-         f.session.library().SetClipboard(Numbered(222));
+         f.session.Library().SetClipboard(Numbered(222));
          Trigger(f, "Paste1");
        }},
       {"row Initialize", "Initialize 107", [](ListFixture& f, const QString&) { Trigger(f, "Initialize1"); }},
@@ -85,33 +85,33 @@ const std::vector<Command>& Commands() {
        [](ListFixture& f, const QString& dir) {
          auto memory = std::make_unique<ProgramMemory>();
          for (int slot = 0; slot < kProgramCount; ++slot) (*memory)[static_cast<std::size_t>(slot)] = Numbered(slot + 50);
-         GlobalsRecord globals = f.session.library().Globals();
+         GlobalsRecord globals = f.session.Library().Globals();
          globals.bytes[5] = 11;
          QVERIFY(SaveLibraryFile(In(dir, "library.asa"), globals, *memory));
          f.form.Files().OpenFile(dir + QStringLiteral("/library.asa"));
        }},
       {"Get All", "Get All",
        [](ListFixture& f, const QString&) {
-         QSignalSpy finished(&f.session.transfers(), &Transfers::getAllFinished);
+         QSignalSpy finished(&f.session.Transfers(), &Transfers::getAllFinished);
          QTest::mouseClick(f.Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
          QVERIFY(finished.wait(20000));
        }},
       {"current sound", "Get Curr Sound",
        [](ListFixture& f, const QString&) {
-         QSignalSpy arrived(&f.session.dispatcher(), &Dispatcher::currentSoundArrived);
+         QSignalSpy arrived(&f.session.Dispatcher(), &Dispatcher::currentSoundArrived);
          QTest::mouseClick(f.Find<QPushButton>("BtnGetCurrSound"), Qt::LeftButton);
          QVERIFY(arrived.wait(5000));
        }},
       {"Get Globals", "Get Globals",
        [](ListFixture& f, const QString&) {
-         QSignalSpy arrived(&f.session.dispatcher(), &Dispatcher::globalsArrived);
+         QSignalSpy arrived(&f.session.Dispatcher(), &Dispatcher::globalsArrived);
          QTest::mouseClick(f.Find<QPushButton>("BtnGetGlobals"), Qt::LeftButton);
          QVERIFY(arrived.wait(5000));
        }},
       {"globals edit", "Edit Midi In", [](ListFixture& f, const QString&) { f.Find<QComboBox>("cbChnIn")->setCurrentIndex(6); }},
       {"program dump", "Receive program 123",
        [](ListFixture& f, const QString&) {
-         QSignalSpy arrived(&f.session.dispatcher(), &Dispatcher::programArrived);
+         QSignalSpy arrived(&f.session.Dispatcher(), &Dispatcher::programArrived);
          f.Find<ui::ValueBox>("udProgramNumber")->setValue(123);
          QTest::mouseClick(f.Find<QPushButton>("BtnGetProgNr"), Qt::LeftButton);
          QVERIFY(arrived.wait(5000));
@@ -128,8 +128,8 @@ class UndoTest : public QObject {
   QTemporaryDir dir;
 
   State Now() {
-    const Library& library = f->session.library();
-    return {library.Slots(), library.ProgramBuffer(), library.Globals()};
+    const Library& library = f->session.Library();
+    return {library.Memory(), library.ProgramBuffer(), library.Globals()};
   }
   QUndoStack& Stack() { return f->form.History().Stack(); }
   QPushButton* UndoButton() { return f->Find<QPushButton>("BtnUndo"); }
@@ -147,17 +147,17 @@ class UndoTest : public QObject {
     f->session.SetFlavour(kFlavourAStation);
     TransferTimings fast;
     fast.getAllPause = std::chrono::milliseconds(2);
-    f->session.transfers().SetTimings(fast);
+    f->session.Transfers().SetTimings(fast);
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     SynthModel& synth = f->midi.Emulator(kFlavourAStation).Model();
     synth.CurrentSound() = EmulatedProgram(444);
     synth.Globals().bytes[4] = 5;  // what Get All and Get Globals bring differs from the window's
     synth.Globals().bytes[200] = 0x33;
-    for (int slot = 0; slot < kProgramCount; ++slot) f->session.library().SetSlot(slot, Numbered(slot + 100));
+    for (int slot = 0; slot < kProgramCount; ++slot) f->session.Library().SetSlot(slot, Numbered(slot + 100));
     AStation free;
     InitProgram(free);
-    f->session.library().SetSlot(300, free);
-    f->session.library().SetProgramBuffer(Numbered(7));
+    f->session.Library().SetSlot(300, free);
+    f->session.Library().SetProgramBuffer(Numbered(7));
     f->ShowAndWait();
     f->List()->SelectRow(7);
     // What the test set up is where the history starts.
@@ -196,14 +196,14 @@ class UndoTest : public QObject {
     // The list shows what the memory holds again.
     for (int slot : {0, 7, 20, 300}) {
       const int row = f->Model().RowOfSlot(slot);
-      QCOMPARE(f->Text(row, ColName), QString::fromStdString(ProgramName(f->session.library().Slot(slot))));
+      QCOMPARE(f->Text(row, ColName), QString::fromStdString(ProgramName(f->session.Library().Slot(slot))));
     }
   }
 
   // The editor's program came from slot 20 and Update Sorting moves it to slot 5: the origin and
   // the list's mark follow it, and Undo puts them back.
   void editorSourceFollowsUpdateSorting() {
-    Library& library = f->session.library();
+    Library& library = f->session.Library();
     library.SetProgramBuffer(library.Slot(20), BufferChange::Replaced, 20);
     f->form.History().Record(QStringLiteral("Edit program 120"));
     const auto data = f->RowData(20);
@@ -224,7 +224,7 @@ class UndoTest : public QObject {
   void dragIsOneStep() {
     auto* box = qobject_cast<ui::ValueBox*>(f->form.Widgets().program.controls[0]);
     QVERIFY(box != nullptr);
-    const AStation before = f->session.library().ProgramBuffer();
+    const AStation before = f->session.Library().ProgramBuffer();
     const int value = box->value();
     const QPoint at = box->rect().center();
     QTest::mousePress(box, Qt::LeftButton, {}, at);
@@ -234,18 +234,18 @@ class UndoTest : public QObject {
       QApplication::sendEvent(box, &move);
     }
     QVERIFY(box->value() != value);
-    QVERIFY(f->session.library().ProgramBuffer() != before);  // written during the drag
+    QVERIFY(f->session.Library().ProgramBuffer() != before);  // written during the drag
     QCOMPARE(Stack().count(), 0);
     QTest::mouseRelease(box, Qt::LeftButton, {}, at - QPoint(0, 40));
     QCOMPARE(Stack().count(), 1);
     QCOMPARE(Stack().undoText(), QStringLiteral("Edit %1").arg(box->accessibleName()));
-    const AStation after = f->session.library().ProgramBuffer();
+    const AStation after = f->session.Library().ProgramBuffer();
     Key(Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(f->session.library().ProgramBuffer() == before);
+    QVERIFY(f->session.Library().ProgramBuffer() == before);
     QCOMPARE(box->value(), value);
     QCOMPARE(Stack().count(), 1);  // showing the old value is not an edit
     Key(Qt::Key_Y, Qt::ControlModifier);
-    QVERIFY(f->session.library().ProgramBuffer() == after);
+    QVERIFY(f->session.Library().ProgramBuffer() == after);
   }
 
   // Undo waits while a transfer runs: it would rewrite what the transfer reads or fills.
@@ -257,7 +257,7 @@ class UndoTest : public QObject {
     QVERIFY(!UndoButton()->isEnabled());
     Key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Stack().index(), 1);
-    QSignalSpy finished(&f->session.transfers(), &Transfers::getAllFinished);
+    QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
     QVERIFY(finished.wait(20000));
     QCOMPARE(Stack().count(), 2);
   }
@@ -266,7 +266,7 @@ class UndoTest : public QObject {
   // memory or close the window asks first: Cancel keeps everything, Save writes the file.
   void unsavedWorkAsks() {
     const std::filesystem::path path = In(dir.path(), "mine.asa");
-    QVERIFY(SaveLibraryFile(path, f->session.library().Globals(), f->session.library().Slots()));
+    QVERIFY(SaveLibraryFile(path, f->session.Library().Globals(), f->session.Library().Memory()));
     f->form.Files().OpenFile(dir.path() + QStringLiteral("/mine.asa"));
     const QString program = QString::fromStdString(FullProgramName());
     QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa - ") + program);
@@ -279,7 +279,7 @@ class UndoTest : public QObject {
     ws::test::Answer(QMessageBox::Cancel, &question);
     QTest::mouseClick(f->Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
     QCOMPARE(question, QStringLiteral("Warning|Save changes to mine.asa?"));
-    QCOMPARE(f->session.transfers().Running(), BulkTransfer::None);
+    QCOMPARE(f->session.Transfers().Running(), BulkTransfer::None);
     ws::test::Answer(QMessageBox::Cancel);
     QVERIFY(!f->form.close());
     QVERIFY(f->form.isVisible());
@@ -307,22 +307,22 @@ class UndoTest : public QObject {
       QTest::keyClick(f->List(), key, modifiers);
     };
     listKey(Qt::Key_C, Qt::ControlModifier);
-    QVERIFY(f->session.library().Clipboard() == f->session.library().Slot(7));
+    QVERIFY(f->session.Library().Clipboard() == f->session.Library().Slot(7));
     f->List()->SelectRow(8);
     listKey(Qt::Key_V, Qt::ControlModifier);
-    QVERIFY(f->session.library().Slot(8) == f->session.library().Slot(7));
+    QVERIFY(f->session.Library().Slot(8) == f->session.Library().Slot(7));
     QCOMPARE(Stack().undoText(), QStringLiteral("Paste into 108"));
     listKey(Qt::Key_Delete);
     AStation init;
     InitProgram(init);
-    QVERIFY(f->session.library().Slot(8) == init);
+    QVERIFY(f->session.Library().Slot(8) == init);
     QCOMPARE(Stack().undoText(), QStringLiteral("Initialize 108"));
     f->List()->SelectRow(9);
     listKey(Qt::Key_Return);
-    QVERIFY(f->session.library().ProgramBuffer() == f->session.library().Slot(9));
+    QVERIFY(f->session.Library().ProgramBuffer() == f->session.Library().Slot(9));
 
     // Ctrl+S saves into the library's file without asking where; Ctrl+Q closes.
-    QVERIFY(SaveLibraryFile(In(dir.path(), "keys.asa"), f->session.library().Globals(), f->session.library().Slots()));
+    QVERIFY(SaveLibraryFile(In(dir.path(), "keys.asa"), f->session.Library().Globals(), f->session.Library().Memory()));
     f->form.document().MarkSaved(In(dir.path(), "keys.asa"));  // PC memory is what the file holds: no question
     f->form.Files().OpenFile(dir.path() + QStringLiteral("/keys.asa"));
     Trigger(*f, "Initialize1");

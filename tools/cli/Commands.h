@@ -24,7 +24,7 @@ std::span<const Command> Commands();
 
 // Writes a library file; an earlier file there that differs is kept as NAME~ first, and stderr
 // says so (the tool asks nothing, so this is how a library written over by mistake comes back).
-Status SaveLibrary(const std::filesystem::path& path, const GlobalsRecord& globals, ConstProgramSlots slots);
+Status SaveLibrary(const std::filesystem::path& path, const GlobalsRecord& globals, ConstProgramMemorySpan slots);
 
 void RunInspect(const Args& args);
 void RunConvert(const Args& args);

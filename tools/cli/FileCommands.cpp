@@ -103,7 +103,7 @@ std::array<std::string, 8> RowColumns(int slot, const AStation& record) {
 void InspectLibrary(const fs::path& path, bool asJson) {
   GlobalsRecord globals;
   std::vector<AStation> slots(kProgramCount);
-  Check(LoadLibraryFile(path, globals, ProgramSlots(slots.data(), kProgramCount)));
+  Check(LoadLibraryFile(path, globals, ProgramMemorySpan(slots.data(), kProgramCount)));
   if (asJson) {
     JsonWriter json;
     json.BeginObject();
@@ -214,17 +214,17 @@ void RunImportSyx(const Args& args) {
   for (AStation& slot : slots) InitProgram(slot);
   std::error_code ec;
   if (fs::exists(library, ec)) {
-    Check(LoadLibraryFile(library, globals, ProgramSlots(slots.data(), kProgramCount)));
+    Check(LoadLibraryFile(library, globals, ProgramMemorySpan(slots.data(), kProgramCount)));
   }
   ImportReport report;
-  Check(ImportSysExBankFile(bank, ProgramSlots(slots.data(), kProgramCount), firstFree, report));
+  Check(ImportSysExBankFile(bank, ProgramMemorySpan(slots.data(), kProgramCount), firstFree, report));
   for (const std::string& line : report.skipped) std::cerr << "skipped " << line << "\n";
-  Check(SaveLibrary(library, globals, ConstProgramSlots(slots.data(), kProgramCount)));
+  Check(SaveLibrary(library, globals, ConstProgramMemorySpan(slots.data(), kProgramCount)));
   std::cerr << "imported " << report.programsImported << " programs, skipped "
             << report.skipped.size() << " messages\n";
 }
 
-Status SaveLibrary(const fs::path& path, const GlobalsRecord& globals, ConstProgramSlots slots) {
+Status SaveLibrary(const fs::path& path, const GlobalsRecord& globals, ConstProgramMemorySpan slots) {
   fs::path kept;
   Status saved = SaveLibraryFileKeepingEarlier(path, globals, slots, kept);
   if (!kept.empty()) std::cerr << "Kept the earlier " << path.string() << " as " << kept.string() << "\n";
@@ -236,8 +236,8 @@ void RunExportSyx(const Args& args) {
   const int flavour = args.Flavour();
   GlobalsRecord globals;
   std::vector<AStation> slots(kProgramCount);
-  Check(LoadLibraryFile(args.positional[0], globals, ProgramSlots(slots.data(), kProgramCount)));
-  Check(ExportSysExBankFile(args.positional[1], ConstProgramSlots(slots.data(), kProgramCount), flavour));
+  Check(LoadLibraryFile(args.positional[0], globals, ProgramMemorySpan(slots.data(), kProgramCount)));
+  Check(ExportSysExBankFile(args.positional[1], ConstProgramMemorySpan(slots.data(), kProgramCount), flavour));
 }
 
 }  // namespace ws::cli

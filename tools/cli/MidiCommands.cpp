@@ -66,7 +66,7 @@ QString ChoosePort(const QStringList& names, const std::string& wanted, const ch
                "': " + matches.join(", ").toStdString());
 }
 
-std::chrono::milliseconds Timeout(const Args& args) {
+std::chrono::milliseconds ReplyTimeout(const Args& args) {
   const auto value = args.Value("--timeout");
   if (!value) return 2s;
   double seconds = 0;
@@ -168,13 +168,13 @@ class MidiRun {
     std::cerr << "waystation-cli: ";
     if (needInput) std::cerr << "input '" << in.toStdString() << "', ";
     std::cerr << "output '" << out.toStdString() << "'\n";
-    QObject::connect(&session_.transfers(), &Transfers::errorOccurred, &loop_,
+    QObject::connect(&session_.Transfers(), &Transfers::errorOccurred, &loop_,
                      [this](const QString& e) { Fail(e.toStdString()); });
   }
   ~MidiRun() { session_.Disconnect(); }
 
-  Session& session() { return session_; }
-  Transfers& transfers() { return session_.transfers(); }
+  ws::Session& Session() { return session_; }
+  ws::Transfers& Transfers() { return session_.Transfers(); }
 
   // Done before the wait starts ends the next wait at once.
   void Done() {
@@ -214,8 +214,8 @@ class MidiRun {
 #endif
       StartTimerAt(wireTimer, midi_.WireIdleAt());
     };
-    QObject::connect(&session_.queue(), &OutgoingQueue::drained, &loop_, armWhenOut);
-    if (session_.queue().IsEmpty()) armWhenOut();
+    QObject::connect(&session_.Queue(), &OutgoingQueue::drained, &loop_, armWhenOut);
+    if (session_.Queue().IsEmpty()) armWhenOut();
     Wait(10s, "the message did not leave within 10 s");
   }
 
@@ -226,7 +226,7 @@ class MidiRun {
 
   QCoreApplication app_;
   MidiService midi_;
-  Session session_;
+  ws::Session session_;
   QEventLoop loop_;
   std::string failure_;
   bool done_ = false;
@@ -266,7 +266,7 @@ void WriteSlotReport(const fs::path& path, const SlotStates& states) {
 template <class Transfer>
 void ReportingSlots(MidiRun& run, const char* what, const std::optional<fs::path>& report, Transfer transfer) {
   const auto summarise = [&] {
-    const SlotStates& states = run.transfers().States();
+    const SlotStates& states = run.Transfers().States();
     std::cerr << what << ": " << states.Summary().toStdString() << "\n";
     if (report) WriteSlotReport(*report, states);
   };
@@ -304,13 +304,13 @@ void RunGetCurrent(const Args& args) {
   RequirePorts(args, true);
   const auto path = OutputPath(args);
   ProgramFileKind(path);
-  const auto timeout = Timeout(args);
+  const auto timeout = ReplyTimeout(args);
   CheckCanCreate(path);
   MidiRun run(args, true);
-  QObject::connect(&run.session().dispatcher(), &Dispatcher::currentSoundArrived, [&] { run.Done(); });
-  Check(run.transfers().RequestCurrentSound());
+  QObject::connect(&run.Session().Dispatcher(), &Dispatcher::currentSoundArrived, [&] { run.Done(); });
+  Check(run.Transfers().RequestCurrentSound());
   run.Wait(timeout, kNoReply);
-  SaveProgram(path, run.session().library().ProgramBuffer(), run.session().Flavour());
+  SaveProgram(path, run.Session().Library().ProgramBuffer(), run.Session().Flavour());
 }
 
 void RunGetProgram(const Args& args) {
@@ -319,29 +319,29 @@ void RunGetProgram(const Args& args) {
   const int number = ProgramNumber(args.positional[0]);
   const auto path = OutputPath(args);
   ProgramFileKind(path);
-  const auto timeout = Timeout(args);
+  const auto timeout = ReplyTimeout(args);
   CheckCanCreate(path);
   MidiRun run(args, true);
   const int slot = SlotOfProgram(number);
-  QObject::connect(&run.session().dispatcher(), &Dispatcher::programArrived, [&](int arrived) {
+  QObject::connect(&run.Session().Dispatcher(), &Dispatcher::programArrived, [&](int arrived) {
     if (arrived == slot) run.Done();
   });
-  Check(run.transfers().RequestProgram(number));
+  Check(run.Transfers().RequestProgram(number));
   run.Wait(timeout, kNoReply);
-  SaveProgram(path, run.session().library().Slot(slot), run.session().Flavour());
+  SaveProgram(path, run.Session().Library().Slot(slot), run.Session().Flavour());
 }
 
 void RunGetGlobals(const Args& args) {
   if (!args.positional.empty()) throw UsageError("takes no arguments");
   RequirePorts(args, true);
   const auto path = OutputPath(args);
-  const auto timeout = Timeout(args);
+  const auto timeout = ReplyTimeout(args);
   CheckCanCreate(path);
   MidiRun run(args, true);
-  QObject::connect(&run.session().dispatcher(), &Dispatcher::globalsArrived, [&] { run.Done(); });
-  Check(run.transfers().RequestGlobals());
+  QObject::connect(&run.Session().Dispatcher(), &Dispatcher::globalsArrived, [&] { run.Done(); });
+  Check(run.Transfers().RequestGlobals());
   run.Wait(timeout, kNoReply);
-  Check(SaveGlobalsDumpFile(path, run.session().library().Globals(), run.session().Flavour()));
+  Check(SaveGlobalsDumpFile(path, run.Session().Library().Globals(), run.Session().Flavour()));
 }
 
 void RunGetAll(const Args& args) {
@@ -350,7 +350,7 @@ void RunGetAll(const Args& args) {
   const auto path = OutputPath(args);
   if (KindOfFile(path) != FileKind::Library) throw UsageError("a library file ends in .asa");
   TransferTimings timings;
-  timings.stallTimeout = Timeout(args);
+  timings.replyTimeout = ReplyTimeout(args);
   CheckCanCreate(path);
   const auto report = ReportPath(args);
   // An earlier copy of the library is what the summary compares the programs that arrive with.
@@ -359,11 +359,11 @@ void RunGetAll(const Args& args) {
   std::error_code ec;
   const bool compare = fs::exists(path, ec) && LoadLibraryFile(path, earlierGlobals, *earlier);
   MidiRun run(args, true);
-  if (compare) run.session().library().SetAllSlots(*earlier);
-  Transfers& t = run.transfers();
+  if (compare) run.Session().Library().SetMemory(*earlier);
+  Transfers& t = run.Transfers();
   t.SetTimings(timings);
   bool globalsArrived = false;
-  QObject::connect(&run.session().dispatcher(), &Dispatcher::globalsArrived, [&] { globalsArrived = true; });
+  QObject::connect(&run.Session().Dispatcher(), &Dispatcher::globalsArrived, [&] { globalsArrived = true; });
   QObject::connect(&t, &Transfers::progressChanged, [](int v) {
     if (v % 40 == 0 && v > 0) Progress("Get All", v);
   });
@@ -374,12 +374,12 @@ void RunGetAll(const Args& args) {
     run.Wait(0ms, {});  // the stall watch ends a silent Get All
   });
   if (!globalsArrived) throw Failed("the global settings did not arrive");
-  Check(SaveLibrary(path, run.session().library().Globals(), run.session().library().Slots()));
+  Check(SaveLibrary(path, run.Session().Library().Globals(), run.Session().Library().Memory()));
 }
 
 // Fails with the report when a verify found a difference; prints it when all matched.
 void ReportVerify(MidiRun& run) {
-  QObject::connect(&run.transfers(), &Transfers::verifyFinished, [&run](bool matches, const QString& report) {
+  QObject::connect(&run.Transfers(), &Transfers::verifyFinished, [&run](bool matches, const QString& report) {
     if (!matches) {
       run.Fail(report.toStdString());
       return;
@@ -396,11 +396,11 @@ void RunSetCurrent(const Args& args) {
   const AStation record = LoadProgram(args.positional[0]);
   MidiRun run(args, verify);
   if (!verify) {
-    run.Sent(run.transfers().SendCurrentSound(record));
+    run.Sent(run.Transfers().SendCurrentSound(record));
     return;
   }
   ReportVerify(run);
-  Check(run.transfers().SendCurrentSound(record, true));
+  Check(run.Transfers().SendCurrentSound(record, true));
   run.Wait(0ms, {});  // an unanswered read back is reported by the engine
 }
 
@@ -433,7 +433,7 @@ SingleWrite::WriteAnyway WithoutAsking(MidiRun& run) {
 // Keeps what program `number` (kOverwrittenGlobals: the global settings) held, then writes; with
 // `verify` the write is read back.
 void WriteKeeping(MidiRun& run, bool verify, const std::function<Status(SingleWrite&)>& start) {
-  SingleWrite write(run.session(), WithoutAsking(run));
+  SingleWrite write(run.Session(), WithoutAsking(run));
   QObject::connect(&write, &SingleWrite::failed, [&run](const QString& e) { run.Fail(e.toStdString()); });
   QObject::connect(&write, &SingleWrite::written, [&run, verify](int number, const fs::path& kept) {
     if (!kept.empty()) {
@@ -488,8 +488,8 @@ void RunSetAll(const Args& args) {
   if (!backupFile.empty()) CheckCanCreate(backupFile);
   const auto reportPath = ReportPath(args);
   MidiRun run(args, verify || backup);
-  run.session().library().SetAllSlots(*memory);
-  Transfers& t = run.transfers();
+  run.Session().Library().SetMemory(*memory);
+  Transfers& t = run.Transfers();
   QObject::connect(&t, &Transfers::progressChanged, [&t](int v) {
     if (v % 40 == 0 && v > 0) {
       Progress(t.Running() == BulkTransfer::Backup ? "Backup" : t.Verifying() ? "Verify" : "Set All", v);
@@ -510,7 +510,7 @@ void RunSetAll(const Args& args) {
       run.Fail("Set All did not complete");
     }
   });
-  BackedUpSetAll setAll(run.session());
+  BackedUpSetAll setAll(run.Session());
   QObject::connect(&setAll, &BackedUpSetAll::backedUp, [&run](const fs::path& file, const fs::path& earlier) {
     if (!earlier.empty()) std::cerr << "Kept the earlier " << file.string() << " as " << earlier.string() << "\n";
     std::cerr << "Backup: " << file.string() << "\n";

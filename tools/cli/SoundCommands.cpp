@@ -184,7 +184,7 @@ void Export(const Args& args) {
     std::vector<AStation> library(kProgramCount);
     for (AStation& slot : library) InitProgram(slot);
     std::copy(programs.begin(), programs.end(), library.begin());
-    Check(SaveLibrary(*out, globals, ConstProgramSlots(library.data(), kProgramCount)));
+    Check(SaveLibrary(*out, globals, ConstProgramMemorySpan(library.data(), kProgramCount)));
   }
 }
 
