@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 #include "model/Flavour.h"
 #include "transfers/BackedUpSetAll.h"
@@ -129,8 +130,11 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
 TAStationForm::~TAStationForm() {
   // The session may outlive the window; it must not ask a list that is gone.
   session_.Dispatcher().SetSelectedSlotProvider({});
-  // The history goes with the window's children; its last signals must not reach the buttons.
-  disconnect(&history_->Stack(), nullptr, undo_, nullptr);
+  // The history goes with the window's children, and a number still being typed is committed
+  // when its box loses the focus as the window goes, after the control sets are gone: neither
+  // may reach the undo controls, nor a transfer's end the buttons.
+  disconnect(&session_.Transfers(), nullptr, this, nullptr);
+  delete std::exchange(undo_, nullptr);
   // Focus moves while the children go; the window is no window any more by then.
   delete feedback_;
 }
