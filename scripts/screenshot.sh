@@ -84,14 +84,14 @@ if [ -n "$wm" ]; then
 fi
 
 for shots in ui_dialog_shots ui_list_shots ui_live_shots ui_rowstate_shots ui_save_shots; do
-  if [ -x "$build/tests/ui/$shots" ]; then
-    "$build/tests/ui/$shots" "$(dirname "$out")"
+  if [ -x "$build/tools/screenshots/$shots" ]; then
+    "$build/tools/screenshots/$shots" "$(dirname "$out")"
   fi
 done
 
 # The window with its value boxes at pixel ratios 1 and 2, and on a 1366 x 768 laptop screen
 # where its content scrolls.
-shots="$build/tests/ui/ui_window_shots"
+shots="$build/tools/screenshots/ui_window_shots"
 screens="$PWD/tests/ui/screens"
 if [ -x "$shots" ]; then
   QT_QPA_PLATFORM="offscreen:configfile=$screens/desktop.json" "$shots" "$(dirname "$out")" main-window-ratio1
