@@ -197,7 +197,7 @@ void TAStationForm::FillMidiDeviceLists() {
 bool TAStationForm::TransferLocks() const { return session_.Transfers().Running() != BulkTransfer::None; }
 
 void TAStationForm::UpdateMidiControls() {
-  const MidiControlsState s = ws::UpdateMidiControls(session_.Midi().IsInputOpen(), session_.Midi().IsOutputOpen());
+  const MidiControlsState s = ui::UpdateMidiControls(session_.Midi().IsInputOpen(), session_.Midi().IsOutputOpen());
   const Transfers& transfers = session_.Transfers();
   const bool locked = TransferLocks();
   w_.BtnConnect->setEnabled(s.connect);

@@ -27,13 +27,14 @@ class QMessageBox;
 
 namespace ws {
 class BackedUpSetAll;
-class ProgramListModel;
 class Session;
 class SingleWrite;
 struct Status;
 }
 
 namespace ws::ui {
+
+class ProgramListModel;
 
 class BufferMarks;
 class DeviceLists;

@@ -9,10 +9,11 @@ class QGroupBox;
 
 namespace ws {
 class Library;
-class ProgramListModel;
 }
 
 namespace ws::ui {
+
+class ProgramListModel;
 
 class BufferMarks : public QObject {
   Q_OBJECT

@@ -1,6 +1,6 @@
 #include "ui/MidiControls.h"
 
-namespace ws {
+namespace ws::ui {
 
 MidiControlsState UpdateMidiControls(bool inputOpen, bool outputOpen) {
   MidiControlsState s;
@@ -14,4 +14,4 @@ MidiControlsState UpdateMidiControls(bool inputOpen, bool outputOpen) {
   return s;
 }
 
-}  // namespace ws
+}  // namespace ws::ui

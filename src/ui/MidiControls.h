@@ -2,7 +2,7 @@
 // Which MIDI and transfer controls of the window are enabled for which open ports. A pure
 // function: the window applies the result.
 
-namespace ws {
+namespace ws::ui {
 
 struct MidiControlsState {
   bool connect = true;      // BtnConnect: neither port open
@@ -17,4 +17,4 @@ struct MidiControlsState {
 
 MidiControlsState UpdateMidiControls(bool inputOpen, bool outputOpen);
 
-}  // namespace ws
+}  // namespace ws::ui

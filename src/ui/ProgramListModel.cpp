@@ -7,7 +7,7 @@
 #include "library/ProgramRow.h"
 #include "ui/SlotStateMarks.h"
 
-namespace ws {
+namespace ws::ui {
 namespace {
 
 constexpr int kColumns = static_cast<int>(kProgramColumnTitles.size());
@@ -200,4 +200,4 @@ int ProgramListModel::RowOfSlot(int slot) const {
   return slot >= 0 && slot < kProgramCount ? rowOfSlot_[At(slot)] : -1;
 }
 
-}  // namespace ws
+}  // namespace ws::ui

@@ -13,8 +13,10 @@
 #include "model/AStation.h"
 
 namespace ws {
-
 class SlotStates;
+}
+
+namespace ws::ui {
 
 inline constexpr const char* kProgramRowMimeType = "application/x-waystation-program-row";
 // True on the row of the slot the editor's program was brought in from.
@@ -77,4 +79,4 @@ class ProgramListModel : public QAbstractTableModel {
   std::vector<std::array<QString, 8>> texts_;  // by slot
 };
 
-}  // namespace ws
+}  // namespace ws::ui

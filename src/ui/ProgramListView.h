@@ -9,11 +9,9 @@
 
 #include "model/AStation.h"
 
-namespace ws {
-class ProgramListModel;
-}
-
 namespace ws::ui {
+
+class ProgramListModel;
 
 class ProgramListView : public QTableView {
   Q_OBJECT

@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace ws {
+namespace ws::ui {
 namespace {
 
 QIcon Mark(QColor colour, bool hollow) {
@@ -59,4 +59,4 @@ QVariant SlotStateData(SlotState state, int role) {
   return {};
 }
 
-}  // namespace ws
+}  // namespace ws::ui

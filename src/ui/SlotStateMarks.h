@@ -6,7 +6,7 @@
 
 #include "transfers/SlotStates.h"
 
-namespace ws {
+namespace ws::ui {
 
 // A sentence for the tooltip: "Received from the synthesizer; it matched what the slot held".
 QString SlotStateText(SlotState state);
@@ -14,4 +14,4 @@ QString SlotStateText(SlotState state);
 // Qt::DecorationRole (the mark) or Qt::ToolTipRole (the sentence); an empty value for None.
 QVariant SlotStateData(SlotState state, int role);
 
-}  // namespace ws
+}  // namespace ws::ui

@@ -329,7 +329,7 @@ class LibrarianTest : public QObject {
     f->ShowAndWait();
     const RowOrder before = f->Model().Order();
     std::array<AStation, kProgramCount> otherMemory{};
-    ProgramListModel other(otherMemory);
+    ui::ProgramListModel other(otherMemory);
     std::unique_ptr<QMimeData> data;
     if (source == QStringLiteral("self")) {
       data = f->RowData(12);

@@ -30,7 +30,7 @@ struct ListFixture : FormFixture {
   QAbstractItemModelTester tester{&form.ProgramList(), QAbstractItemModelTester::FailureReportingMode::QtTest};
 
   ui::ProgramListView* List() { return Find<ui::ProgramListView>("lvPrograms"); }
-  ProgramListModel& Model() { return form.ProgramList(); }
+  ui::ProgramListModel& Model() { return form.ProgramList(); }
   // The caption ("N") of a row.
   QString N(int row) { return Model().index(row, 0).data().toString(); }
   QString Text(int row, int column) { return Model().index(row, column).data().toString(); }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ws {
+namespace ws::ui {
 namespace {
 
 TEST(UpdateMidiControls, EnabledStateByOpenPorts) {
@@ -20,4 +20,4 @@ TEST(UpdateMidiControls, EnabledStateByOpenPorts) {
 }
 
 }  // namespace
-}  // namespace ws
+}  // namespace ws::ui

@@ -14,6 +14,8 @@
 #include "ui/SlotStateMarks.h"
 
 using namespace ws;
+using ws::ui::ProgramListModel;
+using ws::ui::SlotStateText;
 
 namespace {
 

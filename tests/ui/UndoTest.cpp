@@ -212,11 +212,11 @@ class UndoTest : public QObject {
     QTest::mouseClick(f->Find<QPushButton>("BtnUpdateSorting"), Qt::LeftButton);
     QCOMPARE(library.Origin().slot, 5);
     QVERIFY(library.Slot(5) == library.Origin().program);
-    QVERIFY(f->Model().index(f->Model().RowOfSlot(5), ColName).data(kEditorSourceRole).toBool());
-    QVERIFY(!f->Model().index(f->Model().RowOfSlot(20), ColName).data(kEditorSourceRole).toBool());
+    QVERIFY(f->Model().index(f->Model().RowOfSlot(5), ColName).data(ui::kEditorSourceRole).toBool());
+    QVERIFY(!f->Model().index(f->Model().RowOfSlot(20), ColName).data(ui::kEditorSourceRole).toBool());
     Key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(library.Origin().slot, 20);
-    QVERIFY(f->Model().index(f->Model().RowOfSlot(20), ColName).data(kEditorSourceRole).toBool());
+    QVERIFY(f->Model().index(f->Model().RowOfSlot(20), ColName).data(ui::kEditorSourceRole).toBool());
   }
 
   // A drag on a value box writes the Program Buffer at every step and is one step in the history;
