@@ -21,6 +21,8 @@ BackedUpSetAll::BackedUpSetAll(Session& session, QObject* parent) : QObject(pare
 BackedUpSetAll::~BackedUpSetAll() = default;
 
 Status BackedUpSetAll::Start(bool backup, bool verify, const std::filesystem::path& backupFile) {
+  // The running backup reads into backup_: a second start must not replace it under the run.
+  if (backup_) return Status::Fail("Set All has to wait: the backup is running");
   backupFile_.clear();
   if (!backup) return session_.Transfers().StartSetAll(verify);
   verify_ = verify;

@@ -175,6 +175,7 @@ TEST_F(WriteWorkflowTest, SetAllKeepsTheSynthesizersMemoryFirst) {
                                      [&](bool, const QString& report) { verified << report; });
     ASSERT_TRUE(setAll.Start(true, true, dated ? fs::path() : named));
     EXPECT_EQ(session.Transfers().Running(), BulkTransfer::Backup);
+    EXPECT_EQ(setAll.Start(true, true).error, "Set All has to wait: the backup is running");
     ASSERT_TRUE(test::RunUntil([&] { return !verified.isEmpty(); }));
     QObject::disconnect(c1);
     QObject::disconnect(c2);
