@@ -117,8 +117,10 @@ bool SoundStore::OpenDatabase() {
     return false;
   }
   // SQLite would open a file it may not write read-only and fail only at the first write; the
-  // same permission check here says so at once, without writing anything at each start.
-  if (file.exists() && !file.isWritable()) {
+  // same permission check here says so at once, without writing anything at each start. As for
+  // every file the program saves, the mode bits count even for root, who may write anything.
+  constexpr QFile::Permissions kWriteBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  if (file.exists() && (!file.isWritable() || !(file.permissions() & kWriteBits))) {
     FailWith("the sound database " + QuotedPath(path_).toStdString() + " is read-only");
     return false;
   }
@@ -202,13 +204,17 @@ bool SoundStore::MigrateToVersion2() {
     if (!setMode.exec()) return Fail(setMode.lastError());
     if (!RefreshSearchText(sounds.value(0).toLongLong())) return false;
   }
-  return true;
+  return RowsEnded(sounds);
 }
 
 bool SoundStore::Exec(const QString& sql) {
   QSqlQuery query(db_);
   if (query.exec(sql)) return true;
   return Fail(query.lastError());
+}
+
+bool SoundStore::RowsEnded(const QSqlQuery& query) {
+  return !query.lastError().isValid() || Fail(query.lastError());
 }
 
 bool SoundStore::Fail(const QSqlError& error) {
@@ -223,7 +229,8 @@ bool SoundStore::Fail(const QSqlError& error) {
       break;
     case 11:  // SQLITE_CORRUPT
     case 26:  // SQLITE_NOTADB
-      FailWith(where + " is damaged (" + error.driverText().toStdString() + ")");
+      FailWith(where + " is damaged (" +
+               (error.databaseText().isEmpty() ? error.driverText() : error.databaseText()).toStdString() + ")");
       break;
     case 13:  // SQLITE_FULL
       FailWith(where + ": the disk is full");
@@ -253,10 +260,12 @@ bool SoundStore::RefreshSearchText(SoundId id) {
   query.addBindValue(id);
   if (!query.exec()) return Fail(query.lastError());
   while (query.next()) names << query.value(0).toString();
+  if (!RowsEnded(query)) return false;
   query.prepare(QStringLiteral("SELECT tag FROM tags WHERE sound_id = ? ORDER BY tag"));
   query.addBindValue(id);
   if (!query.exec()) return Fail(query.lastError());
   while (query.next()) tags << query.value(0).toString();
+  if (!RowsEnded(query)) return false;
   query.prepare(QStringLiteral("SELECT note FROM sounds WHERE id = ?"));
   query.addBindValue(id);
   if (!query.exec() || !query.next()) return Fail(query.lastError());
@@ -307,6 +316,8 @@ RecordResult SoundStore::Record(std::span<const AStation> programs, const QStrin
       if (findSound.next()) {
         id = findSound.value(0).toLongLong();
         known = true;
+      } else if (findSound.lastError().isValid()) {
+        return failed(findSound);
       }
       findSound.finish();
     }
@@ -379,6 +390,7 @@ std::vector<SoundSummary> SoundStore::Select(const QString& where, const QVarian
     s.sources = SplitList(query.value(11));
     out.push_back(std::move(s));
   }
+  if (!RowsEnded(query)) return {};
   return out;
 }
 
@@ -439,6 +451,7 @@ std::vector<SoundId> SoundStore::FindIds(const SoundQuery& query, SoundOrder ord
     return ids;
   }
   while (select.next()) ids.push_back(select.value(0).toLongLong());
+  if (!RowsEnded(select)) return {};
   return ids;
 }
 
@@ -477,7 +490,10 @@ std::optional<SoundId> SoundStore::IdOf(const AStation& program) {
     Fail(query.lastError());
     return std::nullopt;
   }
-  if (!query.next()) return std::nullopt;
+  if (!query.next()) {
+    RowsEnded(query);
+    return std::nullopt;
+  }
   return query.value(0).toLongLong();
 }
 
@@ -490,7 +506,10 @@ std::optional<AStation> SoundStore::Program(SoundId id) {
     Fail(query.lastError());
     return std::nullopt;
   }
-  if (!query.next()) return std::nullopt;
+  if (!query.next()) {
+    RowsEnded(query);
+    return std::nullopt;
+  }
   AStation program;
   const QByteArray params = query.value(0).toByteArray();
   std::copy_n(params.constData(), std::min<qsizetype>(params.size(), kParamCount),
@@ -523,6 +542,7 @@ bool SoundStore::SetTags(SoundId id, const QStringList& tags) {
   query.addBindValue(id);
   bool done = query.exec();
   const bool exists = done && query.next();
+  if (done && !exists) done = !query.lastError().isValid();
   if (done && exists) {
     query.prepare(QStringLiteral("DELETE FROM tags WHERE sound_id = ?"));
     query.addBindValue(id);
@@ -612,6 +632,7 @@ SoundStats SoundStore::Stats() {
   while (query.next()) {
     stats.byCategory.emplace_back(query.value(0).toInt(), query.value(1).toLongLong());
   }
+  if (!RowsEnded(query)) return {};
   return stats;
 }
 
@@ -624,6 +645,7 @@ QStringList SoundStore::Sources() {
     return out;
   }
   while (query.next()) out << query.value(0).toString();
+  if (!RowsEnded(query)) return {};
   return out;
 }
 

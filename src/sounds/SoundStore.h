@@ -25,6 +25,7 @@
 #include "model/AStation.h"
 
 class QSqlError;
+class QSqlQuery;
 
 namespace ws {
 
@@ -142,6 +143,9 @@ class SoundStore : public QObject {
   bool Migrate(int fromVersion);
   bool MigrateToVersion2();
   bool Exec(const QString& sql);
+  // next() is false at the end of the rows and on a failed read alike: a damaged page met halfway
+  // must not read as the end. True when the rows ended; else the store stops.
+  bool RowsEnded(const QSqlQuery& query);
   bool Fail(const QSqlError& error);
   void FailWith(std::string reason);
   bool RefreshSearchText(SoundId id);

@@ -15,6 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "files/ProgramFiles.h"
 #include "model/Flavour.h"
 #include "model/Globals.h"
@@ -394,6 +397,50 @@ TEST_F(SoundStoreTest, DamagedForeignOrNewerDatabasesAreRefused) {
   ExpectInert(noFolder, "cannot create the folder");
 }
 
+// A database with one damaged page opens (its schema is on the first page) and fails only when a
+// read reaches that page. Whichever page it is, each read gives every row or says the database is
+// damaged and stops the store: never part of the rows as if that were all.
+TEST_F(SoundStoreTest, AReadThatReachesADamagedPageStopsTheStoreInsteadOfFindingPart) {
+  const auto file = dir / "damaged.sqlite";
+  const QString path = QString::fromStdString(file.string());
+  {
+    SoundStore store(path);
+    std::vector<AStation> programs;
+    for (int i = 0; i < 400; ++i) programs.push_back(MakeProgram(i, "Sound " + std::to_string(i), i % 18));
+    store.Record(programs, Q("Get All"));
+  }
+  const std::string intact = ws::test::ReadAll(file);
+  constexpr std::size_t kPage = 4096;
+  std::vector<SoundId> all;
+  for (SoundId id = 1; id <= 400; ++id) all.push_back(id);
+  struct Read {
+    const char* what;
+    std::function<bool(SoundStore&)> complete;
+  };
+  const std::vector<Read> reads = {
+      {"find", [](SoundStore& s) { return s.Find({}).size() == 400; }},
+      {"find by text", [](SoundStore& s) { return s.Find(ByText(Q("sound"))).size() == 400; }},
+      {"ids by name", [](SoundStore& s) { return s.FindIds({}, SoundOrder::Name).size() == 400; }},
+      {"rows of ids", [&all](SoundStore& s) { return s.Summaries(all).size() == 400; }},
+      {"stats", [](SoundStore& s) { return s.Stats().sounds == 400; }},
+      {"sources", [](SoundStore& s) { return s.Sources() == QStringList{Q("Get All")}; }},
+  };
+  for (const Read& read : reads) {
+    int refused = 0;
+    for (std::size_t page = 1; page < intact.size() / kPage; ++page) {
+      std::string bytes = intact;
+      for (std::size_t i = page * kPage; i < (page + 1) * kPage; ++i) bytes[i] = static_cast<char>(i * 37 + 11);
+      ws::test::WriteAll(file, bytes);
+      SoundStore store(path);
+      if (!store.IsOpen()) continue;
+      if (read.complete(store)) continue;
+      ++refused;
+      EXPECT_NE(store.status().error.find("is damaged"), std::string::npos) << read.what << ", page " << page + 1;
+    }
+    EXPECT_GT(refused, 0) << read.what;
+  }
+}
+
 // Drops root's right to write any file while in scope, so permissions count in the test. The
 // saved user id stays root, to come back.
 class WithoutRoot {
@@ -417,6 +464,10 @@ TEST_F(SoundStoreTest, ReadOnlyDatabaseIsRefused) {
   }
   ::chmod(dir.Path().c_str(), 0777);
   ::chmod((dir / "sounds.sqlite").c_str(), 0444);
+  {
+    SoundStore asWhoWeAre(DbPath());  // root too: no write bit is no write
+    ExpectInert(asWhoWeAre, "is read-only");
+  }
   WithoutRoot unprivileged;
   SoundStore store(DbPath());
   ExpectInert(store, "is read-only");
