@@ -328,7 +328,8 @@ void SoundsWindow::ShowCount() {
     return;
   }
   const int n = model_->rowCount();
-  status_->setText(n == 1 ? QStringLiteral("1 sound") : QStringLiteral("%1 sounds").arg(n));
+  if (n == 0) status_->setText(QStringLiteral("No sound matches"));
+  else status_->setText(n == 1 ? QStringLiteral("1 sound") : QStringLiteral("%1 sounds").arg(n));
 }
 
 void SoundsWindow::ShowDuplicates(std::span<const AStation, 400> memory) {

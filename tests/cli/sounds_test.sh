@@ -55,14 +55,20 @@ run 0 sounds find --favourites --category Pad --db "$db" --json
 json_check '[s["id"] for s in d] == [2] and d[0]["favourite"] is True'
 run 0 sounds find "no such sound" --db "$db" --json
 json_check 'd == []'
+run 0 sounds find "no such sound" --db "$db"
+[ "$(cat "$work/out")" = "No sound matches" ] || fail "an empty find does not say so"; pass
 
 # Export: dumps to programs 100, 101, 102 in the order given; a library from slot 0.
 run 0 sounds export 301 3 1 -o "$work/Three.syx" --flavour k --db "$db"
+[ "$(cat "$work/out")" = "3 sounds written to $work/Three.syx as programs 100-102" ] \
+  || fail "export does not say what it wrote where"; pass
 [ "$(stat -c %s "$work/Three.syx")" -eq 426 ] || fail "export is not 3 dumps"; pass
 [ "$(od -An -tx1 -j5 -N1 "$work/Three.syx" | tr -d ' ')" = 41 ] || fail "export device byte"; pass
 [ "$(od -An -tx1 -j11 -N2 "$work/Three.syx" | tr -d ' ')" = 0100 ] || fail "first dump is not program 100"; pass
 [ "$(od -An -tx1 -j295 -N2 "$work/Three.syx" | tr -d ' ')" = 0102 ] || fail "third dump is not program 102"; pass
 run 0 import-syx "$work/Three.syx" "$work/Back.asa"
+(cd "$work" && "$cli" sounds export 2 -o One.asa --db "$db" >"$work/out")
+[ "$(cat "$work/out")" = "1 sound written to $work/One.asa as program 100" ] || fail "export of one"; pass
 run 0 sounds export 301 3 1 -o "$work/Three.asa" --db "$db"
 run 0 inspect "$work/Three.asa"
 grep -Eq '^100 +Warm Pad +\{unknown\} +PwwS ' "$work/out" || fail "row 100"; pass
@@ -105,6 +111,23 @@ head -c 5000 /dev/urandom >"$work/damaged.sqlite"
 run 1 sounds stats --db "$work/damaged.sqlite"
 err_has "is damaged"
 one_line_error
+# One damaged page halfway through the sounds: the database opens, and a search that reaches the
+# page fails instead of listing the rows before it.
+cp "$db" "$work/half.sqlite"
+python3 - "$work/half.sqlite" <<'EOF2'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+leaves = [p for (p,) in c.execute("SELECT pageno FROM dbstat WHERE name = 'sounds' AND pagetype = 'leaf' ORDER BY pageno")]
+size = c.execute("PRAGMA page_size").fetchone()[0]
+c.close()
+with open(sys.argv[1], "r+b") as f:
+    f.seek((leaves[len(leaves) // 2] - 1) * size)
+    f.write(bytes((i * 37 + 11) & 0xff for i in range(size)))
+EOF2
+run 1 sounds find --db "$work/half.sqlite"
+err_has "is damaged"
+one_line_error
+[ ! -s "$work/out" ] || fail "a damaged database listed some sounds"; pass
 
 # Wrong usage: exit 2.
 run 2 sounds

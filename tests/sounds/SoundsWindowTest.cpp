@@ -96,6 +96,9 @@ class SoundsWindowTest : public QObject {
     QCOMPARE(Find<QLabel>("status")->text(), QStringLiteral("11 sounds"));
     QTest::keyClick(Find<QLineEdit>("search"), Qt::Key_2);
     QCOMPARE(Rows(), 1);
+    QTest::keyClick(Find<QLineEdit>("search"), Qt::Key_2);
+    QCOMPARE(Rows(), 0);
+    QCOMPARE(Find<QLabel>("status")->text(), QStringLiteral("No sound matches"));
     Find<QLineEdit>("search")->clear();
     QCOMPARE(Rows(), 300);
   }
@@ -217,6 +220,39 @@ class SoundsWindowTest : public QObject {
     empty.findChild<QLineEdit*>(QStringLiteral("search"))->setText(QStringLiteral("pad"));
     empty.ShowDuplicates(*memory);
     QCOMPARE(empty.findChild<QTreeWidget*>(QStringLiteral("duplicates"))->topLevelItemCount(), 100);
+  }
+
+  // One damaged page, wherever it is: scrolled through, the list shows every sound, or no sound
+  // and why; never blank rows under "300 sounds".
+  void aDamagedPageMetWhileScrollingEmptiesTheListAndSaysWhy() {
+    window.reset();
+    store.reset();
+    const auto file = *dir / "sounds.sqlite";
+    const std::string intact = ws::test::ReadAll(file);
+    constexpr std::size_t kPage = 4096;
+    int damaged = 0;
+    for (std::size_t page = 1; page < intact.size() / kPage; ++page) {
+      std::string bytes = intact;
+      for (std::size_t i = page * kPage; i < (page + 1) * kPage; ++i) bytes[i] = static_cast<char>(i * 37 + 11);
+      ws::test::WriteAll(file, bytes);
+      SoundStore one(QString::fromStdString(file.string()));
+      if (!one.IsOpen()) continue;
+      SoundsWindow shown(one);
+      QAbstractItemModel* model = shown.findChild<QTableView*>(QStringLiteral("sounds"))->model();
+      for (int row = 0; row < model->rowCount(); ++row) model->index(row, 1).data();
+      QCoreApplication::processEvents();
+      const QString status = shown.findChild<QLabel*>(QStringLiteral("status"))->text();
+      if (status.contains(QStringLiteral("is damaged"))) {
+        ++damaged;
+        QCOMPARE(model->rowCount(), 0);
+        continue;
+      }
+      QCOMPARE(status, QStringLiteral("300 sounds"));
+      for (int row = 0; row < 300; ++row) {
+        QVERIFY2(!model->index(row, 1).data().toString().isEmpty(), qPrintable(QString::number(page + 1)));
+      }
+    }
+    QVERIFY(damaged > 0);
   }
 };
 

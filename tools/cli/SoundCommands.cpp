@@ -128,6 +128,10 @@ void Find(const Args& args) {
     std::cout << json.Text() << "\n";
     return;
   }
+  if (found.empty()) {
+    std::cout << "No sound matches\n";
+    return;
+  }
   std::printf("%-6s %-1s %-24s %-13s %-4s %4s  %-10s  %s\n", "ID", "*", "Name", "Category", "Mode",
               "Seen", "First seen", "Tags");
   for (const SoundSummary& s : found) {
@@ -186,6 +190,14 @@ void Export(const Args& args) {
     std::copy(programs.begin(), programs.end(), library.begin());
     Check(SaveLibrary(*out, globals, ConstProgramMemorySpan(library.data(), kProgramCount)));
   }
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(*out, ec);
+  const int last = ProgramOfSlot(static_cast<int>(programs.size()) - 1);
+  std::cout << programs.size() << (programs.size() == 1 ? " sound" : " sounds") << " written to "
+            << (ec ? fs::path(*out) : absolute).string() << " as program"
+            << (programs.size() == 1 ? " " + std::to_string(last)
+                                     : "s " + std::to_string(ProgramOfSlot(0)) + "-" + std::to_string(last))
+            << "\n";
 }
 
 void Stats(const Args& args) {
