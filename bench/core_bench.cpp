@@ -81,32 +81,32 @@ BENCHMARK(BM_DecodeEncodeGlobals);
 
 void BM_CurrentSoundDump(benchmark::State& state) {
   const AStation record = SampleProgram(1);
-  for (auto _ : state) benchmark::DoNotOptimize(CurrentSoundDumpMessage(record, kFlavourAStation));
+  for (auto _ : state) benchmark::DoNotOptimize(CurrentSoundDumpMessage(record, Flavour::AStation));
 }
 BENCHMARK(BM_CurrentSoundDump);
 
 void BM_ProgramDump(benchmark::State& state) {
   const AStation record = SampleProgram(1);
-  for (auto _ : state) benchmark::DoNotOptimize(ProgramDumpMessage(record, 318, kFlavourKStation));
+  for (auto _ : state) benchmark::DoNotOptimize(ProgramDumpMessage(record, 318, Flavour::KStation));
 }
 BENCHMARK(BM_ProgramDump);
 
 void BM_ProgramPairDump(benchmark::State& state) {
   const AStation first = SampleProgram(1), second = SampleProgram(2);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ProgramPairDumpMessage(first, second, 56, 2, kFlavourAStation));
+    benchmark::DoNotOptimize(ProgramPairDumpMessage(first, second, 56, 2, Flavour::AStation));
   }
 }
 BENCHMARK(BM_ProgramPairDump);
 
 void BM_GlobalsDump(benchmark::State& state) {
   const GlobalsRecord globals = SampleGlobals();
-  for (auto _ : state) benchmark::DoNotOptimize(GlobalsDumpMessage(globals, kFlavourAStation));
+  for (auto _ : state) benchmark::DoNotOptimize(GlobalsDumpMessage(globals, Flavour::AStation));
 }
 BENCHMARK(BM_GlobalsDump);
 
 void BM_ProgramRequest(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(ProgramRequestMessage(257, kFlavourAStation));
+  for (auto _ : state) benchmark::DoNotOptimize(ProgramRequestMessage(257, Flavour::AStation));
 }
 BENCHMARK(BM_ProgramRequest);
 

@@ -45,7 +45,7 @@ Library& FreshLibrary() {
 
 class Harness {
  public:
-  Harness(int flavour, int selectedSlot)
+  Harness(Flavour flavour, int selectedSlot)
       : library_(FreshLibrary()), dispatcher_(library_), flavour_(flavour), selected_(selectedSlot) {
     dispatcher_.SetFlavour(flavour);
     dispatcher_.SetSelectedSlotProvider([this] { return selected_; });
@@ -122,7 +122,7 @@ class Harness {
  private:
   Library& library_;
   Dispatcher dispatcher_;
-  int flavour_;
+  Flavour flavour_;
   int selected_;
   Announced announced_;
 };
@@ -131,7 +131,7 @@ class Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const int flavour = data[0] & 1 ? kFlavourKStation : kFlavourAStation;
+  const Flavour flavour = data[0] & 1 ? Flavour::KStation : Flavour::AStation;
   const int choice = (data[0] >> 1) & 0x3F;
   const int selectedSlot = choice == 0x3F ? -1 : choice * 6;
   const std::size_t piece = static_cast<std::size_t>(data[0] >> 1) + 1;

@@ -60,16 +60,16 @@ int main(int argc, char** argv) {
   }
   const fs::path root = argv[1];
   const AStation pad = Record("Warm Pad", 5), bass = Record("Crème Bass", 40);
-  const std::string currentA = Str(CurrentSoundDumpMessage(pad, kFlavourAStation));
-  const std::string currentK = Str(CurrentSoundDumpMessage(bass, kFlavourKStation));
-  const std::string program100 = Str(ProgramDumpMessage(pad, 100, kFlavourAStation));
-  const std::string program499 = Str(ProgramDumpMessage(bass, 499, kFlavourKStation));
-  const std::string pair = Str(ProgramPairDumpMessage(pad, bass, 20, 2, kFlavourAStation));
-  const std::string globals = Str(GlobalsDumpMessage(Globals(), kFlavourKStation));
-  const std::string requests = Str(CurrentSoundRequestMessage(kFlavourAStation)) +
-                               Str(ProgramRequestMessage(250, kFlavourAStation)) +
-                               Str(ProgramPairRequestMessage(10, 3, kFlavourKStation)) +
-                               Str(GlobalsRequestMessage(kFlavourKStation));
+  const std::string currentA = Str(CurrentSoundDumpMessage(pad, Flavour::AStation));
+  const std::string currentK = Str(CurrentSoundDumpMessage(bass, Flavour::KStation));
+  const std::string program100 = Str(ProgramDumpMessage(pad, 100, Flavour::AStation));
+  const std::string program499 = Str(ProgramDumpMessage(bass, 499, Flavour::KStation));
+  const std::string pair = Str(ProgramPairDumpMessage(pad, bass, 20, 2, Flavour::AStation));
+  const std::string globals = Str(GlobalsDumpMessage(Globals(), Flavour::KStation));
+  const std::string requests = Str(CurrentSoundRequestMessage(Flavour::AStation)) +
+                               Str(ProgramRequestMessage(250, Flavour::AStation)) +
+                               Str(ProgramPairRequestMessage(10, 3, Flavour::KStation)) +
+                               Str(GlobalsRequestMessage(Flavour::KStation));
   const std::string tooLong = "\xF0" + std::string(600, '\x11') + "\xF7";
 
   // The first byte of an assembler input sets the size of the pieces it is fed in.
@@ -82,22 +82,22 @@ int main(int argc, char** argv) {
   const std::pair<const char*, std::string> messages[] = {
       {"current-a", currentA},   {"current-k", currentK}, {"program-100", program100},
       {"program-499", program499}, {"pair-220", pair},    {"globals", globals},
-      {"request-current", Str(CurrentSoundRequestMessage(kFlavourKStation))},
-      {"request-program", Str(ProgramRequestMessage(310, kFlavourAStation))},
-      {"request-globals", Str(GlobalsRequestMessage(kFlavourAStation))},
+      {"request-current", Str(CurrentSoundRequestMessage(Flavour::KStation))},
+      {"request-program", Str(ProgramRequestMessage(310, Flavour::AStation))},
+      {"request-globals", Str(GlobalsRequestMessage(Flavour::AStation))},
   };
   for (const auto& [name, bytes] : messages) {
     Seed(root, "sysex_checks", name, bytes);
     Seed(root, "sysex_parser", name, bytes);
   }
-  Seed(root, "sysex_parser", "request-pair", Str(ProgramPairRequestMessage(10, 3, kFlavourKStation)));
-  Seed(root, "sysex_parser", "program-512", Str(ProgramDumpMessage(pad, 100, kFlavourAStation)).replace(11, 2, "\x05\x0C"));
+  Seed(root, "sysex_parser", "request-pair", Str(ProgramPairRequestMessage(10, 3, Flavour::KStation)));
+  Seed(root, "sysex_parser", "program-512", Str(ProgramDumpMessage(pad, 100, Flavour::AStation)).replace(11, 2, "\x05\x0C"));
 
   // The first byte of a dispatcher input: bit 0 the device, bits 1..7 the selected slot and the
   // pieces the rest is fed in as a stream.
   Seed(root, "dispatcher", "current-a", "\x04" + currentA);
   Seed(root, "dispatcher", "program-k", "\x21" + program499);
-  Seed(root, "dispatcher", "pair-globals-stream", "\x7E" + pair + Str(GlobalsDumpMessage(Globals(), kFlavourAStation)));
+  Seed(root, "dispatcher", "pair-globals-stream", "\x7E" + pair + Str(GlobalsDumpMessage(Globals(), Flavour::AStation)));
   Seed(root, "dispatcher", "other-device-and-broken",
        std::string(1, '\x10') + currentK + "\x90\x3C\x64" + WithClock(program100, 7) + program100.substr(0, 100) + requests);
 

@@ -9,12 +9,12 @@
 using namespace ws;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const bool aStation = CheckSysEx(data, size, kFlavourAStation);
-  const bool kStation = CheckSysEx(data, size, kFlavourKStation);
+  const bool aStation = CheckSysEx(data, size, Flavour::AStation);
+  const bool kStation = CheckSysEx(data, size, Flavour::KStation);
   FUZZ_CHECK(CheckSysExAnyFlavour(data, size) == (aStation || kStation));
   if (!(aStation || kStation) || size < kSysExDataOffset) return 0;
 
-  const int flavour = aStation ? kFlavourAStation : kFlavourKStation;
+  const Flavour flavour = aStation ? Flavour::AStation : Flavour::KStation;
   const Bytes input(data, data + size);
   const int bank = data[11], number = data[12];
   const int slot = SlotOfAddress(bank, number);

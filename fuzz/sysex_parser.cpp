@@ -77,12 +77,12 @@ std::optional<Bytes> Rebuilt(const SysExMessage& m) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const Byte> input(data, size);
   const Result<SysExMessage> any = ParseMessage(input);
-  const Result<SysExMessage> aStation = ParseMessage(input, kFlavourAStation);
-  const Result<SysExMessage> kStation = ParseMessage(input, kFlavourKStation);
+  const Result<SysExMessage> aStation = ParseMessage(input, Flavour::AStation);
+  const Result<SysExMessage> kStation = ParseMessage(input, Flavour::KStation);
   FUZZ_CHECK(static_cast<bool>(any) == (aStation || kStation));
   for (const auto& [parsed, flavour] : {std::pair{&any, std::optional<int>()},
-                                        std::pair{&aStation, std::optional<int>(kFlavourAStation)},
-                                        std::pair{&kStation, std::optional<int>(kFlavourKStation)}}) {
+                                        std::pair{&aStation, std::optional<Flavour>(Flavour::AStation)},
+                                        std::pair{&kStation, std::optional<Flavour>(Flavour::KStation)}}) {
     if (*parsed) {
       CheckShape(**parsed, input, flavour);
     } else {
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (!any) return 0;
-  FUZZ_CHECK(any->kind == (any->flavour == kFlavourAStation ? aStation : kStation)->kind);
+  FUZZ_CHECK(any->kind == (any->flavour == Flavour::AStation ? aStation : kStation)->kind);
 
   const std::optional<Bytes> rebuilt = Rebuilt(*any);
   if (!rebuilt) return 0;

@@ -15,14 +15,14 @@ ws::Bytes PairDump() {
   ws::AStation a, b;
   a.params.fill(0x21);
   b.params.fill(0x42);
-  return ws::ProgramPairDumpMessage(a, b, 36, 2, 0);
+  return ws::ProgramPairDumpMessage(a, b, 36, 2, ws::Flavour::AStation);
 }
 
 // A pair dump checked, stored into two slots and announced, as outside Get All.
 void BM_DispatchPairDump(benchmark::State& state) {
   ws::Library library;
   ws::Dispatcher dispatcher(library);
-  dispatcher.SetFlavour(0);
+  dispatcher.SetFlavour(ws::Flavour::AStation);
   const ws::Bytes dump = PairDump();
   for (auto _ : state) {
     dispatcher.Dispatch(dump);

@@ -30,8 +30,8 @@ struct Outcome {
 Outcome Measure(const ws::SynthFaults& faults, const std::function<bool(ws::Transfers&)>& start) {
   ws::MidiService midi;
   ws::Session session(midi);
-  session.SetFlavour(0);
-  ws::EmulatedSynth& synth = midi.Emulator(0);
+  session.SetFlavour(ws::Flavour::AStation);
+  ws::EmulatedSynth& synth = midi.Emulator(ws::Flavour::AStation);
   synth.SetByteTime(ws::kCableByteTime);
   synth.Model().SetStoreTime(80ms);
   synth.Model().SetFaults(faults);

@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
   ws::ui::UsePreferencesFile(preferences.filePath(QStringLiteral("preferences.ini")));
   ws::MidiService midi;
   ws::Session session(midi);
-  session.SetFlavour(0);
-  ws::EmulatedSynth& synth = midi.Emulator(0);
+  session.SetFlavour(ws::Flavour::AStation);
+  ws::EmulatedSynth& synth = midi.Emulator(ws::Flavour::AStation);
   synth.SetByteTime(ws::kCableByteTime);
   ws::ui::TAStationForm form(session);
   if (!session.Connect(ws::kEmulatedAStationPort, ws::kEmulatedAStationPort).isEmpty()) return 1;

@@ -15,7 +15,7 @@
 
 namespace ws::app {
 
-AboutBox::AboutBox(int flavour, QSize pictureSize, ProgramVersion version, QWidget* parent)
+AboutBox::AboutBox(Flavour flavour, QSize pictureSize, ProgramVersion version, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(QStringLiteral("About"));
   auto* layout = new QVBoxLayout(this);
@@ -52,18 +52,18 @@ AboutBox::AboutBox(int flavour, QSize pictureSize, ProgramVersion version, QWidg
 }
 
 TAboutBoxA::TAboutBoxA(ProgramVersion version, QWidget* parent)
-    : AboutBox(kFlavourAStation, ProductAspect(kFlavourAStation).toSize() * 0.8, version, parent) {
+    : AboutBox(Flavour::AStation, ProductAspect(Flavour::AStation).toSize() * 0.8, version, parent) {
   setObjectName(QStringLiteral("AboutBoxA"));
 }
 
 TAboutBoxK::TAboutBoxK(ProgramVersion version, QWidget* parent)
-    : AboutBox(kFlavourKStation, ProductAspect(kFlavourKStation).toSize() * 1.1, version, parent) {
+    : AboutBox(Flavour::KStation, ProductAspect(Flavour::KStation).toSize() * 1.1, version, parent) {
   setObjectName(QStringLiteral("AboutBoxK"));
 }
 
-void ShowAboutBox(int flavour, ProgramVersion version, QWidget* owner) {
+void ShowAboutBox(std::optional<Flavour> flavour, ProgramVersion version, QWidget* owner) {
   std::unique_ptr<AboutBox> box;
-  if (flavour == kFlavourKStation) {
+  if (flavour == Flavour::KStation) {
     box = std::make_unique<TAboutBoxK>(version, owner);
   } else {
     box = std::make_unique<TAboutBoxA>(version, owner);

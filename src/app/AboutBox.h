@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include "model/Flavour.h"
 #include "app/Version.h"
 
 class QLabel;
@@ -19,7 +20,7 @@ class AboutBox : public QDialog {
   QPushButton* OKButton = nullptr;
 
  protected:
-  AboutBox(int flavour, QSize pictureSize, ProgramVersion version, QWidget* parent);
+  AboutBox(Flavour flavour, QSize pictureSize, ProgramVersion version, QWidget* parent);
 };
 
 class TAboutBoxA : public AboutBox {
@@ -35,6 +36,6 @@ class TAboutBoxK : public AboutBox {
 };
 
 // "About": a new box for the flavour (K for 1, A otherwise), shown modally, then destroyed.
-void ShowAboutBox(int flavour, ProgramVersion version, QWidget* owner);
+void ShowAboutBox(std::optional<Flavour> flavour, ProgramVersion version, QWidget* owner);
 
 }  // namespace ws::app

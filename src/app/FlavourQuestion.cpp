@@ -11,7 +11,7 @@
 namespace ws::app {
 namespace {
 
-QIcon Picture(int flavour, QSize size, qreal pixelRatio) {
+QIcon Picture(Flavour flavour, QSize size, qreal pixelRatio) {
   QPixmap pixmap(size * pixelRatio);
   pixmap.setDevicePixelRatio(pixelRatio);
   pixmap.fill(Qt::transparent);
@@ -41,7 +41,7 @@ FlavourQuestion::FlavourQuestion(QWidget* parent) : QDialog(parent) {
   AStationButton->setObjectName(QStringLiteral("AStationButton"));
   KStationButton = new QPushButton(QStringLiteral("K-Station"), this);
   KStationButton->setObjectName(QStringLiteral("KStationButton"));
-  for (auto [button, flavour] : {std::pair{AStationButton, 0}, std::pair{KStationButton, 1}}) {
+  for (auto [button, flavour] : {std::pair{AStationButton, Flavour::AStation}, std::pair{KStationButton, Flavour::KStation}}) {
     button->setIcon(Picture(flavour, iconSize, ratio));
     button->setIconSize(iconSize);
     button->setMinimumHeight(iconSize.height() + 16);

@@ -2,6 +2,9 @@
 // Asked once, when no flavour is stored: which synthesizer the user has.
 
 #include <QDialog>
+#include <optional>
+
+#include "model/Flavour.h"
 
 class QPushButton;
 
@@ -11,13 +14,13 @@ class FlavourQuestion : public QDialog {
   Q_OBJECT
  public:
   explicit FlavourQuestion(QWidget* parent = nullptr);
-  // 0 or 1 after a choice, -1 when the question was closed without one.
-  int Choice() const { return choice_; }
+  // Nothing when the question was closed without a choice.
+  std::optional<Flavour> Choice() const { return choice_; }
   QPushButton* AStationButton = nullptr;
   QPushButton* KStationButton = nullptr;
 
  private:
-  int choice_ = -1;
+  std::optional<Flavour> choice_;
 };
 
 }  // namespace ws::app

@@ -28,7 +28,7 @@ void Knob(QPainter& p, QPointF centre, double radius, double angleDegrees) {
   p.restore();
 }
 
-void Module(QPainter& p, const QRectF& r, int flavour) {
+void Module(QPainter& p, const QRectF& r, Flavour flavour) {
   // End cheeks, then the blue panel between them.
   QLinearGradient cheek(r.topLeft(), r.bottomLeft());
   cheek.setColorAt(0, QColor(200, 204, 210));
@@ -63,7 +63,7 @@ void Module(QPainter& p, const QRectF& r, int flavour) {
   p.setFont(name);
   p.setPen(QColor(220, 228, 240));
   p.drawText(QRectF(display.left(), display.bottom() + 6, 56, 12), Qt::AlignLeft | Qt::AlignVCenter,
-             flavour == 1 ? QStringLiteral("K-STATION") : QStringLiteral("A-STATION"));
+             flavour == Flavour::KStation ? QStringLiteral("K-STATION") : QStringLiteral("A-STATION"));
 
   // Two rows of knobs, one row of buttons with their lights.
   const double left = panel.left() + 76;
@@ -121,11 +121,11 @@ void Keys(QPainter& p, const QRectF& r) {
 
 }  // namespace
 
-QSizeF ProductAspect(int flavour) {
-  return flavour == 1 ? QSizeF(kWidth, kModuleHeight + kKeysHeight) : QSizeF(kWidth, kModuleHeight);
+QSizeF ProductAspect(Flavour flavour) {
+  return flavour == Flavour::KStation ? QSizeF(kWidth, kModuleHeight + kKeysHeight) : QSizeF(kWidth, kModuleHeight);
 }
 
-void PaintProduct(QPainter& painter, const QRectF& target, int flavour) {
+void PaintProduct(QPainter& painter, const QRectF& target, Flavour flavour) {
   const QSizeF design = ProductAspect(flavour);
   const double scale = std::min(target.width() / design.width(), target.height() / design.height());
   painter.save();
@@ -135,11 +135,11 @@ void PaintProduct(QPainter& painter, const QRectF& target, int flavour) {
                     target.center().y() - design.height() * scale / 2);
   painter.scale(scale, scale);
   Module(painter, QRectF(0, 0, kWidth, kModuleHeight), flavour);
-  if (flavour == 1) Keys(painter, QRectF(0, kModuleHeight - 2, kWidth, kKeysHeight));
+  if (flavour == Flavour::KStation) Keys(painter, QRectF(0, kModuleHeight - 2, kWidth, kKeysHeight));
   painter.restore();
 }
 
-ProgramIcon::ProgramIcon(int flavour, QWidget* parent) : QWidget(parent), flavour_(flavour) {
+ProgramIcon::ProgramIcon(Flavour flavour, QWidget* parent) : QWidget(parent), flavour_(flavour) {
   setObjectName(QStringLiteral("ProgramIcon"));
 }
 

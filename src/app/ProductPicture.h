@@ -6,26 +6,28 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include "model/Flavour.h"
+
 class QPainter;
 
 namespace ws::app {
 
 // The picture's own proportions for a flavour (any flavour but 1 draws the A-Station).
-QSizeF ProductAspect(int flavour);
+QSizeF ProductAspect(Flavour flavour);
 // Draws the picture into `target`, keeping its proportions, centred.
-void PaintProduct(QPainter& painter, const QRectF& target, int flavour);
+void PaintProduct(QPainter& painter, const QRectF& target, Flavour flavour);
 
 // `ProgramIcon` of the splash windows and about boxes.
 class ProgramIcon : public QWidget {
  public:
-  ProgramIcon(int flavour, QWidget* parent);
-  int Flavour() const { return flavour_; }
+  ProgramIcon(Flavour flavour, QWidget* parent);
+  Flavour ShownFlavour() const { return flavour_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  int flavour_;
+  Flavour flavour_;
 };
 
 }  // namespace ws::app

@@ -18,12 +18,12 @@ QSettings& AppSettings::Store() const { return own_ ? *own_ : ui::Preferences();
 
 AppSettings::~AppSettings() = default;
 
-std::optional<int> AppSettings::StoredFlavour() const {
-  return ParseFlavour(Store().value(kFlavourKey).toString());
+std::optional<Flavour> AppSettings::StoredFlavour() const {
+  return ParseFlavour(Store().value(kFlavourKey).toString().toStdString());
 }
 
-void AppSettings::StoreFlavour(int flavour) {
-  Store().setValue(kFlavourKey, flavour == 1 ? QStringLiteral("k") : QStringLiteral("a"));
+void AppSettings::StoreFlavour(Flavour flavour) {
+  Store().setValue(kFlavourKey, QString(QChar::fromLatin1(FlavourLetter(flavour))));
   Store().sync();
 }
 
@@ -37,13 +37,6 @@ void AppSettings::StorePorts(const ui::RememberedPorts& ports) {
   Store().setValue(kOutputKey, ports.output);
   Store().setValue(kConnectedKey, ports.connected);
   Store().sync();
-}
-
-std::optional<int> ParseFlavour(const QString& text) {
-  const QString t = text.trimmed().toLower();
-  if (t == QStringLiteral("a")) return 0;
-  if (t == QStringLiteral("k")) return 1;
-  return std::nullopt;
 }
 
 }  // namespace ws::app

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "model/Flavour.h"
 #include "ui/DeviceLists.h"
 
 namespace ws::app {
@@ -19,9 +20,9 @@ class AppSettings : public ui::PortMemory {
   explicit AppSettings(const QString& iniFile);
   ~AppSettings() override;
 
-  // 0 (A-Station) or 1 (K-Station); nothing when none or something else is stored.
-  std::optional<int> StoredFlavour() const;
-  void StoreFlavour(int flavour);
+  // Nothing when none or something unreadable is stored.
+  std::optional<Flavour> StoredFlavour() const;
+  void StoreFlavour(Flavour flavour);
 
   // The input and output by name, and whether they were connected when the program ended.
   ui::RememberedPorts StoredPorts() const override;
@@ -32,8 +33,5 @@ class AppSettings : public ui::PortMemory {
 
   std::unique_ptr<QSettings> own_;  // only for a file of its own
 };
-
-// "a" gives 0, "k" gives 1 (either case); anything else nothing.
-std::optional<int> ParseFlavour(const QString& text);
 
 }  // namespace ws::app

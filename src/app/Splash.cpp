@@ -23,7 +23,7 @@ QLabel* ProductLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
-void Compose(QWidget* splash, int flavour, QLabel* product, QLabel* version) {
+void Compose(QWidget* splash, Flavour flavour, QLabel* product, QLabel* version) {
   splash->setWindowFlags(kSplashFlags);
   splash->setAutoFillBackground(true);
   QPalette palette = splash->palette();
@@ -54,7 +54,7 @@ TFormSplashA::TFormSplashA(ProgramVersion version, QWidget* parent)
   lblProductName->setText(QString::fromStdString(FullProgramName()));
   lblVersion = new QLabel(this);
   lblVersion->setObjectName(QStringLiteral("lblVersion"));
-  Compose(this, kFlavourAStation, lblProductName, lblVersion);
+  Compose(this, Flavour::AStation, lblProductName, lblVersion);
 }
 
 void TFormSplashA::showEvent(QShowEvent* event) {
@@ -69,7 +69,7 @@ TFormSplashK::TFormSplashK(ProgramVersion version, QWidget* parent)
   Label1->setObjectName(QStringLiteral("Label1"));
   lblVersion = new QLabel(this);
   lblVersion->setObjectName(QStringLiteral("lblVersion"));
-  Compose(this, kFlavourKStation, Label1, lblVersion);
+  Compose(this, Flavour::KStation, Label1, lblVersion);
 }
 
 void TFormSplashK::showEvent(QShowEvent* event) {
@@ -77,10 +77,10 @@ void TFormSplashK::showEvent(QShowEvent* event) {
   lblVersion->setText(VersionText(version_));
 }
 
-QWidget* ShowSplash(int flavour, ProgramVersion version) {
+QWidget* ShowSplash(std::optional<Flavour> flavour, ProgramVersion version) {
   QWidget* splash = nullptr;
-  if (flavour == kFlavourAStation) splash = new TFormSplashA(version);
-  if (flavour == kFlavourKStation) splash = new TFormSplashK(version);
+  if (flavour == Flavour::AStation) splash = new TFormSplashA(version);
+  if (flavour == Flavour::KStation) splash = new TFormSplashK(version);
   if (splash == nullptr) return nullptr;
   splash->setAttribute(Qt::WA_DeleteOnClose);
   splash->show();

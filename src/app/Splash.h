@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "model/Flavour.h"
 #include "app/Version.h"
 
 class QLabel;
@@ -39,6 +40,6 @@ class TFormSplashK : public QWidget {
 };
 
 // The splash of a flavour (0: A, 1: K), shown and painted at once; none for an unset flavour.
-QWidget* ShowSplash(int flavour, ProgramVersion version);
+QWidget* ShowSplash(std::optional<Flavour> flavour, ProgramVersion version);
 
 }  // namespace ws::app

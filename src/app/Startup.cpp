@@ -80,7 +80,7 @@ void ShowException(const QString& message) {
                          {.icon = QMessageBox::Critical, .title = QApplication::applicationDisplayName(), .text = message});
 }
 
-std::optional<int> FlavourOption(const QStringList& arguments, QString& error) {
+std::optional<Flavour> FlavourOption(const QStringList& arguments, QString& error) {
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     QString value;
     if (arguments[i] == QStringLiteral("--flavour") && i + 1 < arguments.size()) {
@@ -93,7 +93,7 @@ std::optional<int> FlavourOption(const QStringList& arguments, QString& error) {
     } else {
       continue;
     }
-    if (const auto flavour = ParseFlavour(value)) return flavour;
+    if (const auto flavour = ParseFlavour(value.toStdString())) return flavour;
     error = QStringLiteral("--flavour takes a or k, not \"%1\"").arg(value);
     return std::nullopt;
   }
@@ -167,15 +167,13 @@ void SetProgramIcon() {
   QApplication::setWindowIcon(icon);
 }
 
-int ChooseFlavour(std::optional<int> option, AppSettings& settings) {
+std::optional<Flavour> ChooseFlavour(std::optional<Flavour> option, AppSettings& settings) {
   if (option) return *option;
   if (const auto stored = settings.StoredFlavour()) return *stored;
   if (QApplication::windowIcon().isNull()) SetProgramIcon();
   FlavourQuestion question;
   question.exec();
-  if (question.Choice() == kFlavourAStation || question.Choice() == kFlavourKStation) {
-    settings.StoreFlavour(question.Choice());
-  }
+  if (const auto choice = question.Choice()) settings.StoreFlavour(*choice);
   return question.Choice();
 }
 
@@ -211,8 +209,8 @@ int RunWaystation(int argc, char** argv) {
   }
   AppSettings settings;
   // Closed or escaped unanswered: the program quits, nothing stored, no run without a device.
-  const int flavour = ChooseFlavour(options.flavour, settings);
-  if (flavour < 0) return 0;
+  const std::optional<Flavour> flavour = ChooseFlavour(options.flavour, settings);
+  if (!flavour) return 0;
   SetEditorFlavour(flavour);
 
   try {

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "model/Flavour.h"
+
 namespace ws::app {
 
 class AppSettings;
@@ -22,11 +24,11 @@ void ShowException(const QString& message);
 
 // `--flavour a|k` (or `--flavour=a`): the flavour for this run; nothing when absent. Sets `error`
 // for a value that is neither.
-std::optional<int> FlavourOption(const QStringList& arguments, QString& error);
+std::optional<Flavour> FlavourOption(const QStringList& arguments, QString& error);
 
 // The window's command line, after the toolkit has taken its own options out.
 struct StartupOptions {
-  std::optional<int> flavour;
+  std::optional<Flavour> flavour;
   QString file;   // FILE: a library (.asa), program (.vxp) or SysEx file (.syx) to open
   QString error;  // one line; empty when the command line is fine
 };
@@ -46,8 +48,8 @@ void SetDesktopEntry();
 void SetProgramIcon();
 
 // The option if given, else the stored setting, else the user's answer to the question (stored).
-// -1 when the question is closed unanswered.
-int ChooseFlavour(std::optional<int> option, AppSettings& settings);
+// Nothing when the question is closed unanswered.
+std::optional<Flavour> ChooseFlavour(std::optional<Flavour> option, AppSettings& settings);
 
 // The whole start-up sequence; returns the exit code.
 int RunWaystation(int argc, char** argv);

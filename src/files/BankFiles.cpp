@@ -77,7 +77,7 @@ Status ImportSysExBankFile(const std::filesystem::path& path, ProgramMemorySpan 
   return Status::Ok();
 }
 
-std::string ExportSysExBank(ConstProgramMemorySpan slots, int flavour) {
+std::string ExportSysExBank(ConstProgramMemorySpan slots, Flavour flavour) {
   std::string out;
   out.reserve(slots.size() * kProgramDumpSize);
   for (std::size_t slot = 0; slot < slots.size(); ++slot) {
@@ -87,7 +87,7 @@ std::string ExportSysExBank(ConstProgramMemorySpan slots, int flavour) {
   return out;
 }
 
-Status ExportSysExBankFile(const std::filesystem::path& path, ConstProgramMemorySpan slots, int flavour) {
+Status ExportSysExBankFile(const std::filesystem::path& path, ConstProgramMemorySpan slots, Flavour flavour) {
   return WriteFileAtomically(path, ExportSysExBank(slots, flavour));
 }
 

@@ -25,7 +25,7 @@ Status ImportSysExBankFile(const std::filesystem::path& path, ProgramMemorySpan 
                            int firstFreeSlot, ImportReport& report);
 
 // All 400 slots as 400 program dumps of the flavour, one after the other.
-std::string ExportSysExBank(ConstProgramMemorySpan slots, int flavour);
-Status ExportSysExBankFile(const std::filesystem::path& path, ConstProgramMemorySpan slots, int flavour);
+std::string ExportSysExBank(ConstProgramMemorySpan slots, Flavour flavour);
+Status ExportSysExBankFile(const std::filesystem::path& path, ConstProgramMemorySpan slots, Flavour flavour);
 
 }  // namespace ws

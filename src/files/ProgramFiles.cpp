@@ -58,7 +58,7 @@ Status LoadSysExProgramFile(const fs::path& path, AStation& slot) {
   return Status::Ok();
 }
 
-Status SaveSysExProgramFile(const fs::path& path, const AStation& record, int flavour) {
+Status SaveSysExProgramFile(const fs::path& path, const AStation& record, Flavour flavour) {
   const Bytes message = CurrentSoundDumpMessage(record, flavour);
   return WriteFileAtomically(
       path, std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
@@ -77,7 +77,7 @@ Status LoadGlobalsDumpFile(const fs::path& path, GlobalsRecord& globals) {
   return Status::Ok();
 }
 
-Status SaveGlobalsDumpFile(const fs::path& path, const GlobalsRecord& globals, int flavour) {
+Status SaveGlobalsDumpFile(const fs::path& path, const GlobalsRecord& globals, Flavour flavour) {
   const Bytes message = GlobalsDumpMessage(globals, flavour);
   return WriteFileAtomically(
       path, std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));

@@ -10,6 +10,7 @@
 
 #include "platform/FileAccess.h"
 #include "model/AStation.h"
+#include "model/Flavour.h"
 #include "model/Globals.h"
 #include "model/Status.h"
 
@@ -30,7 +31,7 @@ std::string ProgramNameFromPath(const std::filesystem::path& path);
 // On success the slot's parameters come from the file and its name from the file's base name;
 // its category and reserved area stay.
 Status LoadSysExProgramFile(const std::filesystem::path& path, AStation& slot);
-Status SaveSysExProgramFile(const std::filesystem::path& path, const AStation& record, int flavour);
+Status SaveSysExProgramFile(const std::filesystem::path& path, const AStation& record, Flavour flavour);
 
 // Native program file: a file shorter than 256 bytes is refused; extra bytes are ignored.
 Status LoadNativeProgramFile(const std::filesystem::path& path, AStation& record);
@@ -38,7 +39,7 @@ Status SaveNativeProgramFile(const std::filesystem::path& path, const AStation& 
 
 // Globals dump file: one 270-byte globals dump of either device, as sent and received.
 Status LoadGlobalsDumpFile(const std::filesystem::path& path, GlobalsRecord& globals);
-Status SaveGlobalsDumpFile(const std::filesystem::path& path, const GlobalsRecord& globals, int flavour);
+Status SaveGlobalsDumpFile(const std::filesystem::path& path, const GlobalsRecord& globals, Flavour flavour);
 
 // Library file: "A-Station 0.10" header, the globals, the 400 slots. A file shorter than
 // 102912 bytes is refused and changes nothing; extra bytes are ignored; the header is not compared.

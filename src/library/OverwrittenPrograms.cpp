@@ -52,7 +52,7 @@ Status KeepOverwritten(const AStation& program, int number, const QDateTime& whe
               [&](const std::filesystem::path& file) { return SaveNativeProgramFile(file, program); });
 }
 
-Status KeepOverwrittenGlobals(const GlobalsRecord& globals, int flavour, const QDateTime& when,
+Status KeepOverwrittenGlobals(const GlobalsRecord& globals, Flavour flavour, const QDateTime& when,
                               std::filesystem::path* kept) {
   return Keep(QStringLiteral("globals.syx"), when, kept,
               [&](const std::filesystem::path& file) { return SaveGlobalsDumpFile(file, globals, flavour); });

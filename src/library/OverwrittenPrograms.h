@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/AStation.h"
+#include "model/Flavour.h"
 #include "model/Globals.h"
 #include "model/Status.h"
 
@@ -32,7 +33,7 @@ std::vector<OverwrittenProgram> ListOverwritten();
 Status KeepOverwritten(const AStation& program, int number, const QDateTime& when,
                        std::filesystem::path* kept = nullptr);
 // The same for global settings, as a globals dump of `flavour` that any SysEx tool can send.
-Status KeepOverwrittenGlobals(const GlobalsRecord& globals, int flavour, const QDateTime& when,
+Status KeepOverwrittenGlobals(const GlobalsRecord& globals, Flavour flavour, const QDateTime& when,
                               std::filesystem::path* kept = nullptr);
 
 }  // namespace ws

@@ -9,7 +9,7 @@
 namespace ws {
 
 Dispatcher::Dispatcher(Library& library, QObject* parent)
-    : QObject(parent), library_(library), flavour_(EditorFlavour()) {}
+    : QObject(parent), library_(library), flavour_(EngineFlavour()) {}
 
 void Dispatcher::Store(int slot, const Byte* params) {
   const AStation& held = library_.Slot(slot);

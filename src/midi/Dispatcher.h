@@ -11,6 +11,7 @@
 #include <span>
 
 #include "model/AStation.h"
+#include "model/Flavour.h"
 
 namespace ws {
 
@@ -23,7 +24,7 @@ class Dispatcher : public QObject {
  public:
   explicit Dispatcher(Library& library, QObject* parent = nullptr);
 
-  void SetFlavour(int flavour) { flavour_ = flavour; }
+  void SetFlavour(Flavour flavour) { flavour_ = flavour; }
   // f() gives the slot of the selected list row, or -1; a current sound is also copied there.
   void SetSelectedSlotProvider(std::function<int()> provider) { selectedSlot_ = std::move(provider); }
 
@@ -50,7 +51,7 @@ class Dispatcher : public QObject {
   void Store(int slot, const Byte* params);
 
   Library& library_;
-  int flavour_;
+  Flavour flavour_;
   std::function<int()> selectedSlot_;
   std::function<bool(const SysExMessage&)> divert_;
 };

@@ -4,7 +4,7 @@
 
 namespace ws {
 
-EmulatedSynth::EmulatedSynth(int flavour, QObject* parent) : QObject(parent), model_(flavour) {
+EmulatedSynth::EmulatedSynth(Flavour flavour, QObject* parent) : QObject(parent), model_(flavour) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &EmulatedSynth::RunDue);

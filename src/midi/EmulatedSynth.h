@@ -24,7 +24,7 @@ class EmulatedSynth : public QObject {
   Q_OBJECT
 
  public:
-  explicit EmulatedSynth(int flavour, QObject* parent = nullptr);
+  explicit EmulatedSynth(Flavour flavour, QObject* parent = nullptr);
   ~EmulatedSynth() override;
 
   SynthModel& Model() { return model_; }

@@ -18,11 +18,13 @@ namespace {
 // a thread inside libjack when it does crashes it. A frozen server keeps a look for good.
 constexpr auto kLookEndWait = std::chrono::milliseconds(500);
 
-int EmulatedFlavour(const QString& name) {
-  if (name == kEmulatedAStationPort) return kFlavourAStation;
-  if (name == kEmulatedKStationPort) return kFlavourKStation;
-  return kFlavourUnset;
+std::optional<Flavour> EmulatedFlavour(const QString& name) {
+  if (name == kEmulatedAStationPort) return Flavour::AStation;
+  if (name == kEmulatedKStationPort) return Flavour::KStation;
+  return std::nullopt;
 }
+
+std::size_t EmulatorIndex(Flavour flavour) { return flavour == Flavour::KStation ? 1 : 0; }
 
 class EmulatedInPort : public MidiInPort {
  public:
@@ -150,9 +152,10 @@ MidiService::PortNames MidiService::NamesWithin(std::chrono::milliseconds limit)
 }
 
 void MidiService::AppendEmulatedNames(QStringList& names) const {
-  for (const int f : {kFlavourAStation, kFlavourKStation}) {
-    if (emulators_[f] && emulators_[f]->Vanished()) continue;
-    names << (f == kFlavourKStation ? kEmulatedKStationPort : kEmulatedAStationPort);
+  for (const Flavour f : {Flavour::AStation, Flavour::KStation}) {
+    const auto& emulator = emulators_[EmulatorIndex(f)];
+    if (emulator && emulator->Vanished()) continue;
+    names << (f == Flavour::KStation ? kEmulatedKStationPort : kEmulatedAStationPort);
   }
 }
 
@@ -217,17 +220,17 @@ void MidiService::ApplyLook(QStringList inputs, QStringList outputs, bool openCh
   }
 }
 
-EmulatedSynth& MidiService::Emulator(int flavour) {
-  const int f = flavour == kFlavourKStation ? 1 : 0;
-  if (!emulators_[f]) emulators_[f] = std::make_unique<EmulatedSynth>(f);
-  return *emulators_[f];
+EmulatedSynth& MidiService::Emulator(Flavour flavour) {
+  auto& emulator = emulators_[EmulatorIndex(flavour)];
+  if (!emulator) emulator = std::make_unique<EmulatedSynth>(flavour);
+  return *emulator;
 }
 
 QString MidiService::OpenInput(const QString& name) {
   CloseInput();
   QString error;
-  if (const int f = EmulatedFlavour(name); f != kFlavourUnset) {
-    input_ = std::make_unique<EmulatedInPort>(Emulator(f), *pipe_);
+  if (const auto f = EmulatedFlavour(name)) {
+    input_ = std::make_unique<EmulatedInPort>(Emulator(*f), *pipe_);
   } else {
     InputPipe* pipe = pipe_.get();
     input_ = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, StopNotice(), error);
@@ -240,9 +243,9 @@ QString MidiService::OpenInput(const QString& name) {
 QString MidiService::OpenOutput(const QString& name) {
   CloseOutput();
   QString error;
-  if (const int f = EmulatedFlavour(name); f != kFlavourUnset) {
-    if (Emulator(f).Vanished()) return name + QStringLiteral(" is gone");
-    output_ = std::make_unique<EmulatedOutPort>(Emulator(f), name);
+  if (const auto f = EmulatedFlavour(name)) {
+    if (Emulator(*f).Vanished()) return name + QStringLiteral(" is gone");
+    output_ = std::make_unique<EmulatedOutPort>(Emulator(*f), name);
   } else {
     output_ = OpenRtMidiOutput(name, StopNotice(), error);
   }

@@ -24,6 +24,7 @@
 #include <span>
 
 #include "model/AStation.h"
+#include "model/Flavour.h"
 #include "sysex/CableTime.h"
 
 namespace ws {
@@ -101,9 +102,9 @@ class MidiService : public QObject {
   // Messages dropped because 100 were already waiting for the UI thread.
   std::uint64_t DroppedMessages() const;
 
-  // The in-process synthesizer of a flavour (0 A-Station, 1 K-Station), made on first use and
+  // The in-process synthesizer of a flavour, made on first use and
   // kept for the service's life, so tests and the window can set its options and faults.
-  EmulatedSynth& Emulator(int flavour);
+  EmulatedSynth& Emulator(Flavour flavour);
 
  signals:
   // One whole SysEx message F0 .. F7 (at most 512 bytes), on the UI thread, in arrival order.
@@ -133,7 +134,7 @@ class MidiService : public QObject {
   std::unique_ptr<InputPipe> pipe_;
   std::unique_ptr<MidiInPort> input_;
   std::unique_ptr<MidiOutPort> output_;
-  std::unique_ptr<EmulatedSynth> emulators_[2];
+  std::unique_ptr<EmulatedSynth> emulators_[2];  // A-Station, K-Station
   QString inputName_;
   QString outputName_;
   MidiTime wireIdleAt_{};

@@ -38,7 +38,7 @@ AStation EmulatedProgram(int programNumber) {
   return record;
 }
 
-SynthModel::SynthModel(int flavour) : flavour_(flavour) {
+SynthModel::SynthModel(Flavour flavour) : flavour_(flavour) {
   for (int s = 0; s < kProgramCount; ++s) programs_[s] = EmulatedProgram(ProgramOfSlot(s));
   current_ = programs_[0];
   SetGlobalsDefaults(globals_);

@@ -38,9 +38,9 @@ struct SynthFaults {
 class SynthModel {
  public:
   // Programs 100..499 filled with deterministic, varied sounds; globals at their defaults.
-  explicit SynthModel(int flavour);
+  explicit SynthModel(Flavour flavour);
 
-  int Flavour() const { return flavour_; }
+  Flavour ModelledFlavour() const { return flavour_; }
   std::array<AStation, kProgramCount>& Programs() { return programs_; }
   const std::array<AStation, kProgramCount>& Programs() const { return programs_; }
   AStation& CurrentSound() { return current_; }
@@ -72,7 +72,7 @@ class SynthModel {
   void StoreProgram(int slot, const Byte* params);
   void ApplyFaults(Bytes& reply, int index) const;
 
-  int flavour_;
+  Flavour flavour_;
   std::array<AStation, kProgramCount> programs_{};
   AStation current_{};
   GlobalsRecord globals_{};

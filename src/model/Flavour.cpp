@@ -2,25 +2,37 @@
 
 namespace ws {
 namespace {
-int g_flavour = kFlavourUnset;
+std::optional<Flavour> g_flavour;
+
+std::string_view Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+}  // namespace
+
+std::optional<Flavour> EditorFlavour() { return g_flavour; }
+
+void SetEditorFlavour(std::optional<Flavour> flavour) { g_flavour = flavour; }
+
+Flavour EngineFlavour() { return g_flavour.value_or(Flavour::AStation); }
+
+std::optional<Flavour> ParseFlavour(std::string_view text) {
+  const std::string_view t = Trimmed(text);
+  if (t == "a" || t == "A") return Flavour::AStation;
+  if (t == "k" || t == "K") return Flavour::KStation;
+  return std::nullopt;
 }
 
-int EditorFlavour() { return g_flavour; }
+char FlavourLetter(Flavour flavour) { return flavour == Flavour::KStation ? 'k' : 'a'; }
 
-void SetEditorFlavour(int flavour) {
-  g_flavour = (flavour == kFlavourAStation || flavour == kFlavourKStation) ? flavour : kFlavourUnset;
-}
-
-std::string FullProgramName(int flavour) {
-  switch (flavour) {
-    case kFlavourAStation: return "Waystation for A-Station";
-    case kFlavourKStation: return "Waystation for K-Station";
-    default: return "Invalid Full Program Name";
-  }
+std::string FullProgramName(std::optional<Flavour> flavour) {
+  if (!flavour) return "Invalid Full Program Name";
+  return *flavour == Flavour::KStation ? "Waystation for K-Station" : "Waystation for A-Station";
 }
 
 std::string FullProgramName() { return FullProgramName(g_flavour); }
 
-unsigned char DeviceByte(int flavour) { return flavour == kFlavourKStation ? 0x41 : 0x40; }
+unsigned char DeviceByte(Flavour flavour) { return flavour == Flavour::KStation ? 0x41 : 0x40; }
 
 }  // namespace ws

@@ -1,22 +1,29 @@
 #pragma once
 // Which synthesizer the editor serves. Fixed once at start-up, read everywhere afterwards.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace ws {
 
-inline constexpr int kFlavourUnset = -1;
-inline constexpr int kFlavourAStation = 0;
-inline constexpr int kFlavourKStation = 1;
+enum class Flavour { AStation, KStation };
 
-int EditorFlavour();
-void SetEditorFlavour(int flavour);  // start-up only; values other than 0 and 1 mean unset
+// The flavour chosen at start-up; none until then.
+std::optional<Flavour> EditorFlavour();
+void SetEditorFlavour(std::optional<Flavour> flavour);  // start-up only
+// What the engine serves: the chosen flavour, the A-Station while none is chosen.
+Flavour EngineFlavour();
 
-// The product name for a flavour; "Invalid Full Program Name" for any value but 0 and 1.
-std::string FullProgramName(int flavour);
+// "a" or "k" as the command lines and the settings write it, in either case, spaces around ignored.
+std::optional<Flavour> ParseFlavour(std::string_view text);
+char FlavourLetter(Flavour flavour);
+
+// The product name for a flavour; "Invalid Full Program Name" when none is chosen.
+std::string FullProgramName(std::optional<Flavour> flavour);
 std::string FullProgramName();  // for the current flavour
 
-// The device byte that every SysEx message carries: 0x41 for the K-Station, 0x40 otherwise.
-unsigned char DeviceByte(int flavour);
+// The device byte that every SysEx message carries: 0x41 for the K-Station, 0x40 for the A-Station.
+unsigned char DeviceByte(Flavour flavour);
 
 }  // namespace ws

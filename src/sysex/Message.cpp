@@ -36,20 +36,21 @@ int SysExMessage::ProgramCount() const {
   }
 }
 
-Result<int> FlavourOfFrame(std::span<const Byte> m, std::optional<int> flavour) {
+Result<Flavour> FlavourOfFrame(std::span<const Byte> m, std::optional<Flavour> flavour) {
   if (flavour) {
     if (CheckSysEx(m.data(), m.size(), *flavour)) return *flavour;
     return Status::Fail(CheckSysExAnyFlavour(m.data(), m.size()) ? "a message for the other synthesizer"
                                                                   : "not an A-Station or K-Station message");
   }
-  if (CheckSysEx(m.data(), m.size(), 0)) return 0;
-  if (CheckSysEx(m.data(), m.size(), 1)) return 1;
+  for (const Flavour f : {Flavour::AStation, Flavour::KStation}) {
+    if (CheckSysEx(m.data(), m.size(), f)) return f;
+  }
   return Status::Fail("not an A-Station or K-Station message");
 }
 
-Result<SysExMessage> ParseMessage(std::span<const Byte> m, std::optional<int> flavour) {
+Result<SysExMessage> ParseMessage(std::span<const Byte> m, std::optional<Flavour> flavour) {
   SysExMessage parsed;
-  const Result<int> device = FlavourOfFrame(m, flavour);
+  const Result<Flavour> device = FlavourOfFrame(m, flavour);
   if (!device) return Status::Fail(device.error());
   parsed.flavour = *device;
   if (m.size() < kRequestSize) return Status::Fail("a message of " + std::to_string(m.size()) + " bytes is too short");

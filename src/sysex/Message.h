@@ -27,7 +27,7 @@ enum class MessageKind {
 
 struct SysExMessage {
   MessageKind kind{};
-  int flavour = 0;    // whose device byte it carries: 0 A-Station, 1 K-Station
+  Flavour flavour = Flavour::AStation;  // whose device byte it carries
   int firstSlot = -1;  // program and pair dumps and requests: the slot bank and number name
   // Dumps: the data bytes between the address and F7 (128 for a program, 256 for a pair or the
   // globals); a view into the bytes parsed, valid as long as they are.
@@ -42,13 +42,13 @@ struct SysExMessage {
 // The frame alone: the header of the given flavour's device (or of either device, when none is
 // given) and F7 last; returns the flavour whose device byte the message carries. The body is not
 // examined: ParseMessage starts here, and a SysEx program file asks no more than this.
-Result<int> FlavourOfFrame(std::span<const Byte> message, std::optional<int> flavour = std::nullopt);
+Result<Flavour> FlavourOfFrame(std::span<const Byte> message, std::optional<Flavour> flavour = std::nullopt);
 
 // Accepts a message of the given flavour's device (or of either device, when none is given)
 // that has exactly the length of its type and nothing but data bytes between the header and
 // F7. A program dump must name a program 100..499 and a pair dump a first program 100..498.
 // The reason says why anything else is refused, in a few words ("not an A-Station or K-Station
 // message", "a program dump of 141 bytes", "program 512 is not 100..499").
-Result<SysExMessage> ParseMessage(std::span<const Byte> message, std::optional<int> flavour = std::nullopt);
+Result<SysExMessage> ParseMessage(std::span<const Byte> message, std::optional<Flavour> flavour = std::nullopt);
 
 }  // namespace ws

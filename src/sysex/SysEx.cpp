@@ -9,7 +9,7 @@ namespace {
 
 constexpr Byte kHeaderTail = 0x7F;
 
-std::array<Byte, kSysExHeaderSize> Header(int flavour) {
+std::array<Byte, kSysExHeaderSize> Header(Flavour flavour) {
   return {kSysExStart, 0x00, 0x20, 0x29, 0x01, DeviceByte(flavour), kHeaderTail};
 }
 
@@ -33,7 +33,7 @@ Bytes Request(SysExType type, int bank, int number) {
   return b;
 }
 
-bool MatchesHeader(const Byte* data, std::size_t n, int flavour) {
+bool MatchesHeader(const Byte* data, std::size_t n, Flavour flavour) {
   if (n == 0 || data == nullptr) return false;
   const auto header = Header(flavour);
   const std::size_t compared = std::min(kSysExHeaderSize, n);
@@ -45,7 +45,7 @@ bool MatchesHeader(const Byte* data, std::size_t n, int flavour) {
 
 }  // namespace
 
-std::size_t BuildSysExHeader(Bytes& buffer, int flavour) {
+std::size_t BuildSysExHeader(Bytes& buffer, Flavour flavour) {
   const auto header = Header(flavour);
   buffer.insert(buffer.end(), header.begin(), header.end());
   return buffer.size();
@@ -56,7 +56,7 @@ std::size_t AppendSysExEnd(Bytes& buffer) {
   return buffer.size();
 }
 
-Bytes FrameSysEx(std::span<const Byte> body, int flavour) {
+Bytes FrameSysEx(std::span<const Byte> body, Flavour flavour) {
   Bytes message;
   message.reserve(kSysExHeaderSize + body.size() + 1);
   BuildSysExHeader(message, flavour);
@@ -65,17 +65,17 @@ Bytes FrameSysEx(std::span<const Byte> body, int flavour) {
   return message;
 }
 
-bool CheckSysEx(const Byte* data, std::size_t length, int flavour) {
+bool CheckSysEx(const Byte* data, std::size_t length, Flavour flavour) {
   return MatchesHeader(data, length, flavour);
 }
 
 bool CheckSysEx(const Byte* data, std::size_t length) {
-  return CheckSysEx(data, length, EditorFlavour());
+  return CheckSysEx(data, length, EngineFlavour());
 }
 
 bool CheckSysExAnyFlavour(const Byte* data, std::size_t length) {
-  return MatchesHeader(data, length, kFlavourAStation) ||
-         MatchesHeader(data, length, kFlavourKStation);
+  return MatchesHeader(data, length, Flavour::AStation) ||
+         MatchesHeader(data, length, Flavour::KStation);
 }
 
 ProgramAddress AddressOfProgram(int programNumber) {
@@ -123,19 +123,19 @@ std::size_t BuildGlobalsDump(const GlobalsRecord& globals, Bytes& buffer) {
   return buffer.size();
 }
 
-Bytes CurrentSoundRequestMessage(int flavour) {
+Bytes CurrentSoundRequestMessage(Flavour flavour) {
   return FrameSysEx(CurrentSoundRequestBody(), flavour);
 }
-Bytes ProgramRequestMessage(int programNumber, int flavour) {
+Bytes ProgramRequestMessage(int programNumber, Flavour flavour) {
   const auto a = AddressOfProgram(programNumber);
   return FrameSysEx(ProgramRequestBody(a.number, a.bank), flavour);
 }
-Bytes ProgramPairRequestMessage(int numberInBank, int bank, int flavour) {
+Bytes ProgramPairRequestMessage(int numberInBank, int bank, Flavour flavour) {
   return FrameSysEx(ProgramPairRequestBody(numberInBank, bank), flavour);
 }
-Bytes GlobalsRequestMessage(int flavour) { return FrameSysEx(GlobalsRequestBody(), flavour); }
+Bytes GlobalsRequestMessage(Flavour flavour) { return FrameSysEx(GlobalsRequestBody(), flavour); }
 
-Bytes CurrentSoundDumpMessage(const AStation& record, int flavour) {
+Bytes CurrentSoundDumpMessage(const AStation& record, Flavour flavour) {
   Bytes m;
   m.reserve(kProgramDumpSize);
   BuildSysExHeader(m, flavour);
@@ -144,7 +144,7 @@ Bytes CurrentSoundDumpMessage(const AStation& record, int flavour) {
   return m;
 }
 
-Bytes ProgramDumpMessage(const AStation& record, int programNumber, int flavour) {
+Bytes ProgramDumpMessage(const AStation& record, int programNumber, Flavour flavour) {
   const auto a = AddressOfProgram(programNumber);
   Bytes m;
   m.reserve(kProgramDumpSize);
@@ -155,7 +155,7 @@ Bytes ProgramDumpMessage(const AStation& record, int programNumber, int flavour)
 }
 
 Bytes ProgramPairDumpMessage(const AStation& first, const AStation& second, int numberInBank,
-                             int bank, int flavour) {
+                             int bank, Flavour flavour) {
   Bytes m;
   m.reserve(kPairDumpSize);
   BuildSysExHeader(m, flavour);
@@ -164,7 +164,7 @@ Bytes ProgramPairDumpMessage(const AStation& first, const AStation& second, int 
   return m;
 }
 
-Bytes GlobalsDumpMessage(const GlobalsRecord& globals, int flavour) {
+Bytes GlobalsDumpMessage(const GlobalsRecord& globals, Flavour flavour) {
   Bytes m;
   m.reserve(kPairDumpSize);
   BuildSysExHeader(m, flavour);

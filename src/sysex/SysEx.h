@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "model/Flavour.h"
+
 #include "model/AStation.h"
 #include "model/Globals.h"
 
@@ -37,15 +39,15 @@ enum SysExType : Byte {
 };
 
 // Appends the seven header bytes (device 41 for flavour 1, 40 for any other); returns the new length.
-std::size_t BuildSysExHeader(Bytes& buffer, int flavour);
+std::size_t BuildSysExHeader(Bytes& buffer, Flavour flavour);
 std::size_t AppendSysExEnd(Bytes& buffer);
 // Header + body + F7 for the flavour.
-Bytes FrameSysEx(std::span<const Byte> body, int flavour);
+Bytes FrameSysEx(std::span<const Byte> body, Flavour flavour);
 
 // True when the bytes are a message of the flavour's device: header bytes match as far as the
 // message reaches (at most 7) and the last byte is F7. Nothing else is examined.
-bool CheckSysEx(const Byte* data, std::size_t length, int flavour);
-bool CheckSysEx(const Byte* data, std::size_t length);  // current EditorFlavour()
+bool CheckSysEx(const Byte* data, std::size_t length, Flavour flavour);
+bool CheckSysEx(const Byte* data, std::size_t length);  // EngineFlavour()
 bool CheckSysExAnyFlavour(const Byte* data, std::size_t length);
 
 // Program numbers 100..499 travel as bank (number / 100) and number within the bank (% 100).
@@ -74,14 +76,14 @@ std::size_t BuildProgramPairDump(const AStation& first, const AStation& second, 
 std::size_t BuildGlobalsDump(const GlobalsRecord& globals, Bytes& buffer);
 
 // Whole framed messages, as sent on the cable.
-Bytes CurrentSoundRequestMessage(int flavour);
-Bytes ProgramRequestMessage(int programNumber, int flavour);
-Bytes ProgramPairRequestMessage(int numberInBank, int bank, int flavour);
-Bytes GlobalsRequestMessage(int flavour);
-Bytes CurrentSoundDumpMessage(const AStation& record, int flavour);
-Bytes ProgramDumpMessage(const AStation& record, int programNumber, int flavour);
+Bytes CurrentSoundRequestMessage(Flavour flavour);
+Bytes ProgramRequestMessage(int programNumber, Flavour flavour);
+Bytes ProgramPairRequestMessage(int numberInBank, int bank, Flavour flavour);
+Bytes GlobalsRequestMessage(Flavour flavour);
+Bytes CurrentSoundDumpMessage(const AStation& record, Flavour flavour);
+Bytes ProgramDumpMessage(const AStation& record, int programNumber, Flavour flavour);
 Bytes ProgramPairDumpMessage(const AStation& first, const AStation& second, int numberInBank,
-                             int bank, int flavour);
-Bytes GlobalsDumpMessage(const GlobalsRecord& globals, int flavour);
+                             int bank, Flavour flavour);
+Bytes GlobalsDumpMessage(const GlobalsRecord& globals, Flavour flavour);
 
 }  // namespace ws

@@ -8,8 +8,8 @@ namespace ws {
 
 namespace {
 
-QString DeviceName(int flavour) {
-  return flavour == kFlavourKStation ? QStringLiteral("K-Station") : QStringLiteral("A-Station");
+QString DeviceName(Flavour flavour) {
+  return flavour == Flavour::KStation ? QStringLiteral("K-Station") : QStringLiteral("A-Station");
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ Status ConnectionTest::Start(std::chrono::milliseconds replyTimeout) {
   replyTimeout_ = replyTimeout;
   globalsBefore_ = session_.Library().Globals();
   waitingToSend_ = true;
-  session_.Queue().Send(GlobalsRequestMessage(session_.Flavour()), [this](const QString& error) {
+  session_.Queue().Send(GlobalsRequestMessage(session_.ServedFlavour()), [this](const QString& error) {
     waitingToSend_ = false;
     if (!error.isEmpty()) {
       Finish({ConnectionTestResult::Outcome::Failed, {}, error});
@@ -44,7 +44,7 @@ Status ConnectionTest::Start(std::chrono::milliseconds replyTimeout) {
     sentAt_ = MidiClock::now();
     timeout_.start(replyTimeout_);
   });
-  const int other = session_.Flavour() == kFlavourKStation ? kFlavourAStation : kFlavourKStation;
+  const Flavour other = session_.ServedFlavour() == Flavour::KStation ? Flavour::AStation : Flavour::KStation;
   session_.Queue().Send(GlobalsRequestMessage(other));
   return Status::Ok();
 }
@@ -55,15 +55,15 @@ void ConnectionTest::Received(const QByteArray& bytes) {
       ParseMessage(std::span(reinterpret_cast<const Byte*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
   if (!m || m->kind != MessageKind::GlobalsDump) return;
   const auto roundTrip = std::chrono::duration_cast<std::chrono::milliseconds>(MidiClock::now() - *sentAt_);
-  const int flavour = m->flavour;
-  if (flavour == session_.Flavour()) {
+  const Flavour flavour = m->flavour;
+  if (flavour == session_.ServedFlavour()) {
     if (session_.Library().Globals() != globalsBefore_) session_.Library().SetGlobals(globalsBefore_);
     Finish({ConnectionTestResult::Outcome::Answered, roundTrip,
             QStringLiteral("The %1 answered in %2 ms.").arg(DeviceName(flavour)).arg(roundTrip.count())});
   } else {
     Finish({ConnectionTestResult::Outcome::OtherFlavour, roundTrip,
             QStringLiteral("A %1 answered in %2 ms, but this program serves the %3: start it for the %1.")
-                .arg(DeviceName(flavour), QString::number(roundTrip.count()), DeviceName(session_.Flavour()))});
+                .arg(DeviceName(flavour), QString::number(roundTrip.count()), DeviceName(session_.ServedFlavour()))});
   }
 }
 

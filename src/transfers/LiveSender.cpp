@@ -26,7 +26,7 @@ void LiveSender::Offer(const AStation& record) {
 
 void LiveSender::Send(const AStation& record) {
   OutgoingQueue& queue = session_.Queue();
-  Bytes dump = CurrentSoundDumpMessage(record, session_.Flavour());
+  Bytes dump = CurrentSoundDumpMessage(record, session_.ServedFlavour());
   queued_ = record;
   if (ticket_ != 0 && queue.Replace(ticket_, dump)) return;
   const std::uint64_t before = finished_;

@@ -29,7 +29,7 @@ struct RunContext {
   Library& library;
   SlotStates& states;
   const TransferTimings& timings;
-  const int& flavour;
+  const Flavour& flavour;
   Transfers& transfers;              // whose signals report the run
   std::function<void(Run&)> ending;  // the run no longer counts as running
 };

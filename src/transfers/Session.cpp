@@ -22,7 +22,7 @@ Session::Session(MidiService& midi, QObject* parent)
 
 Session::~Session() { Close(QStringLiteral("the program is closing")); }
 
-void Session::SetFlavour(int flavour) {
+void Session::SetFlavour(Flavour flavour) {
   dispatcher_.SetFlavour(flavour);
   transfers_.SetFlavour(flavour);
 }

@@ -22,7 +22,7 @@ class Session : public QObject {
   Q_OBJECT
 
  public:
-  // Serves the flavour EditorFlavour() gives now; SetFlavour changes it (tests, the CLI).
+  // Serves EngineFlavour() as it is now; SetFlavour changes it (tests, the CLI).
   explicit Session(MidiService& midi, QObject* parent = nullptr);
   ~Session() override;
 
@@ -34,8 +34,8 @@ class Session : public QObject {
   ws::Transfers& Transfers() { return transfers_; }
   const ws::Transfers& Transfers() const { return transfers_; }
 
-  void SetFlavour(int flavour);
-  int Flavour() const { return transfers_.Flavour(); }
+  void SetFlavour(Flavour flavour);
+  Flavour ServedFlavour() const { return transfers_.ServedFlavour(); }
 
   // Opens the named input and output (either may be empty to skip it) and returns the reasons
   // of failed opens, one line each; the buttons show what opened.

@@ -55,7 +55,7 @@ void SingleWrite::ReadFinished(bool completed, const QString& reason) {
   const QDateTime now = QDateTime::currentDateTime();
   std::filesystem::path kept;
   const Status saved = write_.OfGlobals()
-                           ? KeepOverwrittenGlobals(read->Globals(), session_.Flavour(), now, &kept)
+                           ? KeepOverwrittenGlobals(read->Globals(), session_.ServedFlavour(), now, &kept)
                            : KeepOverwritten(read->Slot(SlotOfProgram(write_.number)), write_.number, now, &kept);
   if (!saved) {
     Ask(NotKept::Cause::NotSaved, QString::fromStdString(saved.error));

@@ -20,7 +20,7 @@ Transfers::Transfers(MidiService& midi, OutgoingQueue& queue, Library& library, 
       midi_(midi),
       queue_(queue),
       library_(library),
-      flavour_(EditorFlavour()),
+      flavour_(EngineFlavour()),
       context_{midi, queue, library, slotStates_, timings_, flavour_, *this, [this](Run& run) { Retire(run); }},
       single_(midi, queue, timings_, [this](const AskedFor& asked, const QString& reason, bool) {
         emit errorOccurred(QStringLiteral("%1: %2").arg(asked.what, reason));

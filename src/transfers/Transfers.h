@@ -41,8 +41,8 @@ class Transfers : public QObject {
             QObject* parent = nullptr);
   ~Transfers() override;
 
-  void SetFlavour(int flavour) { flavour_ = flavour; }
-  int Flavour() const { return flavour_; }
+  void SetFlavour(Flavour flavour) { flavour_ = flavour; }
+  Flavour ServedFlavour() const { return flavour_; }
   void SetTimings(const TransferTimings& timings);
   const TransferTimings& Timings() const { return timings_; }
 
@@ -114,7 +114,7 @@ class Transfers : public QObject {
   MidiService& midi_;
   OutgoingQueue& queue_;
   Library& library_;
-  int flavour_;
+  Flavour flavour_;
   TransferTimings timings_;
   SlotStates slotStates_;
   RunContext context_;

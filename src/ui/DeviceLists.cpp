@@ -23,7 +23,7 @@ bool IsRealPort(const QString& name) {
 // connect at once.
 QString DefaultChoice(const QStringList& names, bool lastReal) {
   QString chosen =
-      EditorFlavour() == kFlavourKStation ? kEmulatedKStationPort : kEmulatedAStationPort;
+      EditorFlavour() == Flavour::KStation ? kEmulatedKStationPort : kEmulatedAStationPort;
   for (const QString& name : names) {
     if (IsRealPort(name)) {
       chosen = name;

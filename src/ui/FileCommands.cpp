@@ -141,7 +141,7 @@ void FileCommands::SaveSingle() {
   const auto chosen = ChooseFile(Dialog(FileCommand::SaveSingle));
   if (!chosen) return;
   const AStation& source = session_.Library().Slot(slot);
-  const Status s = chosen->type == SysExProgramFile ? SaveSysExProgramFile(chosen->path, source, session_.Flavour())
+  const Status s = chosen->type == SysExProgramFile ? SaveSysExProgramFile(chosen->path, source, session_.ServedFlavour())
                                                     : SaveNativeProgramFile(chosen->path, source);
   if (!s) {
     ShowFileRefusal(QStringLiteral("Save Single"), kNothingWritten, s.error);
@@ -255,7 +255,7 @@ void FileCommands::ImportFrom(const std::filesystem::path& path) {
 void FileCommands::ExportSysEx() {
   const auto chosen = ChooseFile(Dialog(FileCommand::ExportSysEx));
   if (!chosen) return;
-  const Status s = ExportSysExBankFile(chosen->path, session_.Library().Memory(), session_.Flavour());
+  const Status s = ExportSysExBankFile(chosen->path, session_.Library().Memory(), session_.ServedFlavour());
   if (!s) {
     ShowFileRefusal(QStringLiteral("Export SysEx"), kNothingWritten, s.error);
     return;

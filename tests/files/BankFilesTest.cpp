@@ -28,7 +28,7 @@ class BankFilesTest : public ::testing::Test {
 
 TEST_F(BankFilesTest, ExportThenImportRoundTripsEveryProgramInEitherFlavour) {
   for (std::size_t i = 0; i < kProgramCount; ++i) slots[i] = Program(static_cast<Byte>(i));
-  const std::string bank = ExportSysExBank(ConstSlots(), kFlavourKStation);
+  const std::string bank = ExportSysExBank(ConstSlots(), Flavour::KStation);
   ASSERT_EQ(bank.size(), 400u * kProgramDumpSize);
   EXPECT_EQ(static_cast<Byte>(bank[5]), 0x41);
   EXPECT_EQ(static_cast<Byte>(bank[7]), ProgramDump);
@@ -48,16 +48,16 @@ TEST_F(BankFilesTest, ExportThenImportRoundTripsEveryProgramInEitherFlavour) {
 
 TEST_F(BankFilesTest, MixedMessagesJunkAndWhatIsSkipped) {
   std::string bytes = "junk\x01\x02";
-  bytes += Text(ProgramPairDumpMessage(Program(1), Program(2), 98, 1, kFlavourAStation));  // 198/199
-  bytes += Text(CurrentSoundDumpMessage(Program(3), kFlavourKStation));
-  bytes += Text(GlobalsRequestMessage(kFlavourAStation));
-  bytes += Text(GlobalsDumpMessage(GlobalsRecord{}, kFlavourAStation));
-  bytes += Text(ProgramDumpMessage(Program(4), 599, kFlavourAStation));  // names no slot
-  Bytes cut = ProgramDumpMessage(Program(5), 150, kFlavourAStation);
+  bytes += Text(ProgramPairDumpMessage(Program(1), Program(2), 98, 1, Flavour::AStation));  // 198/199
+  bytes += Text(CurrentSoundDumpMessage(Program(3), Flavour::KStation));
+  bytes += Text(GlobalsRequestMessage(Flavour::AStation));
+  bytes += Text(GlobalsDumpMessage(GlobalsRecord{}, Flavour::AStation));
+  bytes += Text(ProgramDumpMessage(Program(4), 599, Flavour::AStation));  // names no slot
+  Bytes cut = ProgramDumpMessage(Program(5), 150, Flavour::AStation);
   cut.resize(60);
   bytes += Text(cut);  // F0 without F7 before the next F0
-  bytes += Text(CurrentSoundDumpMessage(Program(6), kFlavourAStation));
-  Bytes other = ProgramDumpMessage(Program(7), 120, kFlavourAStation);
+  bytes += Text(CurrentSoundDumpMessage(Program(6), Flavour::AStation));
+  Bytes other = ProgramDumpMessage(Program(7), 120, Flavour::AStation);
   other[2] = 0x21;  // another maker
   bytes += Text(other);
   bytes += "trailing";
@@ -80,7 +80,7 @@ TEST_F(BankFilesTest, MixedMessagesJunkAndWhatIsSkipped) {
 
 TEST_F(BankFilesTest, CurrentSoundsStopAtTheLastSlot) {
   std::string bytes;
-  for (Byte i = 0; i < 3; ++i) bytes += Text(CurrentSoundDumpMessage(Program(i), kFlavourAStation));
+  for (Byte i = 0; i < 3; ++i) bytes += Text(CurrentSoundDumpMessage(Program(i), Flavour::AStation));
   const ImportReport report = ImportSysExBank(bytes, Slots(), 398);
   EXPECT_EQ(report.programsImported, 2);
   ASSERT_EQ(report.skipped.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(BankFilesTest, CurrentSoundsStopAtTheLastSlot) {
 
 TEST_F(BankFilesTest, FileWithoutProgramsIsRefusedAndChangesNothing) {
   const auto path = std::filesystem::temp_directory_path() / "waystation-bank-empty.syx";
-  ASSERT_TRUE(WriteFileAtomically(path, Text(GlobalsRequestMessage(kFlavourAStation))));
+  ASSERT_TRUE(WriteFileAtomically(path, Text(GlobalsRequestMessage(Flavour::AStation))));
   ImportReport report;
   const Status s = ImportSysExBankFile(path, Slots(), 0, report);
   EXPECT_FALSE(s);

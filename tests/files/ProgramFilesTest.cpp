@@ -77,9 +77,9 @@ class ProgramFilesTest : public ::testing::Test {
 
 TEST_F(ProgramFilesTest, SysExFileIsACurrentSoundDumpOfTheFlavour) {
   const AStation record = VxpFixtureRecord();
-  ASSERT_TRUE(SaveSysExProgramFile(dir / "a.syx", record, kFlavourAStation));
+  ASSERT_TRUE(SaveSysExProgramFile(dir / "a.syx", record, Flavour::AStation));
   EXPECT_EQ(ReadAll(dir / "a.syx"), SyxFixture('\x40'));
-  ASSERT_TRUE(SaveSysExProgramFile(dir / "k.syx", record, kFlavourKStation));
+  ASSERT_TRUE(SaveSysExProgramFile(dir / "k.syx", record, Flavour::KStation));
   EXPECT_EQ(ReadAll(dir / "k.syx"), SyxFixture('\x41'));
   EXPECT_TRUE(NoTemporaryLeft());
 }

@@ -80,7 +80,7 @@ TEST_F(LibrarianTest, ApplyOrderMovesTheProgramsAndTheBufferOriginFollows) {
 
 TEST_F(LibrarianTest, LoadSingleTakesANativeFileIntoTheSlotAndASysExFileIntoTheBufferToo) {
   ASSERT_TRUE(SaveNativeProgramFile(dir / "one.vxp", Program(1)));
-  ASSERT_TRUE(SaveSysExProgramFile(dir / "two.syx", Program(2), kFlavourAStation));
+  ASSERT_TRUE(SaveSysExProgramFile(dir / "two.syx", Program(2), Flavour::AStation));
 
   const Result<UndoStep> native = librarian.LoadSingle(5, dir / "one.vxp", false);
   ASSERT_TRUE(native) << native.error();
@@ -120,9 +120,9 @@ TEST_F(LibrarianTest, LoadAllReplacesPcMemoryAndTheGlobalsOrNothing) {
 }
 
 TEST_F(LibrarianTest, ImportFillsFromTheFirstSlotGivenAndNamesTheSlotsItChanged) {
-  const Bytes first = CurrentSoundDumpMessage(Program(1), kFlavourAStation);
-  const Bytes second = CurrentSoundDumpMessage(Program(2), kFlavourAStation);
-  const Bytes numbered = ProgramDumpMessage(Program(3), 300, kFlavourAStation);
+  const Bytes first = CurrentSoundDumpMessage(Program(1), Flavour::AStation);
+  const Bytes second = CurrentSoundDumpMessage(Program(2), Flavour::AStation);
+  const Bytes numbered = ProgramDumpMessage(Program(3), 300, Flavour::AStation);
   std::string bank(first.begin(), first.end());
   bank.append(second.begin(), second.end());
   bank += "\xF0\x01\xF7";  // not a dump: skipped and reported

@@ -40,27 +40,27 @@ TEST(MidiService, OffersBothEmulatedPortsAndRefusesUnknownNames) {
   EXPECT_EQ(midi.OpenOutput("No Such Port"), QStringLiteral("No MIDI output is called \"No Such Port\""));
   EXPECT_FALSE(midi.IsInputOpen());
   EXPECT_FALSE(midi.IsOutputOpen());
-  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(0)), QStringLiteral("No MIDI output is open"));
+  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::AStation)), QStringLiteral("No MIDI output is open"));
 }
 
 TEST(MidiService, RequestToTheEmulatorAndReplyInPieces) {
   MidiService midi;
-  midi.Emulator(0).SetPieceSize(50);
+  midi.Emulator(Flavour::AStation).SetPieceSize(50);
   ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort), QString());
   ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort), QString());
   Received got(midi);
   const MidiTime before = MidiClock::now();
-  ASSERT_EQ(midi.SendSysEx(GlobalsRequestMessage(0)), QString());
+  ASSERT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::AStation)), QString());
   ASSERT_TRUE(test::RunUntil([&] { return !got.messages.empty(); }));
-  EXPECT_EQ(got.messages, std::vector{AsQt(GlobalsDumpMessage(midi.Emulator(0).Model().Globals(), 0))});
+  EXPECT_EQ(got.messages, std::vector{AsQt(GlobalsDumpMessage(midi.Emulator(Flavour::AStation).Model().Globals(), Flavour::AStation))});
   EXPECT_GE(midi.LastInputActivity(), before);
 }
 
 TEST(MidiService, WireClockPacesMessagesAtCableSpeed) {
   MidiService midi;
-  midi.Emulator(0).SetByteTime(kCableByteTime);
+  midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);
   ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort), QString());
-  const Bytes dump = GlobalsDumpMessage(GlobalsRecord{}, 0);
+  const Bytes dump = GlobalsDumpMessage(GlobalsRecord{}, Flavour::AStation);
   const MidiTime before = MidiClock::now();
   ASSERT_EQ(midi.SendSysEx(dump), QString());
   const MidiTime first = midi.WireIdleAt();
@@ -76,7 +76,7 @@ TEST(MidiService, AtMostOneHundredMessagesWaitAndClosingDropsThem) {
   ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort), QString());
   Received got(midi);
   // 150 replies fall due at once, before the UI thread takes any.
-  for (int i = 0; i < 150; ++i) ASSERT_EQ(midi.SendSysEx(CurrentSoundRequestMessage(0)), QString());
+  for (int i = 0; i < 150; ++i) ASSERT_EQ(midi.SendSysEx(CurrentSoundRequestMessage(Flavour::AStation)), QString());
   ASSERT_TRUE(test::RunUntil([&] { return got.messages.size() == 100; }));
   test::RunFor(50ms);
   EXPECT_EQ(got.messages.size(), 100u);
@@ -85,19 +85,19 @@ TEST(MidiService, AtMostOneHundredMessagesWaitAndClosingDropsThem) {
   // The first of three waiting replies closes the input: the other two are never handled.
   got.messages.clear();
   QObject::connect(&midi, &MidiService::sysExReceived, &midi, [&] { midi.CloseInput(); });
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(midi.SendSysEx(CurrentSoundRequestMessage(0)), QString());
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(midi.SendSysEx(CurrentSoundRequestMessage(Flavour::AStation)), QString());
   test::RunFor(100ms);
   EXPECT_EQ(got.messages.size(), 1u);
 }
 
 TEST(MidiService, AVanishedPortIsLostOnTheNextSend) {
   MidiService midi;
-  midi.Emulator(1).SetVanishAfter(1);
+  midi.Emulator(Flavour::KStation).SetVanishAfter(1);
   ASSERT_EQ(midi.OpenOutput(kEmulatedKStationPort), QString());
   QString lost;
   QObject::connect(&midi, &MidiService::outputLost, &midi, [&](const QString& t) { lost = t; });
-  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(1)), QString());
-  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(1)), QStringLiteral("Emulated K-Station is gone"));
+  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::KStation)), QString());
+  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::KStation)), QStringLiteral("Emulated K-Station is gone"));
   EXPECT_EQ(lost, QStringLiteral("Emulated K-Station is gone"));
   EXPECT_FALSE(midi.IsOutputOpen());
   EXPECT_EQ(midi.OpenOutput(kEmulatedKStationPort), QStringLiteral("Emulated K-Station is gone"));
@@ -120,8 +120,8 @@ TEST(MidiService, ALookAtThePortsReportsAnOpenPortThatLeftTheListsOnce) {
   EXPECT_TRUE(lost.isEmpty());
   changes.clear();
 
-  midi.Emulator(1).SetVanishAfter(0);
-  midi.Emulator(1).Receive(GlobalsRequestMessage(1), MidiClock::now());  // the synthesizer goes
+  midi.Emulator(Flavour::KStation).SetVanishAfter(0);
+  midi.Emulator(Flavour::KStation).Receive(GlobalsRequestMessage(Flavour::KStation), MidiClock::now());  // the synthesizer goes
   midi.LookAtPorts();
   midi.LookAtPorts();
   ASSERT_EQ(changes.size(), 1);
@@ -133,7 +133,7 @@ TEST(MidiService, ALookAtThePortsReportsAnOpenPortThatLeftTheListsOnce) {
   EXPECT_FALSE(midi.IsOutputOpen());
 
   // It comes back: the lists change again, nothing is lost.
-  midi.Emulator(1).SetVanishAfter(-1);
+  midi.Emulator(Flavour::KStation).SetVanishAfter(-1);
   midi.LookAtPorts();
   ASSERT_EQ(changes.size(), 2);
   EXPECT_TRUE(changes[1].contains(kEmulatedKStationPort));

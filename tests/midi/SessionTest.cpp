@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    session.SetFlavour(kFlavourAStation);
+    session.SetFlavour(Flavour::AStation);
     TransferTimings t;
     t.replyTimeout = 300ms;
     t.retryInterval = 100ms;
@@ -54,7 +54,7 @@ class SessionTest : public ::testing::Test {
 
   MidiService midi;
   Session session{midi};
-  EmulatedSynth& synth = midi.Emulator(kFlavourAStation);
+  EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
   std::vector<int> progress;
   QStringList errors, stalls, verifies;
   std::vector<bool> setAllResults;
@@ -68,9 +68,9 @@ TEST_F(SessionTest, FullGetAll) {
   EXPECT_TRUE(errors.isEmpty());
   const auto& received = synth.Model().Received();
   ASSERT_EQ(received.size(), 201u);
-  EXPECT_EQ(received[0], GlobalsRequestMessage(kFlavourAStation));
+  EXPECT_EQ(received[0], GlobalsRequestMessage(Flavour::AStation));
   for (int i = 0; i < 200; ++i) {
-    EXPECT_EQ(received[1 + i], ProgramPairRequestMessage((2 * i) % 100, (2 * i) / 100 + 1, 0)) << i;
+    EXPECT_EQ(received[1 + i], ProgramPairRequestMessage((2 * i) % 100, (2 * i) / 100 + 1, Flavour::AStation)) << i;
   }
   EXPECT_EQ(Bytes(received[51].begin() + 7, received[51].end() - 1),
             (Bytes{0x42, 0x00, 0x08, 0x06, 0x02, 0x00}));  // slot 100 is bank 2, number 0
@@ -97,9 +97,9 @@ TEST_F(SessionTest, PairNinetyNineAndOneHundredAsksForBankTwoNumberZeroAgain) {
   EXPECT_EQ(finished, 1);
   const auto requests = Received(ProgramPairRequest);
   ASSERT_EQ(requests.size(), 201u);
-  EXPECT_EQ(requests[50], ProgramPairRequestMessage(0, 2, 0));
-  EXPECT_EQ(requests[51], ProgramPairRequestMessage(0, 2, 0));  // cursor 101, lowest bit cleared
-  EXPECT_EQ(requests[52], ProgramPairRequestMessage(2, 2, 0));
+  EXPECT_EQ(requests[50], ProgramPairRequestMessage(0, 2, Flavour::AStation));
+  EXPECT_EQ(requests[51], ProgramPairRequestMessage(0, 2, Flavour::AStation));  // cursor 101, lowest bit cleared
+  EXPECT_EQ(requests[52], ProgramPairRequestMessage(2, 2, Flavour::AStation));
   EXPECT_EQ(std::vector<int>(progress.begin() + 49, progress.begin() + 52),
             (std::vector<int>{100, 101, 102}));
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
@@ -135,9 +135,9 @@ TEST_F(SessionTest, RowStatesAfterAStalledGetAllThenResumeOrGetMissing) {
     SCOPED_TRACE(then == Then::Resume ? "resume" : "get missing");
     MidiService other;
     Session s(other);
-    s.SetFlavour(0);
+    s.SetFlavour(Flavour::AStation);
     s.Transfers().SetTimings(session.Transfers().Timings());
-    SynthModel& model = other.Emulator(0).Model();
+    SynthModel& model = other.Emulator(Flavour::AStation).Model();
     // The library holds what the synthesizer holds in slots 0..9 and 200..209 only.
     for (int slot : {0, 200}) {
       for (int i = slot; i < slot + 10; ++i) s.Library().SetSlot(i, model.Programs()[i]);
@@ -180,7 +180,7 @@ TEST_F(SessionTest, GetMissingAsksOnlyForThePairsThatHoldAMissingProgram) {
   ASSERT_TRUE(session.Transfers().StartGetMissing());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(synth.Model().Received(),
-            (std::vector<Bytes>{ProgramPairRequestMessage(10, 1, 0), ProgramPairRequestMessage(0, 4, 0)}));
+            (std::vector<Bytes>{ProgramPairRequestMessage(10, 1, Flavour::AStation), ProgramPairRequestMessage(0, 4, Flavour::AStation)}));
   EXPECT_EQ(states.Count(SlotState::Missing), 0);
   EXPECT_TRUE(SlotsMatchSynth(10, 12));
   EXPECT_TRUE(SlotsMatchSynth(300, 302));
@@ -201,7 +201,7 @@ TEST_F(SessionTest, AReplyForTheWrongProgramIsKeptButDoesNotMoveTheChain) {
   EXPECT_EQ(heldAt60, std::vector<bool>{true});  // kept where it belongs
   const auto asked = Received(ProgramPairRequest);
   ASSERT_EQ(asked.size(), 201u);
-  EXPECT_EQ(asked[10], ProgramPairRequestMessage(20, 1, 0));
+  EXPECT_EQ(asked[10], ProgramPairRequestMessage(20, 1, Flavour::AStation));
   EXPECT_EQ(asked[11], asked[10]);  // asked again after the wrong reply
   EXPECT_EQ(progress[10], 22);       // nothing skipped
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
@@ -223,20 +223,20 @@ TEST_F(SessionTest, CutOrCorruptRepliesAreIgnoredAndAskedForAgain) {
     SCOPED_TRACE(c.what);
     MidiService other;
     Session s(other);
-    s.SetFlavour(0);
+    s.SetFlavour(Flavour::AStation);
     s.Transfers().SetTimings(session.Transfers().Timings());
-    other.Emulator(0).Model().SetFaults(c.faults);
+    other.Emulator(Flavour::AStation).Model().SetFaults(c.faults);
     ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     bool done = false;
     QObject::connect(&s.Transfers(), &Transfers::getAllFinished, [&] { done = true; });
     ASSERT_TRUE(s.Transfers().StartGetAll());
     ASSERT_TRUE(test::RunUntil([&] { return done; }));
     // The damaged reply did not move the chain: programs 110/111 were asked for again.
-    const auto& asked = other.Emulator(0).Model().Received();
+    const auto& asked = other.Emulator(Flavour::AStation).Model().Received();
     ASSERT_EQ(asked.size(), 202u);
-    EXPECT_EQ(asked[6], ProgramPairRequestMessage(10, 1, 0));
+    EXPECT_EQ(asked[6], ProgramPairRequestMessage(10, 1, Flavour::AStation));
     EXPECT_EQ(asked[7], asked[6]);
-    EXPECT_EQ(s.Library().Slot(10).params, other.Emulator(0).Model().Programs()[10].params);
+    EXPECT_EQ(s.Library().Slot(10).params, other.Emulator(Flavour::AStation).Model().Programs()[10].params);
   }
 }
 
@@ -251,10 +251,10 @@ TEST_F(SessionTest, LostRequestsAreAskedAgainAndGetAllCompletes) {
   const auto& received = synth.Model().Received();
   ASSERT_EQ(received.size(), 205u);
   EXPECT_EQ(received[1], received[0]);  // the globals, asked again
-  EXPECT_EQ(received[8], ProgramPairRequestMessage(12, 1, 0));
+  EXPECT_EQ(received[8], ProgramPairRequestMessage(12, 1, Flavour::AStation));
   EXPECT_EQ(received[9], received[8]);
   EXPECT_EQ(received[10], received[8]);
-  EXPECT_EQ(received[120], ProgramPairRequestMessage(32, 3, 0));
+  EXPECT_EQ(received[120], ProgramPairRequestMessage(32, 3, Flavour::AStation));
   EXPECT_EQ(received[121], received[120]);
   EXPECT_EQ(Received(ProgramPairDump).size() + Received(GlobalsDump).size(), 0u);
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
@@ -299,11 +299,11 @@ TEST_F(SessionTest, SingleRequestsAreAskedAgainThenReported) {
     SCOPED_TRACE(c.what);
     MidiService other;
     Session s(other);
-    s.SetFlavour(0);
+    s.SetFlavour(Flavour::AStation);
     s.Transfers().SetTimings(session.Transfers().Timings());
     SynthFaults f;
     f.ignoredRequests = c.lost;
-    other.Emulator(0).Model().SetFaults(f);
+    other.Emulator(Flavour::AStation).Model().SetFaults(f);
     ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     QStringList failed;
     int arrived = 0;
@@ -315,7 +315,7 @@ TEST_F(SessionTest, SingleRequestsAreAskedAgainThenReported) {
     ASSERT_TRUE(c.ask(s.Transfers()));
     ASSERT_TRUE(test::RunUntil([&] { return arrived > 0 || !failed.isEmpty(); }));
     test::RunFor(250ms);  // nothing more is asked once it has arrived
-    const auto& asked = other.Emulator(0).Model().Received();
+    const auto& asked = other.Emulator(Flavour::AStation).Model().Received();
     if (c.error.isEmpty()) {
       EXPECT_EQ(arrived, 1);
       EXPECT_TRUE(failed.isEmpty());
@@ -439,11 +439,11 @@ TEST_F(SetAllTest, StoreTimeEnforcedNoDumpDropped) {
   const auto dumps = Received(ProgramPairDump);
   ASSERT_EQ(dumps.size(), 200u);
   const auto& mem = session.Library().Memory();
-  EXPECT_EQ(dumps[0], ProgramPairDumpMessage(mem[0], mem[1], 0, 1, 0));
-  EXPECT_EQ(dumps[36], ProgramPairDumpMessage(mem[72], mem[73], 72, 1, 0));
-  EXPECT_EQ(dumps[49], ProgramPairDumpMessage(mem[98], mem[99], 98, 1, 0));
-  EXPECT_EQ(dumps[50], ProgramPairDumpMessage(mem[100], mem[101], 0, 2, 0));
-  EXPECT_EQ(dumps[199], ProgramPairDumpMessage(mem[398], mem[399], 98, 4, 0));
+  EXPECT_EQ(dumps[0], ProgramPairDumpMessage(mem[0], mem[1], 0, 1, Flavour::AStation));
+  EXPECT_EQ(dumps[36], ProgramPairDumpMessage(mem[72], mem[73], 72, 1, Flavour::AStation));
+  EXPECT_EQ(dumps[49], ProgramPairDumpMessage(mem[98], mem[99], 98, 1, Flavour::AStation));
+  EXPECT_EQ(dumps[50], ProgramPairDumpMessage(mem[100], mem[101], 0, 2, Flavour::AStation));
+  EXPECT_EQ(dumps[199], ProgramPairDumpMessage(mem[398], mem[399], 98, 4, Flavour::AStation));
   EXPECT_EQ(progress.size(), 201u);
   EXPECT_EQ(progress[199], 398);
   EXPECT_EQ(progress.back(), 0);
@@ -501,13 +501,13 @@ TEST_F(SetAllTest, VerifyReadsBackWithoutTouchingTheLibrary) {
     SCOPED_TRACE(c.what);
     MidiService other;
     Session s(other);
-    s.SetFlavour(0);
+    s.SetFlavour(Flavour::AStation);
     TransferTimings t = session.Transfers().Timings();
     t.storeTime = 1ms;
     s.Transfers().SetTimings(t);
     s.Library().SetMemory(session.Library().Memory());
     const ProgramMemory sent = s.Library().Memory();
-    SynthModel& model = other.Emulator(0).Model();
+    SynthModel& model = other.Emulator(Flavour::AStation).Model();
     SynthFaults f;
     for (int program : c.wrong) {
       f.wrongStore = program;
@@ -692,7 +692,7 @@ TEST_F(SessionTest, DisconnectMidPatternSwitchesOffEveryNote) {
 class DispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dispatcher.SetFlavour(kFlavourAStation);
+    dispatcher.SetFlavour(Flavour::AStation);
     QObject::connect(&dispatcher, &Dispatcher::programArrived, [this](int v) { progress.push_back(v); });
     QObject::connect(&library, &Library::bufferChanged, [this] { ++shown; });
     QObject::connect(&library, &Library::globalsChanged, [this] { ++globalsShown; });
@@ -725,7 +725,7 @@ class DispatchTest : public ::testing::Test {
 
 TEST_F(DispatchTest, CurrentSoundGoesIntoTheBufferAndTheSelectedSlot) {
   selected = 17;
-  Dispatch(CurrentSoundDumpMessage(sound, 0));
+  Dispatch(CurrentSoundDumpMessage(sound, Flavour::AStation));
   EXPECT_EQ(library.ProgramBuffer().params, sound.params);
   EXPECT_EQ(ProgramName(library.ProgramBuffer()), "Kept");
   EXPECT_EQ(library.ProgramBuffer().category, 5);
@@ -733,7 +733,7 @@ TEST_F(DispatchTest, CurrentSoundGoesIntoTheBufferAndTheSelectedSlot) {
   EXPECT_EQ(shown, 1);
   selected = -1;
   sound.params.fill(0x44);
-  Dispatch(CurrentSoundDumpMessage(sound, 0));
+  Dispatch(CurrentSoundDumpMessage(sound, Flavour::AStation));
   EXPECT_EQ(library.ProgramBuffer().params, sound.params);
   EXPECT_NE(library.Slot(17).params, sound.params);
 }
@@ -742,7 +742,7 @@ TEST_F(DispatchTest, ProgramDumpFillsItsSlotAndTheBuffer) {
   AStation named = library.Slot(105);
   SetProgramName(named, "Slot 105");
   library.SetSlot(105, named);
-  Dispatch(ProgramDumpMessage(sound, 205, 0));
+  Dispatch(ProgramDumpMessage(sound, 205, Flavour::AStation));
   EXPECT_EQ(library.Slot(105).params, sound.params);
   EXPECT_EQ(library.ProgramBuffer(), library.Slot(105));
   EXPECT_EQ(ProgramName(library.ProgramBuffer()), "Slot 105");
@@ -753,13 +753,13 @@ TEST_F(DispatchTest, ProgramDumpFillsItsSlotAndTheBuffer) {
 TEST_F(DispatchTest, PairAndGlobalsDumps) {
   AStation other;
   other.params.fill(0x44);
-  Dispatch(ProgramPairDumpMessage(sound, other, 98, 4, 0));
+  Dispatch(ProgramPairDumpMessage(sound, other, 98, 4, Flavour::AStation));
   EXPECT_EQ(library.Slot(398).params, sound.params);
   EXPECT_EQ(library.Slot(399).params, other.params);
   EXPECT_TRUE(progress.empty());  // no Get All runs: nothing is requested or counted
   GlobalsRecord g;
   g.bytes.fill(0x21);
-  Dispatch(GlobalsDumpMessage(g, 0));
+  Dispatch(GlobalsDumpMessage(g, Flavour::AStation));
   EXPECT_EQ(library.Globals(), g);
   EXPECT_EQ(globalsShown, 1);
 }
@@ -775,9 +775,9 @@ TEST_F(DispatchTest, IgnoresAnythingButWholeDumpsOfSlotsOfThisDevice) {
     m[at] = v;
     return m;
   };
-  const Bytes current = CurrentSoundDumpMessage(sound, 0);
-  const Bytes program = ProgramDumpMessage(sound, 100, 0);
-  const Bytes pair = ProgramPairDumpMessage(sound, sound, 0, 1, 0);
+  const Bytes current = CurrentSoundDumpMessage(sound, Flavour::AStation);
+  const Bytes program = ProgramDumpMessage(sound, 100, Flavour::AStation);
+  const Bytes pair = ProgramPairDumpMessage(sound, sound, 0, 1, Flavour::AStation);
   const struct {
     const char* what;
     Bytes message;
@@ -786,13 +786,13 @@ TEST_F(DispatchTest, IgnoresAnythingButWholeDumpsOfSlotsOfThisDevice) {
       {"current sound 143 bytes", resized(current, 143)},
       {"program dump cut to 60", resized(program, 60)},
       {"pair dump cut to 269", resized(pair, 269)},
-      {"globals dump 271", resized(GlobalsDumpMessage(GlobalsRecord{}, 0), 271)},
+      {"globals dump 271", resized(GlobalsDumpMessage(GlobalsRecord{}, Flavour::AStation), 271)},
       {"a byte above 127 inside", withByte(program, 50, 0x90)},
       {"program 99", withByte(withByte(program, 11, 0), 12, 99)},
       {"program 500", withByte(withByte(program, 11, 5), 12, 0)},
       {"pair 499/500", withByte(withByte(pair, 11, 4), 12, 99)},
-      {"the K-Station's dump", CurrentSoundDumpMessage(sound, 1)},
-      {"an echoed request", GlobalsRequestMessage(0)},
+      {"the K-Station's dump", CurrentSoundDumpMessage(sound, Flavour::KStation)},
+      {"an echoed request", GlobalsRequestMessage(Flavour::AStation)},
       {"no F7", Bytes(current.begin(), current.end() - 1)},
       {"header only", {0xF0, 0x00, 0x20, 0x29, 0x01, 0x40, 0x7F, 0xF7}},
   };

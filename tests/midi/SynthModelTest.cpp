@@ -18,33 +18,33 @@ std::vector<Bytes> Send(SynthModel& synth, const Bytes& m, MidiTime at = t0) {
 }
 
 TEST(SynthModel, AnswersEachRequestWithItsDump) {
-  SynthModel synth(kFlavourAStation);
+  SynthModel synth(Flavour::AStation);
   const auto& p = synth.Programs();
-  EXPECT_EQ(Send(synth, CurrentSoundRequestMessage(0)),
-            std::vector<Bytes>{CurrentSoundDumpMessage(synth.CurrentSound(), 0)});
-  EXPECT_EQ(Send(synth, ProgramRequestMessage(257, 0)),
-            std::vector<Bytes>{ProgramDumpMessage(p[157], 257, 0)});
+  EXPECT_EQ(Send(synth, CurrentSoundRequestMessage(Flavour::AStation)),
+            std::vector<Bytes>{CurrentSoundDumpMessage(synth.CurrentSound(), Flavour::AStation)});
+  EXPECT_EQ(Send(synth, ProgramRequestMessage(257, Flavour::AStation)),
+            std::vector<Bytes>{ProgramDumpMessage(p[157], 257, Flavour::AStation)});
   // A pair request for an odd number answers the pair that starts below it.
-  EXPECT_EQ(Send(synth, FrameSysEx(Bytes{0x42, 0, 8, 6, 2, 57}, 0)),
-            std::vector<Bytes>{ProgramPairDumpMessage(p[156], p[157], 56, 2, 0)});
-  EXPECT_EQ(Send(synth, ProgramPairRequestMessage(98, 4, 0)),
-            std::vector<Bytes>{ProgramPairDumpMessage(p[398], p[399], 98, 4, 0)});
-  EXPECT_EQ(Send(synth, GlobalsRequestMessage(0)),
-            std::vector<Bytes>{GlobalsDumpMessage(synth.Globals(), 0)});
+  EXPECT_EQ(Send(synth, FrameSysEx(Bytes{0x42, 0, 8, 6, 2, 57}, Flavour::AStation)),
+            std::vector<Bytes>{ProgramPairDumpMessage(p[156], p[157], 56, 2, Flavour::AStation)});
+  EXPECT_EQ(Send(synth, ProgramPairRequestMessage(98, 4, Flavour::AStation)),
+            std::vector<Bytes>{ProgramPairDumpMessage(p[398], p[399], 98, 4, Flavour::AStation)});
+  EXPECT_EQ(Send(synth, GlobalsRequestMessage(Flavour::AStation)),
+            std::vector<Bytes>{GlobalsDumpMessage(synth.Globals(), Flavour::AStation)});
   EXPECT_EQ(synth.RepliesSent(), 5);
 }
 
 TEST(SynthModel, IgnoresWhatItsDeviceWouldNotTake) {
-  SynthModel synth(kFlavourKStation);
-  Bytes highByte = ProgramRequestMessage(100, 1);
+  SynthModel synth(Flavour::KStation);
+  Bytes highByte = ProgramRequestMessage(100, Flavour::KStation);
   highByte[12] = 0x80;
-  Bytes shortRequest = GlobalsRequestMessage(1);
+  Bytes shortRequest = GlobalsRequestMessage(Flavour::KStation);
   shortRequest.erase(shortRequest.begin() + 12);
   const Bytes cases[] = {
-      GlobalsRequestMessage(0),          // the A-Station's device byte
+      GlobalsRequestMessage(Flavour::AStation),          // the A-Station's device byte
       highByte, shortRequest,
-      ProgramRequestMessage(500, 1),     // no such program
-      ProgramPairRequestMessage(0, 0, 1),
+      ProgramRequestMessage(500, Flavour::KStation),     // no such program
+      ProgramPairRequestMessage(0, 0, Flavour::KStation),
       {0x90, 0x3C, 0x40},
   };
   for (const Bytes& m : cases) EXPECT_TRUE(Send(synth, m).empty());
@@ -52,16 +52,16 @@ TEST(SynthModel, IgnoresWhatItsDeviceWouldNotTake) {
 }
 
 TEST(SynthModel, StoresEveryDump) {
-  SynthModel synth(kFlavourAStation);
+  SynthModel synth(Flavour::AStation);
   AStation a, b;
   a.params.fill(0x11);
   b.params.fill(0x22);
   GlobalsRecord g;
   g.bytes.fill(0x33);
-  Send(synth, CurrentSoundDumpMessage(a, 0));
-  Send(synth, ProgramDumpMessage(b, 318, 0));
-  Send(synth, ProgramPairDumpMessage(a, b, 98, 4, 0));
-  Send(synth, GlobalsDumpMessage(g, 0));
+  Send(synth, CurrentSoundDumpMessage(a, Flavour::AStation));
+  Send(synth, ProgramDumpMessage(b, 318, Flavour::AStation));
+  Send(synth, ProgramPairDumpMessage(a, b, 98, 4, Flavour::AStation));
+  Send(synth, GlobalsDumpMessage(g, Flavour::AStation));
   EXPECT_EQ(synth.CurrentSound().params, a.params);
   EXPECT_EQ(synth.Programs()[218].params, b.params);
   EXPECT_EQ(synth.Programs()[398].params, a.params);
@@ -71,11 +71,11 @@ TEST(SynthModel, StoresEveryDump) {
 }
 
 TEST(SynthModel, DropsADumpThatArrivesWithinTheStoreTime) {
-  SynthModel synth(kFlavourAStation);
+  SynthModel synth(Flavour::AStation);
   synth.SetStoreTime(80ms);
   AStation x;
   x.params.fill(0x7F);
-  const Bytes dump = ProgramDumpMessage(x, 100, 0);
+  const Bytes dump = ProgramDumpMessage(x, 100, Flavour::AStation);
   synth.Receive(dump, t0, t0 + 45ms);
   synth.Receive(dump, t0 + 45ms + 79ms, t0 + 170ms);  // too soon: dropped, still busy
   synth.Receive(dump, t0 + 45ms + 80ms, t0 + 200ms);  // 80 ms after the stored one ended
@@ -85,7 +85,7 @@ TEST(SynthModel, DropsADumpThatArrivesWithinTheStoreTime) {
 }
 
 TEST(SynthModel, Faults) {
-  SynthModel synth(kFlavourAStation);
+  SynthModel synth(Flavour::AStation);
   const auto& p = synth.Programs();
   SynthFaults f;
   f.wrongProgramReply = 0;
@@ -96,9 +96,9 @@ TEST(SynthModel, Faults) {
   f.cutLength = 60;
   f.answerLimit = 3;
   synth.SetFaults(f);
-  const Bytes request = ProgramPairRequestMessage(0, 1, 0);
-  EXPECT_EQ(Send(synth, request), std::vector<Bytes>{ProgramPairDumpMessage(p[40], p[41], 40, 1, 0)});
-  Bytes corrupt = ProgramPairDumpMessage(p[0], p[1], 0, 1, 0);
+  const Bytes request = ProgramPairRequestMessage(0, 1, Flavour::AStation);
+  EXPECT_EQ(Send(synth, request), std::vector<Bytes>{ProgramPairDumpMessage(p[40], p[41], 40, 1, Flavour::AStation)});
+  Bytes corrupt = ProgramPairDumpMessage(p[0], p[1], 0, 1, Flavour::AStation);
   corrupt[20] = 0x80;
   EXPECT_EQ(Send(synth, request), std::vector<Bytes>{corrupt});
   const auto cut = Send(synth, request);

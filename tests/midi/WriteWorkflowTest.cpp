@@ -30,7 +30,7 @@ class WriteWorkflowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("XDG_DATA_HOME", (data.Path() / "data").c_str(), 1);
-    session.SetFlavour(kFlavourAStation);
+    session.SetFlavour(Flavour::AStation);
     TransferTimings t;
     t.replyTimeout = 300ms;
     t.retryInterval = 100ms;
@@ -44,7 +44,7 @@ class WriteWorkflowTest : public ::testing::Test {
   test::TempDir data;
   MidiService midi;
   Session session{midi};
-  EmulatedSynth& synth = midi.Emulator(kFlavourAStation);
+  EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
 };
 
 AStation Edited(const AStation& from) {

@@ -534,7 +534,7 @@ TEST(ParameterMap, AByteAboveOneHundredTwentySevenShowsWhatADumpCarries) {
   const int i = kProgramFields.Find("udFltRes");
   const ParamField& f = kProgramFields[static_cast<std::size_t>(i)];
   record.params[static_cast<std::size_t>(f.byte)] = 200;
-  const Bytes dump = ProgramDumpMessage(record, 100, 0);
+  const Bytes dump = ProgramDumpMessage(record, 100, Flavour::AStation);
   EXPECT_EQ(dump[kSysExDataOffset + static_cast<std::size_t>(f.byte)], 72);
   EXPECT_EQ(DecodeProgram(record)["udFltRes"], 72);
 }

@@ -191,22 +191,33 @@ TEST(Categories, KeysAndTexts) {
 }
 
 TEST(Flavour, ProductNamesAndDeviceBytes) {
-  EXPECT_EQ(FullProgramName(kFlavourAStation), "Waystation for A-Station");
-  EXPECT_EQ(FullProgramName(kFlavourKStation), "Waystation for K-Station");
-  EXPECT_EQ(FullProgramName(kFlavourUnset), "Invalid Full Program Name");
-  EXPECT_EQ(FullProgramName(5), "Invalid Full Program Name");
-  EXPECT_EQ(DeviceByte(kFlavourAStation), 0x40);
-  EXPECT_EQ(DeviceByte(kFlavourKStation), 0x41);
-  EXPECT_EQ(DeviceByte(kFlavourUnset), 0x40);
+  EXPECT_EQ(FullProgramName(Flavour::AStation), "Waystation for A-Station");
+  EXPECT_EQ(FullProgramName(Flavour::KStation), "Waystation for K-Station");
+  EXPECT_EQ(FullProgramName(std::nullopt), "Invalid Full Program Name");
+  EXPECT_EQ(DeviceByte(Flavour::AStation), 0x40);
+  EXPECT_EQ(DeviceByte(Flavour::KStation), 0x41);
 
-  const int saved = EditorFlavour();
-  SetEditorFlavour(kFlavourKStation);
-  EXPECT_EQ(EditorFlavour(), kFlavourKStation);
+  const std::optional<Flavour> saved = EditorFlavour();
+  SetEditorFlavour(Flavour::KStation);
+  EXPECT_EQ(EditorFlavour(), Flavour::KStation);
   EXPECT_EQ(FullProgramName(), "Waystation for K-Station");
-  SetEditorFlavour(7);
-  EXPECT_EQ(EditorFlavour(), kFlavourUnset);
+  SetEditorFlavour(std::nullopt);
+  EXPECT_EQ(EditorFlavour(), std::nullopt);
   EXPECT_EQ(FullProgramName(), "Invalid Full Program Name");
   SetEditorFlavour(saved);
+}
+
+// One reading of "a"/"k" for the window's option and settings, the CLI and the simulator.
+TEST(Flavour, ParsedFromItsLetter) {
+  const std::pair<const char*, std::optional<Flavour>> cases[] = {
+      {"a", Flavour::AStation}, {"k", Flavour::KStation}, {" K\n", Flavour::KStation},
+      {"A", Flavour::AStation}, {"", std::nullopt},        {"ak", std::nullopt},
+      {"x", std::nullopt},      {"kk", std::nullopt},
+  };
+  for (const auto& [text, flavour] : cases) EXPECT_EQ(ParseFlavour(text), flavour) << '"' << text << '"';
+  for (const Flavour f : {Flavour::AStation, Flavour::KStation}) {
+    EXPECT_EQ(ParseFlavour(std::string(1, FlavourLetter(f))), f);
+  }
 }
 
 }  // namespace

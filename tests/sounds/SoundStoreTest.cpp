@@ -541,11 +541,11 @@ TEST(SoundFiles, SysExFileGivesEveryDumpInOrder) {
   // Two dumps to the same program are two programs; junk and a globals dump are skipped.
   GlobalsRecord globals;
   SetGlobalsDefaults(globals);
-  const std::string bytes = Dump(ProgramDumpMessage(a, 120, kFlavourAStation)) + "junk" +
-                            Dump(ProgramPairDumpMessage(b, c, 10, 2, kFlavourKStation)) +
-                            Dump(GlobalsDumpMessage(globals, kFlavourAStation)) +
-                            Dump(ProgramDumpMessage(d, 120, kFlavourAStation)) +
-                            Dump(CurrentSoundDumpMessage(e, kFlavourAStation));
+  const std::string bytes = Dump(ProgramDumpMessage(a, 120, Flavour::AStation)) + "junk" +
+                            Dump(ProgramPairDumpMessage(b, c, 10, 2, Flavour::KStation)) +
+                            Dump(GlobalsDumpMessage(globals, Flavour::AStation)) +
+                            Dump(ProgramDumpMessage(d, 120, Flavour::AStation)) +
+                            Dump(CurrentSoundDumpMessage(e, Flavour::AStation));
   ws::test::WriteAll(dir / "Bank.SYX", bytes);
   std::vector<AStation> programs;
   ASSERT_TRUE(ProgramsOfFile(dir / "Bank.SYX", programs));
@@ -555,7 +555,7 @@ TEST(SoundFiles, SysExFileGivesEveryDumpInOrder) {
   EXPECT_EQ(ProgramName(programs[0]), "");
 
   // One dump alone is a program file: it takes the file's name.
-  ws::test::WriteAll(dir / "Warm Pad.syx", Dump(ProgramDumpMessage(a, 100, kFlavourAStation)));
+  ws::test::WriteAll(dir / "Warm Pad.syx", Dump(ProgramDumpMessage(a, 100, Flavour::AStation)));
   ASSERT_TRUE(ProgramsOfFile(dir / "Warm Pad.syx", programs));
   ASSERT_EQ(programs.size(), 1u);
   EXPECT_EQ(ProgramName(programs[0]), "Warm Pad");

@@ -10,8 +10,8 @@
 namespace ws {
 namespace {
 
-constexpr int kA = kFlavourAStation;
-constexpr int kK = kFlavourKStation;
+constexpr Flavour kA = Flavour::AStation;
+constexpr Flavour kK = Flavour::KStation;
 
 Bytes Header(Byte device) { return {0xF0, 0x00, 0x20, 0x29, 0x01, device, 0x7F}; }
 
@@ -32,8 +32,8 @@ AStation Program(int seed) {
 Bytes Params(const AStation& r) { return Bytes(r.params.begin(), r.params.end()); }
 
 TEST(SysExFrame, HeaderAndEndForEachFlavour) {
-  for (auto [flavour, device] : {std::pair{kA, 0x40}, {kK, 0x41}, {kFlavourUnset, 0x40}, {9, 0x40}}) {
-    SCOPED_TRACE(flavour);
+  for (auto [flavour, device] : {std::pair{kA, 0x40}, {kK, 0x41}}) {
+    SCOPED_TRACE(FlavourLetter(flavour));
     Bytes b = {0x11};
     EXPECT_EQ(BuildSysExHeader(b, flavour), 8u);
     EXPECT_EQ(AppendSysExEnd(b), 9u);
@@ -88,7 +88,7 @@ TEST(SysExRequests, ExactBytesInBothFlavours) {
         {"globals", GlobalsRequestMessage(flavour), {0x43, 0x00, 0x08, 0x06, 0x00, 0x00}},
     };
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + " flavour " + std::to_string(flavour));
+      SCOPED_TRACE(std::string(c.what) + " flavour " + std::string(1, FlavourLetter(flavour)));
       EXPECT_EQ(c.message.size(), kRequestSize);
       EXPECT_EQ(c.message, Concat({Header(device), c.body, {0xF7}}));
     }
@@ -130,7 +130,7 @@ TEST(SysExDumps, ExactBytesInBothFlavours) {
          Concat({Header(device), {0x03, 0x00, 0x08, 0x06, 0x00, 0x00}, globalBytes, {0xF7}})},
     };
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + " flavour " + std::to_string(flavour));
+      SCOPED_TRACE(std::string(c.what) + " flavour " + std::string(1, FlavourLetter(flavour)));
       EXPECT_EQ(c.message, c.expected);
       EXPECT_TRUE(CheckSysEx(c.message.data(), c.message.size(), flavour));
     }
@@ -222,7 +222,6 @@ TEST(SysExCheck, AcceptanceTable) {
     const Byte* data = c.bytes->data();
     EXPECT_EQ(CheckSysEx(data, c.length, kA), c.a);
     EXPECT_EQ(CheckSysEx(data, c.length, kK), c.k);
-    EXPECT_EQ(CheckSysEx(data, c.length, kFlavourUnset), c.a);
     EXPECT_EQ(CheckSysExAnyFlavour(data, c.length), c.any);
   }
   EXPECT_FALSE(CheckSysEx(nullptr, 0, kA));
@@ -230,11 +229,13 @@ TEST(SysExCheck, AcceptanceTable) {
 }
 
 TEST(SysExCheck, UsesTheEditorFlavour) {
-  const int saved = EditorFlavour();
+  const std::optional<Flavour> saved = EditorFlavour();
   const Bytes dumpA = CurrentSoundDumpMessage(Program(0), kA);
   SetEditorFlavour(kK);
   EXPECT_FALSE(CheckSysEx(dumpA.data(), dumpA.size()));
   SetEditorFlavour(kA);
+  EXPECT_TRUE(CheckSysEx(dumpA.data(), dumpA.size()));
+  SetEditorFlavour(std::nullopt);  // none chosen: the engine serves the A-Station
   EXPECT_TRUE(CheckSysEx(dumpA.data(), dumpA.size()));
   SetEditorFlavour(saved);
 }

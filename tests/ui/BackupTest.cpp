@@ -141,7 +141,7 @@ class BackupTest : public QObject {
     QTest::qWait(50);
     QCOMPARE(Synth().DumpsStored(), 0);
     for (std::size_t i = received; i < Synth().MessagesReceived(); ++i) {
-      const auto m = ParseMessage(Synth().Received()[i], kFlavourAStation);
+      const auto m = ParseMessage(Synth().Received()[i], Flavour::AStation);
       QVERIFY(m && !m->IsDump());
     }
     QVERIFY(finished.isEmpty());

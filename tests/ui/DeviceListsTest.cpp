@@ -113,7 +113,7 @@ class DeviceListsTest : public QObject {
  private slots:
   void initTestCase() {
     ws::test::UseEditorLook();
-    SetEditorFlavour(kFlavourAStation);
+    SetEditorFlavour(Flavour::AStation);
   }
   void cleanup() {
     f.reset();
@@ -177,7 +177,7 @@ class DeviceListsTest : public QObject {
   void outputLostOnSendIsReportedOnce() {
     ShowWith({kEmulatedAStationPort, kEmulatedAStationPort, true});
     QVERIFY(WaitFor([&] { return f->midi.IsOutputOpen(); }, 5000));
-    f->midi.Emulator(kFlavourAStation).SetVanishAfter(0);
+    f->midi.Emulator(Flavour::AStation).SetVanishAfter(0);
     QTest::mouseClick(Button("BtnSetCurrSound"), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return !f->midi.IsInputOpen() && !f->midi.IsOutputOpen(); }, 5000));
     QTest::qWait(static_cast<int>(ui::kPortWatchInterval.count() * 2));

@@ -73,7 +73,7 @@ struct FormFixture {
   }
   // Shows the window and connects it to the emulated A-Station through its own controls.
   bool ConnectToEmulator(const TransferTimings& timings = FastTimings()) {
-    session.SetFlavour(kFlavourAStation);
+    session.SetFlavour(Flavour::AStation);
     session.Transfers().SetTimings(timings);
     if (!ShowWithDeviceLists()) return false;
     Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
@@ -81,7 +81,7 @@ struct FormFixture {
     QTest::mouseClick(Find<QAbstractButton>("BtnConnect"), Qt::LeftButton);
     return midi.IsOutputOpen();
   }
-  SynthModel& Synth() { return midi.Emulator(kFlavourAStation).Model(); }
+  SynthModel& Synth() { return midi.Emulator(Flavour::AStation).Model(); }
   // The window's message box named `name`, once it is up; nullptr when it does not come.
   QMessageBox* VisibleBox(const char* name);
   void Show(const AStation& record) {

@@ -95,7 +95,7 @@ const std::vector<StatusCase>& StatusCases() {
        [](ListFixture& f, const QString&) {
          SynthFaults faults;
          faults.answerLimit = 0;
-         f.midi.Emulator(kFlavourAStation).Model().SetFaults(faults);
+         f.midi.Emulator(Flavour::AStation).Model().SetFaults(faults);
          QSignalSpy failed(&f.session.Transfers(), &Transfers::errorOccurred);
          Click(f, "BtnGetCurrSound");
          QVERIFY(failed.wait(10000));
@@ -103,7 +103,7 @@ const std::vector<StatusCase>& StatusCases() {
        QStringLiteral("Get Curr Sound: no reply from the synthesizer")},
       {"output lost",
        [](ListFixture& f, const QString&) {
-         f.midi.Emulator(kFlavourAStation).SetVanishAfter(0);
+         f.midi.Emulator(Flavour::AStation).SetVanishAfter(0);
          Click(f, "BtnSetCurrSound");
          QVERIFY(WaitFor([&] { return !f.midi.IsOutputOpen(); }, 5000));
        },
@@ -153,7 +153,7 @@ class KeysTest : public QObject {
     ui::Preferences().setValue(QString::fromLatin1(ui::kBackupBeforeSetAllKey), false);
     ui::Preferences().setValue(QString::fromLatin1(ui::kVerifyAfterSetAllKey), false);
     f = std::make_unique<ListFixture>();
-    f->session.SetFlavour(kFlavourAStation);
+    f->session.SetFlavour(Flavour::AStation);
     TransferTimings fast;
     fast.getAllPause = std::chrono::milliseconds(2);
     fast.retryInterval = std::chrono::milliseconds(50);

@@ -37,7 +37,7 @@ class LibrarianTest : public QObject {
   void Connect() {
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
   }
-  SynthModel& Synth() { return f->midi.Emulator(kFlavourAStation).Model(); }
+  SynthModel& Synth() { return f->midi.Emulator(Flavour::AStation).Model(); }
   void ClickHeader(int column) {
     QHeaderView* header = f->List()->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
@@ -49,7 +49,7 @@ class LibrarianTest : public QObject {
   void initTestCase() { ws::test::UseEditorLook(); }
   void init() {
     f = std::make_unique<ListFixture>();
-    f->session.SetFlavour(kFlavourAStation);
+    f->session.SetFlavour(Flavour::AStation);
     for (int slot = 0; slot < kProgramCount; ++slot) f->session.Library().SetSlot(slot, Numbered(slot + 100));
   }
   void cleanup() { f.reset(); }

@@ -98,7 +98,7 @@ class LibraryFilesTest : public QObject {
   }
   void init() {
     f = std::make_unique<ListFixture>();
-    f->session.SetFlavour(kFlavourAStation);
+    f->session.SetFlavour(Flavour::AStation);
     for (int slot = 0; slot < kProgramCount; ++slot) f->session.Library().SetSlot(slot, Varied(slot + 100, "Lib", slot % 18));
     f->form.document().MarkSaved({});  // the fixture's library is where the work starts: no question
     f->ShowAndWait();
@@ -161,7 +161,7 @@ class LibraryFilesTest : public QObject {
     Click("BtnSaveSingle");
     QCOMPARE(dialogSeen, QStringLiteral("sdSaveSingle"));
     const QByteArray file = ReadAll(Path("Warm Pad.syx"));
-    QCOMPARE(file, QBytes(CurrentSoundDumpMessage(source, kFlavourAStation)));
+    QCOMPARE(file, QBytes(CurrentSoundDumpMessage(source, Flavour::AStation)));
 
     const AStation target = f->session.Library().Slot(7);
     Select(7);
@@ -179,19 +179,19 @@ class LibraryFilesTest : public QObject {
 
   // A file saved in one flavour loads in the other.
   void sysExAcrossFlavours_data() {
-    QTest::addColumn<int>("saved");
-    QTest::addColumn<int>("loaded");
-    QTest::newRow("K-Station file, A-Station editor") << kFlavourKStation << kFlavourAStation;
-    QTest::newRow("A-Station file, K-Station editor") << kFlavourAStation << kFlavourKStation;
+    QTest::addColumn<Flavour>("saved");
+    QTest::addColumn<Flavour>("loaded");
+    QTest::newRow("K-Station file, A-Station editor") << Flavour::KStation << Flavour::AStation;
+    QTest::newRow("A-Station file, K-Station editor") << Flavour::AStation << Flavour::KStation;
   }
   void sysExAcrossFlavours() {
-    QFETCH(int, saved);
-    QFETCH(int, loaded);
+    QFETCH(Flavour, saved);
+    QFETCH(Flavour, loaded);
     f->session.SetFlavour(saved);
     Select(20);
     Choose(Path("flavour.syx"));
     Click("BtnSaveSingle");
-    QCOMPARE(static_cast<Byte>(ReadAll(Path("flavour.syx")).at(5)), saved == kFlavourKStation ? Byte{0x41} : Byte{0x40});
+    QCOMPARE(static_cast<Byte>(ReadAll(Path("flavour.syx")).at(5)), saved == Flavour::KStation ? Byte{0x41} : Byte{0x40});
     f->session.SetFlavour(loaded);
     Select(21);
     Choose(Path("flavour.syx"));
@@ -342,7 +342,7 @@ class LibraryFilesTest : public QObject {
     Click("BtnExportSysEx");
     const QByteArray bank = ReadAll(Path("bank.syx"));
     QCOMPARE(bank.size(), 400 * 142);
-    QCOMPARE(bank.mid(142 * 257, 142), QBytes(ProgramDumpMessage(memory[257], 357, kFlavourAStation)));
+    QCOMPARE(bank.mid(142 * 257, 142), QBytes(ProgramDumpMessage(memory[257], 357, Flavour::AStation)));
 
     ProgramMemory renamed = memory;
     for (AStation& slot : renamed) {
@@ -380,7 +380,7 @@ class LibraryFilesTest : public QObject {
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     f->form.UpdateMidiControls();
     Click("BtnSetGlobals");
-    SynthModel& synth = f->midi.Emulator(kFlavourAStation).Model();
+    SynthModel& synth = f->midi.Emulator(Flavour::AStation).Model();
     QVERIFY(WaitFor([&] { return synth.Globals() == fileGlobals; }, 5000));
   }
 
@@ -409,7 +409,7 @@ class LibraryFilesTest : public QObject {
     QVERIFY(Refusal().startsWith(QStringLiteral("Warning|Load Single: no free program")));
     QVERIFY(f->session.Library().Slot(3) == memory[3]);
 
-    WriteAll(Path("open.syx"), QBytes(ProgramDumpMessage(EmulatedProgram(444), 444, kFlavourAStation)));
+    WriteAll(Path("open.syx"), QBytes(ProgramDumpMessage(EmulatedProgram(444), 444, Flavour::AStation)));
     f->form.document().MarkSaved(Path("open.asa").toStdString());  // else the unsaved-work question comes first
     f->form.Files().OpenFile(Path("open.syx"));
     QCOMPARE(f->session.Library().Slot(344).params, EmulatedProgram(444).params);
@@ -421,10 +421,10 @@ class LibraryFilesTest : public QObject {
   void importReportsWhatWasSkipped() {
     const AStation a = EmulatedProgram(111), b = EmulatedProgram(222);
     QByteArray file = "junk";
-    file += QBytes(ProgramDumpMessage(a, 250, kFlavourKStation));
+    file += QBytes(ProgramDumpMessage(a, 250, Flavour::KStation));
     file += "\x01\x02";
-    file += QBytes(GlobalsDumpMessage(f->session.Library().Globals(), kFlavourAStation));
-    file += QBytes(CurrentSoundDumpMessage(b, kFlavourAStation));
+    file += QBytes(GlobalsDumpMessage(f->session.Library().Globals(), Flavour::AStation));
+    file += QBytes(CurrentSoundDumpMessage(b, Flavour::AStation));
     WriteAll(Path("mixed.syx"), file);
     Select(40);
     Choose(Path("mixed.syx"));

@@ -30,7 +30,7 @@ class LiveTest : public QObject {
   QTemporaryDir dir;
   std::unique_ptr<ListFixture> f;
 
-  SynthModel& Synth() { return f->midi.Emulator(kFlavourAStation).Model(); }
+  SynthModel& Synth() { return f->midi.Emulator(Flavour::AStation).Model(); }
   QToolButton* Switch(const char* name) { return f->Find<QToolButton>(name); }
   ui::ValueBox* Box(const char* name) { return f->Find<ui::ValueBox>(name); }
   Library& Lib() { return f->session.Library(); }
@@ -60,12 +60,12 @@ class LiveTest : public QObject {
   void init() {
     ui::Preferences().clear();
     f = std::make_unique<ListFixture>();
-    f->session.SetFlavour(kFlavourAStation);
+    f->session.SetFlavour(Flavour::AStation);
     TransferTimings fast;
     fast.storeTime = std::chrono::milliseconds(2);
     fast.getAllPause = std::chrono::milliseconds(2);
     f->session.Transfers().SetTimings(fast);
-    f->midi.Emulator(kFlavourAStation).SetByteTime(kCableByteTime);
+    f->midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);
     for (int slot = 0; slot < 20; ++slot) Lib().SetSlot(slot, Numbered(100 + slot));
     f->ShowAndWait();
   }

@@ -74,13 +74,13 @@ class MidiSettingsTest : public QObject {
     QFETCH(QString, result);
     MidiService midi;
     Session session(midi);
-    session.SetFlavour(kFlavourAStation);
+    session.SetFlavour(Flavour::AStation);
     SynthFaults faults;
     faults.answerLimit = answerLimit;
-    midi.Emulator(port == kEmulatedKStationPort ? kFlavourKStation : kFlavourAStation).Model().SetFaults(faults);
+    midi.Emulator(port == kEmulatedKStationPort ? Flavour::KStation : Flavour::AStation).Model().SetFaults(faults);
     QCOMPARE(session.Connect(port, port), QString());
     const GlobalsRecord globals = session.Library().Globals();
-    midi.Emulator(kFlavourAStation).Model().Globals().bytes[7] ^= 1;  // differs from the library's
+    midi.Emulator(Flavour::AStation).Model().Globals().bytes[7] ^= 1;  // differs from the library's
     ui::MidiSettingsDialog dialog(session);
     dialog.findChild<QDoubleSpinBox*>(QStringLiteral("ReplyTimeout"))->setValue(0.5);
     auto* line = dialog.findChild<QLabel*>(QStringLiteral("lblConnectionResult"));
@@ -94,7 +94,7 @@ class MidiSettingsTest : public QObject {
   void testConnectionWaitsForABulkTransfer() {
     MidiService midi;
     Session session(midi);
-    session.SetFlavour(kFlavourAStation);
+    session.SetFlavour(Flavour::AStation);
     QCOMPARE(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
     TransferTimings slow;
     slow.storeTime = 20ms;
@@ -106,8 +106,8 @@ class MidiSettingsTest : public QObject {
                 ->text()
                 .startsWith(QStringLiteral("Test Connection has to wait: Set All is running")));
     session.Transfers().Cancel();
-    for (const Bytes& m : midi.Emulator(kFlavourAStation).Model().Received()) {
-      QVERIFY(ParseMessage(m, kFlavourAStation)->kind != MessageKind::GlobalsRequest);
+    for (const Bytes& m : midi.Emulator(Flavour::AStation).Model().Received()) {
+      QVERIFY(ParseMessage(m, Flavour::AStation)->kind != MessageKind::GlobalsRequest);
     }
   }
 };

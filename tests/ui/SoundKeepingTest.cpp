@@ -41,7 +41,7 @@ class SoundKeepingTest : public QObject {
   void initTestCase() { ws::test::UseEditorLook(); }
   void init() {
     f = std::make_unique<FormFixture>();
-    f->session.SetFlavour(kFlavourAStation);
+    f->session.SetFlavour(Flavour::AStation);
     store = std::make_unique<SoundStore>(dir.filePath(QStringLiteral("sounds.sqlite")));
     QVERIFY(store->IsOpen());
     keeping = std::make_unique<app::SoundKeeping>(f->session, f->form, *store);

@@ -32,6 +32,9 @@ void OnModal(Act act) {
   });
 }
 
+// The tables below write the flavour as 0 (A-Station), 1 (K-Station) or -1 (none).
+int Code(std::optional<Flavour> flavour) { return flavour ? static_cast<int>(*flavour) : -1; }
+
 class Thrower : public QObject {
  public:
   bool event(QEvent* e) override {
@@ -48,7 +51,7 @@ class StartupTest : public QObject {
 
  private slots:
   void initTestCase() { ws::test::UseEditorLook(); }
-  void cleanup() { SetEditorFlavour(kFlavourUnset); }
+  void cleanup() { SetEditorFlavour(std::nullopt); }
 
   void flavourOption_data() {
     QTest::addColumn<QStringList>("arguments");
@@ -65,7 +68,7 @@ class StartupTest : public QObject {
     QFETCH(int, flavour);
     QFETCH(bool, error);
     QString message;
-    QCOMPARE(FlavourOption(arguments, message).value_or(-1), flavour);
+    QCOMPARE(Code(FlavourOption(arguments, message)), flavour);
     QCOMPARE(!message.isEmpty(), error);
   }
 
@@ -94,7 +97,7 @@ class StartupTest : public QObject {
     QFETCH(QString, file);
     QFETCH(QString, error);
     const StartupOptions options = ParseStartupOptions(arguments);
-    QCOMPARE(options.flavour.value_or(-1), flavour);
+    QCOMPARE(Code(options.flavour), flavour);
     QCOMPARE(options.file, file);
     QCOMPARE(options.error, error);
   }
@@ -136,13 +139,13 @@ class StartupTest : public QObject {
       title = w->windowTitle();
       if (question != nullptr) question->KStationButton->click();
     });
-    QCOMPARE(ChooseFlavour(std::nullopt, settings), 1);
+    QCOMPARE(ChooseFlavour(std::nullopt, settings), Flavour::KStation);
     QCOMPARE(title, QStringLiteral("Waystation"));
     AppSettings again(dir.filePath(QStringLiteral("asked.ini")));
-    QCOMPARE(again.StoredFlavour().value_or(-1), 1);
-    QCOMPARE(ChooseFlavour(std::nullopt, again), 1);
-    QCOMPARE(ChooseFlavour(0, again), 0);
-    QCOMPARE(again.StoredFlavour().value_or(-1), 1);
+    QCOMPARE(again.StoredFlavour(), Flavour::KStation);
+    QCOMPARE(ChooseFlavour(std::nullopt, again), Flavour::KStation);
+    QCOMPARE(ChooseFlavour(Flavour::AStation, again), Flavour::AStation);
+    QCOMPARE(again.StoredFlavour(), Flavour::KStation);
   }
 
   // Closed or escaped: no flavour (the program then quits) and nothing stored.
@@ -161,7 +164,7 @@ class StartupTest : public QObject {
         w->close();
       }
     });
-    QCOMPARE(ChooseFlavour(std::nullopt, settings), -1);
+    QCOMPARE(ChooseFlavour(std::nullopt, settings), std::nullopt);
     QVERIFY(!settings.StoredFlavour());
   }
 
@@ -175,32 +178,32 @@ class StartupTest : public QObject {
 
   void splash() {
     const ProgramVersion v{1, 4, 12, 47};
-    SetEditorFlavour(kFlavourAStation);
-    QWidget* a = ShowSplash(kFlavourAStation, v);
+    SetEditorFlavour(Flavour::AStation);
+    QWidget* a = ShowSplash(Flavour::AStation, v);
     auto* splashA = qobject_cast<TFormSplashA*>(a);
     QVERIFY(splashA != nullptr);
-    QCOMPARE(splashA->lblProductName->text().toStdString(), FullProgramName(kFlavourAStation));
+    QCOMPARE(splashA->lblProductName->text().toStdString(), FullProgramName(Flavour::AStation));
     QCOMPARE(splashA->lblVersion->text(), QStringLiteral("Version: 1.4.12.47"));
     a->close();
-    SetEditorFlavour(kFlavourKStation);
-    QWidget* k = ShowSplash(kFlavourKStation, v);
+    SetEditorFlavour(Flavour::KStation);
+    QWidget* k = ShowSplash(Flavour::KStation, v);
     auto* splashK = qobject_cast<TFormSplashK*>(k);
     QVERIFY(splashK != nullptr);
     QCOMPARE(splashK->Label1->text(), QStringLiteral("Waystation for K-Station"));
     QCOMPARE(splashK->lblVersion->text(), QStringLiteral("Version: 1.4.12.47"));
     k->close();
-    QCOMPARE(ShowSplash(kFlavourUnset, v), nullptr);
+    QCOMPARE(ShowSplash(std::nullopt, v), nullptr);
   }
 
   void aboutBox_data() {
-    QTest::addColumn<int>("flavour");
+    QTest::addColumn<std::optional<Flavour>>("flavour");
     QTest::addColumn<QString>("box");
-    QTest::newRow("A-Station") << 0 << "AboutBoxA";
-    QTest::newRow("K-Station") << 1 << "AboutBoxK";
-    QTest::newRow("unset") << -1 << "AboutBoxA";
+    QTest::newRow("A-Station") << std::optional(Flavour::AStation) << "AboutBoxA";
+    QTest::newRow("K-Station") << std::optional(Flavour::KStation) << "AboutBoxK";
+    QTest::newRow("unset") << std::optional<Flavour>() << "AboutBoxA";
   }
   void aboutBox() {
-    QFETCH(int, flavour);
+    QFETCH(std::optional<Flavour>, flavour);
     QFETCH(QString, box);
     SetEditorFlavour(flavour);
     QWidget owner;

@@ -222,7 +222,7 @@ class TransfersTest : public QObject {
 
   // A send the port refuses shows the driver's text in the "Error" box.
   void errorBox() {
-    f->midi.Emulator(kFlavourAStation).SetVanishAfter(0);
+    f->midi.Emulator(Flavour::AStation).SetVanishAfter(0);
     QTest::mouseClick(Button("BtnSetCurrSound"), Qt::LeftButton);
     QMessageBox* error = f->VisibleBox("ErrorBox");
     QVERIFY(error != nullptr);

@@ -71,7 +71,7 @@ const std::vector<Command>& Commands() {
        [](ListFixture& f, const QString& dir) {
          auto bank = std::make_unique<ProgramMemory>();
          for (int slot = 0; slot < kProgramCount; ++slot) (*bank)[static_cast<std::size_t>(slot)] = Numbered(slot + 7);
-         QVERIFY(ExportSysExBankFile(In(dir, "bank.syx"), *bank, kFlavourAStation));
+         QVERIFY(ExportSysExBankFile(In(dir, "bank.syx"), *bank, Flavour::AStation));
          f.form.Files().OpenFile(dir + QStringLiteral("/bank.syx"));
        }},
       {"Update Sorting", "Update Sorting",
@@ -144,12 +144,12 @@ class UndoTest : public QObject {
   void initTestCase() { ws::test::UseEditorLook(); }
   void init() {
     f = std::make_unique<ListFixture>();
-    f->session.SetFlavour(kFlavourAStation);
+    f->session.SetFlavour(Flavour::AStation);
     TransferTimings fast;
     fast.getAllPause = std::chrono::milliseconds(2);
     f->session.Transfers().SetTimings(fast);
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
-    SynthModel& synth = f->midi.Emulator(kFlavourAStation).Model();
+    SynthModel& synth = f->midi.Emulator(Flavour::AStation).Model();
     synth.CurrentSound() = EmulatedProgram(444);
     synth.Globals().bytes[4] = 5;  // what Get All and Get Globals bring differs from the window's
     synth.Globals().bytes[200] = 0x33;

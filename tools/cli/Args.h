@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/Flavour.h"
+
 namespace ws::cli {
 
 struct Args {
@@ -15,7 +17,7 @@ struct Args {
   bool Has(const std::string& option) const { return options.count(option) != 0; }
   std::optional<std::string> Value(const std::string& option) const;
   // The flavour chosen with --flavour a|k (A-Station when absent).
-  int Flavour() const;
+  Flavour ChosenFlavour() const;
 };
 
 }  // namespace ws::cli

@@ -30,7 +30,7 @@ std::string DeviceOfSysExFile(const fs::path& path) {
   std::string bytes;
   std::uintmax_t total = 0;
   if (!ReadFilePrefix(path, kSysExHeaderSize, bytes, total) || bytes.size() < 6) return "";
-  return static_cast<unsigned char>(bytes[5]) == DeviceByte(kFlavourKStation) ? "K-Station"
+  return static_cast<unsigned char>(bytes[5]) == DeviceByte(Flavour::KStation) ? "K-Station"
                                                                               : "A-Station";
 }
 
@@ -184,7 +184,7 @@ void RunConvert(const Args& args) {
   if (!isProgram(from) || !isProgram(to)) {
     throw UsageError("convert works between .syx and .vxp files");
   }
-  const int flavour = args.Flavour();
+  const Flavour flavour = args.ChosenFlavour();
   AStation record;
   Check(LoadProgram(in, from, record));
   Check(to == FileKind::SysEx ? SaveSysExProgramFile(out, record, flavour)
@@ -233,7 +233,7 @@ Status SaveLibrary(const fs::path& path, const GlobalsRecord& globals, ConstProg
 
 void RunExportSyx(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("export-syx takes a library file and a .syx file");
-  const int flavour = args.Flavour();
+  const Flavour flavour = args.ChosenFlavour();
   GlobalsRecord globals;
   std::vector<AStation> slots(kProgramCount);
   Check(LoadLibraryFile(args.positional[0], globals, ProgramMemorySpan(slots.data(), kProgramCount)));

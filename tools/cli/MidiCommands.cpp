@@ -123,7 +123,7 @@ fs::path OutputPath(const Args& args) {
   return *out;
 }
 
-void SaveProgram(const fs::path& path, const AStation& record, int flavour) {
+void SaveProgram(const fs::path& path, const AStation& record, Flavour flavour) {
   Check(ProgramFileKind(path) == FileKind::NativeProgram ? SaveNativeProgramFile(path, record)
                                                          : SaveSysExProgramFile(path, record, flavour));
 }
@@ -151,12 +151,12 @@ class MidiRun {
  public:
   MidiRun(const Args& args, bool needInput) : app_(argc_, argv_), session_(midi_) {
     QCoreApplication::setApplicationName(QStringLiteral("Waystation"));  // the window's data folder
-    const int flavour = args.Flavour();
+    const Flavour flavour = args.ChosenFlavour();
     SetEditorFlavour(flavour);
     session_.SetFlavour(flavour);
     QString in, out;
     if (args.Has("--emulated")) {
-      const QString emulated = flavour == kFlavourKStation ? kEmulatedKStationPort : kEmulatedAStationPort;
+      const QString emulated = flavour == Flavour::KStation ? kEmulatedKStationPort : kEmulatedAStationPort;
       out = emulated;
       if (needInput) in = emulated;
     } else {
@@ -310,7 +310,7 @@ void RunGetCurrent(const Args& args) {
   QObject::connect(&run.Session().Dispatcher(), &Dispatcher::currentSoundArrived, [&] { run.Done(); });
   Check(run.Transfers().RequestCurrentSound());
   run.Wait(timeout, kNoReply);
-  SaveProgram(path, run.Session().Library().ProgramBuffer(), run.Session().Flavour());
+  SaveProgram(path, run.Session().Library().ProgramBuffer(), run.Session().ServedFlavour());
 }
 
 void RunGetProgram(const Args& args) {
@@ -328,7 +328,7 @@ void RunGetProgram(const Args& args) {
   });
   Check(run.Transfers().RequestProgram(number));
   run.Wait(timeout, kNoReply);
-  SaveProgram(path, run.Session().Library().Slot(slot), run.Session().Flavour());
+  SaveProgram(path, run.Session().Library().Slot(slot), run.Session().ServedFlavour());
 }
 
 void RunGetGlobals(const Args& args) {
@@ -341,7 +341,7 @@ void RunGetGlobals(const Args& args) {
   QObject::connect(&run.Session().Dispatcher(), &Dispatcher::globalsArrived, [&] { run.Done(); });
   Check(run.Transfers().RequestGlobals());
   run.Wait(timeout, kNoReply);
-  Check(SaveGlobalsDumpFile(path, run.Session().Library().Globals(), run.Session().Flavour()));
+  Check(SaveGlobalsDumpFile(path, run.Session().Library().Globals(), run.Session().ServedFlavour()));
 }
 
 void RunGetAll(const Args& args) {

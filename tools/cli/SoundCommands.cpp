@@ -151,7 +151,7 @@ void Export(const Args& args) {
   if (args.positional.size() - 1 > kProgramCount) {
     throw UsageError("sounds export takes at most 400 sounds");
   }
-  const int flavour = args.Flavour();
+  const Flavour flavour = args.ChosenFlavour();
   std::vector<SoundId> ids;
   for (std::size_t i = 1; i < args.positional.size(); ++i) {
     const std::string& text = args.positional[i];

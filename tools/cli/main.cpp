@@ -19,10 +19,10 @@ std::optional<std::string> Args::Value(const std::string& option) const {
   return it->second;
 }
 
-int Args::Flavour() const {
+Flavour Args::ChosenFlavour() const {
   const auto value = Value("--flavour");
-  if (!value || *value == "a") return kFlavourAStation;
-  if (*value == "k") return kFlavourKStation;
+  if (!value) return Flavour::AStation;
+  if (const auto flavour = ParseFlavour(*value)) return *flavour;
   throw UsageError("--flavour takes a or k, not '" + *value + "'");
 }
 

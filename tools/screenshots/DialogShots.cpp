@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
 
   app::FlavourQuestion question;
   Save(question, dir, "flavour-question");
-  for (int flavour : {kFlavourAStation, kFlavourKStation}) {
+  for (Flavour flavour : {Flavour::AStation, Flavour::KStation}) {
     SetEditorFlavour(flavour);
-    const bool k = flavour == kFlavourKStation;
+    const bool k = flavour == Flavour::KStation;
     QWidget* splash = app::ShowSplash(flavour, version);
     Save(*splash, dir, k ? "splash-k" : "splash-a");
     splash->close();
@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
 
   MidiService midi;
   Session session(midi);
-  session.SetFlavour(kFlavourAStation);
-  midi.Emulator(kFlavourAStation).SetByteTime(kCableByteTime);  // a round trip as over a cable
+  session.SetFlavour(Flavour::AStation);
+  midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);  // a round trip as over a cable
   if (!session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).isEmpty()) return 1;
   ui::MidiSettingsDialog settings(session);
   Save(settings, dir, "midi-settings");

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ws::test::UseEditorLook();
   const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-  SetEditorFlavour(kFlavourAStation);
+  SetEditorFlavour(Flavour::AStation);
 
   ws::test::FormFixture f;
   f.form.show();
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
 
   // A Set All at cable speed, a few seconds in: what would disturb it is disabled, and a line
   // says why.
-  EmulatedSynth& synth = f.midi.Emulator(kFlavourAStation);
+  EmulatedSynth& synth = f.midi.Emulator(Flavour::AStation);
   synth.SetByteTime(kCableByteTime);
   synth.Model().SetStoreTime(std::chrono::milliseconds(80));
   if (!f.session.Transfers().StartSetAll()) return 1;

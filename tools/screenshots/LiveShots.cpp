@@ -26,10 +26,10 @@ int main(int argc, char** argv) {
   const QDir dir(QString::fromLocal8Bit(argv[1]));
   QTemporaryDir preferences;
   ui::UsePreferencesFile(preferences.filePath(QStringLiteral("preferences.ini")));
-  SetEditorFlavour(kFlavourAStation);
+  SetEditorFlavour(Flavour::AStation);
 
   ws::test::ListFixture f;
-  f.session.SetFlavour(kFlavourAStation);
+  f.session.SetFlavour(Flavour::AStation);
   for (int slot = 0; slot < 12; ++slot) f.session.Library().SetSlot(slot, ws::test::Numbered(100 + slot));
   f.ShowAndWait();
   f.session.Connect(kEmulatedAStationPort, kEmulatedAStationPort);

@@ -21,12 +21,12 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ws::test::UseEditorLook();
   const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-  SetEditorFlavour(kFlavourAStation);
+  SetEditorFlavour(Flavour::AStation);
 
   ws::test::FormFixture f;
   f.form.show();
   if (!f.ShowWithDeviceLists()) return 1;
-  SynthModel& model = f.midi.Emulator(kFlavourAStation).Model();
+  SynthModel& model = f.midi.Emulator(Flavour::AStation).Model();
   // The synthesizer holds what the library holds in every third slot.
   for (int slot = 0; slot < kProgramCount; slot += 3) {
     model.Programs()[static_cast<std::size_t>(slot)].params = f.session.Library().Slot(slot).params;

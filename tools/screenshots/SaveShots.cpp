@@ -46,13 +46,13 @@ QPixmap Framed(QWidget& window) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ws::test::UseEditorLook();
-  SetEditorFlavour(kFlavourAStation);
+  SetEditorFlavour(Flavour::AStation);
   const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
   QTemporaryDir work;
   ui::UsePreferencesFile(work.filePath(QStringLiteral("shots.ini")));
 
   ws::test::ListFixture f;
-  f.session.SetFlavour(kFlavourAStation);
+  f.session.SetFlavour(Flavour::AStation);
   TransferTimings fast;
   fast.getAllPause = std::chrono::milliseconds(2);
   f.session.Transfers().SetTimings(fast);

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   }
   const QDir dir(QString::fromLocal8Bit(argv[1]));
   const QString name = QString::fromLocal8Bit(argv[2]);
-  SetEditorFlavour(kFlavourAStation);
+  SetEditorFlavour(Flavour::AStation);
 
   ws::test::FormFixture f;
   f.Show(SomeProgram());

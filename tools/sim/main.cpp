@@ -28,7 +28,7 @@
 namespace {
 
 struct Options {
-  int flavour = ws::kFlavourAStation;
+  ws::Flavour flavour = ws::Flavour::AStation;
   QString portName = QStringLiteral("Waystation Sim");
   std::optional<std::string> memory;
   bool cableSpeed = false;
@@ -67,9 +67,9 @@ std::optional<Options> Parse(int argc, char** argv) {
       if (a == "--cable-speed") {
         o.cableSpeed = true;
       } else if (a == "--flavour" && hasValue) {
-        const std::string v = argv[++i];
-        if (v != "a" && v != "k") return std::nullopt;
-        o.flavour = v == "k" ? ws::kFlavourKStation : ws::kFlavourAStation;
+        const auto flavour = ws::ParseFlavour(argv[++i]);
+        if (!flavour) return std::nullopt;
+        o.flavour = *flavour;
       } else if (a == "--port-name" && hasValue) {
         o.portName = QString::fromLocal8Bit(argv[++i]);
       } else if (a == "--memory" && hasValue) {
