@@ -1,6 +1,7 @@
 // Speed of the sound database, on disk in a temporary folder.
-// Targets: recording 10,000 new programs under 1 s; a search over 100,000 sounds under 30 ms;
-// opening the database under 10 ms (it is opened at start-up).
+// Targets: recording 10,000 new programs under 1 s; every filter of the Sounds window over
+// 100,000 sounds under 30 ms, "everything" included; opening the database under 10 ms (it is
+// opened at start-up).
 
 #include <benchmark/benchmark.h>
 
@@ -42,14 +43,16 @@ QTemporaryDir& Folder() {
   return dir;
 }
 
-// A database of 100,000 sounds, made once.
+// A database of 100,000 sounds, made once: the first 10,000 came from a file, the others from
+// Get All; every 100th is a favourite.
 QString HundredThousand() {
   static const QString path = [] {
     const QString p = Folder().filePath(QStringLiteral("100k.sqlite"));
     SoundStore store(p);
     for (int first = 0; first < 100000; first += 10000) {
-      store.Record(Programs(first, 10000), QStringLiteral("Get All"));
+      store.Record(Programs(first, 10000), first == 0 ? QStringLiteral("/songs/Bank.syx") : QStringLiteral("Get All"));
     }
+    for (SoundId id = 1; id <= 100000; id += 100) store.SetFavourite(id, true);
     return p;
   }();
   return path;
@@ -113,6 +116,50 @@ void BM_ListIds100000(benchmark::State& state, SoundQuery query) {
 BENCHMARK_CAPTURE(BM_ListIds100000, text_few, TextQuery("sound 4242"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListIds100000, category_wave, CategoryAndWave())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListIds100000, everything, SoundQuery{})->Unit(benchmark::kMillisecond);
+
+// A click on another column's header: every sound in that order.
+void BM_SortBy100000(benchmark::State& state, SoundOrder order) {
+  SoundStore store(HundredThousand());
+  for (auto _ : state) benchmark::DoNotOptimize(store.FindIds({}, order, true));
+}
+BENCHMARK_CAPTURE(BM_SortBy100000, category, SoundOrder::Category)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortBy100000, last_seen, SoundOrder::LastSeen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortBy100000, note, SoundOrder::Note)->Unit(benchmark::kMillisecond);
+
+// What the Sounds window does at each filter: the ids of the matches in name order (its first
+// order) and the rows of the first screen.
+void BM_WindowFilter100000(benchmark::State& state, SoundQuery query) {
+  SoundStore store(HundredThousand());
+  std::size_t found = 0;
+  for (auto _ : state) {
+    const std::vector<SoundId> ids = store.FindIds(query, SoundOrder::Name);
+    benchmark::DoNotOptimize(store.Summaries(std::span(ids).first(std::min<std::size_t>(ids.size(), 100))));
+    found = ids.size();
+  }
+  state.counters["found"] = static_cast<double>(found);
+}
+template <typename Set>
+SoundQuery With(Set set) {
+  SoundQuery q;
+  set(q);
+  return q;
+}
+BENCHMARK_CAPTURE(BM_WindowFilter100000, everything, SoundQuery{})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFilter100000, text_1000, TextQuery("sound 12"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFilter100000, text_all, TextQuery("s"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFilter100000, category, With([](SoundQuery& q) { q.category = 4; }))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFilter100000, voice_mode, With([](SoundQuery& q) { q.voiceMode = QLatin1Char('P'); }))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFilter100000, wave, With([](SoundQuery& q) { q.wave = QLatin1Char('w'); }))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFilter100000, favourites, With([](SoundQuery& q) { q.favouritesOnly = true; }))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFilter100000, source, With([](SoundQuery& q) { q.source = QStringLiteral("/songs/Bank.syx"); }))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFilter100000, seen_today, With([](SoundQuery& q) { q.seenSince = 1; }))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFilter100000, category_wave, CategoryAndWave())->Unit(benchmark::kMillisecond);
 
 void BM_Rows100Of100000(benchmark::State& state) {
   SoundStore store(HundredThousand());

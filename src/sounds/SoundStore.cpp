@@ -77,6 +77,15 @@ constexpr const char* kSchemaVersion2[] = {
     "CREATE INDEX sounds_by_search ON sounds (search)",
 };
 
+// Version 3 lists in the Sounds window's first order from one index that holds every column but
+// the parameters: a filter, the text search included, reads neither the rows with their
+// parameters nor sorts; another order sorts only this index. It replaces the text's own index.
+constexpr const char* kSchemaVersion3[] = {
+    "DROP INDEX sounds_by_search",
+    "CREATE INDEX sounds_by_name ON sounds (name COLLATE NOCASE, id, category, mode, favourite,"
+    " first_seen, last_seen, seen_count, note, search)",
+};
+
 constexpr const char* kSummaryColumns =
     "SELECT s.id, s.name, s.category, s.mode, s.favourite, s.note, s.first_seen, s.last_seen,"
     " s.seen_count,"
@@ -182,7 +191,11 @@ bool SoundStore::Migrate(int fromVersion) {
       if (!Exec(QString::fromLatin1(sql))) return false;
     }
   }
-  return fromVersion > 1 || MigrateToVersion2();
+  if (fromVersion < 2 && !MigrateToVersion2()) return false;
+  for (const char* sql : kSchemaVersion3) {
+    if (!Exec(QString::fromLatin1(sql))) return false;
+  }
+  return true;
 }
 
 bool SoundStore::MigrateToVersion2() {
@@ -368,7 +381,7 @@ std::vector<SoundSummary> SoundStore::Select(const QString& where, const QVarian
   if (!IsOpen()) return out;
   QSqlQuery query(db_);
   query.setForwardOnly(true);
-  query.prepare(QString::fromLatin1(kSummaryColumns) + where + QStringLiteral(" ORDER BY s.id"));
+  query.prepare(QString::fromLatin1(kSummaryColumns) + where + QStringLiteral(" ORDER BY +s.id"));
   for (const QVariant& value : values) query.addBindValue(value);
   if (!query.exec()) {
     Fail(query.lastError());
@@ -397,7 +410,7 @@ std::vector<SoundSummary> SoundStore::Select(const QString& where, const QVarian
 QString SoundStore::Where(const SoundQuery& query, QVariantList& values) {
   QStringList conditions;
   if (const QString text = query.text.trimmed().toLower(); !text.isEmpty()) {
-    conditions << QStringLiteral("s.id IN (SELECT id FROM sounds WHERE instr(search, ?) > 0)");
+    conditions << QStringLiteral("instr(s.search, ?) > 0");
     values << text;
   }
   if (query.category) {
@@ -409,13 +422,15 @@ QString SoundStore::Where(const SoundQuery& query, QVariantList& values) {
     values << QString(query.voiceMode);
   }
   if (!query.wave.isNull()) {
-    conditions << QStringLiteral("instr(substr(s.mode, 2), ?) > 0");
-    values << QString(query.wave);
+    // Any of the three letters after the voice mode's.
+    conditions << QStringLiteral("s.mode GLOB ?");
+    values << QStringLiteral("?*%1*").arg(query.wave);
   }
   if (query.favouritesOnly) conditions << QStringLiteral("s.favourite <> 0");
   if (!query.source.isEmpty()) {
-    conditions << QStringLiteral(
-        "EXISTS (SELECT 1 FROM sources WHERE sound_id = s.id AND instr(source, ?) > 0)");
+    // The unary + keeps the list in the index's order instead of reading each match's row and
+    // sorting; the sources are scanned once for the set.
+    conditions << QStringLiteral("+s.id IN (SELECT sound_id FROM sources WHERE instr(source, ?) > 0)");
     values << query.source;
   }
   if (query.seenSince > 0) {
@@ -436,7 +451,7 @@ std::vector<SoundId> SoundStore::FindIds(const SoundQuery& query, SoundOrder ord
   std::vector<SoundId> ids;
   if (!IsOpen()) return ids;
   static constexpr const char* kOrderColumn[] = {
-      "s.id", "s.name COLLATE NOCASE", "s.category", "s.mode", "s.favourite",
+      "+s.id", "s.name COLLATE NOCASE", "s.category", "s.mode", "s.favourite",
       "s.seen_count", "s.first_seen", "s.last_seen", "s.note COLLATE NOCASE"};
   const char* direction = descending ? " DESC" : "";
   QVariantList values;

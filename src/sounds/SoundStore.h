@@ -32,7 +32,7 @@ namespace ws {
 using SoundId = qint64;
 
 // The schema this build writes; older databases are migrated when opened.
-inline constexpr int kSoundSchemaVersion = 2;
+inline constexpr int kSoundSchemaVersion = 3;
 
 struct SoundSummary {
   SoundId id = 0;

@@ -111,18 +111,22 @@ head -c 5000 /dev/urandom >"$work/damaged.sqlite"
 run 1 sounds stats --db "$work/damaged.sqlite"
 err_has "is damaged"
 one_line_error
-# One damaged page halfway through the sounds: the database opens, and a search that reaches the
-# page fails instead of listing the rows before it.
+# One damaged page halfway through the sounds' table and each of its indexes: the database opens,
+# and a search that reaches the page fails instead of listing the rows before it.
 cp "$db" "$work/half.sqlite"
 python3 - "$work/half.sqlite" <<'EOF2'
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
-leaves = [p for (p,) in c.execute("SELECT pageno FROM dbstat WHERE name = 'sounds' AND pagetype = 'leaf' ORDER BY pageno")]
 size = c.execute("PRAGMA page_size").fetchone()[0]
+halfway = []
+for (name,) in c.execute("SELECT name FROM sqlite_master WHERE tbl_name = 'sounds'").fetchall():
+    leaves = [p for (p,) in c.execute("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno", (name,))]
+    if leaves: halfway.append(leaves[len(leaves) // 2])
 c.close()
 with open(sys.argv[1], "r+b") as f:
-    f.seek((leaves[len(leaves) // 2] - 1) * size)
-    f.write(bytes((i * 37 + 11) & 0xff for i in range(size)))
+    for page in halfway:
+        f.seek((page - 1) * size)
+        f.write(bytes((i * 37 + 11) & 0xff for i in range(size)))
 EOF2
 run 1 sounds find --db "$work/half.sqlite"
 err_has "is damaged"
