@@ -1,5 +1,8 @@
 #include "app/SoundKeeping.h"
 
+#include <QPushButton>
+#include <QStyle>
+
 #include <vector>
 
 #include "sounds/SoundStore.h"
@@ -21,8 +24,14 @@ void Record(SoundStore& store, const Library& library, int first, int end, const
 
 SoundKeeping::SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore& store)
     : session_(session), form_(form), store_(store) {
+  // The status line's next message replaces the note; the Sounds button keeps it.
   const auto unavailable = [this](const QString& reason) {
-    form_.ShowStatus(QStringLiteral("The sound database is not kept: %1").arg(reason));
+    const QString note = QStringLiteral("The sound database is not kept: %1").arg(reason);
+    form_.ShowStatus(note);
+    QPushButton* sounds = form_.Widgets().BtnSounds;
+    sounds->setText(QStringLiteral("Sounds (not kept)..."));
+    sounds->setIcon(sounds->style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    sounds->setToolTip(note);
   };
   if (!store_.IsOpen()) unavailable(QString::fromStdString(store_.status().error));
   connect(&store_, &SoundStore::unavailable, this, unavailable);
@@ -52,6 +61,9 @@ SoundKeeping::SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore
             if (!programs.empty()) store_.Record(programs, source);
           });
   connect(&form_, &ui::TAStationForm::soundsRequested, this, &SoundKeeping::ShowSoundsWindow);
+  connect(&form_, &ui::TAStationForm::closed, this, [this] {
+    if (window_) window_->close();
+  });
 }
 
 SoundKeeping::~SoundKeeping() = default;
@@ -67,10 +79,11 @@ void SoundKeeping::ShowSoundsWindow() {
       form_.History().Record(QStringLiteral("Edit sound %1").arg(QString::fromStdString(ProgramName(program))));
     });
     connect(&session_.Library(), &Library::memoryReset, this, [this] {
-      if (window_ && window_->isVisible()) window_->ShowDuplicates(session_.Library().Memory());
+      if (window_->isVisible()) window_->FillDuplicates(session_.Library().Memory());
     });
   }
   window_->Refresh();
+  window_->FillDuplicates(session_.Library().Memory());
   window_->show();
   window_->raise();
   window_->activateWindow();

@@ -1,7 +1,8 @@
 #pragma once
 // Keeps every program that enters the program in the sound database, and opens the Sounds
-// window from the main window. A database that cannot be used never stops the editor: the
-// status line says so once and everything else goes on.
+// window from the main window, and closes it with the main window. A database that cannot be
+// used never stops the editor: the status line says so once, the Sounds button for good, and
+// everything else goes on.
 
 #include <QObject>
 

@@ -333,6 +333,11 @@ void SoundsWindow::ShowCount() {
 }
 
 void SoundsWindow::ShowDuplicates(std::span<const AStation, 400> memory) {
+  FillDuplicates(memory);
+  tabs_->setCurrentWidget(duplicates_);
+}
+
+void SoundsWindow::FillDuplicates(std::span<const AStation, 400> memory) {
   duplicates_->clear();
   duplicateFirsts_.clear();
   for (const DuplicateGroup& group : store_.Duplicates(memory)) {
@@ -354,7 +359,6 @@ void SoundsWindow::ShowDuplicates(std::span<const AStation, 400> memory) {
     none->setText(0, QStringLiteral("No two programs hold the same sound"));
     none->setFlags(Qt::NoItemFlags);
   }
-  tabs_->setCurrentWidget(duplicates_);
 }
 
 void SoundsWindow::ActivateDuplicate(QTreeWidgetItem* item) {

@@ -34,7 +34,9 @@ class SoundsWindow : public QWidget {
  public:
   explicit SoundsWindow(SoundStore& store, QWidget* parent = nullptr);
 
-  // Lists the groups of slots that hold the same parameters and brings that list to the front.
+  // Lists the groups of slots that hold the same parameters; Show also brings that list to the
+  // front.
+  void FillDuplicates(std::span<const AStation, 400> memory);
   void ShowDuplicates(std::span<const AStation, 400> memory);
   // Searches again with the filters as they stand (the database changed).
   void Refresh();

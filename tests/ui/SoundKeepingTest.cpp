@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUndoStack>
 
 #include <memory>
@@ -30,6 +32,14 @@ class SoundKeepingTest : public QObject {
   std::unique_ptr<FormFixture> f;
   std::unique_ptr<SoundStore> store;
   std::unique_ptr<app::SoundKeeping> keeping;
+
+  ui::SoundsWindow* OpenSoundsWindow() {
+    QTest::mouseClick(f->Find<QPushButton>("BtnSounds"), Qt::LeftButton);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* window = qobject_cast<ui::SoundsWindow*>(w); window && window->isVisible()) return window;
+    }
+    return nullptr;
+  }
 
   bool HasSource(const QString& source) {
     SoundQuery query;
@@ -84,14 +94,7 @@ class SoundKeepingTest : public QObject {
     AStation sound = EmulatedProgram(321);
     SetProgramName(sound, "From the database");
     store->Record(std::span(&sound, 1), QStringLiteral("Import"));
-    QTest::mouseClick(f->Find<QPushButton>("BtnSounds"), Qt::LeftButton);
-    auto* window = qobject_cast<ui::SoundsWindow*>(
-        [&]() -> QWidget* {
-          for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<ui::SoundsWindow*>(w) && w->isVisible()) return w;
-          }
-          return nullptr;
-        }());
+    auto* window = OpenSoundsWindow();
     QVERIFY(window != nullptr);
     const AStation editorBefore = f->session.Library().ProgramBuffer();
     emit window->soundActivated(sound);
@@ -109,6 +112,42 @@ class SoundKeepingTest : public QObject {
     QCOMPARE(f->session.Library().Slot(12), sound);
     QTest::keyClick(&f->form, Qt::Key_Z, Qt::ControlModifier);  // the drop is one undo step
     QCOMPARE(f->session.Library().Slot(12), before);
+  }
+
+  void theSoundsWindowListsDuplicatesWhenOpenedAndClosesWithTheWindow() {
+    ProgramMemory memory;
+    for (int slot = 0; slot < kProgramCount; ++slot) memory[static_cast<std::size_t>(slot)] = EmulatedProgram(slot);
+    memory[3] = memory[250];
+    f->session.Library().SetMemory(memory);
+    auto* window = OpenSoundsWindow();
+    QVERIFY(window != nullptr);
+    auto* duplicates = window->findChild<QTreeWidget*>(QStringLiteral("duplicates"));
+    QCOMPARE(duplicates->topLevelItemCount(), 1);
+    QCOMPARE(duplicates->topLevelItem(0)->text(0), QStringLiteral("103, 350"));
+    // Opened on the sounds, not on the duplicates.
+    QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex(), 0);
+
+    f->form.document().MarkSaved({});  // nothing to ask before closing
+    QVERIFY(f->form.close());
+    QVERIFY(!window->isVisible());
+  }
+
+  void aDatabaseThatIsNotKeptStaysNamedOnTheSoundsButton() {
+    keeping.reset();
+    const QString damagedPath = dir.filePath(QStringLiteral("damaged.sqlite"));
+    QFile damaged(damagedPath);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(8192, '\x5a'));
+    damaged.close();
+    SoundStore notKept(damagedPath);
+    QVERIFY(!notKept.IsOpen());
+    app::SoundKeeping keepingNothing(f->session, f->form, notKept);
+    f->form.ShowStatus(QStringLiteral("Connected"));  // the next message at start
+    auto* sounds = f->Find<QPushButton>("BtnSounds");
+    QCOMPARE(sounds->text(), QStringLiteral("Sounds (not kept)..."));
+    QVERIFY(!sounds->icon().isNull());
+    QVERIFY(sounds->toolTip().startsWith(QStringLiteral("The sound database is not kept: ")));
+    QVERIFY(sounds->toolTip().contains(QStringLiteral("is damaged")));
   }
 };
 
