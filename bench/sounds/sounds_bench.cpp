@@ -161,6 +161,13 @@ BENCHMARK_CAPTURE(BM_WindowFilter100000, seen_today, With([](SoundQuery& q) { q.
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WindowFilter100000, category_wave, CategoryAndWave())->Unit(benchmark::kMillisecond);
 
+// The Sounds window's source filter is filled when it opens and after each Record.
+void BM_Sources100000(benchmark::State& state) {
+  SoundStore store(HundredThousand());
+  for (auto _ : state) benchmark::DoNotOptimize(store.Sources());
+}
+BENCHMARK(BM_Sources100000)->Unit(benchmark::kMillisecond);
+
 void BM_Rows100Of100000(benchmark::State& state) {
   SoundStore store(HundredThousand());
   const std::vector<SoundId> ids = store.FindIds({}, SoundOrder::Name);
