@@ -381,6 +381,7 @@ std::vector<SoundSummary> SoundStore::Select(const QString& where, const QVarian
   if (!IsOpen()) return out;
   QSqlQuery query(db_);
   query.setForwardOnly(true);
+  // "+s.id" sorts what the narrow index gives rather than walk the table with its parameters.
   query.prepare(QString::fromLatin1(kSummaryColumns) + where + QStringLiteral(" ORDER BY +s.id"));
   for (const QVariant& value : values) query.addBindValue(value);
   if (!query.exec()) {
@@ -450,6 +451,7 @@ std::vector<SoundSummary> SoundStore::Find(const SoundQuery& query) {
 std::vector<SoundId> SoundStore::FindIds(const SoundQuery& query, SoundOrder order, bool descending) {
   std::vector<SoundId> ids;
   if (!IsOpen()) return ids;
+  // As in Select, "+s.id" sorts from the narrow index.
   static constexpr const char* kOrderColumn[] = {
       "+s.id", "s.name COLLATE NOCASE", "s.category", "s.mode", "s.favourite",
       "s.seen_count", "s.first_seen", "s.last_seen", "s.note COLLATE NOCASE"};
