@@ -36,7 +36,7 @@ Outcome Measure(const ws::SynthFaults& faults, const std::function<bool(ws::Tran
   synth.Model().SetStoreTime(80ms);
   synth.Model().SetFaults(faults);
   Outcome outcome;
-  if (!session.Connect(ws::kEmulatedAStationPort, ws::kEmulatedAStationPort).isEmpty()) return outcome;
+  if (!session.Connect(ws::kEmulatedAStationPort, ws::kEmulatedAStationPort)) return outcome;
   QEventLoop loop;
   ws::Transfers& t = session.Transfers();
   QObject::connect(&t, &ws::Transfers::getAllFinished, &loop, [&] { outcome.ok = true; loop.quit(); });

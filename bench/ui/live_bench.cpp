@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   ws::EmulatedSynth& synth = midi.Emulator(ws::Flavour::AStation);
   synth.SetByteTime(ws::kCableByteTime);
   ws::ui::TAStationForm form(session);
-  if (!session.Connect(ws::kEmulatedAStationPort, ws::kEmulatedAStationPort).isEmpty()) return 1;
+  if (!session.Connect(ws::kEmulatedAStationPort, ws::kEmulatedAStationPort)) return 1;
   form.UpdateMidiControls();
   form.findChild<QToolButton*>(QStringLiteral("BtnLive"))->setChecked(true);
   auto* box = form.findChild<ws::ui::ValueBox*>(QStringLiteral("udVoiceLevel"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/Library.h"
+#include "midi/QtStatus.h"
 #include "model/Flavour.h"
 #include "sysex/Message.h"
 
@@ -23,7 +24,7 @@ void Dispatcher::Dispatch(std::span<const Byte> bytes) {
   if (!parsed) {
     // Another device's traffic is none of our business; our device's broken messages are.
     if (CheckSysEx(bytes.data(), bytes.size(), flavour_)) {
-      emit messageRefused(QString::fromStdString(parsed.error()));
+      emit messageRefused(Reason(parsed));
     }
     return;
   }

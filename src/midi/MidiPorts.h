@@ -14,6 +14,7 @@
 #include <span>
 
 #include "midi/MidiService.h"
+#include "midi/QtStatus.h"
 #include "midi/SysExAssembler.h"
 
 namespace ws {
@@ -84,16 +85,14 @@ class InputPipe {
 QStringList ListRtMidiPorts(bool inputs);
 // Every port watches its MIDI system and tells onStop when it goes. Closing a port never blocks
 // for long: a frozen server keeps the close on a thread of its own, and the caller goes on.
-std::unique_ptr<MidiInPort> OpenRtMidiInput(const QString& name, ByteSink onBytes, StopSink onStop,
-                                            QString& error);
-std::unique_ptr<MidiOutPort> OpenRtMidiOutput(const QString& name, StopSink onStop, QString& error);
+Result<std::unique_ptr<MidiInPort>> OpenRtMidiInput(const QString& name, ByteSink onBytes, StopSink onStop);
+Result<std::unique_ptr<MidiOutPort>> OpenRtMidiOutput(const QString& name, StopSink onStop);
 // Ports of our own that other programs connect to (the stand-alone synthesizer): on the first
 // API that offers virtual ports.
-std::unique_ptr<MidiInPort> OpenRtMidiVirtualInput(const QString& clientName,
-                                                   const QString& portName, ByteSink onBytes,
-                                                   StopSink onStop, QString& error);
-std::unique_ptr<MidiOutPort> OpenRtMidiVirtualOutput(const QString& clientName,
-                                                     const QString& portName, StopSink onStop,
-                                                     QString& error);
+Result<std::unique_ptr<MidiInPort>> OpenRtMidiVirtualInput(const QString& clientName,
+                                                           const QString& portName, ByteSink onBytes,
+                                                           StopSink onStop);
+Result<std::unique_ptr<MidiOutPort>> OpenRtMidiVirtualOutput(const QString& clientName,
+                                                             const QString& portName, StopSink onStop);
 
 }  // namespace ws

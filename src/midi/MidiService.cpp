@@ -226,32 +226,35 @@ EmulatedSynth& MidiService::Emulator(Flavour flavour) {
   return *emulator;
 }
 
-QString MidiService::OpenInput(const QString& name) {
+Status MidiService::OpenInput(const QString& name) {
   CloseInput();
-  QString error;
+  ++opens_;
   if (const auto f = EmulatedFlavour(name)) {
     input_ = std::make_unique<EmulatedInPort>(Emulator(*f), *pipe_);
   } else {
     InputPipe* pipe = pipe_.get();
-    input_ = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, StopNotice(), error);
+    auto opened = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, StopNotice());
+    if (!opened) return Status::Fail(opened.error());
+    input_ = std::move(*opened);
   }
-  if (input_) inputName_ = name;
-  ++opens_;
-  return error;
+  inputName_ = name;
+  return Status::Ok();
 }
 
-QString MidiService::OpenOutput(const QString& name) {
+Status MidiService::OpenOutput(const QString& name) {
   CloseOutput();
-  QString error;
-  if (const auto f = EmulatedFlavour(name)) {
-    if (Emulator(*f).Vanished()) return name + QStringLiteral(" is gone");
+  const auto f = EmulatedFlavour(name);
+  if (f && Emulator(*f).Vanished()) return Failure(name + QStringLiteral(" is gone"));
+  ++opens_;
+  if (f) {
     output_ = std::make_unique<EmulatedOutPort>(Emulator(*f), name);
   } else {
-    output_ = OpenRtMidiOutput(name, StopNotice(), error);
+    auto opened = OpenRtMidiOutput(name, StopNotice());
+    if (!opened) return Status::Fail(opened.error());
+    output_ = std::move(*opened);
   }
-  if (output_) outputName_ = name;
-  ++opens_;
-  return error;
+  outputName_ = name;
+  return Status::Ok();
 }
 
 void MidiService::CloseInput() {
@@ -270,20 +273,20 @@ bool MidiService::IsOutputOpen() const { return output_ != nullptr; }
 QString MidiService::InputName() const { return inputName_; }
 QString MidiService::OutputName() const { return outputName_; }
 
-QString MidiService::SendSysEx(std::span<const Byte> message) {
-  if (!output_) return QStringLiteral("No MIDI output is open");
+Status MidiService::SendSysEx(std::span<const Byte> message) {
+  if (!output_) return Status::Fail("No MIDI output is open");
   const MidiTime start = std::max(MidiClock::now(), wireIdleAt_);
   const SendOutcome outcome = output_->Send(message, start);
   if (outcome.lost) {
     LoseOutput(outcome.error);
-    return outcome.error;
+    return Failure(outcome.error);
   }
-  if (!outcome.error.isEmpty()) return outcome.error;
+  if (!outcome.error.isEmpty()) return Failure(outcome.error);
   wireIdleAt_ = start + output_->ByteTime() * static_cast<long>(message.size());
-  return {};
+  return Status::Ok();
 }
 
-QString MidiService::SendShortMessage(Byte status, Byte data1, Byte data2) {
+Status MidiService::SendShortMessage(Byte status, Byte data1, Byte data2) {
   const Byte message[] = {status, static_cast<Byte>(data1 & 0x7F), static_cast<Byte>(data2 & 0x7F)};
   return SendSysEx(message);
 }

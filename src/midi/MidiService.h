@@ -24,6 +24,7 @@
 #include <span>
 
 #include "model/AStation.h"
+#include "midi/QtStatus.h"
 #include "model/Flavour.h"
 #include "sysex/CableTime.h"
 
@@ -65,10 +66,10 @@ class MidiService : public QObject {
   // One look now, on this thread, as the watch takes it.
   void LookAtPorts();
 
-  // Open by exact name. An empty text means success; otherwise a one-line reason and the port
-  // stays closed. Opening while a port of that direction is open closes the old one first.
-  QString OpenInput(const QString& name);
-  QString OpenOutput(const QString& name);
+  // Open by exact name. On failure a one-line reason, and the port stays closed. Opening while a
+  // port of that direction is open closes the old one first.
+  Status OpenInput(const QString& name);
+  Status OpenOutput(const QString& name);
   // Closing the input also drops every received message still waiting for the UI thread.
   void CloseInput();
   void CloseOutput();
@@ -77,13 +78,13 @@ class MidiService : public QObject {
   QString InputName() const;   // empty when closed
   QString OutputName() const;
 
-  // Sends one whole message F0 .. F7. Returns an empty text when the driver took it, else the
-  // driver's error text. A driver that does not take the message within a second (JACK spins
+  // Sends one whole message F0 .. F7. Fails with the driver's error text unless the driver took
+  // it. A driver that does not take the message within a second (JACK spins
   // forever once its server has died) loses the port: the output is closed, outputLost is
   // emitted and the text says so. Never blocks longer than that.
-  QString SendSysEx(std::span<const Byte> message);
+  Status SendSysEx(std::span<const Byte> message);
   // One short message (note on/off); same error rules.
-  QString SendShortMessage(Byte status, Byte data1, Byte data2);
+  Status SendShortMessage(Byte status, Byte data1, Byte data2);
   // When the last message sent has left the cable; never earlier than now for a new message.
   MidiTime WireIdleAt() const;
   // Time a byte needs on the cable behind the open output; zero when none is open.

@@ -52,7 +52,7 @@ void OutgoingQueue::DropAll(const QString& reason) {
   dropped.swap(waiting_);
   timer_.stop();
   for (Item& item : dropped) {
-    if (item.done) item.done(reason);
+    if (item.done) item.done(Failure(reason));
   }
 }
 
@@ -78,8 +78,8 @@ void OutgoingQueue::Pump() {
     Item item = std::move(waiting_.front());
     waiting_.pop_front();
     const MidiTime handedAt = MidiClock::now();
-    const QString error = midi_.SendSysEx(item.bytes);
-    if (error.isEmpty()) {
+    const Status handedOver = midi_.SendSysEx(item.bytes);
+    if (handedOver) {
       if (IsStoredDump(item.bytes)) {
         // The bound until the port says when the dump really went out (ConfirmStoreStart).
         storedUntil_ = midi_.WireIdleAt() + StoreMargin() + storeTime_;
@@ -87,7 +87,7 @@ void OutgoingQueue::Pump() {
       }
       TrackNote(item.bytes);
     }
-    if (item.done) item.done(error);
+    if (item.done) item.done(handedOver);
   }
   pumping_ = false;
   emit drained();
@@ -113,9 +113,10 @@ void OutgoingQueue::TrackNote(const Bytes& m) {
 }
 
 void OutgoingQueue::ReleaseNotes() {
-  // Straight to the port: the waiting messages may be about to be dropped.
+  // Straight to the port: the waiting messages may be about to be dropped. A port that fails
+  // here is closing anyway, and its loss is reported where the ports are watched.
   for (const auto& [channel, note] : std::exchange(sounding_, {})) {
-    midi_.SendShortMessage(static_cast<Byte>(0x80 | channel), note, 0);
+    static_cast<void>(midi_.SendShortMessage(static_cast<Byte>(0x80 | channel), note, 0));
   }
 }
 

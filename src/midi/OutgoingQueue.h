@@ -36,8 +36,8 @@ class OutgoingQueue : public QObject {
   Q_OBJECT
 
  public:
-  // Runs once the message was handed to the port (empty text) or could not be (the reason).
-  using Done = std::function<void(const QString& error)>;
+  // Runs once the message was handed to the port, or with the reason it could not be.
+  using Done = std::function<void(const Status& handedOver)>;
   using Ticket = std::uint64_t;
 
   explicit OutgoingQueue(MidiService& midi, QObject* parent = nullptr);

@@ -397,59 +397,53 @@ QStringList ListRtMidiPorts(bool inputs) {
   return names;
 }
 
-std::unique_ptr<MidiInPort> OpenRtMidiInput(const QString& name, ByteSink onBytes, StopSink onStop,
-                                            QString& error) {
+Result<std::unique_ptr<MidiInPort>> OpenRtMidiInput(const QString& name, ByteSink onBytes, StopSink onStop) {
   const std::string wanted = name.toStdString();
   std::string driverText;
   for (const RtMidi::Api api : UsableApis()) {
     auto port = std::make_unique<RtInPort>(onBytes, onStop);
-    if (port->Open(api, kMidiClientName, &wanted, "in", driverText)) return port;
+    if (port->Open(api, kMidiClientName, &wanted, "in", driverText)) return {std::move(port)};
     if (!driverText.empty()) break;  // the port exists but refused to open
   }
-  error = driverText.empty() ? QStringLiteral("No MIDI input is called \"%1\"").arg(name)
-                             : OpenFailure(name, driverText);
-  return nullptr;
+  return Failure(driverText.empty() ? QStringLiteral("No MIDI input is called \"%1\"").arg(name)
+                                    : OpenFailure(name, driverText));
 }
 
-std::unique_ptr<MidiOutPort> OpenRtMidiOutput(const QString& name, StopSink onStop, QString& error) {
+Result<std::unique_ptr<MidiOutPort>> OpenRtMidiOutput(const QString& name, StopSink onStop) {
   const std::string wanted = name.toStdString();
   std::string driverText;
   for (const RtMidi::Api api : UsableApis()) {
     auto port = std::make_unique<RtOutPort>(onStop);
-    if (port->Open(api, kMidiClientName, &wanted, "out", driverText)) return port;
+    if (port->Open(api, kMidiClientName, &wanted, "out", driverText)) return {std::move(port)};
     if (!driverText.empty()) break;
   }
-  error = driverText.empty() ? QStringLiteral("No MIDI output is called \"%1\"").arg(name)
-                             : OpenFailure(name, driverText);
-  return nullptr;
+  return Failure(driverText.empty() ? QStringLiteral("No MIDI output is called \"%1\"").arg(name)
+                                    : OpenFailure(name, driverText));
 }
 
-std::unique_ptr<MidiInPort> OpenRtMidiVirtualInput(const QString& clientName,
-                                                   const QString& portName, ByteSink onBytes,
-                                                   StopSink onStop, QString& error) {
+Result<std::unique_ptr<MidiInPort>> OpenRtMidiVirtualInput(const QString& clientName,
+                                                           const QString& portName, ByteSink onBytes,
+                                                           StopSink onStop) {
   std::string driverText;
   for (const RtMidi::Api api : UsableApis()) {
     auto port = std::make_unique<RtInPort>(onBytes, onStop);
     if (port->Open(api, clientName.toStdString(), nullptr, portName.toStdString(), driverText)) {
-      return port;
+      return {std::move(port)};
     }
   }
-  error = OpenFailure(QStringLiteral("The input port \"%1\"").arg(portName), driverText);
-  return nullptr;
+  return Failure(OpenFailure(QStringLiteral("The input port \"%1\"").arg(portName), driverText));
 }
 
-std::unique_ptr<MidiOutPort> OpenRtMidiVirtualOutput(const QString& clientName,
-                                                     const QString& portName, StopSink onStop,
-                                                     QString& error) {
+Result<std::unique_ptr<MidiOutPort>> OpenRtMidiVirtualOutput(const QString& clientName,
+                                                             const QString& portName, StopSink onStop) {
   std::string driverText;
   for (const RtMidi::Api api : UsableApis()) {
     auto port = std::make_unique<RtOutPort>(onStop);
     if (port->Open(api, clientName.toStdString(), nullptr, portName.toStdString(), driverText)) {
-      return port;
+      return {std::move(port)};
     }
   }
-  error = OpenFailure(QStringLiteral("The output port \"%1\"").arg(portName), driverText);
-  return nullptr;
+  return Failure(OpenFailure(QStringLiteral("The output port \"%1\"").arg(portName), driverText));
 }
 
 }  // namespace ws

@@ -25,6 +25,7 @@ class [[nodiscard]] Result {
 
   explicit operator bool() const { return value_.has_value(); }
   const T& operator*() const { return *value_; }
+  T& operator*() { return *value_; }  // a move-only value is taken out with std::move(*result)
   const T* operator->() const { return &*value_; }
   const std::string& error() const { return error_; }
 

@@ -27,13 +27,13 @@ void AwaitedRequest::Send() {
   ++asks_;
   // The watch is armed once the request has left; a message that leaves at once runs `done`
   // inside Send, so the ticket may name one that has gone, which Cancel shrugs off.
-  ticket_ = queue_.Send(request_, [this](const QString& error) {
+  ticket_ = queue_.Send(request_, [this](const Status& handedOver) {
     ticket_ = 0;
     if (!asked_) return;
-    if (error.isEmpty()) {
+    if (handedOver) {
       ArmReplyWatch();
     } else {
-      GiveUp(error, false);
+      GiveUp(Reason(handedOver), false);
     }
   });
 }

@@ -30,15 +30,15 @@ Status BackedUpSetAll::Start(bool backup, bool verify, const std::filesystem::pa
   backup_ = std::make_unique<Library>();
   Status started = session_.Transfers().StartBackup(
       *backup_, BackupOf::Everything, 0,
-      [this](bool completed, const QString& reason) { BackupFinished(completed, reason); });
+      [this](const Status& completed) { BackupFinished(completed); });
   if (!started) backup_.reset();
   return started;
 }
 
-void BackedUpSetAll::BackupFinished(bool completed, const QString& reason) {
+void BackedUpSetAll::BackupFinished(const Status& completed) {
   const std::unique_ptr<Library> backup = std::move(backup_);
   if (!completed) {
-    emit backupFailed(reason, false);
+    emit backupFailed(Reason(completed), false);
     return;
   }
   std::filesystem::path file = wanted_;
@@ -49,13 +49,13 @@ void BackedUpSetAll::BackupFinished(bool completed, const QString& reason) {
   }
   std::filesystem::path earlier;
   if (Status saved = SaveLibraryFileKeepingEarlier(file, backup->Globals(), backup->Memory(), earlier); !saved) {
-    emit backupFailed(QString::fromStdString(saved.error), true);
+    emit backupFailed(Reason(saved), true);
     return;
   }
   backupFile_ = file;
   emit backedUp(file, earlier);
   if (Status started = session_.Transfers().StartSetAll(verify_); !started) {
-    emit refused(QString::fromStdString(started.error));
+    emit refused(Reason(started));
   }
 }
 

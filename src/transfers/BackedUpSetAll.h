@@ -45,7 +45,7 @@ class BackedUpSetAll : public QObject {
   void refused(const QString& text);
 
  private:
-  void BackupFinished(bool completed, const QString& reason);
+  void BackupFinished(const Status& completed);
 
   Session& session_;
   std::unique_ptr<Library> backup_;  // while a backup runs

@@ -16,9 +16,9 @@ BackupRun::BackupRun(RunContext& context, Library& into, BackupOf of, int progra
       done_(std::move(done)),
       awaited_(context.midi, context.queue, context.timings,
                [this](const AskedFor& asked, const QString& reason, bool) {
-                 Finish(false, asked.reply == Reply::Globals
-                                   ? QStringLiteral("%1 for the global settings").arg(reason)
-                                   : QStringLiteral("%1 for program %2").arg(reason).arg(ProgramOfSlot(asked.slot)));
+                 Finish(Failure(asked.reply == Reply::Globals
+                                    ? QStringLiteral("%1 for the global settings").arg(reason)
+                                    : QStringLiteral("%1 for program %2").arg(reason).arg(ProgramOfSlot(asked.slot))));
                }) {
   if (of == BackupOf::Everything) chain_ = std::make_unique<PairChain>(context, *this, awaited_, PairList::Whole());
 }
@@ -64,22 +64,22 @@ void BackupRun::OnReply(Reply reply, int slot) {
   if (Ended() || !awaited_.Take(reply, slot)) return;
   // A backup of one program or of the globals alone ends with its one reply.
   if (chain_ && !chain_->Arrived(reply, slot)) return;
-  Finish(true, {});
+  Finish(Status::Ok());
 }
 
-void BackupRun::Finish(bool completed, const QString& reason) {
+void BackupRun::Finish(const Status& completed) {
   if (chain_) chain_->Stop();
   awaited_.Stop();
   End();
   emit c_.transfers.stateChanged();
   if (chain_) emit c_.transfers.progressChanged(0);
-  done_(completed, reason);
+  done_(completed);
 }
 
-void BackupRun::Cancel() { Finish(false, QStringLiteral("cancelled")); }
+void BackupRun::Cancel() { Finish(Status::Fail("cancelled")); }
 
 bool BackupRun::Interrupt(const QString& reason, bool) {
-  Finish(false, reason);  // its report names the reason
+  Finish(Failure(reason));  // its report names the reason
   return true;
 }
 

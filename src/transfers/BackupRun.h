@@ -16,7 +16,8 @@ enum class BackupOf { Everything, Program, Globals };
 class BackupRun : public Run {
  public:
   // `completed`, or `reason` says why it stopped.
-  using Done = std::function<void(bool completed, const QString& reason)>;
+  // Runs once: fine when everything asked for arrived, else why not.
+  using Done = std::function<void(const Status& completed)>;
 
   // `programNumber` 100..499 for BackupOf::Program. `into` must outlive the run.
   BackupRun(RunContext& context, Library& into, BackupOf of, int programNumber, Done done);
@@ -31,7 +32,7 @@ class BackupRun : public Run {
   int Cursor() const override { return chain_ ? chain_->List().Cursor() : 0; }
 
  private:
-  void Finish(bool completed, const QString& reason);
+  void Finish(const Status& completed);
 
   Library& into_;
   BackupOf of_;

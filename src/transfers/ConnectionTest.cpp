@@ -35,10 +35,10 @@ Status ConnectionTest::Start(std::chrono::milliseconds replyTimeout) {
   replyTimeout_ = replyTimeout;
   globalsBefore_ = session_.Library().Globals();
   waitingToSend_ = true;
-  session_.Queue().Send(GlobalsRequestMessage(session_.ServedFlavour()), [this](const QString& error) {
+  session_.Queue().Send(GlobalsRequestMessage(session_.ServedFlavour()), [this](const Status& handedOver) {
     waitingToSend_ = false;
-    if (!error.isEmpty()) {
-      Finish({ConnectionTestResult::Outcome::Failed, {}, error});
+    if (!handedOver) {
+      Finish({ConnectionTestResult::Outcome::Failed, {}, Reason(handedOver)});
       return;
     }
     sentAt_ = MidiClock::now();

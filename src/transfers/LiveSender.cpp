@@ -30,11 +30,11 @@ void LiveSender::Send(const AStation& record) {
   queued_ = record;
   if (ticket_ != 0 && queue.Replace(ticket_, dump)) return;
   const std::uint64_t before = finished_;
-  const OutgoingQueue::Ticket ticket = queue.Send(std::move(dump), [this](const QString& error) {
+  const OutgoingQueue::Ticket ticket = queue.Send(std::move(dump), [this](const Status& handedOver) {
     ++finished_;
     ticket_ = 0;
     // A port that failed is reported where the ports are watched; what waited goes with it.
-    if (!error.isEmpty()) held_.reset();
+    if (!handedOver) held_.reset();
   });
   // A cable that is free takes the dump inside Send: nothing waits then.
   if (finished_ == before) ticket_ = ticket;

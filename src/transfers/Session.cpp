@@ -27,17 +27,18 @@ void Session::SetFlavour(Flavour flavour) {
   transfers_.SetFlavour(flavour);
 }
 
-QString Session::Connect(const QString& inputName, const QString& outputName) {
+Status Session::Connect(const QString& inputName, const QString& outputName) {
   QStringList reasons;
   transferReportedLoss_ = false;
   if (!inputName.isEmpty()) {
-    if (QString e = midi_.OpenInput(inputName); !e.isEmpty()) reasons << e;
+    if (const Status opened = midi_.OpenInput(inputName); !opened) reasons << Reason(opened);
   }
   if (!outputName.isEmpty()) {
-    if (QString e = midi_.OpenOutput(outputName); !e.isEmpty()) reasons << e;
+    if (const Status opened = midi_.OpenOutput(outputName); !opened) reasons << Reason(opened);
   }
   emit midiControlsChanged();
-  return reasons.join(QLatin1Char('\n'));
+  if (reasons.isEmpty()) return Status::Ok();
+  return Failure(reasons.join(QLatin1Char('\n')));
 }
 
 void Session::Close(const QString& reason) {

@@ -37,9 +37,9 @@ class Session : public QObject {
   void SetFlavour(Flavour flavour);
   Flavour ServedFlavour() const { return transfers_.ServedFlavour(); }
 
-  // Opens the named input and output (either may be empty to skip it) and returns the reasons
-  // of failed opens, one line each; the buttons show what opened.
-  QString Connect(const QString& inputName, const QString& outputName);
+  // Opens the named input and output (either may be empty to skip it); fails with the reasons
+  // of failed opens, one line each. The buttons show what opened.
+  Status Connect(const QString& inputName, const QString& outputName);
   void Disconnect();
   // The ports went away (the port watch saw them go): a running transfer or backup reports the
   // loss in its own words, `text`, then the ports close.

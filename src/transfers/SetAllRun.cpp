@@ -35,14 +35,14 @@ void SetAllRun::SendNextPair() {
   pair_ = c_.queue.Send(
       ProgramPairDumpMessage(memory[static_cast<std::size_t>(slot)], memory[static_cast<std::size_t>(slot + 1)],
                              a.number, a.bank, c_.flavour),
-      [this, slot](const QString& error) {
+      [this, slot](const Status& handedOver) {
         pair_ = 0;
         if (Ended()) return;
-        if (!error.isEmpty()) {
+        if (!handedOver) {
           emit c_.transfers.errorOccurred(QStringLiteral("Set All stopped at programs %1 and %2: %3")
                                               .arg(ProgramOfSlot(slot))
                                               .arg(ProgramOfSlot(slot + 1))
-                                              .arg(error));
+                                              .arg(Reason(handedOver)));
           Finish(false);
           return;
         }

@@ -41,15 +41,15 @@ Status SingleWrite::StartRead() {
   read_ = std::make_unique<Library>();
   Status started = session_.Transfers().StartBackup(
       *read_, write_.OfGlobals() ? BackupOf::Globals : BackupOf::Program, write_.number,
-      [this](bool completed, const QString& reason) { ReadFinished(completed, reason); });
+      [this](const Status& completed) { ReadFinished(completed); });
   if (!started) read_.reset();
   return started;
 }
 
-void SingleWrite::ReadFinished(bool completed, const QString& reason) {
+void SingleWrite::ReadFinished(const Status& completed) {
   const std::unique_ptr<Library> read = std::move(read_);
   if (!completed) {
-    Ask(NotKept::Cause::ReadFailed, reason);
+    Ask(NotKept::Cause::ReadFailed, Reason(completed));
     return;
   }
   const QDateTime now = QDateTime::currentDateTime();
@@ -58,7 +58,7 @@ void SingleWrite::ReadFinished(bool completed, const QString& reason) {
                            ? KeepOverwrittenGlobals(read->Globals(), session_.ServedFlavour(), now, &kept)
                            : KeepOverwritten(read->Slot(SlotOfProgram(write_.number)), write_.number, now, &kept);
   if (!saved) {
-    Ask(NotKept::Cause::NotSaved, QString::fromStdString(saved.error));
+    Ask(NotKept::Cause::NotSaved, Reason(saved));
     return;
   }
   if (Send(write_)) emit written(write_.number, kept);
@@ -75,7 +75,7 @@ bool SingleWrite::Send(const Write& write) {
   Transfers& transfers = session_.Transfers();
   const Status sent = write.OfGlobals() ? transfers.SendGlobals(write.globals)
                                         : transfers.SendProgram(write.number, write.record, write.verify);
-  if (!sent) emit failed(QString::fromStdString(sent.error));
+  if (!sent) emit failed(Reason(sent));
   return static_cast<bool>(sent);
 }
 

@@ -62,7 +62,7 @@ class SingleWrite : public QObject {
 
   Status Busy(const char* command) const;  // refuses `command` while a read runs
   Status StartRead();
-  void ReadFinished(bool completed, const QString& reason);
+  void ReadFinished(const Status& completed);
   void Ask(NotKept::Cause cause, const QString& reason);
   bool Send(const Write& write);  // false: it failed and said so
 

@@ -168,9 +168,9 @@ bool Transfers::Interrupt(const QString& reason, bool userAsked) {
 // Single requests and sends -------------------------------------------------------------------
 
 void Transfers::SendRequest(Bytes message, std::function<void()> sent) {
-  queue_.Send(std::move(message), [this, sent = std::move(sent)](const QString& error) {
-    if (!error.isEmpty()) {
-      emit errorOccurred(error);
+  queue_.Send(std::move(message), [this, sent = std::move(sent)](const Status& handedOver) {
+    if (!handedOver) {
+      emit errorOccurred(Reason(handedOver));
     } else if (sent) {
       sent();
     }

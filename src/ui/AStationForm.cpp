@@ -288,7 +288,8 @@ void TAStationForm::ReportSent(const Status& status, const QString& sent) {
 }
 
 void TAStationForm::BtnConnectClick() {
-  const QString failures = session_.Connect(deviceLists_->ChosenInput(), deviceLists_->ChosenOutput());
+  const Status connected = session_.Connect(deviceLists_->ChosenInput(), deviceLists_->ChosenOutput());
+  const QString failures = Reason(connected);
   deviceLists_->RememberConnection();
   // The enabled buttons show what opened; the reason for a port that did not stays at hand.
   const QString what = QStringLiteral("Opens the chosen MIDI input and output");

@@ -36,21 +36,21 @@ TEST(MidiService, OffersBothEmulatedPortsAndRefusesUnknownNames) {
   EXPECT_EQ(ins.mid(ins.size() - 2), (QStringList{kEmulatedAStationPort, kEmulatedKStationPort}));
   EXPECT_EQ(outs.mid(outs.size() - 2), (QStringList{kEmulatedAStationPort, kEmulatedKStationPort}));
 
-  EXPECT_EQ(midi.OpenInput("No Such Port"), QStringLiteral("No MIDI input is called \"No Such Port\""));
-  EXPECT_EQ(midi.OpenOutput("No Such Port"), QStringLiteral("No MIDI output is called \"No Such Port\""));
+  EXPECT_EQ(midi.OpenInput("No Such Port").error, "No MIDI input is called \"No Such Port\"");
+  EXPECT_EQ(midi.OpenOutput("No Such Port").error, "No MIDI output is called \"No Such Port\"");
   EXPECT_FALSE(midi.IsInputOpen());
   EXPECT_FALSE(midi.IsOutputOpen());
-  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::AStation)), QStringLiteral("No MIDI output is open"));
+  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::AStation)).error, "No MIDI output is open");
 }
 
 TEST(MidiService, RequestToTheEmulatorAndReplyInPieces) {
   MidiService midi;
   midi.Emulator(Flavour::AStation).SetPieceSize(50);
-  ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort), QString());
-  ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort), QString());
+  ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort).error, "");
+  ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort).error, "");
   Received got(midi);
   const MidiTime before = MidiClock::now();
-  ASSERT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::AStation)), QString());
+  ASSERT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::AStation)).error, "");
   ASSERT_TRUE(test::RunUntil([&] { return !got.messages.empty(); }));
   EXPECT_EQ(got.messages, std::vector{AsQt(GlobalsDumpMessage(midi.Emulator(Flavour::AStation).Model().Globals(), Flavour::AStation))});
   EXPECT_GE(midi.LastInputActivity(), before);
@@ -59,12 +59,12 @@ TEST(MidiService, RequestToTheEmulatorAndReplyInPieces) {
 TEST(MidiService, WireClockPacesMessagesAtCableSpeed) {
   MidiService midi;
   midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);
-  ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort), QString());
+  ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort).error, "");
   const Bytes dump = GlobalsDumpMessage(GlobalsRecord{}, Flavour::AStation);
   const MidiTime before = MidiClock::now();
-  ASSERT_EQ(midi.SendSysEx(dump), QString());
+  ASSERT_EQ(midi.SendSysEx(dump).error, "");
   const MidiTime first = midi.WireIdleAt();
-  ASSERT_EQ(midi.SendSysEx(dump), QString());
+  ASSERT_EQ(midi.SendSysEx(dump).error, "");
   EXPECT_GE(first - before, 86400us);
   EXPECT_LT(first - before, 86400us + 50ms);
   EXPECT_EQ(midi.WireIdleAt() - first, 86400us);  // the second starts when the first is out
@@ -72,11 +72,11 @@ TEST(MidiService, WireClockPacesMessagesAtCableSpeed) {
 
 TEST(MidiService, AtMostOneHundredMessagesWaitAndClosingDropsThem) {
   MidiService midi;
-  ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort), QString());
-  ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort), QString());
+  ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort).error, "");
+  ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort).error, "");
   Received got(midi);
   // 150 replies fall due at once, before the UI thread takes any.
-  for (int i = 0; i < 150; ++i) ASSERT_EQ(midi.SendSysEx(CurrentSoundRequestMessage(Flavour::AStation)), QString());
+  for (int i = 0; i < 150; ++i) ASSERT_EQ(midi.SendSysEx(CurrentSoundRequestMessage(Flavour::AStation)).error, "");
   ASSERT_TRUE(test::RunUntil([&] { return got.messages.size() == 100; }));
   test::RunFor(50ms);
   EXPECT_EQ(got.messages.size(), 100u);
@@ -85,7 +85,7 @@ TEST(MidiService, AtMostOneHundredMessagesWaitAndClosingDropsThem) {
   // The first of three waiting replies closes the input: the other two are never handled.
   got.messages.clear();
   QObject::connect(&midi, &MidiService::sysExReceived, &midi, [&] { midi.CloseInput(); });
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(midi.SendSysEx(CurrentSoundRequestMessage(Flavour::AStation)), QString());
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(midi.SendSysEx(CurrentSoundRequestMessage(Flavour::AStation)).error, "");
   test::RunFor(100ms);
   EXPECT_EQ(got.messages.size(), 1u);
 }
@@ -93,14 +93,14 @@ TEST(MidiService, AtMostOneHundredMessagesWaitAndClosingDropsThem) {
 TEST(MidiService, AVanishedPortIsLostOnTheNextSend) {
   MidiService midi;
   midi.Emulator(Flavour::KStation).SetVanishAfter(1);
-  ASSERT_EQ(midi.OpenOutput(kEmulatedKStationPort), QString());
+  ASSERT_EQ(midi.OpenOutput(kEmulatedKStationPort).error, "");
   QString lost;
   QObject::connect(&midi, &MidiService::outputLost, &midi, [&](const QString& t) { lost = t; });
-  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::KStation)), QString());
-  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::KStation)), QStringLiteral("Emulated K-Station is gone"));
+  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::KStation)).error, "");
+  EXPECT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::KStation)).error, "Emulated K-Station is gone");
   EXPECT_EQ(lost, QStringLiteral("Emulated K-Station is gone"));
   EXPECT_FALSE(midi.IsOutputOpen());
-  EXPECT_EQ(midi.OpenOutput(kEmulatedKStationPort), QStringLiteral("Emulated K-Station is gone"));
+  EXPECT_EQ(midi.OpenOutput(kEmulatedKStationPort).error, "Emulated K-Station is gone");
 }
 
 // The watch's look: a vanished port leaves the lists once, an open port that left them is closed
@@ -112,8 +112,8 @@ TEST(MidiService, ALookAtThePortsReportsAnOpenPortThatLeftTheListsOnce) {
   QObject::connect(&midi, &MidiService::portsChanged, &midi,
                    [&](const QStringList& ins, const QStringList&) { changes << ins; });
   QObject::connect(&midi, &MidiService::portLost, &midi, [&](const QString& t) { lost << t; });
-  ASSERT_EQ(midi.OpenInput(kEmulatedKStationPort), QString());
-  ASSERT_EQ(midi.OpenOutput(kEmulatedKStationPort), QString());
+  ASSERT_EQ(midi.OpenInput(kEmulatedKStationPort).error, "");
+  ASSERT_EQ(midi.OpenOutput(kEmulatedKStationPort).error, "");
   midi.LookAtPorts();  // the first look reports the lists
   midi.LookAtPorts();
   ASSERT_EQ(changes.size(), 1);
@@ -151,8 +151,7 @@ TEST(MidiService, LooksAtThePortsFromManyThreadsLeaveStdErrAsItWas) {
     looks.emplace_back([] {
       for (int i = 0; i < 12; ++i) {
         ListRtMidiPorts(i % 2 == 0);
-        QString error;
-        EXPECT_EQ(OpenRtMidiOutput(QStringLiteral("No Such Port"), StopSink{}, error), nullptr);
+        EXPECT_FALSE(OpenRtMidiOutput(QStringLiteral("No Such Port"), StopSink{}));
       }
     });
   }

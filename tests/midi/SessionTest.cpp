@@ -32,7 +32,7 @@ class SessionTest : public ::testing::Test {
     QObject::connect(&session.Transfers(), &Transfers::getAllFinished, [this] { ++finished; });
     QObject::connect(&session.Transfers(), &Transfers::setAllFinished, [this](bool c) { setAllResults.push_back(c); });
     QObject::connect(&session.Library(), &Library::bufferChanged, [this] { ++shown; });
-    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
   }
 
   std::vector<Bytes> Received(Byte type) const {
@@ -145,7 +145,7 @@ TEST_F(SessionTest, RowStatesAfterAStalledGetAllThenResumeOrGetMissing) {
     SynthFaults f;
     f.answerLimit = 1 + 37;  // the globals and 37 pairs: stops at slot 74
     model.SetFaults(f);
-    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
     int done = 0, stalled = 0;
     QObject::connect(&s.Transfers(), &Transfers::getAllFinished, [&] { ++done; });
     QObject::connect(&s.Transfers(), &Transfers::getAllStalled, [&] { ++stalled; });
@@ -226,7 +226,7 @@ TEST_F(SessionTest, CutOrCorruptRepliesAreIgnoredAndAskedForAgain) {
     s.SetFlavour(Flavour::AStation);
     s.Transfers().SetTimings(session.Transfers().Timings());
     other.Emulator(Flavour::AStation).Model().SetFaults(c.faults);
-    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
     bool done = false;
     QObject::connect(&s.Transfers(), &Transfers::getAllFinished, [&] { done = true; });
     ASSERT_TRUE(s.Transfers().StartGetAll());
@@ -304,7 +304,7 @@ TEST_F(SessionTest, SingleRequestsAreAskedAgainThenReported) {
     SynthFaults f;
     f.ignoredRequests = c.lost;
     other.Emulator(Flavour::AStation).Model().SetFaults(f);
-    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
     QStringList failed;
     int arrived = 0;
     QObject::connect(&s.Transfers(), &Transfers::errorOccurred, [&](const QString& e) { failed << e; });
@@ -349,7 +349,7 @@ TEST_F(SessionTest, DisconnectInTheMiddleStopsTheChain) {
   EXPECT_FALSE(midi.IsOutputOpen());
 
   // Connected again, the chain resumes from where it stopped.
-  ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+  ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
   ASSERT_TRUE(session.Transfers().ResumeGetAll());
   ASSERT_TRUE(RunGetAll());
   EXPECT_EQ(finished, 1);
@@ -379,11 +379,11 @@ TEST_F(SessionTest, PortsLostUnderATransferAreReportedByIt) {
       [&] { return bool(session.Transfers().StartSetAll()); },
       [&] {
         return bool(session.Transfers().StartBackup(backup, BackupOf::Everything, 0,
-                                                    [&](bool, const QString& reason) { backupReasons << reason; }));
+                                                    [&](const Status& completed) { backupReasons << Reason(completed); }));
       },
   };
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
     errors.clear();
     stalls.clear();
     backupReasons.clear();
@@ -396,7 +396,7 @@ TEST_F(SessionTest, PortsLostUnderATransferAreReportedByIt) {
     EXPECT_TRUE(session.TransferReportedLoss()) << i;
     EXPECT_FALSE(midi.IsInputOpen() || midi.IsOutputOpen());
   }
-  ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+  ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
   session.LosePorts(gone);
   EXPECT_FALSE(session.TransferReportedLoss());
 }
@@ -513,7 +513,7 @@ TEST_F(SetAllTest, VerifyReadsBackWithoutTouchingTheLibrary) {
       f.wrongStore = program;
       model.SetFaults(f);  // one program per fault: the second is stored wrongly by hand below
     }
-    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
     QStringList reports, failed;
     std::vector<bool> results;
     QObject::connect(&s.Transfers(), &Transfers::verifyFinished, [&](bool, const QString& r) { reports << r; });
@@ -670,7 +670,7 @@ TEST_F(ExclusiveTest, VerifyAfterASingleWrite) {
 TEST_F(SessionTest, DisconnectMidPatternSwitchesOffEveryNote) {
   for (int button = 1; button <= 4; ++button) {
     SCOPED_TRACE(button);
-    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
     const std::size_t before = synth.Model().MessagesReceived();
     session.Transfers().PlayTestNotes(button, 3);
     ASSERT_TRUE(test::RunUntil([&] { return synth.Model().MessagesReceived() > before; }, 3s));

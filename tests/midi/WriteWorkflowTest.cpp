@@ -36,7 +36,7 @@ class WriteWorkflowTest : public ::testing::Test {
     t.retryInterval = 100ms;
     t.storeTime = 1ms;
     session.Transfers().SetTimings(t);
-    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
   }
   void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
   SynthModel& Synth() { return synth.Model(); }
@@ -109,7 +109,7 @@ TEST_F(WriteWorkflowTest, ASingleWriteThatCannotKeepAsksFirst) {
   for (const Case& c : cases) {
     for (const bool yes : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (yes ? ", yes" : ", no"));
-      ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+      ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
       Synth().SetFaults({});
       fs::remove_all(data.Path() / "data");
       if (c.fault == Fault::NoInput) midi.CloseInput();

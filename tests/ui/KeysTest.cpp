@@ -160,7 +160,7 @@ class KeysTest : public QObject {
     fast.replyTimeout = std::chrono::milliseconds(200);
     fast.storeTime = std::chrono::milliseconds(1);
     f->session.Transfers().SetTimings(fast);
-    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
     for (int slot = 0; slot < kProgramCount; ++slot) f->session.Library().SetSlot(slot, Numbered(slot + 100));
     f->form.document().MarkSaved({});
     f->ShowAndWait();

@@ -35,7 +35,7 @@ class LibrarianTest : public QObject {
   std::unique_ptr<ListFixture> f;
 
   void Connect() {
-    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
   }
   SynthModel& Synth() { return f->midi.Emulator(Flavour::AStation).Model(); }
   void ClickHeader(int column) {

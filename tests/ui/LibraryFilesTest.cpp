@@ -377,7 +377,7 @@ class LibraryFilesTest : public QObject {
     Click("BtnLoadAll");
     QCOMPARE(f->Shown("cbChnIn"), QStringLiteral("6"));
     QVERIFY(f->session.Library().Globals() == fileGlobals);
-    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
     f->form.UpdateMidiControls();
     Click("BtnSetGlobals");
     SynthModel& synth = f->midi.Emulator(Flavour::AStation).Model();

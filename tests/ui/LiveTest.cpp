@@ -48,7 +48,7 @@ class LiveTest : public QObject {
     return WaitFor([&] { return !f->form.Live().Sender().Pending() && f->session.Queue().IsEmpty(); }, 5000);
   }
   void Connect() {
-    f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort);
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
     f->form.UpdateMidiControls();
   }
 

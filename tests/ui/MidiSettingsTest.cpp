@@ -78,7 +78,7 @@ class MidiSettingsTest : public QObject {
     SynthFaults faults;
     faults.answerLimit = answerLimit;
     midi.Emulator(port == kEmulatedKStationPort ? Flavour::KStation : Flavour::AStation).Model().SetFaults(faults);
-    QCOMPARE(session.Connect(port, port), QString());
+    QCOMPARE(session.Connect(port, port).error, std::string());
     const GlobalsRecord globals = session.Library().Globals();
     midi.Emulator(Flavour::AStation).Model().Globals().bytes[7] ^= 1;  // differs from the library's
     ui::MidiSettingsDialog dialog(session);
@@ -95,7 +95,7 @@ class MidiSettingsTest : public QObject {
     MidiService midi;
     Session session(midi);
     session.SetFlavour(Flavour::AStation);
-    QCOMPARE(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    QCOMPARE(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
     TransferTimings slow;
     slow.storeTime = 20ms;
     session.Transfers().SetTimings(slow);

@@ -65,7 +65,7 @@ class SoundKeepingTest : public QObject {
   }
 
   void getAllAndFilesAreKeptWithTheirSource() {
-    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
     TransferTimings fast;
     fast.getAllPause = std::chrono::milliseconds(2);
     f->session.Transfers().SetTimings(fast);

@@ -148,7 +148,7 @@ class UndoTest : public QObject {
     TransferTimings fast;
     fast.getAllPause = std::chrono::milliseconds(2);
     f->session.Transfers().SetTimings(fast);
-    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort), QString());
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
     SynthModel& synth = f->midi.Emulator(Flavour::AStation).Model();
     synth.CurrentSound() = EmulatedProgram(444);
     synth.Globals().bytes[4] = 5;  // what Get All and Get Globals bring differs from the window's

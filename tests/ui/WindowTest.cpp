@@ -332,7 +332,7 @@ class WindowTest : public QObject {
   void midiControls() {
     QFETCH(QString, input);
     QFETCH(QString, output);
-    QCOMPARE(f->session.Connect(input, output), QString());
+    QCOMPARE(f->session.Connect(input, output).error, std::string());
     f->form.UpdateMidiControls();
     const bool in = !input.isEmpty();
     const bool out = !output.isEmpty();
@@ -371,7 +371,7 @@ class WindowTest : public QObject {
 
   // "Close" closes the ports and always closes the window.
   void closeClosesPorts() {
-    f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort);
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
     QVERIFY(f->midi.IsOutputOpen());
     QTest::mouseClick(f->Find<QPushButton>("BitBtn1"), Qt::LeftButton);
     QVERIFY(!f->form.isVisible());

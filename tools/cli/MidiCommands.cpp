@@ -164,7 +164,7 @@ class MidiRun {
       out = ChoosePort(names.outputs, *args.Value("--out"), "output");
       if (needInput) in = ChoosePort(names.inputs, *args.Value("--in"), "input");
     }
-    if (const QString e = session_.Connect(in, out); !e.isEmpty()) throw Failed(e.toStdString());
+    if (const Status connected = session_.Connect(in, out); !connected) throw Failed(connected.error);
     std::cerr << "waystation-cli: ";
     if (needInput) std::cerr << "input '" << in.toStdString() << "', ";
     std::cerr << "output '" << out.toStdString() << "'\n";

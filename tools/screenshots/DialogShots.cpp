@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   Session session(midi);
   session.SetFlavour(Flavour::AStation);
   midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);  // a round trip as over a cable
-  if (!session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).isEmpty()) return 1;
+  if (!session.Connect(kEmulatedAStationPort, kEmulatedAStationPort)) return 1;
   ui::MidiSettingsDialog settings(session);
   Save(settings, dir, "midi-settings");
   settings.show();

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   f.session.SetFlavour(Flavour::AStation);
   for (int slot = 0; slot < 12; ++slot) f.session.Library().SetSlot(slot, ws::test::Numbered(100 + slot));
   f.ShowAndWait();
-  f.session.Connect(kEmulatedAStationPort, kEmulatedAStationPort);
+  if (!f.session.Connect(kEmulatedAStationPort, kEmulatedAStationPort)) return 1;
   f.form.UpdateMidiControls();
   f.List()->SelectRow(7);
   f.session.Library().SetProgramBuffer(f.session.Library().Slot(7), BufferChange::Replaced, 7);

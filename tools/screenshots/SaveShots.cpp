@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   TransferTimings fast;
   fast.getAllPause = std::chrono::milliseconds(2);
   f.session.Transfers().SetTimings(fast);
-  f.session.Connect(kEmulatedAStationPort, kEmulatedAStationPort);
+  if (!f.session.Connect(kEmulatedAStationPort, kEmulatedAStationPort)) return 1;
   for (int slot = 0; slot < kProgramCount; ++slot) f.session.Library().SetSlot(slot, ws::test::Numbered(slot + 100));
   const QString library = work.filePath(QStringLiteral("Live set.asa"));
   if (!SaveLibraryFile(QFile::encodeName(library).toStdString(), f.session.Library().Globals(),

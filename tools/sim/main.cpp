@@ -143,13 +143,13 @@ int main(int argc, char** argv) {
       QCoreApplication::exit(1);
     }, Qt::QueuedConnection);
   };
-  QString error;
-  auto output = ws::OpenRtMidiVirtualOutput(QStringLiteral("waystation-sim"), options->portName,
-                                            serverStopped, error);
-  if (!output) {
-    std::cerr << "waystation-sim: " << error.toStdString() << "\n";
+  auto openedOutput = ws::OpenRtMidiVirtualOutput(QStringLiteral("waystation-sim"), options->portName,
+                                                  serverStopped);
+  if (!openedOutput) {
+    std::cerr << "waystation-sim: " << openedOutput.error() << "\n";
     return 1;
   }
+  std::unique_ptr<ws::MidiOutPort> output = std::move(*openedOutput);
   synth.SetOutput([&output](std::span<const ws::Byte> bytes) {
     const ws::SendOutcome outcome = output->Send(bytes, ws::MidiClock::now());
     if (!outcome.error.isEmpty()) std::cerr << "waystation-sim: " << outcome.error.toStdString() << "\n";
@@ -162,13 +162,14 @@ int main(int argc, char** argv) {
     QMetaObject::invokeMethod(&synth, [&synth, copy, at] { synth.Receive(copy, at); },
                               Qt::QueuedConnection);
   });
-  auto input = ws::OpenRtMidiVirtualInput(
+  auto openedInput = ws::OpenRtMidiVirtualInput(
       QStringLiteral("waystation-sim"), options->portName,
-      [&assembler](std::span<const ws::Byte> bytes) { assembler.Feed(bytes); }, serverStopped, error);
-  if (!input) {
-    std::cerr << "waystation-sim: " << error.toStdString() << "\n";
+      [&assembler](std::span<const ws::Byte> bytes) { assembler.Feed(bytes); }, serverStopped);
+  if (!openedInput) {
+    std::cerr << "waystation-sim: " << openedInput.error() << "\n";
     return 1;
   }
+  std::unique_ptr<ws::MidiInPort> input = std::move(*openedInput);
 
   const ws::EndOnSignals ending([](const char*) { QCoreApplication::quit(); });
 
