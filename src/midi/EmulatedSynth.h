@@ -14,7 +14,6 @@
 #include <optional>
 #include <span>
 
-#include "midi/MidiService.h"
 #include "midi/SynthModel.h"
 #include "sysex/CableTime.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "EventLoop.h"
+#include "support/EventLoop.h"
 #include "midi/EmulatedSynth.h"
 #include "midi/MidiPorts.h"
 #include "sysex/SysEx.h"

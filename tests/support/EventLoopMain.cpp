@@ -1,4 +1,4 @@
-// The MIDI tests run an event loop: the service, the emulator and the session use Qt timers and
+// The MIDI and transfer tests run an event loop: the service, the emulator and the session use Qt timers and
 // queued calls.
 #include <QCoreApplication>
 

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "EventLoop.h"
+#include "support/EventLoop.h"
 #include "platform/FileAccess.h"
 #include "files/ProgramFiles.h"
 #include "library/DataFolders.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "EventLoop.h"
+#include "support/EventLoop.h"
 #include "midi/EmulatedSynth.h"
 #include "model/Flavour.h"
 
