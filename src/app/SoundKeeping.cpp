@@ -8,6 +8,7 @@
 #include "sounds/SoundStore.h"
 #include "transfers/Session.h"
 #include "ui/AStationForm.h"
+#include "ui/EditKeeping.h"
 #include "ui/SoundsWindow.h"
 #include "ui/UndoHistory.h"
 
@@ -64,9 +65,10 @@ SoundKeeping::SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore
   connect(&form_, &ui::TAStationForm::closed, this, [this] {
     if (window_) window_->close();
   });
+  form_.Edits().SetStore(&store_);
 }
 
-SoundKeeping::~SoundKeeping() = default;
+SoundKeeping::~SoundKeeping() { form_.Edits().SetStore(nullptr); }
 
 void SoundKeeping::ShowSoundsWindow() {
   if (!window_) {

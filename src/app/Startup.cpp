@@ -26,6 +26,7 @@
 #include "ui/AStationForm.h"
 #include "ui/CompactStyle.h"
 #include "ui/DeviceLists.h"
+#include "ui/EditKeeping.h"
 #include "ui/FileCommands.h"
 #include "ui/ProblemBox.h"
 #include "ui/Recovery.h"
@@ -232,7 +233,8 @@ int RunWaystation(int argc, char** argv) {
     ui::RecoveryKeeper* recovery = nullptr;
     // Ended from outside (the session ends, Ctrl+C): unsaved work goes to the recovery folder
     // instead of a question nobody may be there to answer.
-    const EndOnSignals ending([&recovery](const char* signalName) {
+    const EndOnSignals ending([&recovery, &form](const char* signalName) {
+      form.Edits().KeepBeforeEnding();
       const bool kept = recovery && recovery->KeepBeforeEnding();
       std::fprintf(stderr, "waystation: ended by %s%s\n", signalName,
                    kept ? "; the unsaved work is kept and offered at the next start" : "");

@@ -23,10 +23,11 @@ Document::Document(Library& library, QObject* parent)
       library_(library),
       savedMemory_(std::make_unique<ProgramMemory>(library.Memory())),
       savedGlobals_(library.Globals()) {
-  for (auto change : {&Library::memoryReset, &Library::globalsChanged}) {
+  for (auto change : {&Library::memoryReset, &Library::globalsChanged, &Library::originMoved}) {
     connect(&library_, change, this, &Document::changed);
   }
   connect(&library_, &Library::slotChanged, this, &Document::changed);
+  connect(&library_, &Library::bufferChanged, this, &Document::changed);
 }
 
 Document::~Document() = default;

@@ -1,8 +1,9 @@
 #pragma once
 // The work as a document: the library file it belongs to and what that file holds, so that
 // "unsaved" has one answer for the window's title, the questions before a command replaces PC
-// memory, and crash recovery. PC memory and the globals count; the Program Buffer does not, as
-// a library file does not hold it. UI thread only.
+// memory, and crash recovery. PC memory and the globals count as unsaved; the Program Buffer
+// does not, as a library file does not hold it, but an edit in it that no slot holds is work to
+// lose all the same (the title's mark, crash recovery). UI thread only.
 
 #include <QObject>
 #include <QString>
@@ -29,6 +30,9 @@ class Document : public QObject {
   // PC memory or the globals differ from what the file holds (from the start-up contents while
   // there is no file).
   bool HasUnsavedWork() const;
+  // Unsaved work, or an edit in the Program Buffer that no slot holds: what ending the window
+  // would lose.
+  bool HasWorkToLose() const { return HasUnsavedWork() || library_.HoldsUnstoredEdit(); }
   // PC memory and the globals now match the library file at `path` (none: empty).
   void MarkSaved(const std::filesystem::path& path);
   // The work belongs to `path` again (recovered work): unsaved against what the file holds on
@@ -36,7 +40,8 @@ class Document : public QObject {
   void Reattach(const std::filesystem::path& path);
 
  signals:
-  // The file or whether there is unsaved work may have changed.
+  // The file, whether there is unsaved work or whether the Program Buffer holds an unstored
+  // edit may have changed.
   void changed();
   // The library is in a file now (Load All, Save All).
   void saved(const std::filesystem::path& path);

@@ -29,9 +29,12 @@ void Library::SetMemory(std::span<const AStation, kProgramCount> records) {
 }
 
 void Library::SetProgramBuffer(const AStation& record, BufferChange change, int originSlot) {
+  std::optional<AStation> dropped;
+  if (change == BufferChange::Replaced && record != buffer_ && HoldsUnstoredEdit()) dropped = buffer_;
   buffer_ = record;
   if (change == BufferChange::Replaced) origin_ = {IsValidSlot(originSlot) ? originSlot : -1, record};
   emit bufferChanged(change);
+  if (dropped) emit unstoredEditDropped(*dropped);
 }
 
 void Library::RestoreProgramBuffer(const AStation& record, const BufferOrigin& origin) {
@@ -47,6 +50,10 @@ void Library::MoveOrigin(int slot) {
 }
 
 bool Library::BufferEdited() const { return !(buffer_ == origin_.program); }
+
+bool Library::HoldsUnstoredEdit() const {
+  return BufferEdited() && std::find(memory_.begin(), memory_.end(), buffer_) == memory_.end();
+}
 
 void Library::SetGlobals(const GlobalsRecord& globals) {
   globals_ = globals;

@@ -53,6 +53,9 @@ class Library : public QObject {
   void MoveOrigin(int slot);
   // The buffer differs from the program as it was brought in.
   bool BufferEdited() const;
+  // The buffer was edited and no slot of PC memory holds it: replacing it or ending the window
+  // loses the edit. The title's mark, the Close question and crash recovery all ask this.
+  bool HoldsUnstoredEdit() const;
 
   const std::optional<AStation>& Clipboard() const { return clipboard_; }
   void SetClipboard(const AStation& record) { clipboard_ = record; }
@@ -64,6 +67,8 @@ class Library : public QObject {
   void slotChanged(int slot);
   void memoryReset();
   void bufferChanged(ws::BufferChange change);
+  // A replacement dropped an edit that no slot held (after bufferChanged): the only copy left.
+  void unstoredEditDropped(const ws::AStation& edit);
   void originMoved();
   void globalsChanged();
 

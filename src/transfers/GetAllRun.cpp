@@ -25,7 +25,8 @@ void GetAllRun::OnReply(Reply reply, int slot) {
   chain_.Stop();
   End();
   emit c_.transfers.stateChanged();
-  c_.library.SetProgramBuffer(c_.library.Slot(0), BufferChange::Replaced, 0);
+  // An edit that no slot holds stays in the editor: the first program would drop it.
+  if (!c_.library.HoldsUnstoredEdit()) c_.library.SetProgramBuffer(c_.library.Slot(0), BufferChange::Replaced, 0);
   emit c_.transfers.progressChanged(0);
   emit c_.transfers.getAllFinished();
 }

@@ -20,6 +20,7 @@
 #include "transfers/Session.h"
 #include "ui/BufferMarks.h"
 #include "ui/DeviceLists.h"
+#include "ui/EditKeeping.h"
 #include "ui/Feedback.h"
 #include "ui/FileCommands.h"
 #include "ui/LiveControls.h"
@@ -121,6 +122,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   marks_ = new BufferMarks(library, *w_.programBufferGroup, *programList_, this);
   live_ = new LiveControls(w_, session_, *marks_, *this, this);
   feedback_ = new Feedback(w_, session_, *this, *this);
+  edits_ = new EditKeeper(library, *this, this);
 
   ProgramBufferToControls();
   GlobalsToControls();
@@ -443,8 +445,33 @@ void TAStationForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) UpdateMidiControls();
 }
 
+bool TAStationForm::MayClose() {
+  const Library& library = session_.Library();
+  if (!library.HoldsUnstoredEdit()) return files_->MaySaveChanges();
+  const AStation edit = library.ProgramBuffer();
+  const bool canKeep = edits_->CanKeep();
+  bool keep = false;
+  if (document_->HasUnsavedWork()) {
+    const FileCommands::SaveChoice choice = files_->AskToSaveChanges(UnstoredEditNote(canKeep));
+    if (choice == FileCommands::SaveChoice::Cancelled) return false;
+    keep = choice == FileCommands::SaveChoice::Saved && canKeep;
+  } else {
+    const auto question = UnstoredEditQuestion(canKeep, this);
+    question->exec();
+    w_.lvPrograms->setFocus();
+    const QMessageBox::ButtonRole answer = question->buttonRole(question->clickedButton());
+    if (answer != QMessageBox::AcceptRole && answer != QMessageBox::DestructiveRole) return false;
+    keep = answer == QMessageBox::AcceptRole;
+  }
+  if (!keep || edits_->Keep(edit)) return true;
+  ShowProblem(this, {.title = QStringLiteral("Warning"), .text = QStringLiteral("The edited sound was not kept in the Sounds."),
+                     .informative = QStringLiteral("The sound database stopped working. The window stays open."),
+                     .name = QStringLiteral("EditNotKeptBox")});
+  return false;
+}
+
 void TAStationForm::closeEvent(QCloseEvent* event) {
-  if (!files_->MaySaveChanges()) {
+  if (!MayClose()) {
     event->ignore();
     return;
   }

@@ -39,6 +39,7 @@ class ProgramListModel;
 class BufferMarks;
 class DeviceLists;
 class DifferencesDialog;
+class EditKeeper;
 class Feedback;
 class FileCommands;
 class LiveControls;
@@ -63,6 +64,8 @@ class TAStationForm : public QWidget, public FormAccess {
   FileCommands& Files() { return *files_; }
   // The library file and whether PC memory or the globals differ from it.
   Document& document() { return *document_; }
+  // Keeps edits that are dropped in the sound database.
+  EditKeeper& Edits() { return *edits_; }
 
   // Every edit of a Program Buffer control writes the Program Buffer at once
   // (ControlsToProgramBuffer); a whole program brought into the editor is shown by
@@ -132,6 +135,9 @@ class TAStationForm : public QWidget, public FormAccess {
   void BtnUpdateSortingClick();
   void GroupBox26DragDrop(int slot);
   void PlayProgram(const AStation& program);
+  // Close's questions: the library's unsaved work and an edit no slot holds, in one question
+  // when both; false to stay open.
+  bool MayClose();
 
   // The editor's controls, for the window's parts.
   void ShowProgram(const AStation& record) override;
@@ -162,6 +168,7 @@ class TAStationForm : public QWidget, public FormAccess {
   LiveControls* live_ = nullptr;
   FileCommands* files_ = nullptr;
   Feedback* feedback_ = nullptr;
+  EditKeeper* edits_ = nullptr;
   DifferencesDialog* differences_ = nullptr;  // made when first asked for
   BackedUpSetAll* setAllRun_ = nullptr;
   SingleWrite* singleWrite_ = nullptr;

@@ -77,8 +77,12 @@ void Feedback::ReportTransfers() {
     timedTransfer_ = running;
   });
   connect(&transfers, &Transfers::getAllFinished, this, [this] {
-    form_.ShowStatus(QStringLiteral("Get All: 400 programs and the global settings received in %1 s")
-                   .arg(Seconds(bulkClock_.elapsed())));
+    QString report = QStringLiteral("Get All: 400 programs and the global settings received in %1 s")
+                         .arg(Seconds(bulkClock_.elapsed()));
+    if (session_.Library().HoldsUnstoredEdit()) {
+      report += QStringLiteral("; the editor keeps its edited sound, stored nowhere, instead of program 100");
+    }
+    form_.ShowStatus(report);
   });
   connect(&transfers, &Transfers::setAllFinished, this, [this](bool completed) {
     if (completed) form_.ShowStatus(form_.WithBackupNote(QStringLiteral("Set All: 400 programs sent in %1 s").arg(Seconds(bulkClock_.elapsed()))));

@@ -188,7 +188,7 @@ bool FileCommands::SaveLibraryTo(const std::filesystem::path& path) {
 }
 
 void FileCommands::UpdateTitle() {
-  const bool unsaved = document_.HasUnsavedWork();
+  const bool unsaved = document_.HasWorkToLose();
   const QString program = QString::fromStdString(FullProgramName());
   if (document_.File().empty() && !unsaved) {
     window_.setWindowTitle(program);
@@ -206,15 +206,22 @@ std::unique_ptr<QMessageBox> SaveChangesQuestion(const QString& name, QWidget* p
   return box;
 }
 
-bool FileCommands::MaySaveChanges() {
-  if (!document_.HasUnsavedWork()) return true;
-  const auto answer = SaveChangesQuestion(document_.Name(), &window_)->exec();
+FileCommands::SaveChoice FileCommands::AskToSaveChanges(const QString& note) {
+  if (!document_.HasUnsavedWork()) return SaveChoice::Saved;
+  const auto question = SaveChangesQuestion(document_.Name(), &window_);
+  question->setInformativeText(note);
+  const auto answer = question->exec();
   w_.lvPrograms->setFocus();  // never on Close after a question
-  if (answer == QMessageBox::Discard) return true;
-  if (answer != QMessageBox::Save) return false;
-  if (!document_.File().empty()) return SaveLibraryTo(document_.File());
-  const auto chosen = ChooseFile(Dialog(FileCommand::SaveAll));
-  return chosen && SaveLibraryTo(chosen->path);
+  if (answer == QMessageBox::Discard) return SaveChoice::Discarded;
+  if (answer != QMessageBox::Save) return SaveChoice::Cancelled;
+  bool saved = false;
+  if (!document_.File().empty()) {
+    saved = SaveLibraryTo(document_.File());
+  } else {
+    const auto chosen = ChooseFile(Dialog(FileCommand::SaveAll));
+    saved = chosen && SaveLibraryTo(chosen->path);
+  }
+  return saved ? SaveChoice::Saved : SaveChoice::Cancelled;
 }
 
 void FileCommands::ImportSysEx() {

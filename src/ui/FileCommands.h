@@ -50,9 +50,13 @@ class FileCommands : public QObject {
   // A library loads as Load All, a native program into the first free slot, a SysEx file is
   // imported.
   void OpenFile(const QString& path);
+  // How "Save changes to NAME?" was answered; Saved also when there was nothing to save.
+  enum class SaveChoice { Saved, Discarded, Cancelled };
   // Before a command that replaces PC memory or closes: "Save changes to NAME?" when there is
-  // unsaved work. False when the user cancels or the save did not happen.
-  bool MaySaveChanges();
+  // unsaved work, with `note` under it. Cancelled also when the save did not happen.
+  SaveChoice AskToSaveChanges(const QString& note = {});
+  // False when the user cancels or the save did not happen.
+  bool MaySaveChanges() { return AskToSaveChanges() != SaveChoice::Cancelled; }
   // Work found after an unclean exit: PC memory, the globals and the Program Buffer as they were,
   // one undo step; unsaved against `libraryFile` as it is on disk now.
   void RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,

@@ -86,7 +86,7 @@ RecoveryKeeper::RecoveryKeeper(TAStationForm& form, const QString& folder, std::
 RecoveryKeeper::~RecoveryKeeper() { WaitForWrites(); }
 
 bool RecoveryKeeper::WorkUnsaved() const {
-  return form_.document().HasUnsavedWork() || form_.session().Library().BufferEdited();
+  return form_.document().HasWorkToLose();
 }
 
 void RecoveryKeeper::WaitForWrites() { writer_.waitForDone(); }

@@ -1,6 +1,6 @@
 #pragma once
 // Crash recovery. While the window holds unsaved work (PC memory or the globals differ from the
-// library file, or the Program Buffer was edited), a copy is written every few seconds into the
+// library file, or the Program Buffer holds an edit no slot holds), a copy is written every few seconds into the
 // recovery folder: PC memory and the globals as a library file, the Program Buffer and the
 // program it was brought in as from native program files, and an info file (time, library file,
 // source slot). The copy is taken on the UI thread and written on a worker thread, each file
@@ -74,7 +74,8 @@ class RecoveryKeeper : public QObject {
 
  private:
   void Changed() { ++generation_; }
-  // PC memory or the globals differ from the library file, or the Program Buffer was edited.
+  // PC memory or the globals differ from the library file, or the Program Buffer holds an edit
+  // that no slot holds.
   bool WorkUnsaved() const;
   void OfferRestore();
 

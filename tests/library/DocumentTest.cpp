@@ -89,5 +89,44 @@ TEST_F(DocumentTest, ReattachComparesWithTheFileAsItIsOnDisk) {
   EXPECT_TRUE(seen.saved.empty());  // reattaching is no save
 }
 
+// An edit that no slot holds is work to lose: the title marks it and a replacement announces it
+// as dropped, with the edit; one that a slot holds is neither.
+TEST_F(DocumentTest, AnEditNoSlotHoldsIsWorkToLoseAndItsReplacementIsAnnounced) {
+  std::vector<AStation> dropped;
+  QObject::connect(&library, &Library::unstoredEditDropped, [&](const AStation& edit) { dropped.push_back(edit); });
+  library.SetSlot(5, Program(5));
+  document.MarkSaved({});
+  library.SetProgramBuffer(Program(5), BufferChange::Replaced, 5);
+  EXPECT_FALSE(library.HoldsUnstoredEdit());  // brought in, not edited
+
+  const int changedBefore = seen.changed;
+  library.SetProgramBuffer(Program(6), BufferChange::Edited);
+  EXPECT_GT(seen.changed, changedBefore);  // the title follows edits of the buffer
+  EXPECT_TRUE(library.HoldsUnstoredEdit());
+  EXPECT_FALSE(document.HasUnsavedWork());
+  EXPECT_TRUE(document.HasWorkToLose());
+
+  library.SetSlot(9, Program(6));  // stored: a slot holds it
+  EXPECT_FALSE(library.HoldsUnstoredEdit());
+  library.SetProgramBuffer(Program(7), BufferChange::Replaced);
+  EXPECT_TRUE(dropped.empty());
+
+  library.SetProgramBuffer(Program(8), BufferChange::Edited);
+  library.SetProgramBuffer(Program(8), BufferChange::Replaced);  // the same program: nothing dropped
+  EXPECT_TRUE(dropped.empty());
+  library.SetProgramBuffer(Program(9), BufferChange::Edited);
+  library.RestoreProgramBuffer(Program(7), {-1, Program(7)});  // undo: the history keeps the edit
+  EXPECT_TRUE(dropped.empty());
+
+  library.SetProgramBuffer(Program(10), BufferChange::Edited);
+  library.SetSlot(5, Program(10));
+  library.SetSlot(5, Program(5));  // stored, then written over: stored nowhere again
+  EXPECT_TRUE(library.HoldsUnstoredEdit());
+  library.SetProgramBuffer(library.Slot(5), BufferChange::Replaced, 5);
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0], Program(10));
+  EXPECT_FALSE(library.HoldsUnstoredEdit());
+}
+
 }  // namespace
 }  // namespace ws

@@ -1,6 +1,7 @@
 // Programs that come into the window are kept in the sound database with where they came from;
 // the Sounds window brings a sound into the editor; a sound dropped on a row is stored there.
 
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -8,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <memory>
@@ -17,6 +19,8 @@
 #include "files/ProgramFiles.h"
 #include "midi/SynthModel.h"
 #include "sounds/SoundStore.h"
+#include "sysex/SysEx.h"
+#include "ui/EditKeeping.h"
 #include "ui/ProgramListView.h"
 #include "ui/SoundsWindow.h"
 #include "ui/UndoHistory.h"
@@ -24,6 +28,24 @@
 using namespace ws;
 using ws::test::FormFixture;
 using ws::test::WaitFor;
+
+namespace {
+
+// Clicks the button that reads `text` in the next modal question once it is up, noting the
+// question's title and text.
+void Click(const QString& text, QString* seen) {
+  QTimer::singleShot(0, [text, seen] {
+    WaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    *seen = box->windowTitle() + QLatin1Char('|') + box->text();
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text().remove(QLatin1Char('&')) == text) button->click();
+    }
+  });
+}
+
+}  // namespace
 
 class SoundKeepingTest : public QObject {
   Q_OBJECT
@@ -39,6 +61,21 @@ class SoundKeepingTest : public QObject {
       if (auto* window = qobject_cast<ui::SoundsWindow*>(w); window && window->isVisible()) return window;
     }
     return nullptr;
+  }
+
+  const QString kEdited = QString::fromLatin1(ui::kEditedNotStored);
+
+  // Brings program 107 into the editor and edits it, each an undo step; returns the edit.
+  AStation EditProgram107() {
+    Library& library = f->session.Library();
+    library.SetProgramBuffer(library.Slot(7), BufferChange::Replaced, 7);
+    f->form.History().Record(QStringLiteral("Edit program 107"));
+    AStation edit = library.ProgramBuffer();
+    edit.params[20] = static_cast<Byte>((edit.params[20] + 9) % 128);
+    SetProgramName(edit, "Mine");
+    library.SetProgramBuffer(edit, BufferChange::Edited);
+    f->form.History().Record(QStringLiteral("Edit Cutoff"));
+    return edit;
   }
 
   bool HasSource(const QString& source) {
@@ -88,6 +125,75 @@ class SoundKeepingTest : public QObject {
     f->form.Files().OpenFile(library);
     QVERIFY(HasSource(library));
     QVERIFY(store->IdOf(memory[7]).has_value());
+  }
+
+  // Close asks before an edit that no slot holds goes: on its own, "Keep in the Sounds" keeps it;
+  // with unsaved library work, the library's question asks for both, Save keeps it too.
+  void closeAsksForAnEditStoredNowhere_data() {
+    QTest::addColumn<bool>("libraryUnsaved");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("keep") << false << QStringLiteral("Keep in the Sounds") << true << true;
+    QTest::newRow("discard") << false << QStringLiteral("Discard") << true << false;
+    QTest::newRow("cancel") << false << QStringLiteral("Cancel") << false << false;
+    QTest::newRow("save both") << true << QStringLiteral("Save") << true << true;
+    QTest::newRow("discard both") << true << QStringLiteral("Discard") << true << false;
+    QTest::newRow("cancel both") << true << QStringLiteral("Cancel") << false << false;
+  }
+  void closeAsksForAnEditStoredNowhere() {
+    QFETCH(bool, libraryUnsaved);
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, kept);
+    Library& library = f->session.Library();
+    const QString file = dir.filePath(QStringLiteral("mine.asa"));
+    QVERIFY(SaveLibraryFile(file.toStdString(), library.Globals(), library.Memory()));
+    f->form.document().MarkSaved(file.toStdString());
+    const AStation edit = EditProgram107();
+    QVERIFY(f->form.windowTitle().startsWith(QStringLiteral("mine.asa* - ")));  // the edit alone is marked
+    if (libraryUnsaved) library.SetSlot(3, EmulatedProgram(250));
+
+    QString question;
+    Click(answer, &question);
+    QCOMPARE(f->form.close(), closes);
+    QCOMPARE(question, libraryUnsaved ? QStringLiteral("Warning|Save changes to mine.asa?")
+                                      : QStringLiteral("Warning|The edited sound in the editor is not stored."));
+    QCOMPARE(HasSource(kEdited), kept);
+    QCOMPARE(store->IdOf(edit).has_value(), kept);
+    GlobalsRecord globals;
+    ProgramMemory saved;
+    QVERIFY(LoadLibraryFile(file.toStdString(), globals, saved));
+    QCOMPARE(saved[3] == library.Slot(3), !libraryUnsaved || answer == QStringLiteral("Save"));
+  }
+
+  // A dump nobody asked for replaces the editor; an edit that no slot holds goes into the Sounds
+  // first and the status line says so. Undone, the edit is back with the program it came from,
+  // which Compare shows.
+  void anUnaskedDumpKeepsTheEditItReplaces() {
+    Library& library = f->session.Library();
+    const auto dump = [this](int number) {
+      f->session.Dispatcher().Dispatch(ProgramDumpMessage(EmulatedProgram(number), number, Flavour::AStation));
+    };
+    dump(150);
+    QCOMPARE(library.ProgramBuffer().params, EmulatedProgram(150).params);
+    QVERIFY(!HasSource(kEdited));  // nothing was edited
+
+    const AStation from = library.Slot(7);
+    const AStation edit = EditProgram107();
+    dump(117);
+    QCOMPARE(library.ProgramBuffer().params, EmulatedProgram(117).params);
+    QVERIFY(store->IdOf(edit).has_value());
+    QCOMPARE(store->Get(*store->IdOf(edit))->sources, QStringList{kEdited});
+    QVERIFY2(WaitFor([&] { return f->Status().contains(QStringLiteral("kept in the Sounds as \"Edited, not stored\"")); }, 2000),
+             qPrintable(f->Status()));
+
+    f->form.History().Stack().undo();
+    QVERIFY(library.ProgramBuffer() == edit);
+    QCOMPARE(library.Origin(), (BufferOrigin{7, from}));
+    QTest::mouseClick(f->Find<QAbstractButton>("BtnCompare"), Qt::LeftButton);
+    QCOMPARE(f->Find<QLineEdit>("ebProgramName")->text(), QString::fromStdString(ProgramName(from)));
+    QVERIFY(ProgramName(from) != "Mine");
   }
 
   void theSoundsWindowBringsASoundIntoTheEditorAndADropStoresIt() {

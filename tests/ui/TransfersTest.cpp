@@ -81,6 +81,25 @@ class TransfersTest : public QObject {
     QCOMPARE(f->Store().params, Synth().Programs()[0].params);
   }
 
+  // An edit that no slot holds stays in the editor through a Get All: the buffer is not even
+  // announced, so Live has nothing to send. The list selects program 100; the report says why
+  // the editor does not show it.
+  void getAllKeepsAnEditStoredNowhere() {
+    f->Find<ui::ValueBox>("udVoiceLevel")->setValue(3);
+    const AStation edit = f->Store();
+    QVERIFY(f->session.Library().HoldsUnstoredEdit());
+    QSignalSpy replaced(&f->session.Library(), &Library::bufferChanged);
+    QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
+    QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(replaced.count(), 0);
+    QVERIFY(f->session.Library().ProgramBuffer() == edit);
+    QCOMPARE(f->Store().params, edit.params);
+    QCOMPARE(f->form.SelectedSlot(), 0);
+    QVERIFY2(f->Status().endsWith(QStringLiteral("; the editor keeps its edited sound, stored nowhere, instead of program 100")),
+             qPrintable(f->Status()));
+  }
+
   void setAll() {
     ProgramMemory memory;
     for (int slot = 0; slot < kProgramCount; ++slot) {
