@@ -1,6 +1,7 @@
 // Pictures of unsaved work and its feedback, for the screenshot script: the window with a library
 // file and the unsaved mark in its title (with the window manager's frame when there is one), the
-// save question, the recovery offer, and the status line after a Get All.
+// save question, the recovery offer, Close's questions with an edited sound that no slot holds,
+// and the status line after a Get All that left that edit in the editor.
 
 #include <QAction>
 #include <QApplication>
@@ -12,12 +13,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
 #include "ListFixture.h"
 #include "files/ProgramFiles.h"
 #include "midi/EmulatedSynth.h"
+#include "sounds/SoundStore.h"
+#include "ui/EditKeeping.h"
 #include "ui/Preferences.h"
 #include "ui/Recovery.h"
 
@@ -92,7 +96,23 @@ int main(int argc, char** argv) {
   Saved(offer->grab(), dir, "recovery-offer");
   offer->hide();
 
+  // Close as the window asks it, answered Cancel: with the library unsaved too one question, with
+  // it saved the edit's own.
+  SoundStore sounds(work.filePath(QStringLiteral("sounds.sqlite")));
+  f.form.Edits().SetStore(&sounds);
+  const auto closeQuestion = [&](const char* name) {
+    QTimer::singleShot(300, [&dir, name] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        Saved(box->grab(), dir, name);
+        box->button(QMessageBox::Cancel)->click();
+      }
+    });
+    f.form.close();
+  };
+  closeQuestion("close-question-edited-sound-and-library");
   f.form.document().MarkSaved({});  // no question before the Get All
+  closeQuestion("close-question-edited-sound");
+
   QSignalSpy finished(&f.session.Transfers(), &Transfers::getAllFinished);
   QTest::mouseClick(f.Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
   finished.wait(30000);
