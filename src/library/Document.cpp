@@ -7,16 +7,13 @@
 #include "files/ProgramFiles.h"
 
 namespace ws {
-namespace {
 
-std::filesystem::path Absolute(const std::filesystem::path& path) {
+std::filesystem::path AbsolutePath(const std::filesystem::path& path) {
   if (path.empty()) return path;
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(path, error);
   return error ? path : absolute;
 }
-
-}  // namespace
 
 Document::Document(Library& library, QObject* parent)
     : QObject(parent),
@@ -42,7 +39,7 @@ bool Document::HasUnsavedWork() const {
 }
 
 void Document::MarkSaved(const std::filesystem::path& path) {
-  file_ = Absolute(path);
+  file_ = AbsolutePath(path);
   *savedMemory_ = library_.Memory();
   savedGlobals_ = library_.Globals();
   if (!file_.empty()) emit saved(file_);
@@ -50,7 +47,7 @@ void Document::MarkSaved(const std::filesystem::path& path) {
 }
 
 void Document::Reattach(const std::filesystem::path& path) {
-  file_ = Absolute(path);
+  file_ = AbsolutePath(path);
   if (!file_.empty()) {
     GlobalsRecord fileGlobals = savedGlobals_;
     auto fileMemory = std::make_unique<ProgramMemory>(*savedMemory_);

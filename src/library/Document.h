@@ -15,6 +15,11 @@
 
 namespace ws {
 
+// `path` made absolute against the working folder now: a path kept for later (the library file,
+// the recent files, a sound's source, the recovery info) must not depend on where a later run
+// starts. An empty path stays empty.
+std::filesystem::path AbsolutePath(const std::filesystem::path& path);
+
 class Document : public QObject {
   Q_OBJECT
 

@@ -16,6 +16,7 @@
 #include "files/ProgramFiles.h"
 #include "library/Document.h"
 #include "library/Librarian.h"
+#include "library/RecoveryCopies.h"
 #include "model/Flavour.h"
 #include "transfers/Session.h"
 #include "ui/FileDialogs.h"
@@ -42,6 +43,9 @@ QString FileName(const std::filesystem::path& path) {
 }
 
 QString FileShown(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+
+// A sound's source outlives the working folder the file was named in.
+QString SourceOf(const std::filesystem::path& path) { return FileShown(AbsolutePath(path)); }
 
 // The reasons in the import report's box; the whole list is behind "Show Details...".
 constexpr int kSkippedShown = 5;
@@ -129,7 +133,7 @@ void FileCommands::LoadSingleInto(int slot, const std::filesystem::path& path, b
     ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged, step.error());
     return;
   }
-  emit programsEntered({slot}, QFile::decodeName(QByteArray::fromStdString(path.string())));
+  emit programsEntered({slot}, SourceOf(path));
   history_.Record(*step);
   form_.ShowStatus(QStringLiteral("Loaded %1 into %2").arg(FileName(path)).arg(ProgramOfSlot(slot)));
 }
@@ -148,7 +152,7 @@ void FileCommands::SaveSingle() {
     return;
   }
   form_.ShowStatus(QStringLiteral("Saved %1").arg(FileName(chosen->path)));
-  emit programsEntered({slot}, QFile::decodeName(QByteArray::fromStdString(chosen->path.string())));
+  emit programsEntered({slot}, SourceOf(chosen->path));
 }
 
 void FileCommands::LoadAll() {
@@ -163,7 +167,7 @@ void FileCommands::LoadAllFrom(const std::filesystem::path& path) {
     ShowFileRefusal(QStringLiteral("Load All"), kNothingChanged, step.error());
     return;
   }
-  emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(path.string())));
+  emit programsEntered(AllSlots(), SourceOf(path));
   history_.Record(*step);
   document_.MarkSaved(path);
   form_.ShowStatus(QStringLiteral("Loaded %1").arg(FileName(path)));
@@ -183,7 +187,7 @@ bool FileCommands::SaveLibraryTo(const std::filesystem::path& path) {
   }
   document_.MarkSaved(path);
   form_.ShowStatus(QStringLiteral("Saved %1").arg(FileName(path)));
-  emit programsEntered(AllSlots(), QFile::decodeName(QByteArray::fromStdString(path.string())));
+  emit programsEntered(AllSlots(), SourceOf(path));
   return true;
 }
 
@@ -297,11 +301,21 @@ void FileCommands::OpenFile(const QString& file) {
 }
 
 
-void FileCommands::RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,
-                               const BufferOrigin& origin, const std::filesystem::path& libraryFile) {
-  history_.Record(librarian_.RestoreWork(memory, globals, buffer, origin));
-  document_.Reattach(libraryFile);
-  form_.ShowStatus(QStringLiteral("Restored the unsaved work of the last run"));
+void FileCommands::RestoreWork(const RecoveredWork& work) {
+  // A part that was damaged stays as it is now.
+  const Library& library = session_.Library();
+  const auto memory = std::make_unique<ProgramMemory>(work.memory ? *work.memory : library.Memory());
+  const GlobalsRecord globals = work.memory ? work.globals : library.Globals();
+  const AStation buffer = work.buffer ? *work.buffer : library.ProgramBuffer();
+  const BufferOrigin origin = work.buffer ? work.origin : library.Origin();
+  history_.Record(librarian_.RestoreWork(*memory, globals, buffer, origin));
+  if (work.memory) document_.Reattach(work.libraryFile);
+  if (work.memory && work.buffer) {
+    form_.ShowStatus(QStringLiteral("Restored the unsaved work of the last run"));
+  } else {
+    form_.ShowStatus(QStringLiteral("Restored what was intact of the last run's unsaved work: %1")
+                         .arg(work.memory ? QStringLiteral("PC memory and the globals") : QStringLiteral("the Program Buffer")));
+  }
 }
 
 QStringList RecentLibraryFiles() { return Preferences().value(kRecentKey).toStringList(); }

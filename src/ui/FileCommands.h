@@ -22,6 +22,7 @@ class QWidget;
 
 namespace ws {
 class Document;
+struct RecoveredWork;
 class Librarian;
 class Session;
 }
@@ -57,10 +58,10 @@ class FileCommands : public QObject {
   SaveChoice AskToSaveChanges(const QString& note = {});
   // False when the user cancels or the save did not happen.
   bool MaySaveChanges() { return AskToSaveChanges() != SaveChoice::Cancelled; }
-  // Work found after an unclean exit: PC memory, the globals and the Program Buffer as they were,
-  // one undo step; unsaved against `libraryFile` as it is on disk now.
-  void RestoreWork(const ProgramMemory& memory, const GlobalsRecord& globals, const AStation& buffer,
-                   const BufferOrigin& origin, const std::filesystem::path& libraryFile);
+  // Work found after an unclean exit: what is intact of PC memory with the globals and of the
+  // Program Buffer, as it was, in one undo step; restored PC memory is unsaved against its library
+  // file as it is on disk now.
+  void RestoreWork(const RecoveredWork& work);
 
  signals:
   // Programs came in from a file, or were saved: for the sound database.

@@ -1,16 +1,12 @@
 #pragma once
 // Crash recovery. While the window holds unsaved work (PC memory or the globals differ from the
-// library file, or the Program Buffer holds an edit no slot holds), a copy is written every few seconds into the
-// recovery folder: PC memory and the globals as a library file, the Program Buffer and the
-// program it was brought in as from native program files, and an info file (time, library file,
-// source slot). The copy is taken on the UI thread and written on a worker thread, each file
-// atomically. A Close removes the folder's files; files found at the next start come from a run
-// that ended otherwise, and the window offers to restore them.
-//
-// One running window keeps the folder, through a lock file; a second one keeps no copies.
+// library file, or the Program Buffer holds an edit that no slot holds), a copy is written every
+// few seconds into the window's own folder under the recovery folder (library/RecoveryCopies.h).
+// The copy is taken on the UI thread and written on a worker thread, each file atomically. A
+// Close removes the copy; copies found at the next start come from runs that ended otherwise, and
+// the window offers each in turn: the one restored becomes its folder, the ones not answered stay
+// for the next window.
 
-#include <QDateTime>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -20,11 +16,11 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <optional>
 
-#include "library/Library.h"
+#include "library/RecoveryCopies.h"
 
 class QMessageBox;
+class QWidget;
 
 namespace ws::ui {
 
@@ -33,31 +29,23 @@ class TAStationForm;
 // The application's data folder + "/recovery" (~/.local/share/Waystation/recovery).
 QString DefaultRecoveryFolder();
 
-// What a recovery folder holds.
-struct RecoveredWork {
-  QDateTime time;
-  std::filesystem::path libraryFile;  // empty: the work had no library file yet
-  std::unique_ptr<ProgramMemory> memory;
-  GlobalsRecord globals{};
-  AStation buffer{};
-  BufferOrigin origin;
-};
-
 class RecoveryKeeper : public QObject {
   Q_OBJECT
 
  public:
-  RecoveryKeeper(TAStationForm& form, const QString& folder, std::chrono::milliseconds interval,
+  // Copies go into a folder of this window's own under `root`.
+  RecoveryKeeper(TAStationForm& form, const QString& root, std::chrono::milliseconds interval,
                  QObject* parent = nullptr);
   ~RecoveryKeeper() override;
 
-  // This window keeps the folder (no other running window does).
-  bool Keeps() const { return locked_; }
-  // What a run that did not end through Close left, if anything readable.
-  std::optional<RecoveredWork> Leftover() const;
-  // Asks "Restore / Discard" when there is a leftover, then restores it or removes it; then
-  // starts keeping copies.
-  void OfferLeftover();
+  // This window has a folder for its copies.
+  bool Keeps() const { return folder_ != nullptr; }
+  // Its folder; empty while it has none.
+  std::filesystem::path Folder() const;
+  // Asks about each copy that runs which did not end through Close left, the latest first, until
+  // one is restored (the rest stay for the next window) or the program is ending; then starts
+  // keeping copies.
+  void OfferLeftovers();
   // Takes a copy now when there is unsaved work that changed since the last copy.
   void KeepNow();
   // Waits for the copy being written.
@@ -65,7 +53,7 @@ class RecoveryKeeper : public QObject {
   // For a run that ends without Close: takes a copy of unsaved work now and waits until it is on
   // disk; true when the folder holds work for the next start.
   bool KeepBeforeEnding();
-  // Removes the copies (after a Close, or when the work was saved or discarded).
+  // Removes the copy (after a Close, or when the work was saved or discarded).
   void RemoveFiles();
 
  signals:
@@ -77,12 +65,10 @@ class RecoveryKeeper : public QObject {
   // PC memory or the globals differ from the library file, or the Program Buffer holds an edit
   // that no slot holds.
   bool WorkUnsaved() const;
-  void OfferRestore();
 
   TAStationForm& form_;
-  std::filesystem::path folder_;
-  QLockFile lock_;
-  bool locked_ = false;
+  std::filesystem::path root_;
+  std::unique_ptr<CopyFolder> folder_;
   QTimer timer_;
   QThreadPool writer_;  // one thread: copies are written in order
   std::atomic<bool> writing_{false};
@@ -91,11 +77,13 @@ class RecoveryKeeper : public QObject {
   bool filesThere_ = false;
 };
 
-// The question after an unclean exit: "Warning", the time and the library file, Restore / Discard.
-std::unique_ptr<QMessageBox> RecoveryQuestion(const RecoveredWork& work, QWidget* parent);
+// The question after an unclean exit: "Warning", the time, the library file and the files that
+// were damaged; Restore (when anything is intact) / Discard, or Keep Aside / Discard when nothing
+// is. `waiting`: the number of other copies left.
+std::unique_ptr<QMessageBox> RecoveryQuestion(const RecoveredWork& work, QWidget* parent, int waiting = 0);
 
-// Makes the window's keeper on `folder` and offers what a previous run left.
-RecoveryKeeper* KeepRecovery(TAStationForm& form, const QString& folder,
+// Makes the window's keeper under `root` and offers what earlier runs left.
+RecoveryKeeper* KeepRecovery(TAStationForm& form, const QString& root,
                              std::chrono::milliseconds interval = std::chrono::seconds(3));
 
 }  // namespace ws::ui

@@ -4,12 +4,14 @@
 // SysEx bank import and export.
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +19,7 @@
 #include "files/ProgramFiles.h"
 #include "midi/EmulatedSynth.h"
 #include "sysex/SysEx.h"
+#include "ui/FileCommands.h"
 #include "ui/FileDialogs.h"
 
 using namespace ws;
@@ -414,6 +417,28 @@ class LibraryFilesTest : public QObject {
     f->form.Files().OpenFile(Path("open.syx"));
     QCOMPARE(f->session.Library().Slot(344).params, EmulatedProgram(444).params);
     QCOMPARE(f->Find<QLabel>("lblTransferState")->text(), QStringLiteral("Imported 1 program from open.syx."));
+  }
+
+  // A file named relative to the working folder is kept by its absolute path: as the source of
+  // its programs in the sound database, as the library file and among the recent files.
+  void filesNamedRelativeAreKeptAbsolute() {
+    ProgramMemory memory = f->session.Library().Memory();
+    InitProgram(memory[9]);  // a free slot for the program
+    GlobalsRecord globals;
+    SetGlobalsDefaults(globals);
+    QVERIFY(SaveLibraryFile(Path("relative.asa").toStdString(), globals, memory));
+    QVERIFY(SaveNativeProgramFile(Path("relative.vxp").toStdString(), EmulatedProgram(5)));
+    QSignalSpy entered(&f->form, &ui::TAStationForm::programsEntered);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    f->form.Files().OpenFile(QStringLiteral("relative.asa"));
+    f->form.Files().OpenFile(QStringLiteral("relative.vxp"));
+    QDir::setCurrent(before);
+    QCOMPARE(entered.size(), 2);
+    QCOMPARE(entered[0][1].toString(), Path("relative.asa"));
+    QCOMPARE(entered[1][1].toString(), Path("relative.vxp"));
+    QCOMPARE(f->form.document().File().string(), Path("relative.asa").toStdString());
+    QCOMPARE(ui::RecentLibraryFiles().value(0), Path("relative.asa"));
   }
 
   // Junk between messages is skipped silently; messages that are no program are named. A

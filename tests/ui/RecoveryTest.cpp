@@ -1,12 +1,14 @@
 // Crash recovery: a window with unsaved work is killed (SIGKILL) while its copies are on disk;
 // the next start offers them and restores the exact bytes and the unsaved mark, or discards them.
-// A run that ends through Close leaves nothing to offer.
+// A damaged file of a copy is named and set aside while the rest is restored; each of two killed
+// windows is offered; a run that ends through Close leaves nothing to offer.
 //
 // The test binary is its own child: `RecoveryTest --child CASE LIBRARY` runs a window with the
 // work of CASE, says "kept" once its copy is written and waits to be killed (or, for "close",
 // closes the window).
 
 #include <QDir>
+#include <QDirIterator>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -40,8 +42,9 @@ void FillBase(Library& library) {
   library.SetMemory(*memory);
 }
 
-void DoWork(Library& library) {
-  library.SetSlot(3, Numbered(999));
+// `mark`: what slot 3 gets, to tell the work of two windows apart.
+void DoWork(Library& library, int mark = 999) {
+  library.SetSlot(3, Numbered(mark));
   GlobalsRecord globals = library.Globals();
   globals.bytes[2] = static_cast<Byte>(globals.bytes[2] ^ 1);
   library.SetGlobals(globals);
@@ -69,7 +72,7 @@ int RunChild(int argc, char** argv) {
     if (!SaveLibraryFile(PathOf(libraryFile), library.Globals(), library.Memory())) return 3;
     f.form.document().MarkSaved(PathOf(libraryFile));
   }
-  DoWork(library);
+  DoWork(library, which == QStringLiteral("second") ? 998 : 999);
   QObject::connect(keeper, &ui::RecoveryKeeper::written, &application, [&] {
     std::puts("kept");
     std::fflush(stdout);
@@ -82,21 +85,26 @@ int RunChild(int argc, char** argv) {
   return QApplication::exec();
 }
 
-// Clicks "Restore" or "Discard" in the recovery question once it is up, noting its text.
-void AnswerRecovery(bool restore, QString* seen) {
-  QTimer::singleShot(0, [restore, seen] {
+// Clicks `button` ("Restore", "Keep Aside" or "Discard") in the recovery question once it is up,
+// noting its title, informative text and text.
+void AnswerRecovery(const QString& button, QString* seen) {
+  QTimer::singleShot(0, [button, seen] {
     WaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
-    *seen = box->windowTitle() + QLatin1Char('|') + box->informativeText();
-    for (QAbstractButton* button : box->buttons()) {
-      if (button->text() == (restore ? QStringLiteral("Restore") : QStringLiteral("&Discard")) ||
-          (!restore && box->buttonRole(button) == QMessageBox::DestructiveRole)) {
-        button->click();
+    *seen = box->windowTitle() + QLatin1Char('|') + box->informativeText() + QLatin1Char('|') + box->text();
+    for (QAbstractButton* b : box->buttons()) {
+      const bool discard = box->buttonRole(b) == QMessageBox::DestructiveRole;
+      if (button == QStringLiteral("Discard") ? discard : b->text() == button) {
+        b->click();
         return;
       }
     }
   });
+}
+
+void AnswerRecovery(bool restore, QString* seen) {
+  AnswerRecovery(restore ? QStringLiteral("Restore") : QStringLiteral("Discard"), seen);
 }
 
 }  // namespace
@@ -108,30 +116,58 @@ class RecoveryTest : public QObject {
   // Where the program keeps its copies, under the data folder the child was given.
   QString Folder() { return Data() + QStringLiteral("/Waystation/recovery"); }
   QString LibraryFile() { return dir.path() + QStringLiteral("/mine.asa"); }
-  QStringList FilesLeft() { return QDir(Folder()).entryList(QDir::Files | QDir::Hidden); }
+  // Every file under the recovery folder, by name.
+  QStringList FilesLeft() {
+    QStringList names;
+    QDirIterator it(Folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      names << it.fileName();
+    }
+    names.sort();
+    return names;
+  }
+  // The folders of copies under the recovery folder.
+  QStringList CopyFolders() {
+    QStringList folders;
+    for (const QString& name : QDir(Folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) folders << Folder() + QLatin1Char('/') + name;
+    return folders;
+  }
 
-  // Runs the child until its copy is written, then kills it or lets it close.
-  void RunChild(const QString& which) {
-    QProcess child;
+  // Starts a child and waits until its copy is written; `library` is named to it as given, from
+  // `workingFolder` (the test's own when empty).
+  void StartChild(QProcess& child, const QString& which, const QString& library, const QString& workingFolder = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), Data());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), which, LibraryFile()});
+    if (!workingFolder.isEmpty()) child.setWorkingDirectory(workingFolder);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), which, library});
     QVERIFY(child.waitForStarted());
     QVERIFY2(WaitFor([&] {
                child.waitForReadyRead(50);
                return child.peek(64).contains("kept");
              }),
              qPrintable(QString::fromLocal8Bit(child.readAllStandardError())));
+  }
+
+  void Kill(QProcess& child) {
+    child.kill();  // SIGKILL: no destructor, no Close
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+  }
+
+  // Runs the child until its copy is written, then kills it or lets it close.
+  void RunChild(const QString& which, const QString& library = {}, const QString& workingFolder = {}) {
+    QProcess child;
+    StartChild(child, which, library.isEmpty() ? LibraryFile() : library, workingFolder);
+    if (QTest::currentTestFailed()) return;
     if (which == QStringLiteral("close")) {
       QVERIFY(child.waitForFinished(10000));
       QCOMPARE(child.exitCode(), 0);
       return;
     }
-    child.kill();  // SIGKILL: no destructor, no Close
-    QVERIFY(child.waitForFinished(10000));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    Kill(child);
   }
 
  private slots:
@@ -143,19 +179,23 @@ class RecoveryTest : public QObject {
 
   void restartAfterKill_data() {
     QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("library");
     QTest::addColumn<bool>("restore");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("fileShown");
-    QTest::newRow("untitled, restored") << "untitled" << true << "Untitled*" << "Untitled";
-    QTest::newRow("library file, restored") << "file" << true << "mine.asa*" << "/mine.asa";
-    QTest::newRow("discarded") << "untitled" << false << "" << "Untitled";
+    QTest::newRow("untitled, restored") << "untitled" << "" << true << "Untitled*" << "Untitled";
+    QTest::newRow("library file, restored") << "file" << "" << true << "mine.asa*" << "/mine.asa";
+    // Named relative to the killed run's working folder: still that file after the restart.
+    QTest::newRow("library file named relative, restored") << "file" << "mine.asa" << true << "mine.asa*" << "/mine.asa";
+    QTest::newRow("discarded") << "untitled" << "" << false << "" << "Untitled";
   }
   void restartAfterKill() {
     QFETCH(QString, which);
+    QFETCH(QString, library);
     QFETCH(bool, restore);
     QFETCH(QString, title);
     QFETCH(QString, fileShown);
-    RunChild(which);
+    RunChild(which, library, dir.path());
     QVERIFY(FilesLeft().contains(QStringLiteral("info.txt")));
 
     // What the killed window held, made again here.
@@ -170,21 +210,23 @@ class RecoveryTest : public QObject {
     ui::KeepRecovery(f.form, Folder(), std::chrono::milliseconds(20));
     QVERIFY2(seen.startsWith(QStringLiteral("Warning|Saved at ")), qPrintable(seen));
     QVERIFY2(seen.contains(fileShown), qPrintable(seen));
-    const Library& library = f.session.Library();
+    const Library& now = f.session.Library();
     if (restore) {
-      QVERIFY(library.Memory() == expected.Memory());
-      QVERIFY(library.Globals() == expected.Globals());
-      QVERIFY(library.ProgramBuffer() == expected.ProgramBuffer());
-      QVERIFY(library.Origin() == expected.Origin());
-      QVERIFY(library.BufferEdited());
+      QVERIFY(now.Memory() == expected.Memory());
+      QVERIFY(now.Globals() == expected.Globals());
+      QVERIFY(now.ProgramBuffer() == expected.ProgramBuffer());
+      QVERIFY(now.Origin() == expected.Origin());
+      QVERIFY(now.BufferEdited());
       QVERIFY(f.form.document().HasUnsavedWork());
       QVERIFY(f.form.windowTitle().startsWith(title + QStringLiteral(" - ")));
+      // Ctrl+S writes the file the work came from.
+      if (which == QStringLiteral("file")) QCOMPARE(f.form.document().File(), PathOf(LibraryFile()));
       // The restore is one step: undone, the start-up contents are back.
       QCOMPARE(f.form.History().Stack().undoText(), QStringLiteral("Restore unsaved work"));
       QVERIFY(FilesLeft().contains(QStringLiteral("info.txt")));
     } else {
       QVERIFY(!f.form.document().HasUnsavedWork());
-      QVERIFY(library.Memory() == Library().Memory());
+      QVERIFY(now.Memory() == Library().Memory());
       QVERIFY(!FilesLeft().contains(QStringLiteral("info.txt")));
     }
 
@@ -220,19 +262,87 @@ class RecoveryTest : public QObject {
     QVERIFY(FilesLeft().contains(QStringLiteral("info.txt")));
   }
 
-  // A second window while the first runs keeps nothing and offers nothing: the copies are the first's.
-  void secondWindowLeavesTheFolderAlone() {
-    ws::test::FormFixture first;
-    ui::RecoveryKeeper* keeper = ui::KeepRecovery(first.form, Folder(), std::chrono::milliseconds(20));
-    QSignalSpy written(keeper, &ui::RecoveryKeeper::written);
-    first.session.Library().SetSlot(7, Numbered(7));
-    QVERIFY(written.wait(5000));
-    ws::test::FormFixture second;
-    ui::RecoveryKeeper* other = ui::KeepRecovery(second.form, Folder(), std::chrono::milliseconds(20));
-    QVERIFY(!other->Keeps());
-    QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QVERIFY(keeper->Keeps());
-    QVERIFY(FilesLeft().contains(QStringLiteral("info.txt")));
+  // A cut library file in the copy: the Program Buffer is restored, PC memory stays as it is, and
+  // the damaged file is named and kept aside until a later start's Discard.
+  void damagedFileIsSetAsideAndTheRestRestored() {
+    RunChild(QStringLiteral("untitled"));
+    QCOMPARE(CopyFolders().size(), 1);
+    const QString folder = CopyFolders().first();
+    QFile::resize(folder + QStringLiteral("/library.asa"), 100);
+    const QByteArray cut = [&] {
+      QFile file(folder + QStringLiteral("/library.asa"));
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    Library expected;
+    FillBase(expected);
+    DoWork(expected);
+    {
+      ws::test::ListFixture f;
+      f.ShowAndWait();
+      QString seen;
+      AnswerRecovery(QStringLiteral("Restore"), &seen);
+      ui::KeepRecovery(f.form, Folder(), std::chrono::milliseconds(20));
+      QVERIFY2(seen.contains(QStringLiteral("part of its copy is damaged")), qPrintable(seen));
+      QVERIFY2(seen.contains(QStringLiteral("PC memory and the globals: %1/damaged-library.asa").arg(folder)), qPrintable(seen));
+      QVERIFY2(seen.contains(QStringLiteral("Restore the Program Buffer, or discard it with the damaged files?")), qPrintable(seen));
+      const Library& now = f.session.Library();
+      QVERIFY(now.ProgramBuffer() == expected.ProgramBuffer());
+      QVERIFY(now.Origin() == expected.Origin());
+      QVERIFY(now.Memory() == Library().Memory());
+      QVERIFY(!f.form.document().HasUnsavedWork());
+      QFile aside(folder + QStringLiteral("/damaged-library.asa"));
+      QVERIFY(aside.open(QIODevice::ReadOnly));
+      QCOMPARE(aside.readAll(), cut);
+      // The edit is dropped here, so that Close asks nothing.
+      f.session.Library().SetProgramBuffer(now.Origin().program, BufferChange::Replaced, now.Origin().slot);
+      QVERIFY(f.form.close());
+    }
+    QCOMPARE(FilesLeft(), QStringList{QStringLiteral("damaged-library.asa")});
+
+    ws::test::ListFixture f;
+    f.ShowAndWait();
+    QString seen;
+    AnswerRecovery(QStringLiteral("Discard"), &seen);
+    ui::KeepRecovery(f.form, Folder(), std::chrono::milliseconds(20));
+    QVERIFY2(seen.contains(QStringLiteral("Keep the damaged files aside, or discard them?")), qPrintable(seen));
+    QVERIFY(f.session.Library().ProgramBuffer() == Library().ProgramBuffer());
+    QVERIFY(f.form.close());
+    QCOMPARE(FilesLeft(), QStringList());
+  }
+
+  // Two windows killed: each kept its own copy; the next window offers the latest, and a window
+  // started beside it the other.
+  void eachWindowKeepsItsOwnCopy() {
+    QProcess first;
+    StartChild(first, QStringLiteral("untitled"), LibraryFile());
+    QProcess second;
+    StartChild(second, QStringLiteral("second"), LibraryFile());
+    Kill(first);
+    Kill(second);
+    QCOMPARE(CopyFolders().size(), 2);
+
+    ws::test::ListFixture latest;
+    latest.ShowAndWait();
+    QString seen;
+    AnswerRecovery(QStringLiteral("Restore"), &seen);
+    ui::RecoveryKeeper* keeper = ui::KeepRecovery(latest.form, Folder(), std::chrono::milliseconds(20));
+    QVERIFY2(seen.contains(QStringLiteral("1 more copy")), qPrintable(seen));
+    QVERIFY(latest.session.Library().Slot(3) == Numbered(998));
+
+    ws::test::ListFixture beside;
+    beside.ShowAndWait();
+    AnswerRecovery(QStringLiteral("Restore"), &seen);
+    ui::RecoveryKeeper* other = ui::KeepRecovery(beside.form, Folder(), std::chrono::milliseconds(20));
+    QVERIFY2(!seen.contains(QStringLiteral("more cop")), qPrintable(seen));
+    QVERIFY(beside.session.Library().Slot(3) == Numbered(999));
+    QVERIFY(keeper->Keeps() && other->Keeps());
+    QVERIFY(keeper->Folder() != other->Folder());
+
+    for (ws::test::ListFixture* f : {&latest, &beside}) {
+      ws::test::Answer(QMessageBox::Discard);
+      QVERIFY(f->form.close());
+    }
+    QCOMPARE(FilesLeft(), QStringList());
   }
 };
 

@@ -1,7 +1,8 @@
 // Pictures of unsaved work and its feedback, for the screenshot script: the window with a library
 // file and the unsaved mark in its title (with the window manager's frame when there is one), the
-// save question, the recovery offer, Close's questions with an edited sound that no slot holds,
-// and the status line after a Get All that left that edit in the editor.
+// save question, the recovery offer (whole, and with a damaged file), Close's questions with an
+// edited sound that no slot holds, and the status line after a Get All that left that edit in the
+// editor.
 
 #include <QAction>
 #include <QApplication>
@@ -87,14 +88,31 @@ int main(int argc, char** argv) {
   Saved(question->grab(), dir, "save-changes-question");
   question->hide();
 
-  ui::RecoveredWork leftover;
+  RecoveredWork leftover;
   leftover.time = QDateTime::currentDateTime().addSecs(-120);
   leftover.libraryFile = "/home/me/Sounds/Live set.asa";
+  leftover.memory = std::make_unique<ProgramMemory>();
+  leftover.buffer = edited;
   auto offer = ui::RecoveryQuestion(leftover, &f.form);
   offer->show();
   QTest::qWait(200);
   Saved(offer->grab(), dir, "recovery-offer");
   offer->hide();
+
+  // A copy whose library file was cut short: the Program Buffer is offered, the rest set aside.
+  const std::filesystem::path copy = QFile::encodeName(work.filePath(QStringLiteral("recovery/window-4711-1"))).toStdString();
+  std::filesystem::create_directories(copy);
+  WorkCopy kept{f.session.Library().Memory(), f.session.Library().Globals(), edited, f.session.Library().Origin(),
+                "/home/me/Sounds/Live set.asa", leftover.time};
+  if (!WriteWorkCopy(copy, kept)) return 1;
+  std::filesystem::resize_file(copy / "library.asa", 1000);
+  const std::optional<RecoveredWork> damaged = ReadWorkCopy(copy);
+  if (!damaged) return 1;
+  auto damagedOffer = ui::RecoveryQuestion(*damaged, &f.form, 1);
+  damagedOffer->show();
+  QTest::qWait(200);
+  Saved(damagedOffer->grab(), dir, "recovery-offer-damaged");
+  damagedOffer->hide();
 
   // Close as the window asks it, answered Cancel: with the library unsaved too one question, with
   // it saved the edit's own.
