@@ -22,16 +22,25 @@ fail() {
   failed=1
 }
 
-# Starts the window with the arguments given, waits until it keeps the recovery folder (after its
+# The window holds a folder of copies (its own, or a leftover it asks about): a lock file in it
+# names its process.
+holds_a_folder() {
+  local lock
+  for lock in "$recovery"/*/lock; do
+    [ -e "$lock" ] && [ "$(head -n 1 "$lock")" = "$pid" ] && return 0
+  done
+  return 1
+}
+
+# Starts the window with the arguments given, waits until it holds a recovery folder (after its
 # first paint), sends $signal and waits for the end; sets `status` and `said` (its stderr).
 run_and_end() {
   local signal=$1
   shift
-  rm -f "$recovery/lock"
   "$app" --flavour a "$@" >"$work/out.log" 2>&1 &
   pid=$!
   for _ in $(seq 300); do
-    [ -e "$recovery/lock" ] && break
+    holds_a_folder && break
     sleep 0.1
   done
   kill "-$signal" "$pid"
@@ -59,27 +68,28 @@ rows() { "$cli" inspect "$1" | tail -n +2; }
 run_and_end TERM "$work/program.syx"
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
 grep -q "ended by SIGTERM; the unsaved work is kept" <<<"$said" || fail "no word of the kept work: $said"
-if [ -e "$recovery/info.txt" ] && diff <(rows "$work/expected.asa") <(rows "$recovery/library.asa") >/dev/null; then
+copy=$(dirname "$(ls "$recovery"/*/info.txt 2>/dev/null | head -n 1)")
+if [ -e "$copy/info.txt" ] && diff <(rows "$work/expected.asa") <(rows "$copy/library.asa") >/dev/null; then
   echo "ok: SIGTERM keeps the unsaved work"
 else
   fail "the recovery folder does not hold the imported program"
 fi
 
 # The next run asks about that work; ended before anyone answers, the work stays.
-cp "$recovery/library.asa" "$work/kept.asa"
+cp "$copy/library.asa" "$work/kept.asa"
 run_and_end HUP
 [ "$status" = 0 ] || fail "exit status $status after SIGHUP"
-if [ -e "$recovery/info.txt" ] && cmp -s "$work/kept.asa" "$recovery/library.asa"; then
+if [ -e "$copy/info.txt" ] && cmp -s "$work/kept.asa" "$copy/library.asa"; then
   echo "ok: SIGHUP during the recovery question leaves the work for the next start"
 else
   fail "the unanswered recovery question lost the work"
 fi
 
 # Nothing unsaved: nothing kept, and nothing said of keeping.
-rm -f "$recovery"/*.asa "$recovery"/*.vxp "$recovery"/info.txt
+rm -rf "$recovery"
 run_and_end INT
 [ "$status" = 0 ] || fail "exit status $status after SIGINT"
-[ -e "$recovery/info.txt" ] && fail "SIGINT without unsaved work left a copy"
+ls "$recovery"/*/info.txt >/dev/null 2>&1 && fail "SIGINT without unsaved work left a copy"
 grep -q "ended by SIGINT$" <<<"$said" || fail "unexpected words: $said"
 [ "$failed" = 0 ] && echo "ok: SIGINT without unsaved work keeps nothing"
 exit "$failed"
