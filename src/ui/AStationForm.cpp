@@ -1,6 +1,5 @@
 #include "ui/AStationForm.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,12 +59,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(w_.BtnSetAll, &QPushButton::clicked, this, &TAStationForm::BtnSetAllClick);
   connect(w_.BtnCancelTransfer, &QPushButton::clicked, this, &TAStationForm::BtnCancelTransferClick);
   connect(w_.BtnResumeGetAll, &QPushButton::clicked, this, &TAStationForm::BtnResumeGetAllClick);
-  // Get Missing sits in the Resume button's menu: the row has no room for another button.
-  auto* getMissing = new QAction(QStringLiteral("Get Missing"), w_.BtnResumeGetAll);
-  getMissing->setObjectName(QStringLiteral("ActGetMissing"));
-  w_.BtnResumeGetAll->addAction(getMissing);
-  w_.BtnResumeGetAll->setContextMenuPolicy(Qt::ActionsContextMenu);
-  connect(getMissing, &QAction::triggered, this, [this] { ShowRefusal(session_.Transfers().StartGetMissing()); });
+  connect(w_.BtnGetMissing, &QPushButton::clicked, this, [this] { ShowRefusal(session_.Transfers().StartGetMissing()); });
   for (int i = 0; i < 4; ++i) {
     connect(w_.BtnTest[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
             [this, i] { BtnTestClick(i + 1); });
@@ -87,6 +81,9 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(&transfers, &Transfers::errorOccurred, this, &TAStationForm::ShowError);
   connect(&transfers, &Transfers::getAllStalled, this, &TAStationForm::ShowGetAllStall);
   connect(&transfers, &Transfers::stateChanged, this, &TAStationForm::UpdateMidiControls);
+  // A single Get can bring a missing program too, and a loaded library clears the marks.
+  connect(&transfers.States(), &SlotStates::slotChanged, this, &TAStationForm::UpdateMidiControls);
+  connect(&transfers.States(), &SlotStates::allChanged, this, &TAStationForm::UpdateMidiControls);
   singleWrite_ = new SingleWrite(session_, WriteAnywayQuestion(this), this);
   connect(singleWrite_, &SingleWrite::failed, this, &TAStationForm::ShowError);
   connect(singleWrite_, &SingleWrite::written, this, [this](int number, const std::filesystem::path& keptFile) {
@@ -199,8 +196,9 @@ void TAStationForm::FillMidiDeviceLists() {
 bool TAStationForm::TransferLocks() const { return session_.Transfers().Running() != BulkTransfer::None; }
 
 void TAStationForm::UpdateMidiControls() {
-  const MidiControlsState s = ui::UpdateMidiControls(session_.Midi().IsInputOpen(), session_.Midi().IsOutputOpen());
   const Transfers& transfers = session_.Transfers();
+  const MidiControlsState s = ui::UpdateMidiControls(session_.Midi().IsInputOpen(), session_.Midi().IsOutputOpen(),
+                                                     transfers.States().Count(SlotState::Missing) > 0);
   const bool locked = TransferLocks();
   w_.BtnConnect->setEnabled(s.connect);
   w_.cbMidiIn->setEnabled(s.midiIn);
@@ -224,6 +222,7 @@ void TAStationForm::UpdateMidiControls() {
   undo_->Update();
   live_->Update();
   w_.BtnResumeGetAll->setEnabled(!locked && s.getButtons && transfers.GetAllStatus() == GetAllState::Stalled);
+  w_.BtnGetMissing->setEnabled(!locked && s.getMissing);
   // The line says why commands wait, or how a Get All stopped; once neither holds it clears,
   // unless it reports something else.
   QString state;

@@ -128,18 +128,23 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   w.pgProgramsList->setTextVisible(false);
   w.pgProgramsList->setFixedHeight(std::max(14, w.pgProgramsList->minimumSizeHint().height()));
   progress->addWidget(w.pgProgramsList, 1);
+  column->addLayout(progress);
+  auto* transfer = new QHBoxLayout;
+  transfer->setSpacing(2);
   w.BtnCancelTransfer = Button(QStringLiteral("Cancel"), "BtnCancelTransfer", form);
   w.BtnCancelTransfer->setEnabled(false);
   w.BtnCancelTransfer->setToolTip(
       QStringLiteral("Stops a running Get All (what arrived is kept) or Set All (after the message on its way)"));
-  progress->addWidget(w.BtnCancelTransfer);
+  transfer->addWidget(w.BtnCancelTransfer, 1);
   w.BtnResumeGetAll = Button(QStringLiteral("Resume"), "BtnResumeGetAll", form);
   w.BtnResumeGetAll->setEnabled(false);
-  w.BtnResumeGetAll->setToolTip(
-      QStringLiteral("Asks again for the programs a stopped Get All is missing; its menu (right click) has Get Missing, "
-                     "which asks only for the programs marked missing"));
-  progress->addWidget(w.BtnResumeGetAll);
-  column->addLayout(progress);
+  w.BtnResumeGetAll->setToolTip(QStringLiteral("Asks again for the programs a stopped Get All is missing, from where it stopped"));
+  transfer->addWidget(w.BtnResumeGetAll, 1);
+  w.BtnGetMissing = Button(QStringLiteral("Get Missing"), "BtnGetMissing", form);
+  w.BtnGetMissing->setEnabled(false);
+  w.BtnGetMissing->setToolTip(QStringLiteral("Asks only for the programs marked missing in the list"));
+  transfer->addWidget(w.BtnGetMissing, 1);
+  column->addLayout(transfer);
   // Why commands are disabled while a transfer runs, or how the last one ended.
   w.lblTransferState = new StatusLabel(form);
   w.lblTransferState->setObjectName(QStringLiteral("lblTransferState"));

@@ -46,6 +46,7 @@ struct FormWidgets {
   QProgressBar* pgProgramsList = nullptr;
   QPushButton* BtnCancelTransfer = nullptr;
   QPushButton* BtnResumeGetAll = nullptr;
+  QPushButton* BtnGetMissing = nullptr;
   QLabel* lblTransferState = nullptr;
   QPushButton* BtnUndo = nullptr;
   QPushButton* BtnRedo = nullptr;

@@ -2,7 +2,7 @@
 
 namespace ws::ui {
 
-MidiControlsState UpdateMidiControls(bool inputOpen, bool outputOpen) {
+MidiControlsState UpdateMidiControls(bool inputOpen, bool outputOpen, bool programsMissing) {
   MidiControlsState s;
   s.connect = !inputOpen && !outputOpen;
   s.midiIn = !inputOpen;
@@ -11,6 +11,7 @@ MidiControlsState UpdateMidiControls(bool inputOpen, bool outputOpen) {
   s.getButtons = inputOpen && outputOpen;
   s.setButtons = outputOpen;
   s.testButtons = outputOpen;
+  s.getMissing = s.getButtons && programsMissing;
   return s;
 }
 

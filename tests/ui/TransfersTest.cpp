@@ -221,6 +221,40 @@ class TransfersTest : public QObject {
     QVERIFY(!Button("BtnResumeGetAll")->isEnabled());
   }
 
+  // Get Missing is a button of the window: off while nothing is missing, on once a cancelled Get
+  // All left programs missing, and it fetches exactly those.
+  void getMissingButton() {
+    QVERIFY(Button("BtnGetMissing")->isVisible());
+    QVERIFY(!Button("BtnGetMissing")->isEnabled());
+    QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
+    bool clicked = false;
+    connect(Progress(), &QProgressBar::valueChanged, this, [&](int v) {
+      if (v >= 40 && !clicked) {
+        clicked = true;
+        Button("BtnCancelTransfer")->click();
+      }
+    });
+    QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return f->session.Transfers().GetAllStatus() == GetAllState::Stalled; }));
+    const SlotStates& states = f->session.Transfers().States();
+    QVERIFY(states.Count(SlotState::Missing) > 0);
+    QVERIFY(Button("BtnGetMissing")->isEnabled());
+    f->midi.CloseInput();  // nothing could be heard
+    f->form.UpdateMidiControls();
+    QVERIFY(!Button("BtnGetMissing")->isEnabled());
+    QTest::mouseClick(Button("BtnDisconnect"), Qt::LeftButton);
+    f->Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);
+    f->Find<QComboBox>("cbMidiOut")->setCurrentText(kEmulatedAStationPort);
+    QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
+    QVERIFY(Button("BtnGetMissing")->isEnabled());
+    QTest::mouseClick(Button("BtnGetMissing"), Qt::LeftButton);
+    QVERIFY(!Button("BtnGetMissing")->isEnabled());  // a transfer is running
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(states.Count(SlotState::Missing), 0);
+    QCOMPARE(f->session.Library().Slot(399).params, Synth().Programs()[399].params);
+    QVERIFY(!Button("BtnGetMissing")->isEnabled());
+  }
+
   // A synthesizer that stops answering: the stall is reported and Resume fetches the rest.
   void getAllStallAndResume() {
     SynthFaults faults;
