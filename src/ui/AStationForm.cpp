@@ -295,9 +295,12 @@ void TAStationForm::BtnConnectClick() {
   // The enabled buttons show what opened; the reason for a port that did not stays at hand.
   const QString what = QStringLiteral("Opens the chosen MIDI input and output");
   w_.BtnConnect->setToolTip(failures.isEmpty() ? what : what + QLatin1Char('\n') + failures);
-  // The line no longer reports an earlier loss once the ports are open again.
+  // The line no longer reports an earlier loss once the ports are open again; a port that did
+  // not open is said where it is seen, not only in the tooltip.
   const MidiService& midi = session_.Midi();
-  if (failures.isEmpty() && midi.IsInputOpen() && midi.IsOutputOpen()) {
+  if (!failures.isEmpty()) {
+    ShowStatus(QStringLiteral("Not connected: %1").arg(failures.split(QLatin1Char('\n')).join(QStringLiteral("; "))));
+  } else if (midi.IsInputOpen() && midi.IsOutputOpen()) {
     ShowStatus(QStringLiteral("Connected to MIDI input \"%1\" and output \"%2\"").arg(midi.InputName(), midi.OutputName()));
   }
   UpdateMidiControls();
@@ -306,6 +309,7 @@ void TAStationForm::BtnConnectClick() {
 void TAStationForm::BtnDisconnectClick() {
   session_.Disconnect();
   deviceLists_->RememberConnection();
+  ShowStatus(QStringLiteral("Disconnected from the MIDI ports"));
   UpdateMidiControls();
 }
 

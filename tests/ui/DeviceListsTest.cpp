@@ -152,6 +152,7 @@ class DeviceListsTest : public QObject {
     QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
     QVERIFY(!f->midi.IsInputOpen() && !f->midi.IsOutputOpen());
     QVERIFY(Button("BtnConnect")->toolTip().contains(QStringLiteral("No MIDI input is called \"%1\"").arg(usb)));
+    QCOMPARE(f->Status(), QStringLiteral("Not connected: No MIDI input is called \"%1\"; No MIDI output is called \"%1\"").arg(usb));
     QCOMPARE(settings->StoredPorts(), (RememberedPorts{usb, usb, false}));
   }
 
@@ -164,8 +165,10 @@ class DeviceListsTest : public QObject {
     Out()->setCurrentText(kEmulatedKStationPort);
     QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
     QCOMPARE(settings->StoredPorts(), (RememberedPorts{kEmulatedKStationPort, kEmulatedKStationPort, true}));
+    QVERIFY(f->Status().startsWith(QStringLiteral("Connected to MIDI input")));
     QTest::mouseClick(Button("BtnDisconnect"), Qt::LeftButton);
     QCOMPARE(settings->StoredPorts(), (RememberedPorts{kEmulatedKStationPort, kEmulatedKStationPort, false}));
+    QCOMPARE(f->Status(), QStringLiteral("Disconnected from the MIDI ports"));  // "Connected..." is gone
     QTest::mouseClick(Button("BtnConnect"), Qt::LeftButton);
     f->form.close();
     QVERIFY(!f->midi.IsOutputOpen());
