@@ -149,7 +149,7 @@ Status SaveLibraryFileKeepingEarlier(const fs::path& path, const GlobalsRecord& 
     if (earlier != bytes) {
       fs::path copy = path;
       copy += "~";
-      if (Status saved = WriteFileAtomically(copy, earlier); !saved) {
+      if (Status saved = WriteCopyAtomically(copy, earlier, path); !saved) {
         return Status::Fail("the earlier file could not be kept as " + copy.string() + ": " + saved.error);
       }
       kept = copy;

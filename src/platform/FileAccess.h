@@ -33,6 +33,11 @@ Status ReadFilePrefix(const std::filesystem::path& path, std::size_t maxBytes, s
 //    that a killed save left behind are removed by the next save into that folder.
 Status WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// The same for a copy of `original`: the copy has the original's permissions, whatever it had,
+// so a copy of a private file is as private.
+Status WriteCopyAtomically(const std::filesystem::path& path, std::string_view bytes,
+                           const std::filesystem::path& original);
+
 // How the temporary file is made: tests choose the names to plant links at them.
 struct TemporaryFileChoice {
   bool unnamedFirst = true;               // try O_TMPFILE before a named file

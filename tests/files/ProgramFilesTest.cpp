@@ -344,6 +344,25 @@ TEST_F(LibraryFileTest, KeepingTheEarlierFileCopiesItFirstOrWritesNothing) {
   EXPECT_EQ(ReadAll(other), "other content");
 }
 
+// The copy is as private as the library it keeps, also where an earlier copy was not.
+TEST_F(LibraryFileTest, TheKeptCopyHasTheLibrarysPermissions) {
+  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+  for (const auto& [mode, olderCopy] : {std::pair{rw, false}, std::pair{rw | fs::perms::group_read, true}}) {
+    const fs::path path = Write("Private.asa", "old content");
+    fs::permissions(path, mode);
+    if (olderCopy) {
+      Write("Private.asa~", "an older copy");
+      fs::permissions(dir / "Private.asa~", rw | fs::perms::others_read);
+    }
+    fs::path kept;
+    ASSERT_TRUE(SaveLibraryFileKeepingEarlier(path, globals, Slots(), kept));
+    EXPECT_EQ(fs::status(kept).permissions(), mode);
+    EXPECT_EQ(fs::status(path).permissions(), mode);
+    fs::remove(kept);
+    fs::remove(path);
+  }
+}
+
 // A save that fails half-way (here the file size limit stops the write) must leave the file
 // that was there as it was, and leave no temporary behind.
 TEST_F(LibraryFileTest, SaveThatFailsHalfWayLeavesTheExistingFileUntouched) {

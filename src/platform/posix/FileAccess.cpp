@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -148,10 +149,15 @@ struct Target {
   std::string name;
   bool exists;
   struct stat old;
+  std::optional<mode_t> mode;  // the permissions the file is to have, whatever it had
 };
 
 // Copies the old file's owner and permissions; ownership only where the system lets us.
 void KeepOwnerAndMode(int fd, const Target& target) {
+  if (target.mode) {
+    ::fchmod(fd, *target.mode);
+    return;
+  }
   if (!target.exists) return;
   if (target.old.st_uid != ::geteuid() || target.old.st_gid != ::getegid()) {
     [[maybe_unused]] const int ignored = ::fchown(fd, target.old.st_uid, target.old.st_gid);
@@ -165,7 +171,7 @@ enum class Outcome { Done, Failed, Unsupported };
 // the target. Unsupported: the unnamed way is not available here, nothing was changed.
 Outcome SaveThroughTemporary(const Target& target, std::string_view bytes, bool unnamed,
                              const TemporaryFileChoice& choice, std::string& error) {
-  const mode_t createMode = target.exists ? 0600 : 0666;
+  const mode_t createMode = target.exists || target.mode ? 0600 : 0666;
   FileDescriptor file;
   std::string tempName;
   auto fail = [&](int code) {
@@ -273,8 +279,10 @@ Status WriteFileAtomically(const fs::path& path, std::string_view bytes) {
   return WriteFileAtomically(path, bytes, choice);
 }
 
-Status WriteFileAtomically(const fs::path& path, std::string_view bytes,
-                           const TemporaryFileChoice& choice) {
+namespace {
+
+Status Write(const fs::path& path, std::string_view bytes, const TemporaryFileChoice& choice,
+             std::optional<mode_t> mode) {
   auto fail = [&](const std::string& what) {
     return Status::Fail("cannot save " + Display(path) + ": " + what);
   };
@@ -284,7 +292,7 @@ Status WriteFileAtomically(const fs::path& path, std::string_view bytes,
   const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir) return fail(ErrnoText(errno));
 
-  Target target{dir.Get(), resolved.filename().string(), false, {}};
+  Target target{dir.Get(), resolved.filename().string(), false, {}, mode};
   if (target.name.empty() || target.name == "." || target.name == "..") return fail("it is a folder");
   if (::fstatat(dir.Get(), target.name.c_str(), &target.old, AT_SYMLINK_NOFOLLOW) == 0) {
     target.exists = true;
@@ -309,6 +317,21 @@ Status WriteFileAtomically(const fs::path& path, std::string_view bytes,
   if (outcome == Outcome::Unsupported) outcome = SaveThroughTemporary(target, bytes, false, choice, error);
   if (outcome != Outcome::Done) return fail(error);
   return Status::Ok();
+}
+
+}  // namespace
+
+Status WriteFileAtomically(const fs::path& path, std::string_view bytes,
+                           const TemporaryFileChoice& choice) {
+  return Write(path, bytes, choice, std::nullopt);
+}
+
+Status WriteCopyAtomically(const fs::path& path, std::string_view bytes, const fs::path& original) {
+  struct stat st {};
+  if (::stat(original.c_str(), &st) != 0) {
+    return Status::Fail("cannot save " + Display(path) + ": " + ErrnoText(errno));
+  }
+  return Write(path, bytes, DefaultTemporaryFileChoice(), st.st_mode & 07777);
 }
 
 }  // namespace ws
