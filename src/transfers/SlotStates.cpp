@@ -34,6 +34,7 @@ void SlotStates::Set(int slot, SlotState state) {
 }
 
 void SlotStates::Received(int slot, bool changed) {
+  changed = changed && comparing_;
   if (!changed && State(slot) == SlotState::ReceivedChanged) return;
   Set(slot, changed ? SlotState::ReceivedChanged : SlotState::Received);
 }

@@ -30,6 +30,9 @@ class SlotStates : public QObject {
   // A dump arrived for the slot. A reply that matches what the slot held (a late duplicate) does
   // not hide that an earlier reply of the same transfer changed it.
   void Received(int slot, bool changed);
+  // Whether a received dump is told apart from what the slot held. Off when PC memory held
+  // nothing known (the CLI fetching into a new file): "changed" would then be against nothing.
+  void SetComparing(bool comparing) { comparing_ = comparing; }
   void SetAll(SlotState state);
 
   // The first slots of the pairs that hold a missing program, in order.
@@ -44,6 +47,7 @@ class SlotStates : public QObject {
 
  private:
   std::array<SlotState, kProgramCount> states_{};
+  bool comparing_ = true;
 };
 
 }  // namespace ws

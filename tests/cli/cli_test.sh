@@ -183,9 +183,16 @@ err_has "does not exist"
 run 0 get-program 150 -o "$work/p150.syx" --emulated
 err_has "input 'Emulated A-Station', output 'Emulated A-Station'"
 [ "$(stat -c %s "$work/p150.syx")" -eq 142 ] || fail "get-program file"; pass
+# A command that succeeded says in one line what it did and where, the file by its whole path.
+err_has "Program 150 saved to $work/p150.syx"  # a dump carries no name
+cd "$work"
+run 0 get-current -o cur.vxp --emulated
+cd - >/dev/null
+err_has "Current sound saved to $work/cur.vxp"
 run 0 get-program 151 -o "$work/p151-before.vxp" --emulated --flavour k
 run 0 set-program 151 "$work/p150.syx" --emulated --flavour k
 err_has "output 'Emulated K-Station'"
+err_has "Program 151 \"p150\" sent to output 'Emulated K-Station'"  # a .syx file is named by its file
 # The program written over is read and kept first, where the window's Restore lists it.
 err_has "Kept program 151 as it was: $XDG_DATA_HOME/Waystation/overwritten/"
 kept=("$XDG_DATA_HOME"/Waystation/overwritten/*" program 151.vxp")
@@ -194,9 +201,11 @@ parameters() { "$cli" inspect "$1" | grep -E '^  [a-z][a-zA-Z0-9/]* '; }
 [ "$(parameters "${kept[0]}")" = "$(parameters "$work/p151-before.vxp")" ] || fail "the kept program is not what 151 held"; pass
 # So are the global settings that set-globals writes over, byte for byte as get-globals fetches them.
 run 0 get-globals -o "$work/g-before.syx" --emulated
+err_has "Global settings saved to $work/g-before.syx"
 python3 -c "import sys; g = bytearray(open(sys.argv[1], 'rb').read()); g[13 + 4] = 9; open(sys.argv[2], 'wb').write(g)" \
   "$work/g-before.syx" "$work/g-new.syx"
 run 0 set-globals "$work/g-new.syx" --emulated
+err_has "Global settings sent to output 'Emulated A-Station'"
 err_has "Kept the global settings as they were: $XDG_DATA_HOME/Waystation/overwritten/"
 kept=("$XDG_DATA_HOME"/Waystation/overwritten/*" globals.syx")
 [ ${#kept[@]} -eq 1 ] && cmp -s "${kept[0]}" "$work/g-before.syx" || fail "the kept globals are not what the synthesizer held"; pass
@@ -209,7 +218,11 @@ run 0 set-program 152 "$work/p150.syx" --emulated --verify
 err_has "Verify: the program matches what was sent"
 run 0 set-current "$work/p150.syx" --emulated --verify
 err_has "Verify: the current sound matches what was sent"
+err_has "Current sound \"$("$cli" inspect "$work/p150.syx" | sed -n 's/^Name: //p')\" sent to output 'Emulated A-Station'"
+# Into a new file there is nothing to differ from: no count of programs that differed.
 run 0 get-all -o "$work/Synth.asa" --emulated
+err_has "Get All: 400 received"
+! grep -q "differed" "$work/err" || fail "get-all into a new file counted programs that differed"; pass
 cp "$work/Lib.asa" "$work/Mine2.asa"
 run 0 get-all -o "$work/Mine2.asa" --emulated
 err_has "Kept the earlier $work/Mine2.asa as $work/Mine2.asa~"

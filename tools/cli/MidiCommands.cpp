@@ -128,6 +128,22 @@ void SaveProgram(const fs::path& path, const AStation& record, Flavour flavour) 
                                                          : SaveSysExProgramFile(path, record, flavour));
 }
 
+// The one line a command that succeeded prints: what it did, and where.
+void Did(const std::string& what) { std::cerr << what << "\n"; }
+
+std::string Where(const fs::path& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  return (error ? path : absolute).string();
+}
+
+// ' "Warm Pad"' after what names the program; nothing for a program without a name (a dump
+// carries none).
+std::string Named(const AStation& record) {
+  const std::string name = ProgramName(record);
+  return name.empty() ? std::string() : " \"" + name + "\"";
+}
+
 AStation LoadProgram(const fs::path& path) {
   AStation record;
   InitProgram(record);
@@ -177,6 +193,9 @@ class MidiRun {
   ws::Transfers& Transfers() { return session_.Transfers(); }
 
   // Done before the wait starts ends the next wait at once.
+  // The output, as the line that says what was sent names it.
+  std::string Output() const { return "output '" + midi_.OutputName().toStdString() + "'"; }
+
   void Done() {
     done_ = true;
     loop_.quit();
@@ -310,7 +329,9 @@ void RunGetCurrent(const Args& args) {
   QObject::connect(&run.Session().Dispatcher(), &Dispatcher::currentSoundArrived, [&] { run.Done(); });
   Check(run.Transfers().RequestCurrentSound());
   run.Wait(timeout, kNoReply);
-  SaveProgram(path, run.Session().Library().ProgramBuffer(), run.Session().ServedFlavour());
+  const AStation& current = run.Session().Library().ProgramBuffer();
+  SaveProgram(path, current, run.Session().ServedFlavour());
+  Did("Current sound" + Named(current) + " saved to " + Where(path));
 }
 
 void RunGetProgram(const Args& args) {
@@ -328,7 +349,9 @@ void RunGetProgram(const Args& args) {
   });
   Check(run.Transfers().RequestProgram(number));
   run.Wait(timeout, kNoReply);
-  SaveProgram(path, run.Session().Library().Slot(slot), run.Session().ServedFlavour());
+  const AStation& program = run.Session().Library().Slot(slot);
+  SaveProgram(path, program, run.Session().ServedFlavour());
+  Did("Program " + std::to_string(number) + Named(program) + " saved to " + Where(path));
 }
 
 void RunGetGlobals(const Args& args) {
@@ -342,6 +365,7 @@ void RunGetGlobals(const Args& args) {
   Check(run.Transfers().RequestGlobals());
   run.Wait(timeout, kNoReply);
   Check(SaveGlobalsDumpFile(path, run.Session().Library().Globals(), run.Session().ServedFlavour()));
+  Did("Global settings saved to " + Where(path));
 }
 
 void RunGetAll(const Args& args) {
@@ -359,8 +383,9 @@ void RunGetAll(const Args& args) {
   std::error_code ec;
   const bool compare = fs::exists(path, ec) && LoadLibraryFile(path, earlierGlobals, *earlier);
   MidiRun run(args, true);
-  if (compare) run.Session().Library().SetMemory(*earlier);
   Transfers& t = run.Transfers();
+  if (compare) run.Session().Library().SetMemory(*earlier);
+  t.States().SetComparing(compare);
   t.SetTimings(timings);
   bool globalsArrived = false;
   QObject::connect(&run.Session().Dispatcher(), &Dispatcher::globalsArrived, [&] { globalsArrived = true; });
@@ -395,13 +420,14 @@ void RunSetCurrent(const Args& args) {
   RequirePorts(args, verify);
   const AStation record = LoadProgram(args.positional[0]);
   MidiRun run(args, verify);
-  if (!verify) {
+  if (verify) {
+    ReportVerify(run);
+    Check(run.Transfers().SendCurrentSound(record, true));
+    run.Wait(0ms, {});  // an unanswered read back is reported by the engine
+  } else {
     run.Sent(run.Transfers().SendCurrentSound(record));
-    return;
   }
-  ReportVerify(run);
-  Check(run.Transfers().SendCurrentSound(record, true));
-  run.Wait(0ms, {});  // an unanswered read back is reported by the engine
+  Did("Current sound" + Named(record) + " sent to " + run.Output());
 }
 
 // With an input, what a write goes over is read and kept first, as in the window; with --out
@@ -457,6 +483,7 @@ void RunSetProgram(const Args& args) {
   const AStation record = LoadProgram(args.positional[1]);
   MidiRun run(args, verify || CanKeep(args));
   WriteKeeping(run, verify, [&](SingleWrite& write) { return write.Start(number, record, verify); });
+  Did("Program " + std::to_string(number) + Named(record) + " sent to " + run.Output());
 }
 
 void RunSetGlobals(const Args& args) {
@@ -466,6 +493,7 @@ void RunSetGlobals(const Args& args) {
   Check(LoadGlobalsDumpFile(args.positional[0], globals));
   MidiRun run(args, CanKeep(args));
   WriteKeeping(run, false, [&](SingleWrite& write) { return write.StartGlobals(globals); });
+  Did("Global settings sent to " + run.Output());
 }
 
 void RunSetAll(const Args& args) {
