@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "app/AboutBox.h"
 #include "app/DisplayWait.h"
 #include "app/FlavourQuestion.h"
+#include "app/FlavourSwitch.h"
 #include "app/Settings.h"
 #include "app/SoundKeeping.h"
 #include "app/Splash.h"
@@ -220,6 +222,7 @@ int RunWaystation(int argc, char** argv) {
     Session session(midi);
     ui::TAStationForm form(session);
     form.Devices().SetMemory(&settings);
+    const FlavourSwitch* flavourSwitch = new FlavourSwitch(form, settings);
     QObject::connect(&form, &ui::TAStationForm::aboutRequested, &form,
                      [&form, version] { ShowAboutBox(EditorFlavour(), version, &form); });
     form.show();
@@ -249,6 +252,7 @@ int RunWaystation(int argc, char** argv) {
       if (!options.file.isEmpty()) form.Files().OpenFile(options.file);
     });
     QApplication::exec();
+    if (flavourSwitch->RestartWanted()) QProcess::startDetached(QCoreApplication::applicationFilePath(), RestartArguments(rawArguments));
   } catch (const std::exception& e) {
     ShowException(QString::fromLocal8Bit(e.what()));
   } catch (...) {

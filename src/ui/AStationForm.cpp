@@ -67,6 +67,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(w_.BitBtn1, &QPushButton::clicked, this, &QWidget::close);
   connect(w_.BtnAbout, &QPushButton::clicked, this, &TAStationForm::aboutRequested);
   connect(w_.BtnSounds, &QPushButton::clicked, this, &TAStationForm::soundsRequested);
+  connect(w_.BtnFlavour, &QPushButton::clicked, this, &TAStationForm::flavourSwitchRequested);
 
   Library& library = session_.Library();
   history_ = new UndoHistory(library, this);

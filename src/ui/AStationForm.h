@@ -90,6 +90,8 @@ class TAStationForm : public QWidget, public FormAccess {
   void formActivated();
   void aboutRequested();
   void soundsRequested();
+  // Switch to the other synthesizer model: the shell stores it and restarts the window.
+  void flavourSwitchRequested();
   // Programs came in from a file or the Sounds window, or were saved: for the sound database.
   void programsEntered(const QList<int>& slots, const QString& source);
   // The window was closed through Close: nothing is left to recover.

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "model/Categories.h"
+#include "model/Flavour.h"
 #include "ui/CompactStyle.h"
 #include "ui/ProgramListView.h"
 
@@ -154,13 +155,18 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   column->addWidget(w.lblTransferState, 1);
 
   auto* bottom = new QHBoxLayout;
-  bottom->setSpacing(4);
+  bottom->setSpacing(2);  // four buttons share the list's width
   w.BitBtn1 = Button(QStringLiteral("Close"), "BitBtn1", form);
   w.BtnAbout = Button(QStringLiteral("About"), "BtnAbout", form);
   w.BtnSounds = Button(QStringLiteral("Sounds..."), "BtnSounds", form);
+  const bool kStation = EditorFlavour() == Flavour::KStation;
+  w.BtnFlavour = Button(QStringLiteral("Model..."), "BtnFlavour", form);
+  w.BtnFlavour->setToolTip(kStation ? QStringLiteral("Switch to the A-Station: the window restarts to serve it")
+                                    : QStringLiteral("Switch to the K-Station: the window restarts to serve it"));
   w.BtnSounds->setToolTip(QStringLiteral("Every sound that ever passed through the program: search, favourites, tags, duplicates"));
   bottom->addWidget(w.BitBtn1, 1);
   bottom->addWidget(w.BtnSounds, 1);
+  bottom->addWidget(w.BtnFlavour, 1);
   bottom->addWidget(w.BtnAbout, 1);
   column->addLayout(bottom);
   return column;

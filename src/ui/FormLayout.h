@@ -53,6 +53,7 @@ struct FormWidgets {
   QPushButton* BitBtn1 = nullptr;  // "Close"
   QPushButton* BtnAbout = nullptr;
   QPushButton* BtnSounds = nullptr;  // opens the Sounds window
+  QPushButton* BtnFlavour = nullptr;  // switches to the other synthesizer model
   // the twelve buttons and the program number
   QPushButton* BtnLoadSingle = nullptr;
   QPushButton* BtnSaveSingle = nullptr;
