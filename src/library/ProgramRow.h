@@ -13,6 +13,12 @@ enum ProgramColumn { ColN, ColName, ColCategory, ColMode, ColPorta, ColOctaves, 
 inline constexpr std::array<std::string_view, 8> kProgramColumnTitles = {
     "N", "Name", "Category", "Mode", "P", "Oct", "A", "V"};
 
+// What the Mode column's letters mean; kept beside the code that makes them.
+inline constexpr std::string_view kModeLegend =
+    "Voice mode, then the waveform of oscillators 1, 2 and 3\n"
+    "Voice mode: M mono, G autoglide, P poly, p poly snvs\n"
+    "Waveform: S sine, T triangle, w saw, P pulse";
+
 // The seven texts after "N": Name, Category, Mode, P, Oct, A, V.
 struct ProgramRowTexts {
   std::string name;

@@ -81,6 +81,9 @@ QVariant ProgramListModel::headerData(int section, Qt::Orientation orientation, 
     return QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size()));
   }
   if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+  if (role == Qt::ToolTipRole && section == ColMode) {
+    return QString::fromLatin1(kModeLegend.data(), static_cast<qsizetype>(kModeLegend.size()));
+  }
   return {};
 }
 

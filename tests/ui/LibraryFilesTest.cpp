@@ -116,9 +116,9 @@ class LibraryFilesTest : public QObject {
     QTest::addColumn<QStringList>("types");  // as the dialog shows them
     QTest::addColumn<QString>("suffix");
     QTest::newRow("Load Single") << "BtnLoadSingle" << "odLoadSingle" << false
-                                 << QStringList{"SysEx file (*.syx)", "Native Tessaro"} << "syx";
+                                 << QStringList{"SysEx file (*.syx)", "Waystation program (*.vxp)"} << "syx";
     QTest::newRow("Save Single") << "BtnSaveSingle" << "sdSaveSingle" << true
-                                 << QStringList{"SysEx file (*.syx)", "Native Tessaro"} << "syx";
+                                 << QStringList{"SysEx file (*.syx)", "Waystation program (*.vxp)"} << "syx";
     QTest::newRow("Load All") << "BtnLoadAll" << "odLoadAll" << false << QStringList{"A-Station All"} << "asa";
     QTest::newRow("Save All") << "BtnSaveAll" << "sdSaveAll" << true << QStringList{"A-Station All"} << "asa";
     QTest::newRow("Import SysEx") << "BtnImportSysEx" << "odImportSysEx" << false

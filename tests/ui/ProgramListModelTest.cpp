@@ -56,6 +56,15 @@ class ProgramListModelTest : public QObject {
     QCOMPARE(titles.join(QLatin1Char(' ')), QStringLiteral("N Name Category Mode P Oct A V"));
   }
 
+  // Every letter the Mode column can show is spelt out in its header's tooltip.
+  void modeHeaderExplainsItsLetters() {
+    const QString legend = model->headerData(ColMode, Qt::Horizontal, Qt::ToolTipRole).toString();
+    for (const char* meaning : {"M mono", "G autoglide", "P poly", "p poly snvs", "S sine", "T triangle", "w saw",
+                                "P pulse", "oscillators 1, 2 and 3"}) {
+      QVERIFY2(legend.contains(QLatin1String(meaning)), meaning);
+    }
+  }
+
   // A slot's record as its row shows it after UpdateSlot: N, Name, Category, Mode, P, Oct, A, V.
   void rowTexts_data() {
     QTest::addColumn<QByteArray>("name");
