@@ -24,14 +24,31 @@ namespace {
 constexpr int kNameEditMerge = 1;
 constexpr int kGlobalsEditMerge = 1000;
 
-QString StepName(QWidget* control) {
+QString Caption(QWidget* control) {
   QString name = control->accessibleName();
   if (name.isEmpty()) {
     if (auto* button = qobject_cast<QAbstractButton*>(control)) name = button->text();
     if (auto* group = qobject_cast<QGroupBox*>(control)) name = group->title();
   }
   name.remove(QLatin1Char('&'));
-  return QStringLiteral("Edit %1").arg(name.isEmpty() ? control->objectName() : name);
+  return name.isEmpty() ? control->objectName() : name;
+}
+
+QString StepName(QWidget* control) { return QStringLiteral("Edit %1").arg(Caption(control)); }
+
+// A program control's caption is short ("Type", "Attack") and repeats from panel to panel, so
+// its step also names the panel it sits in: "Edit Filter Type".
+QString ProgramStepName(QWidget* control) {
+  const QString caption = Caption(control);
+  for (QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget()) {
+    auto* panel = qobject_cast<QGroupBox*>(up);
+    if (panel == nullptr || panel->title().isEmpty()) continue;
+    QString title = panel->title();
+    title.remove(QLatin1Char('&'));
+    if (caption.startsWith(title)) break;
+    return QStringLiteral("Edit %1 %2").arg(title, caption);
+  }
+  return StepName(control);
 }
 
 QAction* HistoryAction(QWidget& window, const QList<QKeySequence>& keys) {
@@ -129,7 +146,7 @@ void UndoControls::ProgramControlEdited(QWidget* control) {
   if (gestureControl_ == nullptr) RecordProgramEdit(control);
 }
 
-void UndoControls::RecordProgramEdit(QWidget* control) { history_.Record(StepName(control)); }
+void UndoControls::RecordProgramEdit(QWidget* control) { history_.Record(ProgramStepName(control)); }
 
 void UndoControls::RecordArrival(const QString& text) {
   if (getAllRecording_) return;

@@ -219,6 +219,22 @@ class UndoTest : public QObject {
     QVERIFY(f->Model().index(f->Model().RowOfSlot(20), ColName).data(ui::kEditorSourceRole).toBool());
   }
 
+  // A caption such as "Type" repeats from panel to panel; the step names the panel too.
+  void programStepsNameTheirPanel_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("filter type") << "cbFilterType" << 2 << "Edit Filter Type";
+    QTest::newRow("reverb type") << "cbReverbType" << 1 << "Edit Reverb Type";
+  }
+  void programStepsNameTheirPanel() {
+    QFETCH(QString, control);
+    QFETCH(int, index);
+    QFETCH(QString, step);
+    f->Find<QComboBox>(control.toLatin1().constData())->setCurrentIndex(index);
+    QCOMPARE(Stack().undoText(), step);
+  }
+
   // A drag on a value box writes the Program Buffer at every step and is one step in the history;
   // undoing it shows the old value in the box again.
   void dragIsOneStep() {
@@ -238,7 +254,7 @@ class UndoTest : public QObject {
     QCOMPARE(Stack().count(), 0);
     QTest::mouseRelease(box, Qt::LeftButton, {}, at - QPoint(0, 40));
     QCOMPARE(Stack().count(), 1);
-    QCOMPARE(Stack().undoText(), QStringLiteral("Edit %1").arg(box->accessibleName()));
+    QCOMPARE(Stack().undoText(), QStringLiteral("Edit Main %1").arg(box->accessibleName()));
     const AStation after = f->session.Library().ProgramBuffer();
     Key(Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(f->session.Library().ProgramBuffer() == before);
