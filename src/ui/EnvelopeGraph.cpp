@@ -10,8 +10,8 @@
 
 namespace ws::ui {
 namespace {
-constexpr double kMarkerRadius = 3.0;
-constexpr double kHitRadius = 6.0;
+constexpr double kHitRadius = 8.0;
+constexpr double kFinePace = 0.25;
 }  // namespace
 
 EnvelopeColours AmpEnvelopeColours() {
@@ -125,17 +125,31 @@ void EnvelopeGraph::paintEvent(QPaintEvent*) {
     const QColor colour = i == 0 ? colours_.series : colours_.points[i - 1];
     painter.setPen(QPen(colour.darker(130), 1));
     painter.setBrush(colour);
-    painter.drawEllipse(pixels[i], kMarkerRadius, kMarkerRadius);
+    painter.drawEllipse(pixels[i], kHandleRadius, kHandleRadius);
   }
 }
 
 void EnvelopeGraph::mousePressEvent(QMouseEvent* event) {
   const int index = PointAt(event->position());
-  if (index >= 0) PressPoint(index);
+  if (index < 0) return;
+  // Until the pace changes the point follows the pointer itself.
+  lastPointer_ = anchorPointer_ = anchorTarget_ = lastTarget_ = ToValue(event->position());
+  fine_ = (event->modifiers() & Qt::ShiftModifier) != 0;
+  PressPoint(index);
 }
 
 void EnvelopeGraph::mouseMoveEvent(QMouseEvent* event) {
-  if (dragPoint_ >= 1) DragTo(ToValue(event->position()));
+  if (dragPoint_ < 1) return;
+  const QPointF pointer = ToValue(event->position());
+  const bool fine = (event->modifiers() & Qt::ShiftModifier) != 0;
+  if (fine != fine_) {
+    anchorPointer_ = lastPointer_;
+    anchorTarget_ = lastTarget_;
+    fine_ = fine;
+  }
+  lastPointer_ = pointer;
+  lastTarget_ = anchorTarget_ + (pointer - anchorPointer_) * (fine ? kFinePace : 1.0);
+  DragTo(lastTarget_);
 }
 
 void EnvelopeGraph::mouseReleaseEvent(QMouseEvent*) { Release(); }

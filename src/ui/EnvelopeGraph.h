@@ -1,7 +1,8 @@
 #pragma once
 // The envelope graph: attack, decay, sustain and release drawn as a filled polyline of five
 // points over fixed axes, edited by dragging the points. The four value boxes stay the editing
-// state; the graph reads them to draw and writes them while a point is dragged.
+// state; the graph reads them to draw and writes them while a point is dragged. Shift drags
+// in fine steps, a quarter of the pointer's travel, as the value boxes do.
 
 #include <QColor>
 #include <QPointF>
@@ -46,6 +47,9 @@ class EnvelopeGraph : public QWidget {
   // The point under a pixel position (marker radius), or -1.
   int PointAt(QPointF pixel) const;
 
+  // Half the width of a drawn point.
+  static constexpr double kHandleRadius = 4.5;
+
   // 0 while no point is held, else the index of the point being dragged (only 1..4 move).
   int DragPoint() const { return dragPoint_; }
   void PressPoint(int index);
@@ -67,6 +71,13 @@ class EnvelopeGraph : public QWidget {
   EnvelopeColours colours_;
   std::array<QPointF, 5> series_{};
   int dragPoint_ = 0;
+  // Where the held point goes: anchorTarget_ plus the pointer's travel from anchorPointer_,
+  // at the pace in force. A change of pace re-anchors, so the point does not jump.
+  QPointF anchorPointer_;
+  QPointF anchorTarget_;
+  QPointF lastPointer_;
+  QPointF lastTarget_;
+  bool fine_ = false;
 };
 
 }  // namespace ws::ui

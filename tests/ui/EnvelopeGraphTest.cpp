@@ -1,6 +1,8 @@
 // The two envelope graphs: the five points drawn from the four values, and the values set by
 // dragging a point, with the mapping's deliberate offsets.
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <memory>
@@ -147,6 +149,50 @@ class EnvelopeGraphTest : public QObject {
     QTest::mouseMove(graph, pixel({60, 100}));
     QVERIFY(std::abs(Get(prefix)[0] - 59) <= 3);
     QTest::mouseRelease(graph, Qt::RightButton, {}, pixel({60, 100}));
+  }
+
+  // Shift drags a quarter as far, from wherever the point is when Shift goes down or up.
+  void fineDrag() {
+    const QString prefix = QStringLiteral("udAmpEnv");
+    Set(prefix, 10, 20, 64, 30);
+    EnvelopeGraph* graph = Graph("ChartAmpEnv");
+    const QPoint start = graph->ToPixel(graph->Series()[3]).toPoint();
+    const double unitsPerPixel = (EnvelopeGraph::kYMax - EnvelopeGraph::kYMin) / EnvelopeGraph::kHeight;
+    const auto move = [&](QPoint to, Qt::KeyboardModifiers modifiers) {
+      QMouseEvent event(QEvent::MouseMove, QPointF(to), graph->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                        modifiers);
+      QApplication::sendEvent(graph, &event);
+    };
+    QTest::mousePress(graph, Qt::LeftButton, Qt::ShiftModifier, start);
+    move(start - QPoint(0, 20), Qt::ShiftModifier);
+    const int fine = Get(prefix)[2];
+    QVERIFY2(std::abs(fine - (64 + 20 * unitsPerPixel / 4)) <= 2, qPrintable(QString::number(fine)));
+    move(start - QPoint(0, 28), Qt::NoModifier);  // Shift let go: full pace again, no jump
+    const int full = Get(prefix)[2];
+    QVERIFY2(std::abs(full - (fine + 8 * unitsPerPixel)) <= 2, qPrintable(QString::number(full)));
+    QTest::mouseRelease(graph, Qt::LeftButton, {}, start - QPoint(0, 28));
+  }
+
+  // A point is drawn at least 8 pixels across, at a device pixel ratio of 1.
+  void handlesAreBigEnoughToHit() {
+    Set(QStringLiteral("udAmpEnv"), 10, 20, 64, 30);
+    EnvelopeGraph* graph = Graph("ChartAmpEnv");
+    const QImage image = graph->grab().toImage();
+    QCOMPARE(image.devicePixelRatio(), 1.0);
+    // Point 3 ends the flat sustain line: above it there is only background.
+    const QColor fill = graph->Colours().points[2];
+    const QPoint centre = graph->ToPixel(graph->Series()[3]).toPoint();
+    int top = centre.y();
+    int bottom = centre.y();
+    for (int y = centre.y() - 10; y <= centre.y() + 10; ++y) {
+      const QColor c = image.pixelColor(centre.x(), y);
+      if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 24) {
+        continue;
+      }
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+    QVERIFY2(bottom - top + 1 >= 8, qPrintable(QStringLiteral("%1 px").arg(bottom - top + 1)));
   }
 
   // A program brought into the editor redraws both graphs, an all-zero one too.
