@@ -5,10 +5,12 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
+#include "model/ParameterMap.h"
 #include "transfers/LiveSender.h"
 #include "transfers/Session.h"
 #include "ui/BufferMarks.h"
@@ -123,7 +125,51 @@ void LiveControls::SetCompare(bool on) {
   marks_.SetComparing(on);
   const Library& library = session_.Library();
   form_.ShowProgram(on ? library.Origin().program : library.ProgramBuffer());
+  if (on) {
+    MarkDifferences();
+  } else {
+    ClearDifferences();
+  }
   OfferLive();
+}
+
+void LiveControls::MarkDifferences() {
+  const Library& library = session_.Library();
+  const ProgramControls origin = DecodeProgram(library.Origin().program);
+  const ProgramControls edit = DecodeProgram(library.ProgramBuffer());
+  std::vector<QWidget*> differing;
+  if (origin.name != edit.name) differing.push_back(w_.ebProgramName);
+  if (origin.category != edit.category) differing.push_back(w_.cbCategory);
+  for (std::size_t i = 0; i < kProgramFieldCount; ++i) {
+    if (origin.values[i] != edit.values[i] && w_.program.controls[i] != nullptr) {
+      differing.push_back(w_.program.controls[i]);
+    }
+  }
+  // The highlight fills the control's background, which every kind of control shows.
+  for (QWidget* control : differing) {
+    marked_.push_back({control, control->palette(), control->autoFillBackground()});
+    control->setProperty(kComparedDiffersProperty, true);
+    QPalette marked = control->palette();
+    const QColor mark = marked.color(QPalette::Highlight);
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+      QColor blended = marked.color(role);
+      blended.setRgbF((blended.redF() + mark.redF()) / 2, (blended.greenF() + mark.greenF()) / 2,
+                      (blended.blueF() + mark.blueF()) / 2);
+      marked.setColor(role, blended);
+    }
+    control->setPalette(marked);
+    control->setAutoFillBackground(true);
+  }
+}
+
+void LiveControls::ClearDifferences() {
+  for (const Marked& m : marked_) {
+    if (m.control == nullptr) continue;
+    m.control->setProperty(kComparedDiffersProperty, QVariant());
+    m.control->setPalette(m.palette);
+    m.control->setAutoFillBackground(m.autoFill);
+  }
+  marked_.clear();
 }
 
 void LiveControls::OfferLive() {

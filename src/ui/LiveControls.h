@@ -2,9 +2,14 @@
 // The window's switches for hearing the editor: Live sends every change of the Program Buffer as
 // the current sound, Compare flips the controls to the program as it was brought in (read-only,
 // and heard with Live on) and back to the edit, Play on select sends each row the user selects,
-// optionally followed by a test-note pattern.
+// optionally followed by a test-note pattern. While Compare is on, the controls whose value
+// differs from the edit are marked.
 
 #include <QObject>
+#include <QPalette>
+#include <QPointer>
+
+#include <vector>
 
 namespace ws {
 class LiveSender;
@@ -17,6 +22,9 @@ class BufferMarks;
 class FormAccess;
 class ReadOnlyGuard;
 struct FormWidgets;
+
+// The dynamic property, true on a control that Compare shows with a value other than the edit's.
+inline constexpr const char* kComparedDiffersProperty = "comparedDiffers";
 
 class LiveControls : public QObject {
   Q_OBJECT
@@ -35,6 +43,14 @@ class LiveControls : public QObject {
   // With Live on, the synthesizer gets what the controls show.
   void OfferLive();
   void PlayOnSelect(int slot);
+  void MarkDifferences();
+  void ClearDifferences();
+
+  struct Marked {
+    QPointer<QWidget> control;
+    QPalette palette;
+    bool autoFill;
+  };
 
   const FormWidgets& w_;
   Session& session_;
@@ -43,6 +59,7 @@ class LiveControls : public QObject {
   LiveSender* live_ = nullptr;
   ReadOnlyGuard* guard_ = nullptr;  // keeps the controls read-only while Compare is on
   bool comparing_ = false;
+  std::vector<Marked> marked_;
 };
 
 }  // namespace ws::ui

@@ -2,6 +2,7 @@
 // receives during a burst of edits, while Get All runs and when the output closes; Compare's
 // round trip and what ends it; rows picked with the mouse and the arrow keys.
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "midi/EmulatedSynth.h"
 #include "model/Flavour.h"
 #include "transfers/LiveSender.h"
+#include "ui/LiveControls.h"
 #include "ui/Preferences.h"
 #include "ui/UndoHistory.h"
 
@@ -185,6 +187,29 @@ class LiveTest : public QObject {
     QCOMPARE(Lib().ProgramBuffer(), edited);
     QVERIFY(Lib().Memory() == memory);
     QCOMPARE(f->form.History().Stack().count(), steps);
+  }
+
+  // Compare marks the controls that differ from the edit, visibly, and takes the marks away again.
+  void compareMarksDifferences() {
+    Lib().SetProgramBuffer(Lib().Slot(5), BufferChange::Replaced, 5);
+    ui::ValueBox* level = Box("udVoiceLevel");
+    auto* type = f->Find<QComboBox>("cbFilterType");
+    ui::ValueBox* same = Box("udAmpEnvAttack");
+    const QPalette look = level->palette();
+    level->setValue(level->value() == 0 ? 1 : 0);
+    type->setCurrentIndex(type->currentIndex() == 0 ? 1 : 0);
+    const auto marked = [](const QWidget* w) { return w->property(ui::kComparedDiffersProperty).toBool(); };
+
+    Switch("BtnCompare")->click();
+    QVERIFY(marked(level));
+    QVERIFY(marked(type));
+    QVERIFY(!marked(same));
+    QVERIFY(level->palette().color(QPalette::Base) != same->palette().color(QPalette::Base));
+
+    Switch("BtnCompare")->click();
+    QVERIFY(!marked(level));
+    QVERIFY(!marked(type));
+    QCOMPARE(level->palette(), look);
   }
 
   // Whatever would read or replace the buffer, or lock it for a transfer, ends Compare first.
