@@ -23,7 +23,7 @@ std::size_t LengthOf(MessageKind kind) {
   }
 }
 
-void CheckShape(const SysExMessage& m, std::span<const Byte> input, std::optional<int> flavour) {
+void CheckShape(const SysExMessage& m, std::span<const Byte> input, std::optional<Flavour> flavour) {
   FUZZ_CHECK(!flavour || m.flavour == *flavour);
   FUZZ_CHECK(CheckSysEx(input.data(), input.size(), m.flavour));
   FUZZ_CHECK(input.size() == LengthOf(m.kind));
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Result<SysExMessage> aStation = ParseMessage(input, Flavour::AStation);
   const Result<SysExMessage> kStation = ParseMessage(input, Flavour::KStation);
   FUZZ_CHECK(static_cast<bool>(any) == (aStation || kStation));
-  for (const auto& [parsed, flavour] : {std::pair{&any, std::optional<int>()},
+  for (const auto& [parsed, flavour] : {std::pair{&any, std::optional<Flavour>()},
                                         std::pair{&aStation, std::optional<Flavour>(Flavour::AStation)},
                                         std::pair{&kStation, std::optional<Flavour>(Flavour::KStation)}}) {
     if (*parsed) {
