@@ -46,8 +46,9 @@ class EmulatedOutPort : public MidiOutPort {
   }
   std::chrono::nanoseconds ByteTime() const override { return synth_.ByteTime(); }
   std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const override {
-    return synth_.ArrivalOf(message, handedAt).value_or(handedAt);
+    return synth_.ArrivalOf(message, handedAt);
   }
+  bool ConfirmsDelivery() const override { return true; }
 
  private:
   EmulatedSynth& synth_;
@@ -276,6 +277,10 @@ QString MidiService::OutputName() const { return outputName_; }
 Status MidiService::SendSysEx(std::span<const Byte> message) {
   if (!output_) return Status::Fail("No MIDI output is open");
   const MidiTime start = std::max(MidiClock::now(), wireIdleAt_);
+  if (loseEvery_ > 0 && ++handedOver_ % static_cast<std::uint64_t>(loseEvery_) == 0) {
+    wireIdleAt_ = start + output_->ByteTime() * static_cast<long>(message.size());
+    return Status::Ok();
+  }
   const SendOutcome outcome = output_->Send(message, start);
   if (outcome.lost) {
     LoseOutput(outcome.error);
@@ -300,6 +305,10 @@ std::chrono::microseconds MidiService::DeliveryJitter() const {
 }
 std::optional<MidiTime> MidiService::ReachedAt(std::span<const Byte> message, MidiTime handedAt) const {
   return output_ ? output_->ReachedAt(message, handedAt) : std::optional<MidiTime>(handedAt);
+}
+bool MidiService::ConfirmsDelivery() const { return output_ && output_->ConfirmsDelivery(); }
+MidiTime MidiService::EarliestDeparture() const {
+  return output_ ? output_->EarliestDeparture() : MidiClock::now();
 }
 MidiTime MidiService::LastInputActivity() const { return pipe_->LastActivity(); }
 std::uint64_t MidiService::DroppedMessages() const { return pipe_->Dropped(); }

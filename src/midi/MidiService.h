@@ -96,6 +96,13 @@ class MidiService : public QObject {
   // can tell (see MidiOutPort::ReachedAt); nullopt while it cannot tell yet. With no output
   // open, `handedAt`.
   std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const;
+  // The open output hears its own messages go out: ReachedAt stays nullopt for one it dropped.
+  bool ConfirmsDelivery() const;
+  // The earliest moment a message handed over now may go out (see MidiOutPort).
+  MidiTime EarliestDeparture() const;
+  // A fault for tests: every nth message handed over is lost before the MIDI system takes it, as
+  // a loaded JACK server may drop one; 0 loses none.
+  void SetLoseEvery(int n) { loseEvery_ = n; }
 
   // The last time a SysEx byte arrived on the input; a partly received message counts.
   // Realtime bytes and short messages do not (active sensing would hide a silent synthesizer).
@@ -139,6 +146,8 @@ class MidiService : public QObject {
   QString inputName_;
   QString outputName_;
   MidiTime wireIdleAt_{};
+  int loseEvery_ = 0;
+  std::uint64_t handedOver_ = 0;  // messages handed over, for loseEvery_
   QTimer portWatch_;
   // A look runs on a thread of its own that nobody waits for: listing the ports of a frozen JACK
   // server never returns, and must not hold up closing the program. It hands its lists over

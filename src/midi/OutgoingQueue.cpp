@@ -26,14 +26,22 @@ OutgoingQueue::OutgoingQueue(MidiService& midi, QObject* parent) : QObject(paren
   connect(&timer_, &QTimer::timeout, this, &OutgoingQueue::Pump);
 }
 
-OutgoingQueue::Ticket OutgoingQueue::Send(Bytes message, Done done) {
+OutgoingQueue::Ticket OutgoingQueue::Send(Bytes message, Done done, Delivered delivered) {
   const Ticket ticket = nextTicket_++;
-  waiting_.push_back(Item{ticket, std::move(message), std::move(done)});
+  waiting_.push_back(Item{ticket, std::move(message), std::move(done), std::move(delivered)});
   Pump();
   return ticket;
 }
 
 bool OutgoingQueue::Cancel(Ticket ticket) {
+  if (unheard_ && unheard_->ticket == ticket) {
+    // Nobody waits for it any more: the pause after it holds from the bound, as over a port that
+    // cannot hear its output.
+    StoreFrom(unheard_->sentAt + StoreMargin(), unheard_->bytes.size());
+    unheard_.reset();
+    Pump();
+    return false;
+  }
   const auto it = std::find_if(waiting_.begin(), waiting_.end(), [&](const Item& i) { return i.ticket == ticket; });
   if (it == waiting_.end()) return false;
   waiting_.erase(it);
@@ -51,55 +59,104 @@ void OutgoingQueue::DropAll(const QString& reason) {
   std::deque<Item> dropped;
   dropped.swap(waiting_);
   timer_.stop();
+  if (unheard_) GiveUpDump(Failure(reason));
   for (Item& item : dropped) {
     if (item.done) item.done(Failure(reason));
+    if (item.delivered) item.delivered(Failure(reason));
   }
 }
 
 void OutgoingQueue::Pump() {
-  if (pumping_) return;  // a Done that sends again is served by the loop below
+  if (pumping_) return;  // a callback that sends again is served by the loop below
   pumping_ = true;
-  while (!waiting_.empty()) {
-    const bool sysex = waiting_.front().bytes.front() == kSysExStart;
-    if (sysex && unconfirmed_ && !ConfirmStoreStart()) {
-      // It cannot have reached the synthesizer before it was handed over; ask again by then.
-      StartTimerAt(timer_, std::max(MidiClock::now() + std::chrono::milliseconds(1),
-                                    unconfirmed_->handedAt + storeTime_));
-      pumping_ = false;
-      return;
+  const auto waitUntil = [this](MidiTime at) {
+    StartTimerAt(timer_, at);
+    pumping_ = false;
+  };
+  for (;;) {
+    std::optional<MidiTime> lookAgain;
+    if (unheard_) lookAgain = Settle();
+    if (waiting_.empty()) {
+      if (lookAgain) return waitUntil(*lookAgain);
+      break;
     }
+    const bool sysex = waiting_.front().bytes.front() == kSysExStart;
+    if (sysex && lookAgain) return waitUntil(*lookAgain);
     MidiTime readyAt = midi_.WireIdleAt();
     if (sysex) readyAt = std::max(readyAt, storedUntil_);
-    if (MidiClock::now() < readyAt) {
-      StartTimerAt(timer_, readyAt);
-      pumping_ = false;
-      return;
+    const MidiTime now = MidiClock::now();
+    if (now < readyAt) return waitUntil(lookAgain ? std::min(readyAt, *lookAgain) : readyAt);
+    // A driver that writes in cycles may put the message at the start of the cycle under way:
+    // the pause must hold from there too.
+    if (sysex) {
+      const MidiTime leavesFrom = midi_.EarliestDeparture();
+      if (leavesFrom < storedUntil_) return waitUntil(now + (storedUntil_ - leavesFrom));
     }
     Item item = std::move(waiting_.front());
     waiting_.pop_front();
-    const MidiTime handedAt = MidiClock::now();
+    const MidiTime leavesFrom = midi_.EarliestDeparture();
+    const MidiTime sentAt = MidiClock::now();
     const Status handedOver = midi_.SendSysEx(item.bytes);
-    if (handedOver) {
-      if (IsStoredDump(item.bytes)) {
-        // The bound until the port says when the dump really went out (ConfirmStoreStart).
-        storedUntil_ = midi_.WireIdleAt() + StoreMargin() + storeTime_;
-        unconfirmed_ = UnconfirmedDump{item.bytes, handedAt};
-      }
-      TrackNote(item.bytes);
-    }
+    if (handedOver) TrackNote(item.bytes);
     if (item.done) item.done(handedOver);
+    if (handedOver && IsStoredDump(item.bytes)) {
+      // A port that cannot hear its output, or heard it already, settles it at once.
+      unheard_ = UnheardDump{item.ticket, std::move(item.bytes), std::move(item.delivered), sentAt, sentAt, leavesFrom};
+    } else if (item.delivered) {
+      item.delivered(handedOver);
+    }
   }
   pumping_ = false;
   emit drained();
 }
 
-bool OutgoingQueue::ConfirmStoreStart() {
-  const std::optional<MidiTime> reached = midi_.ReachedAt(unconfirmed_->bytes, unconfirmed_->handedAt);
-  if (!reached) return false;
-  const auto onCable = midi_.ByteTime() * static_cast<long>(unconfirmed_->bytes.size());
-  storedUntil_ = *reached + onCable + storeTime_;
-  unconfirmed_.reset();
-  return true;
+std::optional<MidiTime> OutgoingQueue::Settle() {
+  UnheardDump& d = *unheard_;
+  if (const std::optional<MidiTime> reached = midi_.ReachedAt(d.bytes, d.leavesFrom)) {
+    StoreFrom(*reached, d.bytes.size());
+    Delivered delivered = std::move(d.delivered);
+    unheard_.reset();
+    if (delivered) delivered(Status::Ok());
+    return std::nullopt;
+  }
+  const MidiTime now = MidiClock::now();
+  const MidiTime hearBy = d.sentAt + midi_.ByteTime() * static_cast<long>(d.bytes.size()) + StoreMargin();
+  if (now < hearBy) {
+    // The pause after it cannot end before the store time: no need to look before then.
+    return std::max(now + std::chrono::milliseconds(1), std::min(hearBy, d.sentAt + storeTime_));
+  }
+  if (d.repeats < kRepeats) {
+    ++d.repeats;
+    ++repeated_;
+    d.leavesFrom = midi_.EarliestDeparture();
+    d.sentAt = now;
+    const Bytes bytes = d.bytes;
+    const Status handedOver = midi_.SendSysEx(bytes);
+    if (!unheard_) return std::nullopt;  // the port was lost, and the loss dropped everything
+    if (!handedOver) {
+      GiveUpDump(handedOver);
+      return std::nullopt;
+    }
+    return now + std::chrono::milliseconds(1);
+  }
+  if (now < d.firstSentAt + std::chrono::seconds(1)) return d.firstSentAt + std::chrono::seconds(1);
+  const QString reason = QStringLiteral("the MIDI system did not deliver it (sent %1 times, never heard going out)")
+                             .arg(kRepeats + 1);
+  GiveUpDump(Failure(reason));
+  DropAll(reason);
+  return std::nullopt;
+}
+
+void OutgoingQueue::StoreFrom(MidiTime reached, std::size_t bytes) {
+  storedUntil_ = reached + midi_.ByteTime() * static_cast<long>(bytes) + storeTime_;
+}
+
+void OutgoingQueue::GiveUpDump(const Status& reason) {
+  // Whatever it did, the synthesizer may be storing it until the bound.
+  StoreFrom(unheard_->sentAt + StoreMargin(), unheard_->bytes.size());
+  Delivered delivered = std::move(unheard_->delivered);
+  unheard_.reset();
+  if (delivered) delivered(reason);
 }
 
 void OutgoingQueue::TrackNote(const Bytes& m) {

@@ -6,8 +6,18 @@
 // arrive while the synthesizer is still storing and be dropped. The store time counts from the
 // latest moment the dump can reach the synthesizer: the wire clock plus the port's delivery
 // jitter (StoreMargin), since a driver that hands a dump on late and the next message on time
-// would otherwise eat into the store time. A port that hears its own messages go out (JACK)
-// replaces that bound with the moment the dump really left, which a late cycle moves.
+// would otherwise eat into the store time. A port that hears its own messages go out (JACK's
+// echo, the in-process synthesizer) replaces that bound with the moment the dump really left,
+// which a late cycle moves, and a driver that writes in cycles hands the next message over only
+// once the cycle that may carry it begins after the pause, so that no pause is shorter in the
+// cable's own time.
+//
+// Over such a port a stored dump counts as delivered only once it was heard going out. A dump
+// not heard within its cable time and the driver's delivery jitter was dropped on the way (a
+// loaded JACK server drops events): it is sent again, twice at most (a dump is idempotent; notes
+// are never repeated). One still not heard, and at least a second after it was first handed over
+// (a late server is not a lost one), was not delivered: it fails, and every message waiting
+// goes with it, since nothing after it can arrive either (a frozen server).
 //
 // It also keeps track of the notes it switched on, so that closing the output can switch every
 // one of them off first.
@@ -36,9 +46,13 @@ class OutgoingQueue : public QObject {
   Q_OBJECT
 
  public:
-  // Runs once the message was handed to the port, or with the reason it could not be.
+  // `Done` runs once the message was handed to the port, or with the reason it could not be.
   using Done = std::function<void(const Status& handedOver)>;
+  // `Delivered` runs once the message went out as far as the port can tell (a stored dump over a
+  // port that hears its output: when it was heard), or with the reason it did not.
+  using Delivered = std::function<void(const Status& wentOut)>;
   using Ticket = std::uint64_t;
+  static constexpr int kRepeats = 2;  // a dump not heard is sent again at most this often
 
   explicit OutgoingQueue(MidiService& midi, QObject* parent = nullptr);
 
@@ -50,14 +64,19 @@ class OutgoingQueue : public QObject {
   // the port has said when that dump went out.
   MidiTime StoredUntil() const { return storedUntil_; }
 
-  Ticket Send(Bytes message, Done done = {});
-  // Drops a waiting message; its Done never runs. False when it has left already.
+  Ticket Send(Bytes message, Done done = {}, Delivered delivered = {});
+  // Drops a waiting message; neither callback runs. False when it has left already; a dump not
+  // yet heard is then no longer sent again, and its Delivered never runs.
   bool Cancel(Ticket ticket);
   // Gives a waiting message new bytes; it keeps its place and its Done. False when it has left.
   bool Replace(Ticket ticket, Bytes message);
-  // Drops every waiting message; each Done runs with `reason`.
+  // Drops every waiting message and gives up the dump not yet heard; each callback runs with
+  // `reason`.
   void DropAll(const QString& reason);
-  bool IsEmpty() const { return waiting_.empty(); }
+  // Nothing waits, and the last stored dump has been heard or given up.
+  bool IsEmpty() const { return waiting_.empty() && !unheard_; }
+  // Dumps sent again since the queue was made, because they were not heard going out.
+  std::uint64_t Repeated() const { return repeated_; }
   std::size_t Waiting() const { return waiting_.size(); }
 
   // Switches off every note this queue switched on, at once, ahead of anything waiting.
@@ -65,7 +84,8 @@ class OutgoingQueue : public QObject {
   std::size_t SoundingNotes() const { return sounding_.size(); }
 
  signals:
-  // Nothing waits any more and the last message has been handed over.
+  // Nothing waits any more, the last message has been handed over and the last stored dump heard
+  // or given up.
   void drained();
 
  private:
@@ -73,16 +93,25 @@ class OutgoingQueue : public QObject {
     Ticket ticket;
     Bytes bytes;
     Done done;
+    Delivered delivered;
   };
   // The last stored dump, until the port says when it reached the synthesizer.
-  struct UnconfirmedDump {
+  struct UnheardDump {
+    Ticket ticket;
     Bytes bytes;
-    MidiTime handedAt;
+    Delivered delivered;
+    MidiTime firstSentAt;
+    MidiTime sentAt;      // the latest hand-over
+    MidiTime leavesFrom;  // the earliest it can have gone out since
+    int repeats = 0;
   };
   void Pump();
-  // Counts the store time from when the last dump reached the synthesizer; false while the port
-  // cannot tell yet.
-  bool ConfirmStoreStart();
+  // Hands a stored dump over again, or counts the store time from when it was heard; nullopt
+  // once it is settled (heard or given up), else when to look again.
+  std::optional<MidiTime> Settle();
+  // The pause after a dump that went out at `reached`.
+  void StoreFrom(MidiTime reached, std::size_t bytes);
+  void GiveUpDump(const Status& reason);
   void TrackNote(const Bytes& bytes);
 
   MidiService& midi_;
@@ -90,7 +119,8 @@ class OutgoingQueue : public QObject {
   std::deque<Item> waiting_;
   Ticket nextTicket_ = 1;
   MidiTime storedUntil_{};  // a SysEx message waits until the synthesizer has stored the last dump
-  std::optional<UnconfirmedDump> unconfirmed_;
+  std::optional<UnheardDump> unheard_;
+  std::uint64_t repeated_ = 0;
   QTimer timer_;
   bool pumping_ = false;
   std::set<std::pair<Byte, Byte>> sounding_;  // (channel, note)

@@ -39,9 +39,6 @@ namespace {
 // The echo port hears a message in the cycle that delivers it; the synthesizer's own client runs
 // in the same cycle, perhaps a little later on a busy machine.
 constexpr std::chrono::microseconds kEchoSlack{2000};
-// An echo that has not come by then is not coming (the port was disconnected from our output):
-// the period bound holds instead.
-constexpr auto kEchoLimit = std::chrono::seconds(1);
 constexpr auto kSendLimit = std::chrono::seconds(1);
 constexpr auto kCloseLimit = std::chrono::milliseconds(300);
 const QString kServerStopped = QStringLiteral("the MIDI server stopped");
@@ -346,9 +343,11 @@ class RtOutPort : public MidiOutPort {
     bool listening = false;
     const std::optional<MidiTime> heard = watch_ ? watch_->EchoOf(message, handedAt, listening) : std::nullopt;
     if (heard) return *heard + kEchoSlack;
-    if (listening && MidiClock::now() < handedAt + kEchoLimit) return std::nullopt;
+    if (listening) return std::nullopt;
     return handedAt + DeliveryJitter();
   }
+  bool ConfirmsDelivery() const override { return watch_ && watch_->Echoing(); }
+  MidiTime EarliestDeparture() const override { return watch_ ? watch_->EarliestDeparture() : MidiClock::now(); }
 
  private:
   std::shared_ptr<SendWorker> worker_;

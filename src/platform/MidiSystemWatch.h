@@ -46,8 +46,14 @@ class MidiSystemWatch {
   bool ServerStopped() const;
   // How long after it was written a message may reach the port it connects to.
   std::chrono::microseconds DeliveryJitter() const;
-  // When our output's message went out, heard at or after `since`; nullopt when it was not heard
-  // (yet). `listening` says whether it can be.
+  // Whether the echo listens to our output (JACK): a message it never hears did not go out.
+  bool Echoing() const;
+  // The earliest moment a message handed over now may go out: now, or under JACK the start of
+  // the cycle under way.
+  MidiTime EarliestDeparture() const;
+  // When our output's message went out (under JACK the start of its frame), heard at or after
+  // `since`; nullopt when it was not heard (yet). `listening` says whether it can be. Nothing
+  // is heard once the port it connects to has gone.
   std::optional<MidiTime> EchoOf(std::span<const Byte> message, MidiTime since, bool& listening) const;
 
  private:

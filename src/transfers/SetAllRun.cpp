@@ -32,17 +32,15 @@ void SetAllRun::SendNextPair() {
   if (Ended()) return;  // cancelled by a receiver of the signal
   const ProgramAddress a = AddressOfSlot(slot);
   const ProgramMemory& memory = *snapshot_;
+  // A pair counts as sent once it went out (over JACK: once the echo heard it).
   pair_ = c_.queue.Send(
       ProgramPairDumpMessage(memory[static_cast<std::size_t>(slot)], memory[static_cast<std::size_t>(slot + 1)],
                              a.number, a.bank, c_.flavour),
-      [this, slot](const Status& handedOver) {
+      {}, [this, slot](const Status& wentOut) {
         pair_ = 0;
         if (Ended()) return;
-        if (!handedOver) {
-          emit c_.transfers.errorOccurred(QStringLiteral("Set All stopped at programs %1 and %2: %3")
-                                              .arg(ProgramOfSlot(slot))
-                                              .arg(ProgramOfSlot(slot + 1))
-                                              .arg(Reason(handedOver)));
+        if (!wentOut) {
+          emit c_.transfers.errorOccurred(StoppedAt(Reason(wentOut)));
           Finish(false);
           return;
         }
@@ -55,6 +53,16 @@ void SetAllRun::SendNextPair() {
           StartTimerAt(endTimer_, c_.queue.StoredUntil());
         }
       });
+}
+
+QString SetAllRun::StoppedAt(const QString& reason) const {
+  const int slot = 2 * next_;
+  const QString sent = slot == 0 ? QString()
+                                 : QStringLiteral("; programs %1–%2 were sent").arg(kFirstProgram).arg(ProgramOfSlot(slot - 1));
+  return QStringLiteral("Set All stopped at programs %1 and %2: %3%4")
+      .arg(ProgramOfSlot(slot))
+      .arg(ProgramOfSlot(slot + 1))
+      .arg(reason, sent);
 }
 
 void SetAllRun::Stored() {
@@ -96,14 +104,7 @@ void SetAllRun::Finish(bool completed) {
 void SetAllRun::Cancel() { Finish(false); }
 
 bool SetAllRun::Interrupt(const QString& reason, bool) {
-  const int slot = 2 * next_;
-  const QString sent = slot == 0 ? QString()
-                                 : QStringLiteral("; programs %1–%2 were sent").arg(kFirstProgram).arg(ProgramOfSlot(slot - 1));
-  emit c_.transfers.errorOccurred(verify_ ? VerifyStopped(reason)
-                                          : QStringLiteral("Set All stopped at programs %1 and %2: %3%4")
-                                                .arg(ProgramOfSlot(slot))
-                                                .arg(ProgramOfSlot(slot + 1))
-                                                .arg(reason, sent));
+  emit c_.transfers.errorOccurred(verify_ ? VerifyStopped(reason) : StoppedAt(reason));
   Finish(false);
   return true;
 }

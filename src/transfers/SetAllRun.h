@@ -1,8 +1,9 @@
 #pragma once
 // Set All: sends a snapshot of the 400 records taken when it starts, so nothing done to PC memory
 // while it runs can mix two libraries on the synthesizer; one pair dump at a time, each once the
-// synthesizer has had the time to store the one before. It ends when the last pair is stored, or
-// reads everything back first when asked to verify. The first failed send stops it.
+// synthesizer has had the time to store the one before. A pair counts as sent once it went out
+// as far as the port can tell (see OutgoingQueue). It ends when the last pair is stored, or reads
+// everything back first when asked to verify. The first pair that did not go out stops it.
 
 #include <QTimer>
 
@@ -28,6 +29,8 @@ class SetAllRun : public Run {
  private:
   void SendNextPair();
   void Stored();
+  // Where it stopped and what went out before.
+  QString StoppedAt(const QString& reason) const;
   QString VerifyStopped(const QString& reason) const;
   void Finish(bool completed);
 

@@ -167,10 +167,10 @@ bool Transfers::Interrupt(const QString& reason, bool userAsked) {
 
 // Single requests and sends -------------------------------------------------------------------
 
-void Transfers::SendRequest(Bytes message, std::function<void()> sent) {
-  queue_.Send(std::move(message), [this, sent = std::move(sent)](const Status& handedOver) {
-    if (!handedOver) {
-      emit errorOccurred(Reason(handedOver));
+void Transfers::SendDump(const QString& what, Bytes message, std::function<void()> sent) {
+  queue_.Send(std::move(message), {}, [this, what, sent = std::move(sent)](const Status& wentOut) {
+    if (!wentOut) {
+      emit errorOccurred(QStringLiteral("%1: %2").arg(what, Reason(wentOut)));
     } else if (sent) {
       sent();
     }
@@ -199,7 +199,7 @@ Status Transfers::RequestGlobals() {
 
 Status Transfers::SendCurrentSound(const AStation& record, bool verify) {
   if (Status s = Refusal("Set Curr Sound", verify); !s) return s;
-  SendRequest(CurrentSoundDumpMessage(record, flavour_));
+  SendDump(QStringLiteral("Set Curr Sound"), CurrentSoundDumpMessage(record, flavour_));
   if (verify) Begin(std::make_unique<VerifyRun>(context_, -1, record));
   return Status::Ok();
 }
@@ -207,14 +207,14 @@ Status Transfers::SendCurrentSound(const AStation& record, bool verify) {
 Status Transfers::SendProgram(int programNumber, const AStation& record, bool verify) {
   if (Status s = Refusal("Set Program nr", verify); !s) return s;
   const int slot = SlotOfProgram(programNumber);
-  SendRequest(ProgramDumpMessage(record, programNumber, flavour_), [this, slot] { slotStates_.Set(slot, SlotState::Sent); });
+  SendDump(QStringLiteral("Set Program nr"), ProgramDumpMessage(record, programNumber, flavour_), [this, slot] { slotStates_.Set(slot, SlotState::Sent); });
   if (verify) Begin(std::make_unique<VerifyRun>(context_, programNumber, record));
   return Status::Ok();
 }
 
 Status Transfers::SendGlobals(const GlobalsRecord& globals) {
   if (Status s = Refusal("Set Globals", false); !s) return s;
-  SendRequest(GlobalsDumpMessage(globals, flavour_));
+  SendDump(QStringLiteral("Set Globals"), GlobalsDumpMessage(globals, flavour_));
   return Status::Ok();
 }
 

@@ -103,8 +103,9 @@ class Transfers : public QObject {
 
  private:
   Status Refusal(const char* what, bool needsInput) const;
-  // `sent` runs once the message has been handed to the port.
-  void SendRequest(Bytes message, std::function<void()> sent = {});
+  // `sent` runs once the dump went out (see OutgoingQueue::Delivered); a failure is reported
+  // under the command's name `what`.
+  void SendDump(const QString& what, Bytes message, std::function<void()> sent = {});
   void Begin(std::unique_ptr<Run> run);
   void Retire(Run& run);
   // A Get All that stopped cannot resume once another starts from scratch.

@@ -73,7 +73,10 @@ void Feedback::ReportTransfers() {
   Transfers& transfers = session_.Transfers();
   connect(&transfers, &Transfers::stateChanged, this, [this] {
     const BulkTransfer running = session_.Transfers().Running();
-    if (running != BulkTransfer::None && running != timedTransfer_) bulkClock_.start();
+    if (running != BulkTransfer::None && running != timedTransfer_) {
+      bulkClock_.start();
+      repeatedBefore_ = session_.Queue().Repeated();
+    }
     timedTransfer_ = running;
   });
   connect(&transfers, &Transfers::getAllFinished, this, [this] {
@@ -85,7 +88,13 @@ void Feedback::ReportTransfers() {
     form_.ShowStatus(report);
   });
   connect(&transfers, &Transfers::setAllFinished, this, [this](bool completed) {
-    if (completed) form_.ShowStatus(form_.WithBackupNote(QStringLiteral("Set All: 400 programs sent in %1 s").arg(Seconds(bulkClock_.elapsed()))));
+    if (!completed) return;
+    QString report = QStringLiteral("Set All: 400 programs sent in %1 s").arg(Seconds(bulkClock_.elapsed()));
+    if (const std::uint64_t repeated = session_.Queue().Repeated() - repeatedBefore_; repeated > 0) {
+      report += (repeated == 1 ? QStringLiteral(" (1 dump sent again, unheard the first time)")
+                               : QStringLiteral(" (%1 dumps sent again, unheard the first time)").arg(repeated));
+    }
+    form_.ShowStatus(form_.WithBackupNote(report));
   });
   // After the failed send's own report, which comes once the loss has been announced.
   connect(&session_.Midi(), &MidiService::outputLost, this, [this](const QString& text) {

@@ -37,6 +37,7 @@ class Feedback : public QObject {
   QWidget& window_;
   QElapsedTimer bulkClock_;  // since the running bulk transfer started
   BulkTransfer timedTransfer_ = BulkTransfer::None;
+  std::uint64_t repeatedBefore_ = 0;  // dumps the queue had sent again when it started
 };
 
 }  // namespace ws::ui

@@ -474,6 +474,48 @@ TEST_F(SetAllTest, AFailingPortStopsItWithOneErrorNamingThePair) {
   EXPECT_EQ(progress.back(), 0);
 }
 
+// A transport that loses messages before the synthesizer or anything listening hears them, as a
+// loaded JACK server drops events: what was not heard is sent again, and only what was heard
+// counts as sent.
+TEST_F(SetAllTest, PairsTheTransportLostAreSentAgainAndCounted) {
+  UseATenthOfRealTimings();
+  midi.SetLoseEvery(50);
+  RunSetAllStoringEveryDump();
+  EXPECT_EQ(session.Queue().Repeated(), 4u);  // hand-overs 50, 100, 150 and 200 of 204
+  EXPECT_EQ(session.Transfers().States().Summary(), "400 sent");
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(SetAllTest, APairNeverHeardStopsItWithNothingCountedAsSent) {
+  // Nothing arrives (a frozen MIDI system): the first pair goes out three times, then Set All
+  // stops and names it.
+  midi.SetLoseEvery(1);
+  ASSERT_TRUE(session.Transfers().StartSetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
+  EXPECT_EQ(setAllResults, std::vector<bool>{false});
+  EXPECT_EQ(errors, QStringList{"Set All stopped at programs 100 and 101: the MIDI system did not deliver it "
+                                "(sent 3 times, never heard going out)"});
+  EXPECT_EQ(session.Queue().Repeated(), 2u);
+  EXPECT_EQ(synth.Model().MessagesReceived(), 0);
+  EXPECT_EQ(session.Transfers().States().Summary(), "nothing");
+  EXPECT_TRUE(session.Queue().IsEmpty());
+}
+
+TEST_F(SetAllTest, OnlyADumpStillAwaitedIsSentAgain) {
+  UseATenthOfRealTimings();  // a dump is not missed before its cable time has passed
+  midi.SetLoseEvery(1);
+  session.Transfers().PlayTestNotes(1, 0);  // notes are never repeated
+  ASSERT_TRUE(session.Transfers().StartSetAll());
+  session.Transfers().Cancel();  // nobody waits for its pair any more
+  test::RunFor(300ms);
+  EXPECT_EQ(session.Queue().Repeated(), 0u);
+  ASSERT_TRUE(session.Transfers().SendProgram(250, session.Library().Slot(0)));
+  ASSERT_TRUE(test::RunUntil([&] { return !errors.isEmpty(); }));
+  EXPECT_EQ(session.Queue().Repeated(), 2u);
+  EXPECT_EQ(errors, QStringList{"Set Program nr: the MIDI system did not deliver it (sent 3 times, never heard going out)"});
+  EXPECT_EQ(session.Transfers().States().State(SlotOfProgram(250)), SlotState::None);
+}
+
 TEST_F(SetAllTest, CancelTakesEffectBetweenMessages) {
   QObject::connect(&session.Transfers(), &Transfers::progressChanged, [this](int v) {
     if (v == 4) session.Transfers().Cancel();

@@ -180,6 +180,10 @@ class MidiRun {
       out = ChoosePort(names.outputs, *args.Value("--out"), "output");
       if (needInput) in = ChoosePort(names.inputs, *args.Value("--in"), "input");
     }
+#ifdef WAYSTATION_TEST_HOOKS
+    // Loses every nth message before the MIDI system takes it, as a loaded JACK server may.
+    if (const char* every = std::getenv("WAYSTATION_TEST_LOSE_EVERY")) midi_.SetLoseEvery(std::atoi(every));
+#endif
     if (const Status connected = session_.Connect(in, out); !connected) throw Failed(connected.error);
     std::cerr << "waystation-cli: ";
     if (needInput) std::cerr << "input '" << in.toStdString() << "', ";
@@ -286,7 +290,11 @@ template <class Transfer>
 void ReportingSlots(MidiRun& run, const char* what, const std::optional<fs::path>& report, Transfer transfer) {
   const auto summarise = [&] {
     const SlotStates& states = run.Transfers().States();
-    std::cerr << what << ": " << states.Summary().toStdString() << "\n";
+    std::cerr << what << ": " << states.Summary().toStdString();
+    if (const std::uint64_t repeated = run.Session().Queue().Repeated(); repeated > 0) {
+      std::cerr << " (" << repeated << (repeated == 1 ? " dump" : " dumps") << " sent again, unheard the first time)";
+    }
+    std::cerr << "\n";
     if (report) WriteSlotReport(*report, states);
   };
   try {

@@ -5,7 +5,11 @@
 //    crashes, so a watch whose server stopped closes nothing;
 //  - a JACK output hands a message on in the next cycle of the server, which a busy machine may
 //    start late, so the watch client also listens to our own output (its echo port) to learn
-//    when each message really went out;
+//    when each message really went out, and what the server dropped;
+//  - RtMidi's JACK output writes every message at the start of the first cycle that runs its
+//    client after the hand-over, and that cycle may have begun before the hand-over;
+//  - when the port our output connects to goes (its program ended), JACK removes the
+//    connection and tells every client, but RtMidi passes nothing on;
 //  - a port of a USB device disappears with the device, which the ALSA sequencer announces.
 
 #include "platform/MidiSystemWatch.h"
@@ -17,6 +21,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -132,8 +137,13 @@ class MidiSystemWatch::Watch {
     if (!client_) return;
     jack_on_info_shutdown(client_, &Watch::OnJackShutdown, alarm_.get());
     if (echoOf) {
+      destination_ = *echoOf;
       echoPort_ = jack_port_register(client_, "echo", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
       if (echoPort_) jack_set_process_callback(client_, &Watch::OnJackCycle, this);
+      jack_set_port_connect_callback(
+          client_, [](jack_port_id_t, jack_port_id_t, int, void* self) { OnJackGraph(self); }, this);
+      jack_set_port_registration_callback(
+          client_, [](jack_port_id_t, int, void* self) { OnJackGraph(self); }, this);
     }
     if (jack_activate(client_) != 0 || !echoPort_) return;
     echoing_ = ConnectEcho(*echoOf);
@@ -147,6 +157,18 @@ class MidiSystemWatch::Watch {
   std::optional<MidiTime> EchoOf(std::span<const Byte> message, MidiTime since, bool& listening) const {
     listening = echoing_;
     return echoing_ ? echo_.Heard(Fingerprint(message), since) : std::nullopt;
+  }
+  bool Echoing() const { return echoing_; }
+  // A message handed over now goes out at the start of the cycle under way when our output's
+  // client has not yet run in it. A cycle overdue by more than a period (a frozen or busy
+  // server) is taken to have begun a period ago.
+  MidiTime EarliestDeparture() const {
+    const MidiTime now = MidiClock::now();
+    if (!client_ || ServerStopped()) return now;
+    const jack_nframes_t rate = jack_get_sample_rate(client_);
+    if (rate == 0) return now;
+    const auto since = std::chrono::microseconds(std::int64_t{jack_frames_since_cycle_start(client_)} * 1'000'000 / rate);
+    return now - std::min<std::chrono::microseconds>(since, JackPeriod());
   }
   // JACK hands a message on at the start of a period (which the server may change while it
   // runs), so it may arrive up to one period and a late cycle after it was written.
@@ -190,13 +212,31 @@ class MidiSystemWatch::Watch {
   static int OnJackCycle(jack_nframes_t frames, void* self) {
     auto* watch = static_cast<Watch*>(self);
     void* buffer = jack_port_get_buffer(watch->echoPort_, frames);
-    const MidiTime now = MidiClock::now();
     const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    if (count == 0) return 0;
+    // What went out after the synthesizer's port left reached nobody.
+    jack_port_t* ours = watch->ours_.load(std::memory_order_acquire);
+    if (ours && !jack_port_connected_to(ours, watch->destination_.c_str())) return 0;
+    // Each message is heard at the moment its frame began, in our clock: the gaps the
+    // synthesizer sees are gaps in frame time, however late this cycle runs.
+    const MidiTime now = MidiClock::now();
+    const jack_time_t jackNow = jack_get_time();
+    const jack_nframes_t cycleStart = jack_last_frame_time(watch->client_);
     for (jack_nframes_t i = 0; i < count; ++i) {
       jack_midi_event_t event{};
-      if (jack_midi_event_get(&event, buffer, i) == 0) watch->echo_.Record(now, Fingerprint({event.buffer, event.size}));
+      if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+      const jack_time_t at = jack_frames_to_time(watch->client_, cycleStart + event.time);
+      const auto behind = std::chrono::microseconds(jackNow > at ? static_cast<std::int64_t>(jackNow - at) : 0);
+      watch->echo_.Record(now - behind, Fingerprint({event.buffer, event.size}));
     }
     return 0;
+  }
+  // A connection or a port came or went: the synthesizer's port has gone when ours is no longer
+  // connected to it (a port of our own closing disarms the watch first).
+  static void OnJackGraph(void* self) {
+    auto* watch = static_cast<Watch*>(self);
+    jack_port_t* ours = watch->ours_.load(std::memory_order_acquire);
+    if (ours && !jack_port_connected_to(ours, watch->destination_.c_str())) watch->alarm_->Ring(PortLoss::PortWentAway);
   }
   // Finds our output among the ports connected to `destination` and connects it to the echo
   // port too; false when it is not there or not alone (two of our windows on one synthesizer).
@@ -210,11 +250,15 @@ class MidiSystemWatch::Watch {
       if (IsOwnJackOutput(*name)) ours.emplace_back(*name);
     }
     jack_free(connected);
-    return ours.size() == 1 && jack_connect(client_, ours.front().c_str(), jack_port_name(echoPort_)) == 0;
+    if (ours.size() != 1 || jack_connect(client_, ours.front().c_str(), jack_port_name(echoPort_)) != 0) return false;
+    ours_.store(jack_port_by_name(client_, ours.front().c_str()), std::memory_order_release);
+    return true;
   }
 
   jack_client_t* client_ = nullptr;
   jack_port_t* echoPort_ = nullptr;
+  std::string destination_;                // the synthesizer's port our output connects to
+  std::atomic<jack_port_t*> ours_{nullptr};  // our output, once the echo listens to it
   bool jack_ = false;
   bool echoing_ = false;
   EchoLog echo_;
@@ -234,6 +278,8 @@ MidiSystemWatch::~MidiSystemWatch() = default;
 void MidiSystemWatch::Disarm() { watch_->Disarm(); }
 bool MidiSystemWatch::ServerStopped() const { return watch_->ServerStopped(); }
 std::chrono::microseconds MidiSystemWatch::DeliveryJitter() const { return watch_->DeliveryJitter(); }
+bool MidiSystemWatch::Echoing() const { return watch_->Echoing(); }
+MidiTime MidiSystemWatch::EarliestDeparture() const { return watch_->EarliestDeparture(); }
 std::optional<MidiTime> MidiSystemWatch::EchoOf(std::span<const Byte> message, MidiTime since,
                                                 bool& listening) const {
   return watch_->EchoOf(message, since, listening);
