@@ -8,8 +8,9 @@
 //    when each message really went out, and what the server dropped;
 //  - RtMidi's JACK output writes every message at the start of the first cycle that runs its
 //    client after the hand-over, and that cycle may have begun before the hand-over;
-//  - when the port our output connects to goes (its program ended), JACK removes the
-//    connection and tells every client, but RtMidi passes nothing on;
+//  - when the port our output connects to goes (its program ended), RtMidi passes nothing on;
+//    JACK tells every client at once, but its graph may keep the port and our connection to it
+//    for many cycles (or, waiting for the dead client, run no cycle at all);
 //  - a port of a USB device disappears with the device, which the ALSA sequencer announces.
 
 #include "platform/MidiSystemWatch.h"
@@ -140,10 +141,7 @@ class MidiSystemWatch::Watch {
       destination_ = *echoOf;
       echoPort_ = jack_port_register(client_, "echo", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
       if (echoPort_) jack_set_process_callback(client_, &Watch::OnJackCycle, this);
-      jack_set_port_connect_callback(
-          client_, [](jack_port_id_t, jack_port_id_t, int, void* self) { OnJackGraph(self); }, this);
-      jack_set_port_registration_callback(
-          client_, [](jack_port_id_t, int, void* self) { OnJackGraph(self); }, this);
+      jack_set_port_registration_callback(client_, &Watch::OnJackPortRegistration, this);
     }
     if (jack_activate(client_) != 0 || !echoPort_) return;
     echoing_ = ConnectEcho(*echoOf);
@@ -156,7 +154,13 @@ class MidiSystemWatch::Watch {
   }
   std::optional<MidiTime> EchoOf(std::span<const Byte> message, MidiTime since, bool& listening) const {
     listening = echoing_;
-    return echoing_ ? echo_.Heard(Fingerprint(message), since) : std::nullopt;
+    if (!echoing_) return std::nullopt;
+    // Rung here, on the sender's thread, since the cycle that noticed cannot.
+    if (destinationGone_.load(std::memory_order_acquire)) {
+      alarm_->Ring(PortLoss::PortWentAway);
+      return std::nullopt;
+    }
+    return echo_.Heard(Fingerprint(message), since);
   }
   bool Echoing() const { return echoing_; }
   // A message handed over now goes out at the start of the cycle under way when our output's
@@ -213,10 +217,13 @@ class MidiSystemWatch::Watch {
     auto* watch = static_cast<Watch*>(self);
     void* buffer = jack_port_get_buffer(watch->echoPort_, frames);
     const jack_nframes_t count = jack_midi_get_event_count(buffer);
-    if (count == 0) return 0;
-    // What went out after the synthesizer's port left reached nobody.
+    // What went out once the synthesizer's port had left reached nobody.
     jack_port_t* ours = watch->ours_.load(std::memory_order_acquire);
-    if (ours && !jack_port_connected_to(ours, watch->destination_.c_str())) return 0;
+    if (watch->destinationGone_.load(std::memory_order_acquire)) return 0;
+    if (ours && !jack_port_connected_to(ours, watch->destination_.c_str())) {
+      watch->destinationGone_.store(true, std::memory_order_release);
+      return 0;
+    }
     // Each message is heard at the moment its frame began, in our clock: the gaps the
     // synthesizer sees are gaps in frame time, however late this cycle runs.
     const MidiTime now = MidiClock::now();
@@ -231,12 +238,13 @@ class MidiSystemWatch::Watch {
     }
     return 0;
   }
-  // A connection or a port came or went: the synthesizer's port has gone when ours is no longer
-  // connected to it (a port of our own closing disarms the watch first).
-  static void OnJackGraph(void* self) {
+  // The synthesizer's port left the graph (its program ended): nothing sent from now on arrives.
+  static void OnJackPortRegistration(jack_port_id_t port, int registered, void* self) {
     auto* watch = static_cast<Watch*>(self);
-    jack_port_t* ours = watch->ours_.load(std::memory_order_acquire);
-    if (ours && !jack_port_connected_to(ours, watch->destination_.c_str())) watch->alarm_->Ring(PortLoss::PortWentAway);
+    jack_port_t* destination = watch->destinationPort_.load(std::memory_order_acquire);
+    if (registered || !destination || jack_port_by_id(watch->client_, port) != destination) return;
+    watch->destinationGone_.store(true, std::memory_order_release);
+    watch->alarm_->Ring(PortLoss::PortWentAway);
   }
   // Finds our output among the ports connected to `destination` and connects it to the echo
   // port too; false when it is not there or not alone (two of our windows on one synthesizer).
@@ -252,6 +260,7 @@ class MidiSystemWatch::Watch {
     jack_free(connected);
     if (ours.size() != 1 || jack_connect(client_, ours.front().c_str(), jack_port_name(echoPort_)) != 0) return false;
     ours_.store(jack_port_by_name(client_, ours.front().c_str()), std::memory_order_release);
+    destinationPort_.store(port, std::memory_order_release);
     return true;
   }
 
@@ -259,6 +268,8 @@ class MidiSystemWatch::Watch {
   jack_port_t* echoPort_ = nullptr;
   std::string destination_;                // the synthesizer's port our output connects to
   std::atomic<jack_port_t*> ours_{nullptr};  // our output, once the echo listens to it
+  std::atomic<jack_port_t*> destinationPort_{nullptr};
+  std::atomic<bool> destinationGone_{false};  // nothing sent reaches it any more
   bool jack_ = false;
   bool echoing_ = false;
   EchoLog echo_;
