@@ -175,6 +175,43 @@ ended_within() {
   "$python" -c "import sys; sys.exit(0 if $took <= $2 else 1)"
 }
 
+# The peer again, behind a transport that loses every 50th message before the peer or the echo
+# hears it (a loaded JACK server drops events): Set All sends each lost pair again and stores all
+# 400, and in the peer's own frame clock no dump follows the one before sooner than its cable
+# time and the store time.
+"$python" "$here/jack_peer.py" "$work/peer-lossy.log" "$work/peer-lossy.frames" >"$work/peer-lossy.out" 2>&1 &
+peer_pid=$!
+pids+=("$peer_pid")
+wait_for 20 jack_has_ports "py-synth"
+WAYSTATION_TEST_LOSE_EVERY=50 "$cli" set-all "$work/shuffled.asa" --yes --in py-synth --out py-synth \
+  2>"$work/peer-lossy.err"
+check "set-all through a lossy transport exits 0" test $? -eq 0
+check "set-all counts the pairs sent again" \
+  grep -q "^Set All: 400 sent (4 dumps sent again, unheard the first time)$" "$work/peer-lossy.err"
+kill "$peer_pid"
+wait "$peer_pid"
+peer_pairs_paced() {
+  "$python" - "$work/shuffled.asa" "$work/peer-lossy.frames" <<'EOF'
+import sys
+lib = open(sys.argv[1], "rb").read()
+lines = open(sys.argv[2]).read().split("\n")
+rate = int(lines[0])
+arrivals = [(int(f), bytes.fromhex(h)) for f, h in (l.split() for l in lines[1:] if l)]
+pairs = [(f, m) for f, m in arrivals if len(m) == 270 and m[7] == 0x02]
+params = lambda s: lib[512 + 256 * s + 128:768 + 256 * s]
+got = {(m[11] * 100 + m[12] - 100) // 2: m[13:269] for _, m in pairs}
+ok = sorted(got) == list(range(200))
+ok &= all(got[p] == params(2 * p) + params(2 * p + 1) for p in got)
+need = (270 * 320e-6 + 0.080) * rate  # cable time of a pair dump and the store time, in frames
+gaps = [b[0] - a[0] for a, b in zip(pairs, pairs[1:])]
+short = [g for g in gaps if g < need]
+if short or not ok:
+    print(f"{len(got)} pairs, shortest gap {min(gaps) / rate * 1000:.2f} ms, {len(short)} short", file=sys.stderr)
+sys.exit(0 if ok and not short else 1)
+EOF
+}
+check "the peer got every pair, each no sooner than cable and store time after the last" peer_pairs_paced
+
 # The server dies during Set All: the command ends at once, naming the first pair that did not
 # go out; the synthesizer holds the new sounds below it and the old ones above; waystation-sim
 # says why it exits.
@@ -240,6 +277,72 @@ else
   check "ports on a frozen server ends within 6 s (took ${took:-more})" false
 fi
 kill -CONT "$jackd_pid"
+
+# True when a stopped Set All of shuffled.asa reported exactly programs 100 up to $3 (the first
+# program it names as not sent) as sent, and the synthesizer's memory in $1 holds them (the last
+# pair perhaps not yet stored when it stopped) and none after.
+sent_was_stored() {
+  "$python" - "$work/shuffled.asa" "$1" "$2" "$3" <<'EOF'
+import json, sys
+new, synth = (open(p, "rb").read() for p in sys.argv[1:3])
+params = lambda lib, s: lib[512 + 256 * s + 128:768 + 256 * s]
+sent = [e["program"] - 100 for e in json.load(open(sys.argv[3])) if e["state"] == "sent"]
+ok = sent == list(range(int(sys.argv[4]) - 100))
+ok &= all(params(synth, s) == params(new, s) for s in sent[:-2])
+ok &= all(params(synth, s) != params(new, s) for s in range(len(sent) + 2, 400))
+sys.exit(0 if ok else 1)
+EOF
+}
+
+# Set All on a frozen server, on a new server and synthesizer: it ends within its --timeout and a
+# second, and what it counts as sent is what the synthesizer stored.
+stop_jack
+start_jack 512 --sync
+"$sim" --port-name "WS Sim" --memory "$work/frozen-synth.asa" >"$work/sim3.log" 2>&1 &
+pids+=($!)
+wait_for 20 jack_has_ports "WS Sim" || { echo "waystation-sim did not start again"; cat "$work/sim3.log"; exit 1; }
+"$cli" set-all "$work/shuffled.asa" --yes "${ports[@]}" --timeout 2 --report "$work/frozen.json" 2>"$work/frozen-setall.err" &
+setall_pid=$!
+pids+=("$setall_pid")
+wait_for 30 grep -q "Set All: 40/400" "$work/frozen-setall.err"
+kill -STOP "$jackd_pid"
+if ended_within "$setall_pid" 3; then
+  check "set-all on a frozen server exits 1 in $took s" test "$ended_with" -eq 1
+  check "set-all on a frozen server names the pair not delivered" \
+    grep -qE "Set All stopped at programs [0-9]+ and [0-9]+: the MIDI system did not deliver it" "$work/frozen-setall.err"
+  first=$(grep -oE "stopped at programs [0-9]+" "$work/frozen-setall.err" | grep -oE "[0-9]+$")
+  check "set-all on a frozen server counts as sent what was stored" \
+    sent_was_stored "$work/frozen-synth.asa" "$work/frozen.json" "${first:-0}"
+else
+  check "set-all on a frozen server ends within 3 s (took ${took:-more})" false
+fi
+kill -CONT "$jackd_pid"
+
+# A synthesizer that dies during Set All, on a server of its own (a server that waits for every
+# client in each cycle runs none once one has died): the command ends, naming the first pair that
+# did not arrive, and counts as sent only what did.
+stop_jack
+start_jack 512 --sync
+"$sim" --port-name "WS Doomed" --memory "$work/doomed.asa" >"$work/doomed.log" 2>&1 &
+doomed_pid=$!
+pids+=("$doomed_pid")
+wait_for 20 jack_has_ports "WS Doomed" || { echo "waystation-sim (doomed) did not start"; cat "$work/doomed.log"; }
+"$cli" set-all "$work/shuffled.asa" --yes --in "WS Doomed" --out "WS Doomed" --report "$work/doomed.json" \
+  2>"$work/doomed.err" &
+setall_pid=$!
+pids+=("$setall_pid")
+wait_for 30 grep -q "Set All: 120/400" "$work/doomed.err"
+kill -9 "$doomed_pid"
+if ended_within "$setall_pid" 2; then
+  check "set-all exits 1 in $took s when the synthesizer dies" test "$ended_with" -eq 1
+  check "set-all names where it stopped" \
+    grep -qE "Set All stopped at programs [0-9]+ and [0-9]+: .*; programs 100–[0-9]+ were sent" "$work/doomed.err"
+  first=$(grep -oE "stopped at programs [0-9]+" "$work/doomed.err" | grep -oE "[0-9]+$")
+  check "what set-all reports sent is what the synthesizer stored" \
+    sent_was_stored "$work/doomed.asa" "$work/doomed.json" "${first:-0}"
+else
+  check "set-all ends within 2 s when the synthesizer dies (took ${took:-more})" false
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

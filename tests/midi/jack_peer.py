@@ -3,9 +3,11 @@
 
 Answers the four requests of an A-Station (device byte 0x40) from memory filled by a formula,
 stores program dumps, and on SIGTERM writes every message it received, one hex line each, to
-the log file given as the first argument.
+the log file given as the first argument. With a second file, it also writes there the sample
+rate and then, for each message, the JACK frame it arrived at and its hex bytes: the cable's own
+clock, whatever the sender's timers did.
 
-    jack_peer.py LOG
+    jack_peer.py LOG [FRAMES]
 """
 
 import signal
@@ -24,6 +26,7 @@ def program_params(program):
 GLOBALS = bytes((i * 5 + 1) % 128 for i in range(256))
 memory = {p: program_params(p) for p in range(100, 500)}
 received = []
+arrived_at = []  # the frame of each message received
 replies = []
 lock = threading.Lock()
 
@@ -65,10 +68,12 @@ outport = client.midi_outports.register("out")
 @client.set_process_callback
 def process(frames):
     outport.clear_buffer()
-    for _, data in inport.incoming_midi_events():
+    cycle_start = client.last_frame_time
+    for offset, data in inport.incoming_midi_events():
         m = bytes(data)
         with lock:
             received.append(m)
+            arrived_at.append(cycle_start + offset)
         reply = answer(m)
         if reply is not None:
             replies.append(reply)
@@ -82,8 +87,14 @@ stop = threading.Event()
 signal.signal(signal.SIGTERM, lambda *_: stop.set())
 signal.signal(signal.SIGINT, lambda *_: stop.set())
 with client:
+    rate = client.samplerate
     print("py-synth ready", flush=True)
     stop.wait()
 with lock, open(sys.argv[1], "w") as log:
     for m in received:
         log.write(m.hex() + "\n")
+if len(sys.argv) > 2:
+    with lock, open(sys.argv[2], "w") as frames:
+        frames.write(f"{rate}\n")
+        for at, m in zip(arrived_at, received):
+            frames.write(f"{at} {m.hex()}\n")
