@@ -250,6 +250,7 @@ int RunWaystation(int argc, char** argv) {
       keeping.emplace(session, form, *sounds);
       recovery = ui::KeepRecovery(form, ui::DefaultRecoveryFolder());
       if (!options.file.isEmpty()) form.Files().OpenFile(options.file);
+      form.Files().ReopenLastLibrary();
     });
     QApplication::exec();
     if (flavourSwitch->RestartWanted()) QProcess::startDetached(QCoreApplication::applicationFilePath(), RestartArguments(rawArguments));

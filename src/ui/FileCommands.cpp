@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -54,6 +55,7 @@ const QString kNothingChanged = QStringLiteral("Nothing was changed.");
 const QString kNothingWritten = QStringLiteral("Nothing was written; a file already there keeps its contents.");
 
 const QString kRecentKey = QStringLiteral("files/recent");
+const QString kReopenKey = QStringLiteral("files/reopenLast");
 constexpr int kRecentCount = 8;
 
 }  // namespace
@@ -101,10 +103,14 @@ FileCommands::FileCommands(const FormWidgets& widgets, Session& session, Documen
             QStringLiteral("Loads a program file into the selected row"), &FileCommands::LoadSingle);
   windowKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), w_.BtnSaveSingle,
             QStringLiteral("Saves the selected row's program into a file"), &FileCommands::SaveSingle);
-  // Right-click on Load All: the last library files loaded or saved.
+  // The arrow beside Load All, or a right-click on it: the last library files loaded or saved.
   w_.BtnLoadAll->setToolTip(w_.BtnLoadAll->toolTip() + QStringLiteral("; right-click for recent files"));
   w_.BtnLoadAll->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(w_.BtnLoadAll, &QWidget::customContextMenuRequested, this, &FileCommands::ShowRecentFiles);
+  connect(w_.BtnLoadAll, &QWidget::customContextMenuRequested, this,
+          [this](QPoint at) { ShowRecentFiles(w_.BtnLoadAll->mapToGlobal(at)); });
+  connect(w_.BtnRecentFiles, &QToolButton::clicked, this, [this] {
+    ShowRecentFiles(w_.BtnRecentFiles->mapToGlobal(QPoint(0, w_.BtnRecentFiles->height())));
+  });
 }
 
 
@@ -340,8 +346,30 @@ void FileCommands::ShowRecentFiles(QPoint at) {
     action->setData(file);
     connect(action, &QAction::triggered, this, [this, file] { LoadRecentFile(file); });
   }
+  menu->addSeparator();
+  QAction* reopen = menu->addAction(QStringLiteral("Reopen the last library at start"));
+  reopen->setObjectName(QStringLiteral("ReopenLastLibrary"));
+  reopen->setCheckable(true);
+  reopen->setChecked(ReopensLastLibrary());
+  connect(reopen, &QAction::toggled, this, [](bool on) { Preferences().setValue(kReopenKey, on); });
   menu->setToolTipsVisible(true);
-  menu->popup(w_.BtnLoadAll->mapToGlobal(at));
+  menu->popup(at);
+}
+
+bool ReopensLastLibrary() { return Preferences().value(kReopenKey, true).toBool(); }
+
+void FileCommands::ReopenLastLibrary() {
+  // Work restored from the last run, or a file named on the command line, comes first.
+  if (!ReopensLastLibrary() || document_.HasWorkToLose() || !document_.File().empty()) return;
+  const QStringList recent = RecentLibraryFiles();
+  if (recent.isEmpty()) return;
+  const std::filesystem::path path(QFile::encodeName(recent.front()).toStdString());
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    form_.ShowStatus(QStringLiteral("The last library, %1, is not there any more; PC memory starts empty").arg(recent.front()));
+    return;
+  }
+  LoadAllFrom(path);
 }
 
 void FileCommands::LoadRecentFile(const QString& file) {

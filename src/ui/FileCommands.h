@@ -1,7 +1,7 @@
 #pragma once
 // The window's file commands: Load and Save Single, Load and Save All, Import and Export SysEx,
-// files opened from the command line or the desktop, the recent library files on Load All's
-// right-click, and the window's title, which names the library file and marks unsaved work. Each
+// files opened from the command line or the desktop, the recent library files (the arrow beside
+// Load All, or its right-click) and reopening the last one at start, and the window's title, which names the library file and marks unsaved work. Each
 // command shows its dialog; a file refused or not written changes nothing and is explained in a
 // box.
 
@@ -62,6 +62,9 @@ class FileCommands : public QObject {
   // Program Buffer, as it was, in one undo step; restored PC memory is unsaved against its library
   // file as it is on disk now.
   void RestoreWork(const RecoveredWork& work);
+  // At start, when nothing else was opened or restored and the user wants it (the default): the
+  // library file loaded or saved last.
+  void ReopenLastLibrary();
 
  signals:
   // Programs came in from a file, or were saved: for the sound database.
@@ -76,7 +79,7 @@ class FileCommands : public QObject {
   void ShowFileRefusal(const QString& command, const QString& consequence, const std::string& reason);
   void UpdateTitle();
   void RememberRecentFile(const std::filesystem::path& path);
-  void ShowRecentFiles(QPoint at);
+  void ShowRecentFiles(QPoint globalAt);
   void LoadRecentFile(const QString& file);
 
   const FormWidgets& w_;
@@ -91,6 +94,9 @@ class FileCommands : public QObject {
 
 // The library files last loaded or saved, the latest first (at most 8).
 QStringList RecentLibraryFiles();
+// Whether the last library file opens at start ("Reopen the last library at start", on unless
+// switched off).
+bool ReopensLastLibrary();
 
 // "Save changes to NAME?": Save, Discard and Cancel, Save preselected.
 std::unique_ptr<QMessageBox> SaveChangesQuestion(const QString& name, QWidget* parent);

@@ -181,6 +181,11 @@ QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
   w.BtnGetCurrSound = Button(QStringLiteral("Get Curr Sound"), "BtnGetCurrSound", form);
   w.BtnSetCurrSound = Button(QStringLiteral("Set Curr Sound"), "BtnSetCurrSound", form);
   w.BtnLoadAll = Button(QStringLiteral("Load All.."), "BtnLoadAll", form);
+  w.BtnRecentFiles = new QToolButton(form);
+  w.BtnRecentFiles->setObjectName(QStringLiteral("BtnRecentFiles"));
+  w.BtnRecentFiles->setArrowType(Qt::DownArrow);
+  w.BtnRecentFiles->setAccessibleName(QStringLiteral("Recent library files"));
+  w.BtnRecentFiles->setToolTip(QStringLiteral("The library files loaded or saved last, and whether the last one opens at start"));
   w.BtnSaveAll = Button(QStringLiteral("Save All.."), "BtnSaveAll", form);
   w.BtnGetProgNr = Button(QStringLiteral("Get Program nr"), "BtnGetProgNr", form);
   w.BtnSetProgNr = Button(QStringLiteral("Set Program nr"), "BtnSetProgNr", form);
@@ -207,7 +212,18 @@ QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
     for (int c = 0; c < 4; ++c) {
       // Column 4 sits beyond the program number, which stands between "Get Program nr" and
       // "Set Program nr".
-      grid->addWidget(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], r, c < 3 ? c : 4);
+      QPushButton* button = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      if (button == w.BtnLoadAll) {
+        // The recent files hang on Load All, the command they shorten.
+        auto* loadAll = new QHBoxLayout;
+        loadAll->setSpacing(0);
+        loadAll->addWidget(button, 1);
+        loadAll->addWidget(w.BtnRecentFiles);
+        w.BtnRecentFiles->setFixedHeight(button->sizeHint().height());
+        grid->addLayout(loadAll, r, c);
+        continue;
+      }
+      grid->addWidget(button, r, c < 3 ? c : 4);
     }
   }
   grid->addWidget(w.udProgramNumber, 1, 3);

@@ -60,6 +60,7 @@ struct FormWidgets {
   QPushButton* BtnGetCurrSound = nullptr;
   QPushButton* BtnSetCurrSound = nullptr;
   QPushButton* BtnLoadAll = nullptr;
+  QToolButton* BtnRecentFiles = nullptr;  // beside Load All: the recent library files
   QPushButton* BtnSaveAll = nullptr;
   QPushButton* BtnGetProgNr = nullptr;
   QPushButton* BtnSetProgNr = nullptr;

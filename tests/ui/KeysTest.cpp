@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QToolButton>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -244,16 +245,60 @@ class KeysTest : public QObject {
     QCOMPARE(QFileInfo(recent[1]).fileName(), QStringLiteral("lib10.asa"));
     QCOMPARE(QFileInfo(recent[7]).fileName(), QStringLiteral("lib3.asa"));
 
-    auto* button = f->Find<QPushButton>("BtnLoadAll");
-    emit button->customContextMenuRequested(button->rect().center());
-    auto* menu = f->form.findChild<QMenu*>(QStringLiteral("RecentFiles"));
-    QVERIFY(menu != nullptr);
-    QCOMPARE(menu->actions().size(), 8);
-    QCOMPARE(menu->actions()[2]->text(), QStringLiteral("lib9.asa"));
-    menu->actions()[2]->trigger();
-    QVERIFY(f->session.Library().Slot(0) == Numbered(9));
-    QVERIFY(f->form.windowTitle().startsWith(QStringLiteral("lib9.asa - ")));
-    menu->close();
+    // The arrow beside Load All opens the same menu as a right-click on it.
+    for (const bool arrow : {false, true}) {
+      if (arrow) {
+        QTest::mouseClick(f->Find<QToolButton>("BtnRecentFiles"), Qt::LeftButton);
+      } else {
+        auto* button = f->Find<QPushButton>("BtnLoadAll");
+        emit button->customContextMenuRequested(button->rect().center());
+      }
+      auto* menu = f->form.findChild<QMenu*>(QStringLiteral("RecentFiles"));
+      QVERIFY(menu != nullptr);
+      QCOMPARE(menu->actions().size(), 10);  // the files, a separator, "Reopen the last library at start"
+      QCOMPARE(menu->actions()[2]->text(), QStringLiteral("lib9.asa"));
+      QVERIFY(menu->actions()[9]->isChecked());
+      if (arrow) {
+        menu->actions()[2]->trigger();
+        QVERIFY(f->session.Library().Slot(0) == Numbered(9));
+        QVERIFY(f->form.windowTitle().startsWith(QStringLiteral("lib9.asa - ")));
+      }
+      menu->close();
+      delete menu;
+    }
+  }
+
+  // At start the last library opens again, unless work was restored, a file was opened or the
+  // user switched it off; a library that is gone is named on the status line.
+  void reopensTheLastLibraryAtStart() {
+    const std::filesystem::path last = In(dir.path(), QStringLiteral("last.asa"));
+    f->session.Library().SetSlot(0, Numbered(7));
+    QVERIFY(SaveLibraryFile(last, f->session.Library().Globals(), f->session.Library().Memory()));
+    f->form.document().MarkSaved(last);
+    const auto startAfresh = [&] {
+      f.reset();
+      f = std::make_unique<ListFixture>();
+      f->form.Files().ReopenLastLibrary();
+    };
+    startAfresh();
+    QVERIFY(f->session.Library().Slot(0) == Numbered(7));
+    QVERIFY(f->form.windowTitle().startsWith(QStringLiteral("last.asa - ")));
+
+    f.reset();
+    f = std::make_unique<ListFixture>();
+    f->session.Library().SetSlot(3, Numbered(2));  // work restored from the last run
+    f->form.Files().ReopenLastLibrary();
+    QVERIFY(f->session.Library().Slot(0) != Numbered(7));
+
+    ws::ui::Preferences().setValue(QStringLiteral("files/reopenLast"), false);
+    startAfresh();
+    QVERIFY(f->session.Library().Slot(0) != Numbered(7));
+    ws::ui::Preferences().remove(QStringLiteral("files/reopenLast"));
+
+    QVERIFY(std::filesystem::remove(last));
+    startAfresh();
+    QVERIFY(f->session.Library().Slot(0) != Numbered(7));
+    QVERIFY2(f->Status().startsWith(QStringLiteral("The last library, ")), qPrintable(f->Status()));
   }
 
   void statusReportsOutcome_data() {
