@@ -139,7 +139,7 @@ std::optional<MidiTime> OutgoingQueue::Settle() {
     }
     return now + std::chrono::milliseconds(1);
   }
-  if (now < d.firstSentAt + std::chrono::seconds(1)) return d.firstSentAt + std::chrono::seconds(1);
+  if (now < d.firstSentAt + giveUpAfter_) return d.firstSentAt + giveUpAfter_;
   const QString reason = QStringLiteral("the MIDI system did not deliver it (sent %1 times, never heard going out)")
                              .arg(kRepeats + 1);
   GiveUpDump(Failure(reason));

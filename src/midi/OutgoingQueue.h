@@ -15,9 +15,9 @@
 // Over such a port a stored dump counts as delivered only once it was heard going out. A dump
 // not heard within its cable time and the driver's delivery jitter was dropped on the way (a
 // loaded JACK server drops events): it is sent again, twice at most (a dump is idempotent; notes
-// are never repeated). One still not heard, and at least a second after it was first handed over
-// (a late server is not a lost one), was not delivered: it fails, and every message waiting
-// goes with it, since nothing after it can arrive either (a frozen server).
+// are never repeated). One still not heard once the give-up time has passed since it was first
+// handed over (a late server is not a lost one) was not delivered: it fails, and every message
+// waiting goes with it, since nothing after it can arrive either (a frozen server).
 //
 // It also keeps track of the notes it switched on, so that closing the output can switch every
 // one of them off first.
@@ -58,6 +58,8 @@ class OutgoingQueue : public QObject {
 
   void SetStoreTime(std::chrono::milliseconds storeTime) { storeTime_ = storeTime; }
   std::chrono::milliseconds StoreTime() const { return storeTime_; }
+  // How long a stored dump may go unheard before it counts as not delivered.
+  void SetGiveUpAfter(std::chrono::milliseconds time) { giveUpAfter_ = time; }
   // What each pause after a stored dump adds to the store time over the open port.
   std::chrono::microseconds StoreMargin() const { return midi_.DeliveryJitter(); }
   // When the synthesizer has stored the last dump sent (in the past when it has); a bound until
@@ -116,6 +118,7 @@ class OutgoingQueue : public QObject {
 
   MidiService& midi_;
   std::chrono::milliseconds storeTime_{80};
+  std::chrono::milliseconds giveUpAfter_{2000};
   std::deque<Item> waiting_;
   Ticket nextTicket_ = 1;
   MidiTime storedUntil_{};  // a SysEx message waits until the synthesizer has stored the last dump

@@ -26,6 +26,7 @@ Transfers::Transfers(MidiService& midi, OutgoingQueue& queue, Library& library, 
         emit errorOccurred(QStringLiteral("%1: %2").arg(asked.what, reason));
       }) {
   queue_.SetStoreTime(timings_.storeTime);
+  queue_.SetGiveUpAfter(timings_.replyTimeout);
   connect(&dispatcher, &Dispatcher::slotReceived, &slotStates_, &SlotStates::Received);
   connect(&library, &Library::memoryReset, &slotStates_, [this] {
     // Other programs in PC memory: what a transfer did to the old ones says nothing about them.
@@ -43,6 +44,8 @@ Transfers::~Transfers() = default;
 void Transfers::SetTimings(const TransferTimings& timings) {
   timings_ = timings;
   queue_.SetStoreTime(timings.storeTime);
+  // A dump the port never heard go out is given up after the silence that gives up a request.
+  queue_.SetGiveUpAfter(timings.replyTimeout);
 }
 
 QString Transfers::BusyReason() const {

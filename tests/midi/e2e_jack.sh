@@ -304,12 +304,13 @@ wait_for 20 jack_has_ports "WS Sim" || { echo "waystation-sim did not start agai
 "$cli" set-all "$work/shuffled.asa" --yes "${ports[@]}" --timeout 2 --report "$work/frozen.json" 2>"$work/frozen-setall.err" &
 setall_pid=$!
 pids+=("$setall_pid")
-wait_for 30 grep -q "Set All: 40/400" "$work/frozen-setall.err"
+wait_for 30 grep -q "Set All: 40/400" "$work/frozen-setall.err" || cat "$work/frozen-setall.err"
 kill -STOP "$jackd_pid"
 if ended_within "$setall_pid" 3; then
   check "set-all on a frozen server exits 1 in $took s" test "$ended_with" -eq 1
   check "set-all on a frozen server names the pair not delivered" \
     grep -qE "Set All stopped at programs [0-9]+ and [0-9]+: the MIDI system did not deliver it" "$work/frozen-setall.err"
+  grep -q "did not deliver" "$work/frozen-setall.err" || cat "$work/frozen-setall.err"
   first=$(grep -oE "stopped at programs [0-9]+" "$work/frozen-setall.err" | grep -oE "[0-9]+$")
   check "set-all on a frozen server counts as sent what was stored" \
     sent_was_stored "$work/frozen-synth.asa" "$work/frozen.json" "${first:-0}"
