@@ -40,6 +40,8 @@ constexpr std::chrono::microseconds kAlsaDeliveryJitter{2000};
 // A JACK server's cycle itself starts late now and then (a server without realtime priority on
 // a busy machine): slack on top of its period.
 constexpr std::chrono::microseconds kJackCycleSlack{3000};
+// How far apart two estimates of when a JACK frame began may be.
+constexpr std::chrono::microseconds kClockEstimateSlack{2000};
 // A JACK server whose period cannot be read: 1024 frames at 44.1 kHz, a long period.
 constexpr std::chrono::microseconds kUnknownJackPeriod{23220};
 
@@ -160,19 +162,31 @@ class MidiSystemWatch::Watch {
       alarm_->Ring(PortLoss::PortWentAway);
       return std::nullopt;
     }
-    return echo_.Heard(Fingerprint(message), since);
+    // The frame a message went out at and the cycle start it was looked for from are estimates
+    // of JACK's clock made at different moments.
+    return echo_.Heard(Fingerprint(message), since - kClockEstimateSlack);
   }
   bool Echoing() const { return echoing_; }
-  // A message handed over now goes out at the start of the cycle under way when our output's
-  // client has not yet run in it. A cycle overdue by more than a period (a frozen or busy
-  // server) is taken to have begun a period ago.
+  // A message handed over now goes out at the start of the next cycle once our output's client
+  // has run in the cycle under way (the echo's client runs after it, and says so), else perhaps
+  // at the start of the cycle under way. A cycle overdue by more than a period (a frozen or busy
+  // server) tells nothing: now.
   MidiTime EarliestDeparture() const {
     const MidiTime now = MidiClock::now();
     if (!client_ || ServerStopped()) return now;
     const jack_nframes_t rate = jack_get_sample_rate(client_);
-    if (rate == 0) return now;
-    const auto since = std::chrono::microseconds(std::int64_t{jack_frames_since_cycle_start(client_)} * 1'000'000 / rate);
-    return now - std::min<std::chrono::microseconds>(since, JackPeriod());
+    const jack_nframes_t period = jack_get_buffer_size(client_);
+    if (rate == 0 || period == 0) return now;
+    const jack_nframes_t since = jack_frames_since_cycle_start(client_);
+    if (since > period) return now;
+    const auto toTime = [rate](jack_nframes_t frames) {
+      return std::chrono::microseconds(std::int64_t{frames} * 1'000'000 / rate);
+    };
+    const MidiTime cycleStart = now - toTime(since);
+    const jack_nframes_t cycleStartFrame = jack_frame_time(client_) - since;
+    // Frame counts wrap; the difference says whether the echo ran in this cycle.
+    const auto behind = static_cast<std::int32_t>(cycleStartFrame - lastCycle_.load(std::memory_order_acquire));
+    return behind < static_cast<std::int32_t>(period / 2) ? cycleStart + toTime(period) : cycleStart;
   }
   // JACK hands a message on at the start of a period (which the server may change while it
   // runs), so it may arrive up to one period and a late cycle after it was written.
@@ -215,8 +229,11 @@ class MidiSystemWatch::Watch {
   }
   static int OnJackCycle(jack_nframes_t frames, void* self) {
     auto* watch = static_cast<Watch*>(self);
+    const jack_nframes_t cycleStart = jack_last_frame_time(watch->client_);
+    watch->lastCycle_.store(cycleStart, std::memory_order_release);
     void* buffer = jack_port_get_buffer(watch->echoPort_, frames);
     const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    if (count == 0) return 0;
     // What went out once the synthesizer's port had left reached nobody.
     jack_port_t* ours = watch->ours_.load(std::memory_order_acquire);
     if (watch->destinationGone_.load(std::memory_order_acquire)) return 0;
@@ -228,7 +245,6 @@ class MidiSystemWatch::Watch {
     // synthesizer sees are gaps in frame time, however late this cycle runs.
     const MidiTime now = MidiClock::now();
     const jack_time_t jackNow = jack_get_time();
-    const jack_nframes_t cycleStart = jack_last_frame_time(watch->client_);
     for (jack_nframes_t i = 0; i < count; ++i) {
       jack_midi_event_t event{};
       if (jack_midi_event_get(&event, buffer, i) != 0) continue;
@@ -270,6 +286,7 @@ class MidiSystemWatch::Watch {
   std::atomic<jack_port_t*> ours_{nullptr};  // our output, once the echo listens to it
   std::atomic<jack_port_t*> destinationPort_{nullptr};
   std::atomic<bool> destinationGone_{false};  // nothing sent reaches it any more
+  std::atomic<jack_nframes_t> lastCycle_{0};  // the first frame of the last cycle the echo ran in
   bool jack_ = false;
   bool echoing_ = false;
   EchoLog echo_;
