@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "ui/Theme.h"
+
 namespace ws::ui {
 namespace {
 constexpr int kSpinButtonWidth = 13;
@@ -166,7 +168,7 @@ void CompactStyle::drawComplexControl(ComplexControl control, const QStyleOption
     painter->setFont(CaptionFont(widget, painter->font()));
     const QVariant colour = widget != nullptr ? widget->property(kCaptionColorProperty) : QVariant();
     painter->setPen(colour.isValid()
-                        ? ShownTint(colour.value<QColor>(), box->palette, (box->state & State_Enabled) != 0)
+                        ? ShownTint(Pick(colour.value<ColourPair>(), box->palette), box->palette, (box->state & State_Enabled) != 0)
                         : box->palette.color(QPalette::WindowText));
     painter->drawText(label.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, box->text);
   }

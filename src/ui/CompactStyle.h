@@ -8,7 +8,7 @@
 
 namespace ws::ui {
 
-// Dynamic property of a QGroupBox: the QColor of its caption.
+// Dynamic property of a QGroupBox: the ColourPair (ui/Theme.h) of its caption.
 inline constexpr const char* kCaptionColorProperty = "captionColor";
 // Dynamic property of a QGroupBox: true for a bold caption.
 inline constexpr const char* kCaptionBoldProperty = "captionBold";
