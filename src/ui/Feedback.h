@@ -37,6 +37,10 @@ class Feedback : public QObject {
   QWidget& window_;
   QElapsedTimer bulkClock_;  // since the running bulk transfer started
   BulkTransfer timedTransfer_ = BulkTransfer::None;
+  // A Get All resumed after it stopped is still one Get All: the time of its parts before the
+  // running one, and whether one of them brought the global settings.
+  qint64 getAllEarlierMs_ = 0;
+  bool getAllGlobals_ = false;
 };
 
 }  // namespace ws::ui
