@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 #include "ui/CompactStyle.h"
 #include "ui/Preferences.h"
@@ -43,6 +46,30 @@ class TextColourKeeper : public QObject {
   }
 
   ColourPair pair_;
+};
+
+class ThemeChangeWatch : public QObject {
+ public:
+  ThemeChangeWatch(QWidget* watched, QObject* context, std::function<void()> then)
+      : QObject(context), then_(std::move(then)) {
+    watched->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    // The widgets take the new palette one after the other, parents first: `then` waits for all.
+    if (event->type() == QEvent::PaletteChange && !pending_) {
+      pending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        then_();
+      });
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+  bool pending_ = false;
 };
 
 }  // namespace
@@ -131,5 +158,9 @@ void ApplyTheme(Theme theme) {
 }
 
 void KeepTextColour(QWidget* widget, const ColourPair& pair) { new TextColourKeeper(widget, pair); }
+
+void AfterThemeChange(QWidget* watched, QObject* context, std::function<void()> then) {
+  new ThemeChangeWatch(watched, context, std::move(then));
+}
 
 }  // namespace ws::ui

@@ -8,8 +8,9 @@
 #include <QPalette>
 #include <QString>
 
-#include <optional>
+#include <functional>
 
+class QObject;
 class QWidget;
 
 namespace ws::ui {
@@ -44,6 +45,11 @@ void ApplyTheme(Theme theme);
 // Keeps the text of `widget` (WindowText and Text) in the pair's colour for whichever palette
 // it is given from now on, greyed halfway while disabled.
 void KeepTextColour(QWidget* widget, const ColourPair& pair);
+
+// Runs `then` once the palette of `watched` has changed (another theme) and every widget has
+// taken it, for as long as `context` lives; `watched` is a widget whose palette nothing but the
+// theme sets, and lives as long.
+void AfterThemeChange(QWidget* watched, QObject* context, std::function<void()> then);
 
 }  // namespace ws::ui
 

@@ -103,6 +103,25 @@ class ThemeTest : public QObject {
     QCOMPARE(again.envelope, light.envelope);
   }
 
+  // Compare's marks blend the highlight into the background of the theme that shows.
+  void compareMarksFollowTheTheme() {
+    ui::ApplyTheme(ui::Theme::Light);
+    test::FormFixture f;
+    f.form.show();
+    f.session.Library().SetProgramBuffer(f.session.Library().Slot(5), BufferChange::Replaced, 5);
+    auto* level = f.Find<ui::ValueBox>("udVoiceLevel");
+    level->setValue(level->value() == 0 ? 1 : 0);
+    f.Find<QAbstractButton>("BtnCompare")->click();
+    QVERIFY(level->property(ui::kComparedDiffersProperty).toBool());
+    const QColor light = level->palette().color(QPalette::Base);
+    ui::ApplyTheme(ui::Theme::Dark);
+    QTest::qWait(10);
+    const QPalette dark = level->palette();
+    QVERIFY(dark.color(QPalette::Base) != light);
+    QVERIFY2(Contrast(dark.color(QPalette::Text), dark.color(QPalette::Base)) >= 4.5,
+             qPrintable(dark.color(QPalette::Base).name()));
+  }
+
   // The choice shows at once, Cancel takes it back, OK keeps it for the next start.
   void choiceKeptForTheNextStart() {
     test::FormFixture f;
