@@ -25,6 +25,8 @@ class CompactStyle : public QProxyStyle {
                        SubControl sub, const QWidget* widget) const override;
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                           QPainter* painter, const QWidget* widget) const override;
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
 };
 
 // The colour text of `tint` is drawn in: the tint itself while enabled; disabled, halfway to the

@@ -3,9 +3,12 @@
 // background; the choice is made in the settings dialog and kept for the next start; value boxes
 // show their widest value whole in either theme, under a style sheet too.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,6 +104,23 @@ class ThemeTest : public QObject {
     QCOMPARE(again.tint, light.tint);
     QCOMPARE(again.mark, light.mark);
     QCOMPARE(again.envelope, light.envelope);
+  }
+
+  // An empty check box shows its outline on a dark window too.
+  void emptyCheckBoxesShowInTheDark() {
+    ui::ApplyTheme(ui::Theme::Dark);
+    test::FormFixture f;
+    auto* protect = f.Find<QCheckBox>("cbProtect");
+    protect->setChecked(false);
+    QStyleOptionButton option;
+    option.initFrom(protect);
+    const QRect indicator = protect->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, protect);
+    const QImage image = protect->grab().toImage();
+    double outline = 1;
+    for (int x = indicator.left(); x <= indicator.right(); ++x) {
+      outline = std::max(outline, Contrast(image.pixelColor(x, indicator.top()), protect->palette().color(QPalette::Window)));
+    }
+    QVERIFY2(outline >= 2.0, qPrintable(QString::number(outline)));
   }
 
   // Compare's marks blend the highlight into the background of the theme that shows.
