@@ -32,10 +32,13 @@ class TextColourKeeper : public QObject {
 
  private:
   void Apply(QWidget* widget) const {
+    // Light or dark, and the grey of disabled text, as the surroundings have them: the widget's
+    // own text is the tint set last. A parent takes a new palette before its children.
+    const QWidget* parent = widget->parentWidget();
+    const QPalette surroundings = parent != nullptr ? parent->palette() : QApplication::palette(widget);
+    const QColor colour = Pick(pair_, surroundings);
+    const QColor disabled = ShownTint(colour, surroundings, false);
     QPalette palette = widget->palette();
-    const QColor colour = Pick(pair_, palette);
-    // The grey of disabled text as the theme has it, not as this widget was last given it.
-    const QColor disabled = ShownTint(colour, QApplication::palette(widget), false);
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
       palette.setColor(QPalette::Active, role, colour);
       palette.setColor(QPalette::Inactive, role, colour);
