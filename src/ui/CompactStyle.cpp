@@ -167,9 +167,9 @@ void CompactStyle::drawComplexControl(ComplexControl control, const QStyleOption
     painter->fillRect(label, box->palette.color(QPalette::Window));
     painter->setFont(CaptionFont(widget, painter->font()));
     const QVariant colour = widget != nullptr ? widget->property(kCaptionColorProperty) : QVariant();
-    painter->setPen(colour.isValid()
-                        ? ShownTint(Pick(colour.value<ColourPair>(), box->palette), box->palette, (box->state & State_Enabled) != 0)
-                        : box->palette.color(QPalette::WindowText));
+    const bool enabled = (box->state & State_Enabled) != 0;
+    painter->setPen(colour.isValid() ? ShownTint(Pick(colour.value<ColourPair>(), box->palette), box->palette, enabled)
+                                     : box->palette.color(QPalette::WindowText));
     painter->drawText(label.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, box->text);
   }
   painter->restore();

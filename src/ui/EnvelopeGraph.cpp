@@ -19,14 +19,18 @@ constexpr double kFinePace = 0.25;
 // On a dark window the area is a darker grey and the line and points lighter, so the darkest
 // point still stands out from the area.
 EnvelopeColourPair AmpEnvelopeColours() {
-  return {{QColor(0, 255, 0), {QColor(0, 128, 0), QColor(0, 160, 0), QColor(0, 212, 0), QColor(0, 255, 0)}, QColor(128, 128, 128)},
+  return {{QColor(0, 255, 0),
+           {QColor(0, 128, 0), QColor(0, 160, 0), QColor(0, 212, 0), QColor(0, 255, 0)},
+           QColor(128, 128, 128)},
           {QColor(120, 255, 120),
            {QColor(64, 184, 64), QColor(84, 208, 84), QColor(104, 232, 104), QColor(120, 255, 120)},
            QColor(84, 86, 90)}};
 }
 
 EnvelopeColourPair ModEnvelopeColours() {
-  return {{QColor(255, 0, 0), {QColor(128, 0, 0), QColor(160, 0, 0), QColor(212, 0, 0), QColor(255, 0, 0)}, QColor(128, 128, 128)},
+  return {{QColor(255, 0, 0),
+           {QColor(128, 0, 0), QColor(160, 0, 0), QColor(212, 0, 0), QColor(255, 0, 0)},
+           QColor(128, 128, 128)},
           {QColor(255, 120, 112),
            {QColor(200, 72, 64), QColor(224, 92, 84), QColor(240, 108, 100), QColor(255, 120, 112)},
            QColor(84, 86, 90)}};

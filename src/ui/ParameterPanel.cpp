@@ -366,7 +366,9 @@ void CaptionedGroup::paintEvent(QPaintEvent* event) {
     const QRect at = caption.room->geometry();
     if (!caption.control->isVisible() || !at.intersects(event->rect())) continue;
     QPalette palette = this->palette();
-    if (caption.colour) palette.setColor(QPalette::WindowText, ShownTint(Pick(*caption.colour, palette), palette, isEnabled()));
+    if (caption.colour) {
+      palette.setColor(QPalette::WindowText, ShownTint(Pick(*caption.colour, palette), palette, isEnabled()));
+    }
     style()->drawItemText(&painter, at, Qt::AlignLeft | Qt::AlignVCenter, palette, isEnabled(),
                           caption.text, QPalette::WindowText);
   }
@@ -517,7 +519,9 @@ GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn) {
         if (f.radioGroup) {
           auto* group = new RadioGroup(Text(f.caption), f.items, box);
           group->setObjectName(Text(f.control));
-          if (const auto colour = TintColour(f.tint)) group->setProperty(kCaptionColorProperty, QVariant::fromValue(*colour));
+          if (const auto colour = TintColour(f.tint)) {
+            group->setProperty(kCaptionColorProperty, QVariant::fromValue(*colour));
+          }
           set.controls[i] = group;
           const int r = place(2);
           grid->addWidget(group, r, 3 * column, 2, 2);

@@ -51,7 +51,8 @@ QSize ValueBox::sizeHint() const {
     const int text = WidestTextWidth();
     QStyleOptionSpinBox option;
     InitStyleOption(option);
-    hint_ = style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(text + fm.horizontalAdvance(QLatin1Char(' ')) + 2, fm.height()), this);
+    const QSize contents(text + fm.horizontalAdvance(QLatin1Char(' ')) + 2, fm.height());
+    hint_ = style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, this);
     // A style (a style sheet's, whose box ignores the text it is given) may leave the value's
     // field smaller than the text: the box grows until the widest value fits the field it is
     // drawn in.

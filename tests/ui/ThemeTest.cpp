@@ -118,7 +118,8 @@ class ThemeTest : public QObject {
     const QImage image = protect->grab().toImage();
     double outline = 1;
     for (int x = indicator.left(); x <= indicator.right(); ++x) {
-      outline = std::max(outline, Contrast(image.pixelColor(x, indicator.top()), protect->palette().color(QPalette::Window)));
+      const QColor edge = image.pixelColor(x, indicator.top());
+      outline = std::max(outline, Contrast(edge, protect->palette().color(QPalette::Window)));
     }
     QVERIFY2(outline >= 2.0, qPrintable(QString::number(outline)));
   }
@@ -194,9 +195,13 @@ class ThemeTest : public QObject {
       box.show();
       const QSize needed(box.fontMetrics().horizontalAdvance(QString::fromLatin1(widest)), box.fontMetrics().height());
       const QSize field = box.ValueField().size();
-      QVERIFY2(field.width() >= needed.width() && field.height() >= needed.height(),
-               qPrintable(QStringLiteral("%1: %2 x %3 px for %4 x %5 px")
-                              .arg(widest).arg(field.width()).arg(field.height()).arg(needed.width()).arg(needed.height())));
+      const QString sizes = QStringLiteral("%1: %2 x %3 px for %4 x %5 px")
+                                .arg(widest)
+                                .arg(field.width())
+                                .arg(field.height())
+                                .arg(needed.width())
+                                .arg(needed.height());
+      QVERIFY2(field.width() >= needed.width() && field.height() >= needed.height(), qPrintable(sizes));
     }
   }
 };

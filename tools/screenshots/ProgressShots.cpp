@@ -59,9 +59,8 @@ int main(int argc, char** argv) {
   });
   QTest::mouseClick(f.Find<QPushButton>("BtnSetAll"), Qt::LeftButton);
   auto* bar = f.Find<QProgressBar>("pgProgramsList");
-  if (!ws::test::WaitFor([&] { return bar->format().startsWith(QStringLiteral("Write")) && bar->value() >= 120; }, 60000)) {
-    return 1;
-  }
+  const auto writing = [&] { return bar->format().startsWith(QStringLiteral("Write")) && bar->value() >= 120; };
+  if (!ws::test::WaitFor(writing, 60000)) return 1;
   Save(f.form.grab(), dir, "set-all-phases");
   const QRect area(bar->mapTo(&f.form, QPoint(0, -4)), QSize(bar->width(), 4 + bar->height() + 60));
   Save(f.form.grab(area), dir, "set-all-phases-bar");
