@@ -1,7 +1,7 @@
 // The window's themes: Dark gives a dark palette and paints the program's own colours (a row's
-// mark, a tinted caption, the envelope line) in colours of its own that stand out from the dark
-// background; the choice is made in the settings dialog and kept for the next start; value boxes
-// show their widest value whole in either theme, under a style sheet too.
+// mark, a tinted caption, the envelope line, Compare's marks, empty check boxes) so that they
+// stand out from the dark background; the choice is made in the settings dialog and kept for the
+// next start; value boxes show their widest value whole in either theme, under a style sheet too.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "FormFixture.h"
 #include "ui/EnvelopeGraph.h"
