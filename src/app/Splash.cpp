@@ -7,6 +7,7 @@
 
 #include "app/ProductPicture.h"
 #include "model/Flavour.h"
+#include "ui/Theme.h"
 
 namespace ws::app {
 namespace {
@@ -27,7 +28,7 @@ void Compose(QWidget* splash, Flavour flavour, QLabel* product, QLabel* version)
   splash->setWindowFlags(kSplashFlags);
   splash->setAutoFillBackground(true);
   QPalette palette = splash->palette();
-  palette.setColor(QPalette::Window, QColor(236, 239, 244));
+  palette.setColor(QPalette::Window, ui::Pick({QColor(236, 239, 244), QColor(40, 43, 50)}, palette));
   splash->setPalette(palette);
   auto* layout = new QVBoxLayout(splash);
   layout->setContentsMargins(18, 18, 18, 14);

@@ -32,6 +32,7 @@
 #include "ui/FileCommands.h"
 #include "ui/ProblemBox.h"
 #include "ui/Recovery.h"
+#include "ui/Theme.h"
 
 namespace ws::app {
 namespace {
@@ -201,6 +202,7 @@ int RunWaystation(int argc, char** argv) {
   SetDesktopEntry();
   QApplication::setStyle(new ui::CompactStyle);
   QApplication::setFont(ui::EditorFont());
+  ui::ApplyTheme(ui::StoredTheme());
 
   // The application took its own options (-platform, -style, ...) out of the arguments.
   const StartupOptions options = ParseStartupOptions(QApplication::arguments());

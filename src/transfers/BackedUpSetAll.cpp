@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 #include "files/ProgramFiles.h"
 #include "library/DataFolders.h"
 #include "transfers/Session.h"
@@ -24,15 +26,25 @@ Status BackedUpSetAll::Start(bool backup, bool verify, const std::filesystem::pa
   // The running backup reads into backup_: a second start must not replace it under the run.
   if (backup_) return Status::Fail("Set All has to wait: the backup is running");
   backupFile_.clear();
-  if (!backup) return session_.Transfers().StartSetAll(verify);
-  verify_ = verify;
+  // Known before the run starts, which announces itself at once; a refusal leaves the steps of
+  // the Set All that may be running.
+  const bool backedUp = std::exchange(backsUp_, backup);
+  const bool verified = std::exchange(verifies_, verify);
+  const auto restoreIfRefused = [&](Status started) {
+    if (!started) {
+      backsUp_ = backedUp;
+      verifies_ = verified;
+    }
+    return started;
+  };
+  if (!backup) return restoreIfRefused(session_.Transfers().StartSetAll(verify));
   wanted_ = backupFile;
   backup_ = std::make_unique<Library>();
   Status started = session_.Transfers().StartBackup(
       *backup_, BackupOf::Everything, 0,
       [this](const Status& completed) { BackupFinished(completed); });
   if (!started) backup_.reset();
-  return started;
+  return restoreIfRefused(std::move(started));
 }
 
 void BackedUpSetAll::BackupFinished(const Status& completed) {
@@ -54,7 +66,7 @@ void BackedUpSetAll::BackupFinished(const Status& completed) {
   }
   backupFile_ = file;
   emit backedUp(file, earlier);
-  if (Status started = session_.Transfers().StartSetAll(verify_); !started) {
+  if (Status started = session_.Transfers().StartSetAll(verifies_); !started) {
     emit refused(Reason(started));
   }
 }

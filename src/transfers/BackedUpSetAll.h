@@ -35,6 +35,11 @@ class BackedUpSetAll : public QObject {
   // The file the backup of the Set All that just ended went to; empty when it made none. Its
   // reports (the end and the verify, in the same turn of the event loop) can name it.
   const std::filesystem::path& BackupFile() const { return backupFile_; }
+  // What the Set All started last does besides writing: the backup first, the verify after.
+  bool BacksUp() const { return backsUp_; }
+  bool Verifies() const { return verifies_; }
+  // Its backup is running.
+  bool BackingUp() const { return backup_ != nullptr; }
 
  signals:
   // The backup is saved in `file`; an earlier file there was kept as `earlier` (else empty).
@@ -49,9 +54,10 @@ class BackedUpSetAll : public QObject {
 
   Session& session_;
   std::unique_ptr<Library> backup_;  // while a backup runs
-  bool verify_ = false;
   std::filesystem::path wanted_;  // where the backup goes; empty for a dated file
   std::filesystem::path backupFile_;
+  bool backsUp_ = false;
+  bool verifies_ = false;
 };
 
 }  // namespace ws

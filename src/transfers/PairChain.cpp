@@ -22,7 +22,9 @@ PairChain::PairChain(RunContext& context, const Run& owner, AwaitedRequest& awai
 }
 
 void PairChain::Begin(bool globals) {
-  if (globals) {
+  // A Get All that stopped before the globals came resumes with them.
+  list_.globals = list_.globals || globals;
+  if (list_.globals) {
     awaited_.Ask(GlobalsRequestMessage(c_.flavour), {Reply::Globals, -1, QStringLiteral("Get All")});
   } else {
     AskAtCursor();
@@ -37,6 +39,7 @@ void PairChain::AskAtCursor() {
 
 bool PairChain::Arrived(Reply reply, int slot) {
   if (reply == Reply::Globals) {
+    list_.globals = false;
     StartTimerAt(pauseTimer_, c_.midi.WireIdleAt() + c_.timings.getAllPause);
     return false;
   }

@@ -17,6 +17,7 @@ namespace ws {
 struct PairList {
   std::vector<int> pairs;  // the first slots of the pairs to ask for
   std::size_t next = 0;    // index into pairs
+  bool globals = false;    // the global settings are asked for first, until they arrive
   int Cursor() const { return next < pairs.size() ? pairs[next] : 0; }
   static PairList Whole();  // all 200 pairs
 };
@@ -26,6 +27,7 @@ class PairChain {
   // Emits progressChanged as pairs arrive, unless `owner` has ended by then.
   PairChain(RunContext& context, const Run& owner, AwaitedRequest& awaited, PairList list);
 
+  // Asks for the globals first when `globals` or when the list still waits for them.
   void Begin(bool globals);
   // The awaited reply arrived; true once the last pair has.
   bool Arrived(Reply reply, int slot);

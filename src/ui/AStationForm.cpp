@@ -27,6 +27,7 @@
 #include "ui/MidiSettings.h"
 #include "ui/OverwrittenPrograms.h"
 #include "ui/ProblemBox.h"
+#include "ui/ProgressLine.h"
 #include "ui/ProgramListView.h"
 #include "ui/SetAllBackup.h"
 #include "ui/UndoControls.h"
@@ -104,6 +105,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
                   .arg(reason));
   });
   connect(setAllRun_, &BackedUpSetAll::refused, this, &TAStationForm::ShowError);
+  new ProgressLine(*w_.pgProgramsList, transfers, *setAllRun_, this);
   connect(&transfers, &Transfers::verifyFinished, this, [this](bool matches, const QString& report) {
     if (matches) {
       ShowStatus(WithBackupNote(report));

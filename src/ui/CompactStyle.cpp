@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "ui/Theme.h"
+
 namespace ws::ui {
 namespace {
 constexpr int kSpinButtonWidth = 13;
@@ -165,10 +167,35 @@ void CompactStyle::drawComplexControl(ComplexControl control, const QStyleOption
     painter->fillRect(label, box->palette.color(QPalette::Window));
     painter->setFont(CaptionFont(widget, painter->font()));
     const QVariant colour = widget != nullptr ? widget->property(kCaptionColorProperty) : QVariant();
-    painter->setPen(colour.isValid()
-                        ? ShownTint(colour.value<QColor>(), box->palette, (box->state & State_Enabled) != 0)
-                        : box->palette.color(QPalette::WindowText));
+    const bool enabled = (box->state & State_Enabled) != 0;
+    painter->setPen(colour.isValid() ? ShownTint(Pick(colour.value<ColourPair>(), box->palette), box->palette, enabled)
+                                     : box->palette.color(QPalette::WindowText));
     painter->drawText(label.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, box->text);
+  }
+  painter->restore();
+}
+
+void CompactStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
+  QProxyStyle::drawPrimitive(element, option, painter, widget);
+  // Fusion outlines check boxes and radio buttons in a shade darker than the window, which on a
+  // dark window is about the box's own dark fill: an empty box would not show at all.
+  const bool box = element == PE_IndicatorCheckBox;
+  if ((!box && element != PE_IndicatorRadioButton) || !IsDark(option->palette)) return;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, !box);
+  // A third of the way from the window to its text: plain, but plainly there.
+  const QColor window = option->palette.color(QPalette::Window);
+  const QColor text = option->palette.color(QPalette::WindowText);
+  const QColor outline((2 * window.red() + text.red()) / 3, (2 * window.green() + text.green()) / 3,
+                       (2 * window.blue() + text.blue()) / 3);
+  painter->setPen(QPen(outline, 1));
+  painter->setBrush(Qt::NoBrush);
+  const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -1.5, -1.5);
+  if (box) {
+    painter->drawRect(r);
+  } else {
+    painter->drawEllipse(r);
   }
   painter->restore();
 }

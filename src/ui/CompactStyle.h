@@ -8,7 +8,7 @@
 
 namespace ws::ui {
 
-// Dynamic property of a QGroupBox: the QColor of its caption.
+// Dynamic property of a QGroupBox: the ColourPair (ui/Theme.h) of its caption.
 inline constexpr const char* kCaptionColorProperty = "captionColor";
 // Dynamic property of a QGroupBox: true for a bold caption.
 inline constexpr const char* kCaptionBoldProperty = "captionBold";
@@ -25,6 +25,8 @@ class CompactStyle : public QProxyStyle {
                        SubControl sub, const QWidget* widget) const override;
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                           QPainter* painter, const QWidget* widget) const override;
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
 };
 
 // The colour text of `tint` is drawn in: the tint itself while enabled; disabled, halfway to the

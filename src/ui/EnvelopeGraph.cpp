@@ -8,22 +8,40 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/Theme.h"
+
 namespace ws::ui {
 namespace {
 constexpr double kHitRadius = 8.0;
 constexpr double kFinePace = 0.25;
 }  // namespace
 
-EnvelopeColours AmpEnvelopeColours() {
-  return {QColor(0, 255, 0), {QColor(0, 128, 0), QColor(0, 160, 0), QColor(0, 212, 0), QColor(0, 255, 0)}};
+// On a dark window the area is a darker grey and the line and points lighter, so the darkest
+// point still stands out from the area.
+EnvelopeColourPair AmpEnvelopeColours() {
+  return {{QColor(0, 255, 0),
+           {QColor(0, 128, 0), QColor(0, 160, 0), QColor(0, 212, 0), QColor(0, 255, 0)},
+           QColor(128, 128, 128)},
+          {QColor(120, 255, 120),
+           {QColor(64, 184, 64), QColor(84, 208, 84), QColor(104, 232, 104), QColor(120, 255, 120)},
+           QColor(84, 86, 90)}};
 }
 
-EnvelopeColours ModEnvelopeColours() {
-  return {QColor(255, 0, 0), {QColor(128, 0, 0), QColor(160, 0, 0), QColor(212, 0, 0), QColor(255, 0, 0)}};
+EnvelopeColourPair ModEnvelopeColours() {
+  return {{QColor(255, 0, 0),
+           {QColor(128, 0, 0), QColor(160, 0, 0), QColor(212, 0, 0), QColor(255, 0, 0)},
+           QColor(128, 128, 128)},
+          {QColor(255, 120, 112),
+           {QColor(200, 72, 64), QColor(224, 92, 84), QColor(240, 108, 100), QColor(255, 120, 112)},
+           QColor(84, 86, 90)}};
+}
+
+const EnvelopeColours& EnvelopeGraph::Colours() const {
+  return IsDark(palette()) ? colours_.dark : colours_.light;
 }
 
 EnvelopeGraph::EnvelopeGraph(QAbstractSlider* attack, QAbstractSlider* decay, QAbstractSlider* sustain,
-                             QAbstractSlider* release, const EnvelopeColours& colours, QWidget* parent)
+                             QAbstractSlider* release, const EnvelopeColourPair& colours, QWidget* parent)
     : QWidget(parent),
       attack_(attack),
       decay_(decay),
@@ -117,12 +135,13 @@ void EnvelopeGraph::paintEvent(QPaintEvent*) {
   for (const QPointF& p : pixels) area.lineTo(p);
   area.lineTo(pixels.back().x(), height());
   area.closeSubpath();
-  painter.fillPath(area, QColor(128, 128, 128));
+  const EnvelopeColours& colours = Colours();
+  painter.fillPath(area, colours.area);
 
-  painter.setPen(QPen(colours_.series, 1.5));
+  painter.setPen(QPen(colours.series, 1.5));
   painter.drawPolyline(pixels.data(), static_cast<int>(pixels.size()));
   for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const QColor colour = i == 0 ? colours_.series : colours_.points[i - 1];
+    const QColor colour = i == 0 ? colours.series : colours.points[i - 1];
     painter.setPen(QPen(colour.darker(130), 1));
     painter.setBrush(colour);
     painter.drawEllipse(pixels[i], kHandleRadius, kHandleRadius);

@@ -17,9 +17,15 @@ namespace ws::ui {
 struct EnvelopeColours {
   QColor series;                 // the line and point 0
   std::array<QColor, 4> points;  // points 1..4
+  QColor area;                   // under the line
 };
-EnvelopeColours AmpEnvelopeColours();  // lime line, greens
-EnvelopeColours ModEnvelopeColours();  // red line, reds
+// One set for a light palette, one for a dark.
+struct EnvelopeColourPair {
+  EnvelopeColours light;
+  EnvelopeColours dark;
+};
+EnvelopeColourPair AmpEnvelopeColours();  // lime line, greens
+EnvelopeColourPair ModEnvelopeColours();  // red line, reds
 
 class EnvelopeGraph : public QWidget {
   Q_OBJECT
@@ -31,7 +37,7 @@ class EnvelopeGraph : public QWidget {
   static constexpr double kXMin = -5, kXMax = 517, kYMin = -5, kYMax = 132;
 
   EnvelopeGraph(QAbstractSlider* attack, QAbstractSlider* decay, QAbstractSlider* sustain, QAbstractSlider* release,
-                const EnvelopeColours& colours, QWidget* parent);
+                const EnvelopeColourPair& colours, QWidget* parent);
 
   // The five points for the given values: (0,0), (A+1,127), (A+D+1,S), (A+D+130,S), (A+D+R+130,0).
   static std::array<QPointF, 5> EnvelopePoints(int a, int d, int s, int r);
@@ -39,7 +45,8 @@ class EnvelopeGraph : public QWidget {
   // Rebuilds the drawn points from the value boxes and repaints.
   void Draw();
   const std::array<QPointF, 5>& Series() const { return series_; }
-  const EnvelopeColours& Colours() const { return colours_; }
+  // The colours for the palette the graph paints on.
+  const EnvelopeColours& Colours() const;
 
   // Axis mapping between widget pixels and envelope units.
   QPointF ToValue(QPointF pixel) const;
@@ -68,7 +75,7 @@ class EnvelopeGraph : public QWidget {
   QAbstractSlider* decay_;
   QAbstractSlider* sustain_;
   QAbstractSlider* release_;
-  EnvelopeColours colours_;
+  EnvelopeColourPair colours_;
   std::array<QPointF, 5> series_{};
   int dragPoint_ = 0;
   // Where the held point goes: anchorTarget_ plus the pointer's travel from anchorPointer_,

@@ -73,15 +73,34 @@ void Feedback::ReportTransfers() {
   Transfers& transfers = session_.Transfers();
   connect(&transfers, &Transfers::stateChanged, this, [this] {
     const BulkTransfer running = session_.Transfers().Running();
+    if (timedTransfer_ == BulkTransfer::GetAll && running != BulkTransfer::GetAll) {
+      getAllEarlierMs_ += bulkClock_.elapsed();
+    }
     if (running != BulkTransfer::None && running != timedTransfer_) {
       bulkClock_.start();
       repeatedBefore_ = session_.Queue().Repeated();
     }
     timedTransfer_ = running;
   });
+  // A new Get All first marks every slot missing, and a library loaded clears the marks: either
+  // way, what the earlier one brought counts no more.
+  connect(&transfers.States(), &SlotStates::allChanged, this, [this] {
+    getAllEarlierMs_ = 0;
+    getAllGlobals_ = false;
+  });
+  connect(&session_.Dispatcher(), &Dispatcher::globalsArrived, this, [this] {
+    if (session_.Transfers().Running() == BulkTransfer::GetAll) getAllGlobals_ = true;
+  });
   connect(&transfers, &Transfers::getAllFinished, this, [this] {
-    QString report = QStringLiteral("Get All: 400 programs and the global settings received in %1 s")
-                         .arg(Seconds(bulkClock_.elapsed()));
+    // The run has ended: its last part is in the time already.
+    const SlotStates& states = session_.Transfers().States();
+    const int programs = states.Count(SlotState::Received) + states.Count(SlotState::ReceivedChanged);
+    QString report = (getAllGlobals_ ? QStringLiteral("Get All: %1 programs and the global settings received in %2 s")
+                                     : QStringLiteral("Get All: %1 programs received in %2 s"))
+                         .arg(programs)
+                         .arg(Seconds(getAllEarlierMs_));
+    getAllEarlierMs_ = 0;
+    getAllGlobals_ = false;
     if (session_.Library().HoldsUnstoredEdit()) {
       report += QStringLiteral("; the editor keeps its edited sound, stored nowhere, instead of program 100");
     }

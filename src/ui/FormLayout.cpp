@@ -20,6 +20,7 @@
 #include "model/Flavour.h"
 #include "ui/CompactStyle.h"
 #include "ui/ProgramListView.h"
+#include "ui/Theme.h"
 
 namespace ws::ui {
 namespace {
@@ -76,7 +77,7 @@ void BuildMidiGroup(FormWidgets& w, QWidget* form) {
   grid->addWidget(w.BtnConnect, 2, 1);
   grid->addWidget(w.BtnDisconnect, 2, 2);
   w.BtnMidiSettings = Button(QStringLiteral("Settings..."), "BtnMidiSettings", w.midiGroup);
-  w.BtnMidiSettings->setToolTip(QStringLiteral("Store time, repeats, reply timeout; Test Connection"));
+  w.BtnMidiSettings->setToolTip(QStringLiteral("Store time, repeats, reply timeout; Test Connection; the window's theme"));
   grid->addWidget(w.BtnMidiSettings, 3, 1);
   w.BtnRestoreOverwritten = Button(QStringLiteral("Restore..."), "BtnRestoreOverwritten", w.midiGroup);
   w.BtnRestoreOverwritten->setToolTip(QStringLiteral("The programs and global settings that Set Program nr and Set Globals wrote over, to bring back"));
@@ -258,9 +259,8 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
   QFont bold = w.ebProgramName->font();
   bold.setBold(true);
   w.ebProgramName->setFont(bold);
-  QPalette hotLight = w.ebProgramName->palette();
-  hotLight.setColor(QPalette::Text, QColor(0, 102, 204));
-  w.ebProgramName->setPalette(hotLight);
+  // The desktop's hot-light blue, lighter on a dark window.
+  KeepTextColour(w.ebProgramName, {QColor(0, 102, 204), QColor(112, 176, 255)});
   name->setBuddy(w.ebProgramName);
   w.BitBtnInitialize = Button(QStringLiteral("Initialize"), "BitBtnInitialize", w.programBufferGroup);
   w.BitBtnCopyBuff = Button(QStringLiteral("Copy to selected PC Memory"), "BitBtnCopyBuff", w.programBufferGroup);

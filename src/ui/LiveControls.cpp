@@ -18,6 +18,7 @@
 #include "ui/FormLayout.h"
 #include "ui/Preferences.h"
 #include "ui/ProgramListView.h"
+#include "ui/Theme.h"
 
 namespace ws::ui {
 namespace {
@@ -94,6 +95,13 @@ LiveControls::LiveControls(const FormWidgets& widgets, Session& session, BufferM
     OfferLive();
   });
   connect(w_.lvPrograms, &ProgramListView::rowPicked, this, &LiveControls::PlayOnSelect);
+
+  // The marks blend the theme's highlight into the theme's background: another theme marks anew.
+  AfterThemeChange(w_.programBufferGroup, this, [this] {
+    if (!comparing_) return;
+    ClearDifferences();
+    MarkDifferences();
+  });
 
   guard_ = new ReadOnlyGuard(this);
   const std::array<QWidget*, 5> commands = {w_.BitBtnInitialize, w_.BitBtnCopyBuff, w_.BtnLive, w_.BtnCompare,

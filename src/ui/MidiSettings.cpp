@@ -1,5 +1,6 @@
 #include "ui/MidiSettings.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -13,6 +14,7 @@
 #include "transfers/ConnectionTest.h"
 #include "transfers/Session.h"
 #include "ui/Preferences.h"
+#include "ui/Theme.h"
 
 namespace ws::ui {
 
@@ -66,7 +68,7 @@ void RememberTimings(const TransferTimings& timings) {
 
 MidiSettingsDialog::MidiSettingsDialog(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
   setObjectName(QStringLiteral("MidiSettingsDialog"));
-  setWindowTitle(QStringLiteral("MIDI Settings"));
+  setWindowTitle(QStringLiteral("Settings"));
   auto* form = new QFormLayout;
   storeTime_ = new QSpinBox(this);
   storeTime_->setObjectName(QStringLiteral("StoreTime"));
@@ -98,6 +100,18 @@ MidiSettingsDialog::MidiSettingsDialog(Session& session, QWidget* parent) : QDia
   connect(test_, &QPushButton::clicked, this, &MidiSettingsDialog::TestConnection);
   connect(connectionTest_, &ConnectionTest::finished, this, &MidiSettingsDialog::ShowResult);
 
+  theme_ = new QComboBox(this);
+  theme_->setObjectName(QStringLiteral("Theme"));
+  for (const Theme theme : {Theme::System, Theme::Light, Theme::Dark}) {
+    theme_->addItem(ThemeCaption(theme), static_cast<int>(theme));
+  }
+  theme_->setCurrentIndex(theme_->findData(static_cast<int>(StoredTheme())));
+  theme_->setToolTip(QStringLiteral("The window's colours: the desktop's own (System), light or dark"));
+  connect(theme_, &QComboBox::currentIndexChanged, this,
+          [this] { ApplyTheme(static_cast<Theme>(theme_->currentData().toInt())); });
+  auto* look = new QFormLayout;
+  look->addRow(QStringLiteral("Theme"), theme_);
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -106,6 +120,7 @@ MidiSettingsDialog::MidiSettingsDialog(Session& session, QWidget* parent) : QDia
   column->addLayout(form);
   column->addWidget(test_, 0, Qt::AlignLeft);
   column->addWidget(result_);
+  column->addLayout(look);
   column->addWidget(buttons);
 }
 
@@ -123,7 +138,13 @@ void MidiSettingsDialog::accept() {
   const TransferTimings timings = Shown();
   RememberTimings(timings);
   session_.Transfers().SetTimings(timings);
+  StoreTheme(static_cast<Theme>(theme_->currentData().toInt()));
   QDialog::accept();
+}
+
+void MidiSettingsDialog::reject() {
+  ApplyTheme(StoredTheme());
+  QDialog::reject();
 }
 
 void MidiSettingsDialog::TestConnection() {

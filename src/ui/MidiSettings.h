@@ -2,12 +2,14 @@
 // The MIDI settings: the pause the synthesizer needs to store a dump, how long a request waits
 // before it is asked again, how long silence lasts before a transfer gives up. They are
 // remembered under midi/ and applied to the transfers at start and on OK. The dialog also runs
-// Test Connection and shows its result.
+// Test Connection and shows its result, and offers the window's theme: a theme chosen shows at
+// once, OK keeps it, Cancel goes back to the one before.
 
 #include <QDialog>
 
 #include "transfers/Transfers.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -38,8 +40,9 @@ class MidiSettingsDialog : public QDialog {
 
   // The timings the dialog shows.
   TransferTimings Shown() const;
-  // OK: remembers the timings and gives them to the transfers.
+  // OK: remembers the timings and gives them to the transfers, and remembers the theme.
   void accept() override;
+  void reject() override;
 
  private:
   void TestConnection();
@@ -51,6 +54,7 @@ class MidiSettingsDialog : public QDialog {
   QDoubleSpinBox* replyTimeout_ = nullptr;
   QPushButton* test_ = nullptr;
   QLabel* result_ = nullptr;
+  QComboBox* theme_ = nullptr;
   ConnectionTest* connectionTest_ = nullptr;
 };
 

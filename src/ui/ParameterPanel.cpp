@@ -23,6 +23,7 @@
 
 #include "ui/CompactStyle.h"
 #include "ui/EnvelopeGraph.h"
+#include "ui/Theme.h"
 #include "ui/ValueBox.h"
 
 namespace ws::ui {
@@ -42,30 +43,21 @@ QStringList Items(ItemList items) {
   return list;
 }
 
-std::optional<QColor> TintColour(Tint tint) {
+// Light: the colours the captions always had; dark: the same hues made light enough to read on
+// a dark window.
+std::optional<ColourPair> TintColour(Tint tint) {
   switch (tint) {
-    case Tint::Lfo1: return QColor(255, 0, 0);
-    case Tint::Lfo2: return QColor(128, 0, 128);
-    case Tint::ExternalAudio: return QColor(0, 128, 0);
+    case Tint::Lfo1: return ColourPair{QColor(255, 0, 0), QColor(255, 112, 104)};
+    case Tint::Lfo2: return ColourPair{QColor(128, 0, 128), QColor(214, 138, 236)};
+    case Tint::ExternalAudio: return ColourPair{QColor(0, 128, 0), QColor(104, 208, 104)};
     case Tint::None: break;
   }
   return std::nullopt;
 }
 
-void Paint(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  const QColor disabled = ShownTint(colour, palette, false);
-  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
-    palette.setColor(QPalette::Active, role, colour);
-    palette.setColor(QPalette::Inactive, role, colour);
-    palette.setColor(QPalette::Disabled, role, disabled);
-  }
-  widget->setPalette(palette);
-}
-
 CaptionedGroup* MakeGroup(const ParamGroup& group, QWidget* parent) {
   auto* box = new CaptionedGroup(Text(group.caption), parent);
-  if (const auto colour = TintColour(group.tint)) box->setProperty(kCaptionColorProperty, *colour);
+  if (const auto colour = TintColour(group.tint)) box->setProperty(kCaptionColorProperty, QVariant::fromValue(*colour));
   return box;
 }
 
@@ -168,7 +160,7 @@ Cell MakeProgramCell(const ParamField& f, int defaultValue, CaptionedGroup* pare
   }
   if (cell.control != nullptr && ControlOf(f.kind) != FieldControl::Check) {
     const auto colour = TintColour(f.tint);
-    if (colour) Paint(cell.control, *colour);
+    if (colour) KeepTextColour(cell.control, *colour);
     cell.label = parent->AddCaption(Text(f.caption), cell.control, colour);
   }
   set.controls[row] = cell.control;
@@ -358,7 +350,7 @@ void ChoiceBox::changeEvent(QEvent* event) {
   QComboBox::changeEvent(event);
 }
 
-QSpacerItem* CaptionedGroup::AddCaption(const QString& text, QWidget* control, std::optional<QColor> colour) {
+QSpacerItem* CaptionedGroup::AddCaption(const QString& text, QWidget* control, std::optional<ColourPair> colour) {
   // The room a label of this text would ask for: its text, and no less.
   const QSize size = fontMetrics().boundingRect(QRect(), Qt::AlignLeft | Qt::AlignVCenter, text).size();
   auto* room = new QSpacerItem(size.width(), size.height(), QSizePolicy::Minimum, QSizePolicy::Minimum);
@@ -374,7 +366,9 @@ void CaptionedGroup::paintEvent(QPaintEvent* event) {
     const QRect at = caption.room->geometry();
     if (!caption.control->isVisible() || !at.intersects(event->rect())) continue;
     QPalette palette = this->palette();
-    if (caption.colour) palette.setColor(QPalette::WindowText, ShownTint(*caption.colour, palette, isEnabled()));
+    if (caption.colour) {
+      palette.setColor(QPalette::WindowText, ShownTint(Pick(*caption.colour, palette), palette, isEnabled()));
+    }
     style()->drawItemText(&painter, at, Qt::AlignLeft | Qt::AlignVCenter, palette, isEnabled(),
                           caption.text, QPalette::WindowText);
   }
@@ -525,7 +519,9 @@ GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn) {
         if (f.radioGroup) {
           auto* group = new RadioGroup(Text(f.caption), f.items, box);
           group->setObjectName(Text(f.control));
-          if (const auto colour = TintColour(f.tint)) group->setProperty(kCaptionColorProperty, *colour);
+          if (const auto colour = TintColour(f.tint)) {
+            group->setProperty(kCaptionColorProperty, QVariant::fromValue(*colour));
+          }
           set.controls[i] = group;
           const int r = place(2);
           grid->addWidget(group, r, 3 * column, 2, 2);
@@ -538,8 +534,8 @@ GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn) {
         label->setBuddy(control);
         control->setAccessibleName(label->text());
         if (const auto colour = TintColour(f.tint)) {
-          Paint(label, *colour);
-          Paint(control, *colour);
+          KeepTextColour(label, *colour);
+          KeepTextColour(control, *colour);
         }
         set.controls[i] = control;
         const int r = place(1);

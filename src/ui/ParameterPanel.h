@@ -13,6 +13,7 @@
 
 #include "model/Globals.h"
 #include "model/ParameterMap.h"
+#include "ui/Theme.h"
 
 class QButtonGroup;
 class QLayout;
@@ -67,13 +68,13 @@ class CaptionedGroup : public QGroupBox {
     QString text;
     QSpacerItem* room = nullptr;  // where it is drawn; owned by the layout it is put in
     QWidget* control = nullptr;
-    std::optional<QColor> colour;
+    std::optional<ColourPair> colour;
   };
 
   using QGroupBox::QGroupBox;
   // The room for `control`'s caption, to put in a layout as a label would be; the control takes
   // the caption as its accessible name.
-  QSpacerItem* AddCaption(const QString& text, QWidget* control, std::optional<QColor> colour);
+  QSpacerItem* AddCaption(const QString& text, QWidget* control, std::optional<ColourPair> colour);
   const std::vector<Caption>& Captions() const { return captions_; }
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMimeData>
 
 #include "library/ProgramRow.h"
@@ -57,11 +58,11 @@ QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
         return bold;
       }
     case Qt::DecorationRole:
-      return stateCell ? SlotStateData(states_->State(slot), role) : QVariant();
+      return stateCell ? SlotStateData(states_->State(slot), role, QGuiApplication::palette()) : QVariant();
     case Qt::ToolTipRole: {
       QStringList lines;
       if (stateCell) {
-        const QString state = SlotStateData(states_->State(slot), role).toString();
+        const QString state = SlotStateData(states_->State(slot), role, QGuiApplication::palette()).toString();
         if (!state.isEmpty()) lines << state;
       }
       if (slot == editorSource_) lines << QStringLiteral("The Program Buffer's program came from here");

@@ -7,33 +7,47 @@
 
 #include <array>
 
+#include "ui/Theme.h"
+
 namespace ws::ui {
 namespace {
 
-QIcon Mark(QColor colour, bool hollow) {
+// The outline sets the mark off from the row: darker than its colour on a light list, lighter on
+// a dark one.
+QIcon Mark(QColor colour, bool hollow, bool dark) {
   QPixmap pixmap(12, 12);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(colour.darker(130), 1.5));
+  painter.setPen(QPen(dark ? colour.lighter(125) : colour.darker(130), 1.5));
   painter.setBrush(hollow ? QBrush(Qt::NoBrush) : QBrush(colour));
   painter.drawEllipse(QRectF(2, 2, 8, 8));
   return QIcon(pixmap);
 }
 
-const QIcon& MarkOf(SlotState state) {
-  // Green: the synthesizer holds what the slot holds; amber: it held something else; red: a
-  // write that did not land; hollow grey: nothing arrived.
-  static const std::array<QIcon, 7> marks = {
-      QIcon(),
-      Mark(QColor(0x4c, 0xaf, 0x50), false),  // Received
-      Mark(QColor(0xff, 0xa0, 0x00), false),  // ReceivedChanged
-      Mark(QColor(0x42, 0x85, 0xf4), false),  // Sent
-      Mark(QColor(0x1b, 0x7e, 0x2f), false),  // Verified
-      Mark(QColor(0xe5, 0x39, 0x35), false),  // Differs
-      Mark(QColor(0x90, 0x90, 0x90), true),   // Missing
-  };
-  return marks[static_cast<std::size_t>(state)];
+// Green: the synthesizer holds what the slot holds; amber: it held something else; blue: sent;
+// red: a write that did not land; hollow grey: nothing arrived.
+const std::array<ColourPair, 7> kMarkColours = {{
+    {},
+    {QColor(0x4c, 0xaf, 0x50), QColor(0x8b, 0xd4, 0x8e)},  // Received
+    {QColor(0xff, 0xa0, 0x00), QColor(0xff, 0xbf, 0x4d)},  // ReceivedChanged
+    {QColor(0x42, 0x85, 0xf4), QColor(0x7c, 0xae, 0xff)},  // Sent
+    {QColor(0x1b, 0x7e, 0x2f), QColor(0x3c, 0xc8, 0x5c)},  // Verified
+    {QColor(0xe5, 0x39, 0x35), QColor(0xff, 0x70, 0x6b)},  // Differs
+    {QColor(0x90, 0x90, 0x90), QColor(0xb0, 0xb0, 0xb0)},  // Missing
+}};
+
+const QIcon& MarkOf(SlotState state, bool dark) {
+  static const auto marks = [] {
+    std::array<std::array<QIcon, 7>, 2> made;
+    for (std::size_t i = 1; i < kMarkColours.size(); ++i) {
+      const bool hollow = static_cast<SlotState>(i) == SlotState::Missing;
+      made[0][i] = Mark(kMarkColours[i].light, hollow, false);
+      made[1][i] = Mark(kMarkColours[i].dark, hollow, true);
+    }
+    return made;
+  }();
+  return marks[dark ? 1 : 0][static_cast<std::size_t>(state)];
 }
 
 }  // namespace
@@ -52,9 +66,9 @@ QString SlotStateText(SlotState state) {
   return {};
 }
 
-QVariant SlotStateData(SlotState state, int role) {
+QVariant SlotStateData(SlotState state, int role, const QPalette& palette) {
   if (state == SlotState::None) return {};
-  if (role == Qt::DecorationRole) return MarkOf(state);
+  if (role == Qt::DecorationRole) return MarkOf(state, IsDark(palette));
   if (role == Qt::ToolTipRole) return SlotStateText(state);
   return {};
 }

@@ -48,13 +48,34 @@ QSize ValueBox::sizeHint() const {
     ensurePolished();
     // As a spin box measures itself: the wider end of the range with a space, and the cursor.
     const QFontMetrics fm = fontMetrics();
-    const int text = std::max(fm.horizontalAdvance(QString::number(minimum()) + QLatin1Char(' ')),
-                              fm.horizontalAdvance(QString::number(maximum()) + QLatin1Char(' ')));
+    const int text = WidestTextWidth();
     QStyleOptionSpinBox option;
     InitStyleOption(option);
-    hint_ = style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(text + 2, fm.height()), this);
+    const QSize contents(text + fm.horizontalAdvance(QLatin1Char(' ')) + 2, fm.height());
+    hint_ = style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, this);
+    // A style (a style sheet's, whose box ignores the text it is given) may leave the value's
+    // field smaller than the text: the box grows until the widest value fits the field it is
+    // drawn in.
+    option.rect = QRect(QPoint(), hint_);
+    const QSize field = TextField(option).size();
+    hint_ += QSize(std::max(0, text - field.width()), std::max(0, fm.height() - field.height()));
   }
   return hint_;
+}
+
+int ValueBox::WidestTextWidth() const {
+  const QFontMetrics fm = fontMetrics();
+  return std::max(fm.horizontalAdvance(QString::number(minimum())), fm.horizontalAdvance(QString::number(maximum())));
+}
+
+QRect ValueBox::ValueField() const {
+  QStyleOptionSpinBox option;
+  InitStyleOption(option);
+  return TextField(option);
+}
+
+QRect ValueBox::TextField(const QStyleOptionSpinBox& option) const {
+  return style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this).adjusted(1, 0, -2, 0);
 }
 
 // Every value of the range must show whole: the box never goes below its size hint.
@@ -71,8 +92,7 @@ void ValueBox::paintEvent(QPaintEvent*) {
   QStyleOptionSpinBox option;
   InitStyleOption(option);
   style()->drawComplexControl(QStyle::CC_SpinBox, &option, &painter, this);
-  const QRect field =
-      style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this).adjusted(1, 0, -2, 0);
+  const QRect field = TextField(option);
   QRect text = field;
   if (typing_) {
     // The caret sits at the right, after the number being typed.

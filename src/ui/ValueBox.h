@@ -36,6 +36,8 @@ class ValueBox : public QAbstractSlider {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // Where the value is drawn, at the box's present size.
+  QRect ValueField() const;
 
   // Vertical drag distance for one step: the whole range in about 256 pixels, between 1 and 8
   // pixels a step; fine steps (Shift) take four times as far.
@@ -65,6 +67,10 @@ class ValueBox : public QAbstractSlider {
   enum class Part { None, Value, Up, Down };
 
   void InitStyleOption(QStyleOptionSpinBox& option) const;
+  // The width of the widest value of the range in the box's font.
+  int WidestTextWidth() const;
+  // Where the value is drawn in a box of `option`'s rectangle.
+  QRect TextField(const QStyleOptionSpinBox& option) const;
   Part PartAt(QPoint position) const;
   void Begin(Gesture gesture);
   void End();

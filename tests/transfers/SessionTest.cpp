@@ -129,6 +129,26 @@ TEST_F(SessionTest, SilenceAtProgramNStopsGetAllAndResumeFinishesIt) {
   EXPECT_EQ(Received(ProgramPairRequest).size(), 203u);
 }
 
+// A Get All that stopped before the global settings came asks for them again when resumed.
+TEST_F(SessionTest, AStallAtTheGlobalSettingsResumesWithThem) {
+  synth.Model().Globals().bytes[1] = 5;
+  ASSERT_NE(session.Library().Globals(), synth.Model().Globals());
+  SynthFaults f;
+  f.answerLimit = 0;
+  synth.Model().SetFaults(f);
+  ASSERT_TRUE(session.Transfers().StartGetAll());
+  ASSERT_TRUE(RunGetAll());
+  ASSERT_EQ(stalls.size(), 1);
+  EXPECT_TRUE(stalls[0].startsWith("Get All stopped at the global settings"));
+
+  synth.Model().SetFaults({});
+  ASSERT_TRUE(session.Transfers().ResumeGetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return finished > 0 || stalls.size() > 1; }));
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(session.Library().Globals(), synth.Model().Globals());
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+}
+
 TEST_F(SessionTest, RowStatesAfterAStalledGetAllThenResumeOrGetMissing) {
   enum class Then { Resume, GetMissing };
   for (const Then then : {Then::Resume, Then::GetMissing}) {

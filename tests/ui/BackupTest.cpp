@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -92,6 +93,16 @@ class BackupTest : public QObject {
     // What runs at each change, and how many dumps the synthesizer had stored by then.
     QList<std::pair<BulkTransfer, int>> phases;
     connect(&t, &Transfers::stateChanged, this, [&] { phases.append({t.Running(), Synth().DumpsStored()}); });
+    // The progress bar's words as they change: the phases in order, each counting its own.
+    auto* bar = f->Find<QProgressBar>("pgProgramsList");
+    QStringList shownPhases;
+    bool timeLeftShown = false;
+    connect(&t, &Transfers::progressChanged, this, [&] {
+      if (!bar->isTextVisible()) return;
+      const QString phase = bar->format().section(QLatin1Char(':'), 0, 0);
+      if (shownPhases.isEmpty() || shownPhases.back() != phase) shownPhases << phase;
+      timeLeftShown = timeLeftShown || bar->format().endsWith(QStringLiteral(" s left"));
+    });
     QSignalSpy finished(&t, &Transfers::setAllFinished);
     AnswerSetAll(true, true);
     QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
@@ -99,6 +110,10 @@ class BackupTest : public QObject {
     QCOMPARE(finished.front().front().toBool(), true);
     QCOMPARE(phases.mid(0, 3), (QList<std::pair<BulkTransfer, int>>{
                                    {BulkTransfer::Backup, 0}, {BulkTransfer::None, 0}, {BulkTransfer::SetAll, 0}}));
+    QCOMPARE(shownPhases, (QStringList{QStringLiteral("Backup (1 of 3)"), QStringLiteral("Write (2 of 3)"),
+                                       QStringLiteral("Verify (3 of 3)")}));
+    QVERIFY(timeLeftShown);
+    QVERIFY(!bar->isTextVisible());
 
     // The file holds what the synthesizer held before.
     const QStringList files = Backups();

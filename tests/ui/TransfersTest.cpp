@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -255,14 +256,18 @@ class TransfersTest : public QObject {
     QVERIFY(!Button("BtnGetMissing")->isEnabled());
   }
 
-  // A synthesizer that stops answering: the stall is reported and Resume fetches the rest.
+  // A synthesizer that stops answering: the stall is reported and Resume fetches the rest. The
+  // report counts the whole Get All, the part before the stall too.
   void getAllStallAndResume() {
     SynthFaults faults;
     faults.answerLimit = 31;  // the globals and 30 pairs
     Synth().SetFaults(faults);
     QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
+    QElapsedTimer beforeStall;
+    beforeStall.start();
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
     QMessageBox* stall = f->VisibleBox("GetAllStallBox");
+    const qint64 untilStallMs = beforeStall.elapsed();
     QVERIFY(stall != nullptr);
     QCOMPARE(stall->text(), QStringLiteral("Get All stopped at program 160: no reply from the synthesizer after asking 3 times"));
     Synth().SetFaults({});
@@ -271,6 +276,14 @@ class TransfersTest : public QObject {
     }
     QVERIFY(finished.wait(20000));
     QCOMPARE(f->session.Library().Slot(399).params, Synth().Programs()[399].params);
+    const QRegularExpressionMatch report =
+        QRegularExpression(QStringLiteral("^Get All: 400 programs and the global settings received in ([0-9.]+) s$"))
+            .match(f->Status());
+    QVERIFY2(report.hasMatch(), qPrintable(f->Status()));
+    // The stall alone took longer than the rest: the time counts from the first request, less
+    // the time the stall box waited for its answer.
+    QVERIFY2(report.captured(1).toDouble() * 1000 + 100 >= static_cast<double>(untilStallMs - 100),
+             qPrintable(QStringLiteral("%1 before the stall: %2 ms").arg(f->Status()).arg(untilStallMs)));
   }
 
   // A send the port refuses shows the driver's text in the "Error" box.

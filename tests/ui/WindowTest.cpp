@@ -20,6 +20,7 @@
 
 #include "FormFixture.h"
 #include "ui/MidiControls.h"
+#include "ui/Theme.h"
 
 using namespace ws;
 using ws::test::FormFixture;
@@ -288,7 +289,7 @@ class WindowTest : public QObject {
   void colours() {
     const auto caption = [&](const QString& title) {
       for (QGroupBox* box : f->form.findChildren<QGroupBox*>()) {
-        if (box->title() == title) return box->property("captionColor").value<QColor>();
+        if (box->title() == title) return box->property("captionColor").value<ui::ColourPair>().light;
       }
       return QColor();
     };
@@ -314,7 +315,7 @@ class WindowTest : public QObject {
       for (const auto& drawn : box->Captions()) {
         const bool external = isExternal(drawn.text);
         externals += external;
-        QCOMPARE(drawn.colour == green, external);
+        QCOMPARE(drawn.colour && drawn.colour->light == green, external);
         QCOMPARE(drawn.control->accessibleName(), drawn.text);
         if (external) QCOMPARE(drawn.control->palette().color(QPalette::Text), green);
       }

@@ -1,8 +1,10 @@
 // Saves a picture of each dialog of the program (flavour question, splash windows, about boxes,
 // the "Set All" and "Update Sorting" warnings, the MIDI settings with a connection test's result)
-// into a folder, for the screenshot script.
+// into a folder, for the screenshot script; then the settings with the dark theme chosen in them,
+// and the "Set All" warning in it.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -77,5 +79,9 @@ int main(int argc, char** argv) {
   test->click();
   test::WaitFor([&] { return test->isEnabled(); }, 5000);
   Save(settings, dir, "midi-settings-test-connection");
+  settings.findChild<QComboBox*>(QStringLiteral("Theme"))->setCurrentText(QStringLiteral("Dark"));
+  Save(settings, dir, "dark-dialog");
+  auto darkWarning = ui::SetAllQuestion(nullptr);
+  Save(*darkWarning, dir, "dark-set-all-warning");
   return 0;
 }

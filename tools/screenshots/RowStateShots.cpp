@@ -1,5 +1,6 @@
 // Saves a picture of the program list after a Get All that stalled, for the screenshot script:
-// each row carries the mark of its state (received, received and different, missing).
+// each row carries the mark of its state (received, received and different, missing). The same
+// window in the dark theme is dark-main-window.png.
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include "midi/EmulatedSynth.h"
 #include "midi/SynthModel.h"
 #include "ui/ProgramListView.h"
+#include "ui/Theme.h"
 
 using namespace ws;
 
@@ -50,8 +52,14 @@ int main(int argc, char** argv) {
   list->SelectRow(38);
   list->scrollTo(list->model()->index(38, 0), QAbstractItemView::PositionAtCenter);
   QTest::qWait(100);
-  const QString path = dir.filePath(QStringLiteral("row-states.png"));
-  f.form.grab().save(path);
-  std::printf("saved %s\n", qPrintable(path));
+  const auto save = [&](const char* name) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    f.form.grab().save(path);
+    std::printf("saved %s\n", qPrintable(path));
+  };
+  save("row-states.png");
+  ui::ApplyTheme(ui::Theme::Dark);
+  QTest::qWait(100);
+  save("dark-main-window.png");
   return 0;
 }

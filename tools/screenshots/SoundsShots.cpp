@@ -1,10 +1,11 @@
 // Saves pictures of the Sounds window into a folder (not a test): a search with a filter, and
-// the duplicates of PC memory.
+// the duplicates of PC memory; then the search again in the dark theme.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,7 @@
 
 #include "ui/CompactStyle.h"
 #include "ui/SoundsWindow.h"
+#include "ui/Theme.h"
 
 using namespace ws;
 
@@ -84,5 +86,9 @@ int main(int argc, char** argv) {
   category->setCurrentIndex(0);
   window.ShowDuplicates(memory);
   Save(window, dir, "sounds-duplicates");
+  ui::ApplyTheme(ui::Theme::Dark);
+  window.findChild<QTabWidget*>()->setCurrentIndex(0);
+  window.findChild<QLineEdit*>(QStringLiteral("search"))->setText(QStringLiteral("pad"));
+  Save(window, dir, "dark-sounds");
   return 0;
 }
