@@ -21,8 +21,9 @@ namespace ws {
 
 using ByteSink = std::function<void(std::span<const Byte>)>;
 // Called at most once, on a driver thread, when the MIDI system under an open port went away
-// (the JACK server shut down); the text says so in a few words.
-using StopSink = std::function<void(const QString& text)>;
+// (`serverStopped`: the JACK server shut down) or the port it connects to left (a program that
+// ended, a device unplugged); the text says so in a few words.
+using StopSink = std::function<void(const QString& text, bool serverStopped)>;
 
 class MidiInPort {
  public:

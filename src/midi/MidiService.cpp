@@ -320,8 +320,10 @@ void MidiService::Deliver(const QByteArray& message, std::uint64_t generation) {
 }
 
 StopSink MidiService::StopNotice() {
-  return [this](const QString& text) {
-    QMetaObject::invokeMethod(this, [this, text] { LoseServer(text); }, Qt::QueuedConnection);
+  return [this](const QString& text, bool serverStopped) {
+    // A port that left is reported by a look at the ports, which names every port gone.
+    QMetaObject::invokeMethod(
+        this, [this, text, serverStopped] { serverStopped ? LoseServer(text) : StartLook(); }, Qt::QueuedConnection);
   };
 }
 

@@ -130,8 +130,9 @@ class MidiService : public QObject {
   friend class InputPipe;
   void Deliver(const QByteArray& message, std::uint64_t generation);
   void LoseOutput(const QString& text);
-  // What a port calls, from a driver thread, when its MIDI server goes; handled on this thread.
-  std::function<void(const QString&)> StopNotice();
+  // What a port calls, from a driver thread, when its MIDI server goes (both ports are lost) or
+  // the port it connects to left (a look at the ports names what went); handled on this thread.
+  std::function<void(const QString&, bool)> StopNotice();
   void LoseServer(const QString& text);
   void AppendEmulatedNames(QStringList& names) const;
   void StartLook();

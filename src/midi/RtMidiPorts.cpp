@@ -80,7 +80,8 @@ std::unique_ptr<MidiSystemWatch> WatchServer(RtMidi::Api api, const std::string*
                             : api == RtMidi::LINUX_ALSA ? MidiSystem::Alsa
                                                         : MidiSystem::Other;
   return std::make_unique<MidiSystemWatch>(system, name, output, [sink = std::move(sink)](PortLoss why) {
-    if (sink) sink(why == PortLoss::ServerStopped ? kServerStopped : kPortWentAway);
+    const bool stopped = why == PortLoss::ServerStopped;
+    if (sink) sink(stopped ? kServerStopped : kPortWentAway, stopped);
   });
 }
 

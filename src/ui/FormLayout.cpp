@@ -185,6 +185,7 @@ QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
   w.BtnRecentFiles = new QToolButton(form);
   w.BtnRecentFiles->setObjectName(QStringLiteral("BtnRecentFiles"));
   w.BtnRecentFiles->setArrowType(Qt::DownArrow);
+  w.BtnRecentFiles->setIconSize(QSize(8, 8));  // an arrow no taller than the button it hangs on
   w.BtnRecentFiles->setAccessibleName(QStringLiteral("Recent library files"));
   w.BtnRecentFiles->setToolTip(QStringLiteral("The library files loaded or saved last, and whether the last one opens at start"));
   w.BtnSaveAll = Button(QStringLiteral("Save All.."), "BtnSaveAll", form);
@@ -220,7 +221,6 @@ QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
         loadAll->setSpacing(0);
         loadAll->addWidget(button, 1);
         loadAll->addWidget(w.BtnRecentFiles);
-        w.BtnRecentFiles->setFixedHeight(button->sizeHint().height());
         grid->addLayout(loadAll, r, c);
         continue;
       }

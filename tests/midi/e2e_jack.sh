@@ -328,7 +328,7 @@ start_jack 512 --sync
 doomed_pid=$!
 pids+=("$doomed_pid")
 wait_for 20 jack_has_ports "WS Doomed" || { echo "waystation-sim (doomed) did not start"; cat "$work/doomed.log"; }
-"$cli" set-all "$work/shuffled.asa" --yes --in "WS Doomed" --out "WS Doomed" --report "$work/doomed.json" \
+"$cli" set-all "$work/shuffled.asa" --yes --in "WS Doomed" --out "WS Doomed" --timeout 1 --report "$work/doomed.json" \
   2>"$work/doomed.err" &
 setall_pid=$!
 pids+=("$setall_pid")

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   }
 
   // The server going away ends the synthesizer: its ports are gone with it.
-  const ws::StopSink serverStopped = [&app](const QString& text) {
+  const ws::StopSink serverStopped = [&app](const QString& text, bool) {
     QMetaObject::invokeMethod(&app, [text] {
       std::cerr << "waystation-sim: " << text.toStdString() << "; exiting\n";
       QCoreApplication::exit(1);
