@@ -190,6 +190,10 @@ class MidiRun {
     std::cerr << "output '" << out.toStdString() << "'\n";
     QObject::connect(&session_.Transfers(), &Transfers::errorOccurred, &loop_,
                      [this](const QString& e) { Fail(e.toStdString()); });
+    // --timeout is how long any reply, or the echo of a dump, may take.
+    TransferTimings timings = session_.Transfers().Timings();
+    timings.replyTimeout = ReplyTimeout(args);
+    session_.Transfers().SetTimings(timings);
   }
   ~MidiRun() { session_.Disconnect(); }
 
