@@ -39,16 +39,16 @@ void StoreField(const Field& f, int shown, AStation& to) {
 
 // The record whose free fields show `values`: it starts as `base`'s parameters under `first`'s
 // name and category; a free field at the value `base` shows keeps base's bits, another is stored
-// afresh, and a field that is not free keeps `first`'s bits.
+// afresh, a locked field keeps `first`'s bits and one never stored back keeps base's.
 AStation Compose(const AStation& first, const AStation& base, const Values& values, const Locks& locks) {
   AStation result = first;
   result.params = base.params;
   const Values baseValues = Decoded(base);
   for (std::size_t row = 0; row < kProgramFields.size(); ++row) {
     const ParamField& f = kProgramFields[row];
-    if (!Free(row, locks)) {
+    if (locks.IsLocked(row)) {
       CopyFieldBits(f, first, result);
-    } else if (values[row] != baseValues[row]) {
+    } else if (f.storedBack && values[row] != baseValues[row]) {
       StoreField(f, values[row], result);
     }
   }

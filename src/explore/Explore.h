@@ -8,9 +8,9 @@
 //    packed byte it shares with a field that changes;
 //  - a field it moves is stored within its range, into its own bits only;
 //  - bytes and bits no field owns (bytes 71, 124, 126, 127, the spare bits of packed bytes) come
-//    from the program the result starts from: the input, or the nearest corner of a blend;
-//  - a field shown but never stored back (the portamento mode, the device's own setting) is
-//    never changed;
+//    from the program the result starts from: the input, or the nearest corner of a blend; so
+//    does a field shown but never stored back (the portamento mode, the device's own setting);
+//  - locked fields are those of the first program;
 //  - the name, the reserved area and the category are those of the first program (the input, or
 //    A): the result is a variation of the sound being edited, and the window names it.
 // The A-Station and the K-Station share the record and its field table, so nothing here takes a
