@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <random>
 #include <span>
 
 #include "model/ParameterMap.h"
@@ -19,71 +18,71 @@ Values Decoded(const AStation& program) {
   return values;
 }
 
-// A field the explorer may change: not locked, and stored back by the editor.
-bool Free(std::size_t row, const Locks& locks) {
-  return kProgramFields[row].storedBack && !locks.IsLocked(row);
+// What the loops over every row read of it, packed small so that they stay in the cache.
+struct RowBits {
+  std::uint8_t byte;
+  std::uint8_t mask;  // the bits of its byte the field owns
+  FieldControl control;
+  bool storedBack;
+  std::int16_t minimum;
+  std::int16_t maximum;
+};
+
+const std::array<RowBits, kProgramFieldCount>& Rows() {
+  static const std::array<RowBits, kProgramFieldCount> rows = [] {
+    std::array<RowBits, kProgramFieldCount> made{};
+    for (std::size_t row = 0; row < kProgramFields.size(); ++row) {
+      const Field& f = kProgramFields[row];
+      made[row] = {static_cast<std::uint8_t>(f.byte), static_cast<std::uint8_t>(FieldMask(f)), ControlOf(f.kind),
+                   f.storedBack, static_cast<std::int16_t>(f.minimum), static_cast<std::int16_t>(f.maximum)};
+    }
+    return made;
+  }();
+  return rows;
 }
 
-void CopyFieldBits(const Field& f, const AStation& from, AStation& to) {
-  const auto b = static_cast<std::size_t>(f.byte);
-  const int mask = FieldMask(f);
-  to.params[b] = static_cast<Byte>((to.params[b] & ~mask) | (from.params[b] & mask));
+void CopyFieldBits(const RowBits& r, const AStation& from, AStation& to) {
+  to.params[r.byte] = static_cast<Byte>((to.params[r.byte] & ~r.mask) | (from.params[r.byte] & r.mask));
 }
 
-void StoreField(const Field& f, int shown, AStation& to) {
-  const auto b = static_cast<std::size_t>(f.byte);
-  const int mask = FieldMask(f);
-  const int bits = (StoredField(f, shown) << f.lowBit) & mask;
-  to.params[b] = static_cast<Byte>((to.params[b] & ~mask) | bits);
+void StoreField(std::size_t row, int shown, AStation& to) {
+  const Field& f = kProgramFields[row];
+  const RowBits& r = Rows()[row];
+  const int bits = (StoredField(f, shown) << f.lowBit) & r.mask;
+  to.params[r.byte] = static_cast<Byte>((to.params[r.byte] & ~r.mask) | bits);
 }
 
 // The record whose free fields show `values`: it starts as `base`'s parameters under `first`'s
-// name and category; a free field at the value `base` shows keeps base's bits, another is stored
-// afresh, a locked field keeps `first`'s bits and one never stored back keeps base's.
-AStation Compose(const AStation& first, const AStation& base, const Values& values, const Locks& locks) {
+// name and category; a free field at the value `base` shows (`baseValues`) keeps base's bits,
+// another is stored afresh, a locked field keeps `first`'s bits and one never stored back keeps
+// base's.
+AStation Compose(const AStation& first, const AStation& base, const Values& baseValues, const Values& values,
+                 const Locks& locks) {
+  const auto& rows = Rows();
   AStation result = first;
   result.params = base.params;
-  const Values baseValues = Decoded(base);
-  for (std::size_t row = 0; row < kProgramFields.size(); ++row) {
-    const ParamField& f = kProgramFields[row];
+  for (std::size_t row = 0; row < rows.size(); ++row) {
     if (locks.IsLocked(row)) {
-      CopyFieldBits(f, first, result);
-    } else if (f.storedBack && values[row] != baseValues[row]) {
-      StoreField(f, values[row], result);
+      CopyFieldBits(rows[row], first, result);
+    } else if (rows[row].storedBack && values[row] != baseValues[row]) {
+      StoreField(row, values[row], result);
     }
   }
   return result;
 }
 
-// Random numbers that are the same on every machine: mt19937_64's output is fixed by the
-// standard, the standard library's distributions are not, so the mapping to ranges is ours.
-class Draws {
- public:
-  explicit Draws(std::uint64_t seed) : engine_(seed) {}
-  std::uint64_t Next() { return engine_(); }
-
-  // 0 <= result < count (count <= 2^32), from the draw's top 32 bits by multiply-shift.
-  static int Below(std::uint64_t draw, int count) {
-    return static_cast<int>(((draw >> 32) * static_cast<std::uint64_t>(count)) >> 32);
-  }
-  // 0 <= result < 1, from the draw's top 53 bits.
-  static double Unit(std::uint64_t draw) { return static_cast<double>(draw >> 11) * 0x1.0p-53; }
-
- private:
-  std::mt19937_64 engine_;
-};
-
-int MutatedValue(const Field& f, int value, double amount, std::uint64_t chance, std::uint64_t pick) {
-  switch (ControlOf(f.kind)) {
+int MutatedValue(const RowBits& r, int value, double amount, std::uint32_t chance, std::uint32_t pick) {
+  switch (r.control) {
     case FieldControl::Number: {
-      const int reach = static_cast<int>(std::lround(amount * (f.maximum - f.minimum)));
-      const int low = std::max(f.minimum, value - reach);
-      const int high = std::min(f.maximum, value + reach);
+      // amount * range rounded half up; plain arithmetic, the same on every machine.
+      const int reach = static_cast<int>(amount * (r.maximum - r.minimum) + 0.5);
+      const int low = std::max<int>(r.minimum, value - reach);
+      const int high = std::min<int>(r.maximum, value + reach);
       return low + Draws::Below(pick, high - low + 1);
     }
     case FieldControl::List: {
       if (Draws::Unit(chance) >= amount) return value;
-      const int other = Draws::Below(pick, f.maximum - f.minimum);  // one of the other items
+      const int other = Draws::Below(pick, r.maximum - r.minimum);  // one of the other items
       return other >= value ? other + 1 : other;
     }
     case FieldControl::Check:
@@ -106,22 +105,38 @@ AStation Mix(std::span<const AStation* const> corners, std::span<const double> w
     for (std::size_t k = 0; k < corners.size(); ++k) mean += weights[k] * cornerValues[k][row];
     values[row] = std::clamp(static_cast<int>(std::lround(mean)), f.minimum, f.maximum);
   }
-  return Compose(*corners[0], *corners[nearest], values, locks);
+  return Compose(*corners[0], *corners[nearest], cornerValues[nearest], values, locks);
 }
 
 }  // namespace
 
-AStation Mutate(const AStation& program, double amount, const Locks& locks, std::uint64_t seed) {
+int Draws::Below(std::uint32_t half, int count) {
+  return static_cast<int>((static_cast<std::uint64_t>(half) * static_cast<std::uint64_t>(count)) >> 32);
+}
+
+double Draws::Unit(std::uint32_t half) { return static_cast<double>(half) * 0x1.0p-32; }
+
+AStation Mutate(const AStation& program, double amount, const Locks& locks, Draws& draws) {
   amount = std::clamp(amount, 0.0, 1.0);
-  Values values = Decoded(program);
-  Draws draws(seed);
-  for (std::size_t row = 0; row < kProgramFields.size(); ++row) {
-    // Two draws for every row, used or not, so that a lock leaves the other fields' draws alone.
-    const std::uint64_t chance = draws.Next();
-    const std::uint64_t pick = draws.Next();
-    if (Free(row, locks)) values[row] = MutatedValue(kProgramFields[row], values[row], amount, chance, pick);
+  const auto& rows = Rows();
+  const Values before = Decoded(program);
+  Values values = before;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    // One draw for every row, used or not, so that a lock leaves the other fields' draws alone:
+    // its high half decides whether a list or switch changes, its low half picks the value.
+    const std::uint64_t draw = draws.Next();
+    const auto chance = static_cast<std::uint32_t>(draw >> 32);
+    const auto pick = static_cast<std::uint32_t>(draw);
+    if (rows[row].storedBack && !locks.IsLocked(row)) {
+      values[row] = MutatedValue(rows[row], values[row], amount, chance, pick);
+    }
   }
-  return Compose(program, program, values, locks);
+  return Compose(program, program, before, values, locks);
+}
+
+AStation Mutate(const AStation& program, double amount, const Locks& locks, std::uint64_t seed) {
+  Draws draws(seed);
+  return Mutate(program, amount, locks, draws);
 }
 
 AStation RandomProgram(std::uint64_t seed) {
@@ -129,7 +144,7 @@ AStation RandomProgram(std::uint64_t seed) {
   Draws draws(seed);
   for (std::size_t row = 0; row < kProgramFields.size(); ++row) {
     const Field& f = kProgramFields[row];
-    values[row] = f.minimum + Draws::Below(draws.Next(), f.maximum - f.minimum + 1);
+    values[row] = f.minimum + Draws::Below(static_cast<std::uint32_t>(draws.Next() >> 32), f.maximum - f.minimum + 1);
   }
   AStation program;
   kProgramFields.Encode(values, program.params);
@@ -160,7 +175,7 @@ AStation Cross(const AStation& a, const AStation& b, std::uint64_t seed) {
   AStation child = a;
   for (std::size_t row = 0; row < kProgramFields.size(); ++row) {
     const ParamField& f = kProgramFields[row];
-    if (f.storedBack && fromB[static_cast<std::size_t>(f.groupId)]) CopyFieldBits(f, b, child);
+    if (f.storedBack && fromB[static_cast<std::size_t>(f.groupId)]) CopyFieldBits(Rows()[row], b, child);
   }
   return child;
 }

@@ -17,17 +17,36 @@
 // flavour: the flavour only decides the device byte a program is sent or filed with.
 
 #include <cstdint>
+#include <random>
 
 #include "explore/Locks.h"
 #include "model/AStation.h"
 
 namespace ws::explore {
 
+// Random numbers that are the same on every machine: mt19937_64's output is fixed by the
+// standard, the standard library's distributions are not, so the mapping to ranges is ours.
+class Draws {
+ public:
+  explicit Draws(std::uint64_t seed) : engine_(seed) {}
+  std::uint64_t Next() { return engine_(); }
+
+  // From 32 bits of a draw: 0 <= result < count by multiply-shift, and 0 <= result < 1.
+  static int Below(std::uint32_t half, int count);
+  static double Unit(std::uint32_t half);
+
+ private:
+  std::mt19937_64 engine_;
+};
+
 // Each unlocked number moves by a random step of up to `amount` (0..1) times its range, within
 // its range; a list jumps to another item with probability `amount`; an on/off field flips with
 // probability `amount` / 2. Amount 0 returns the program byte for byte. The same seed gives
 // the same program on every machine, and locking a field changes no other field's result.
 AStation Mutate(const AStation& program, double amount, const Locks& locks, std::uint64_t seed);
+// The same, drawing on `draws`: many variations from one seed (a generation of an evolution)
+// spare the generator's set-up, which costs more than a mutation.
+AStation Mutate(const AStation& program, double amount, const Locks& locks, Draws& draws);
 
 // Every field at random over its whole range (the rest of the record zero, as a new program).
 AStation RandomProgram(std::uint64_t seed);
