@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace ws::explore {
 namespace {
 
 // A whole range of a field of weight 1. Integer terms keep the sums exact and let the compiler
-// run the numbers' loop in vector registers.
+// run the numbers' loop in vector registers; 16 bits hold the heaviest field's whole range.
 constexpr int kUnit = 4096;
+constexpr double kHeaviest = 4;
+static_assert(kUnit * kHeaviest <= 32767);
 
 double GroupWeight(GroupId group) {
   switch (group) {
@@ -45,34 +48,32 @@ double GroupWeight(GroupId group) {
 double Weight(const ParamField& f) {
   if (!f.storedBack) return 0;  // the device's own setting, not the sound's
   const bool oscillator = f.groupId == GroupId::Osc1 || f.groupId == GroupId::Osc2 || f.groupId == GroupId::Osc3;
-  if (oscillator && ControlOf(f.kind) == FieldControl::List) return 4;  // the waveform
+  if (oscillator && ControlOf(f.kind) == FieldControl::List) return kHeaviest;  // the waveform
   return GroupWeight(f.groupId);
 }
 
-// Which row each term of a print holds, numbers first, and what a difference in it is worth.
+// What a difference in each term of a print is worth, one term per row. A number's term is its
+// position in its range times its weight, so its difference counts as it is; a list's or on/off
+// field's term is the item, whose difference counts its weight once, whatever its size:
+// min(|a - b|, cap) * worth, the same sum for both without a branch.
 struct PrintLayout {
-  std::array<std::size_t, kProgramFieldCount> rowOfTerm{};
-  std::size_t numberCount = 0;
-  // Numbers: the term per step of the value; lists and on/off fields: a difference.
-  std::array<std::int32_t, kProgramFieldCount> scale{};
+  std::array<std::int16_t, kProgramFieldCount> scale{};  // numbers: the term per step of the value
+  std::array<std::int16_t, kProgramFieldCount> cap{};
+  std::array<std::int16_t, kProgramFieldCount> worth{};
   double largestSum = 0;
 };
 
 PrintLayout MakeLayout() {
   PrintLayout layout;
-  std::size_t term = 0;
-  for (bool numbers : {true, false}) {
-    for (std::size_t row = 0; row < kProgramFields.size(); ++row) {
-      const ParamField& f = kProgramFields[row];
-      if ((ControlOf(f.kind) == FieldControl::Number) != numbers) continue;
-      const int range = numbers ? f.maximum - f.minimum : 1;
-      const auto scale = static_cast<std::int32_t>(std::lround(Weight(f) * kUnit / range));
-      layout.rowOfTerm[term] = row;
-      layout.scale[term] = scale;
-      layout.largestSum += static_cast<double>(scale) * range;
-      ++term;
-    }
-    if (numbers) layout.numberCount = term;
+  for (std::size_t row = 0; row < kProgramFields.size(); ++row) {
+    const ParamField& f = kProgramFields[row];
+    const bool number = ControlOf(f.kind) == FieldControl::Number;
+    const int range = f.maximum - f.minimum;
+    const auto weighted = static_cast<std::int16_t>(std::lround(Weight(f) * kUnit / (number ? range : 1)));
+    layout.scale[row] = number ? weighted : std::int16_t{1};
+    layout.cap[row] = number ? std::numeric_limits<std::int16_t>::max() : std::int16_t{1};
+    layout.worth[row] = number ? std::int16_t{1} : weighted;
+    layout.largestSum += static_cast<double>(weighted) * (number ? range : 1);
   }
   return layout;
 }
@@ -84,9 +85,9 @@ const PrintLayout& Layout() {
 
 std::int32_t DistanceSum(const SoundPrint& a, const SoundPrint& b, const PrintLayout& layout) {
   std::int32_t sum = 0;
-  for (std::size_t t = 0; t < layout.numberCount; ++t) sum += std::abs(a.terms[t] - b.terms[t]);
-  for (std::size_t t = layout.numberCount; t < kProgramFieldCount; ++t) {
-    sum += a.terms[t] != b.terms[t] ? layout.scale[t] : 0;
+  for (std::size_t t = 0; t < kProgramFieldCount; ++t) {
+    const int difference = std::abs(a.terms[t] - b.terms[t]);
+    sum += std::min<int>(difference, layout.cap[t]) * layout.worth[t];
   }
   return sum;
 }
@@ -98,10 +99,8 @@ SoundPrint PrintOf(const AStation& program) {
   std::array<int, kProgramFieldCount> values{};
   kProgramFields.Decode(program.params, values);
   SoundPrint print;
-  for (std::size_t t = 0; t < kProgramFieldCount; ++t) {
-    const std::size_t row = layout.rowOfTerm[t];
-    print.terms[t] = t < layout.numberCount ? (values[row] - kProgramFields[row].minimum) * layout.scale[t]
-                                            : values[row];
+  for (std::size_t row = 0; row < kProgramFieldCount; ++row) {
+    print.terms[row] = static_cast<std::int16_t>((values[row] - kProgramFields[row].minimum) * layout.scale[row]);
   }
   return print;
 }

@@ -18,10 +18,10 @@
 
 namespace ws::explore {
 
-// A sound's parameters ready to compare: the numbers first, as weighted positions in their
-// ranges, then the item of every list and on/off field.
+// A sound's parameters ready to compare, one term per row of the field table: a number's
+// weighted position in its range, a list's or on/off field's item.
 struct SoundPrint {
-  std::array<std::int32_t, kProgramFieldCount> terms{};
+  std::array<std::int16_t, kProgramFieldCount> terms{};
 };
 
 SoundPrint PrintOf(const AStation& program);
