@@ -45,9 +45,8 @@ void CopyFieldBits(const RowBits& r, const AStation& from, AStation& to) {
   to.params[r.byte] = static_cast<Byte>((to.params[r.byte] & ~r.mask) | (from.params[r.byte] & r.mask));
 }
 
-void StoreField(std::size_t row, int shown, AStation& to) {
+void StoreField(std::size_t row, const RowBits& r, int shown, AStation& to) {
   const Field& f = kProgramFields[row];
-  const RowBits& r = Rows()[row];
   const int bits = (StoredField(f, shown) << f.lowBit) & r.mask;
   to.params[r.byte] = static_cast<Byte>((to.params[r.byte] & ~r.mask) | bits);
 }
@@ -65,7 +64,7 @@ AStation Compose(const AStation& first, const AStation& base, const Values& base
     if (locks.IsLocked(row)) {
       CopyFieldBits(rows[row], first, result);
     } else if (rows[row].storedBack && values[row] != baseValues[row]) {
-      StoreField(row, values[row], result);
+      StoreField(row, rows[row], values[row], result);
     }
   }
   return result;
