@@ -1,9 +1,10 @@
-// sounds add|find|similar|export|stats: the sound database from the command line, the same file the
-// window keeps (or the one --db names).
+// sounds add|find|similar|export|stats: the sound database from the command line, the same file
+// the window keeps (or the one --db names).
 
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -197,15 +198,19 @@ void Similar(const Args& args) {
   for (const explore::Neighbour& n : nearest) nearestIds.push_back(ids[n.index]);
   const std::vector<SoundSummary> summaries = store.Summaries(nearestIds);
   CheckOpen(store);
+  // Summaries leaves out a sound gone meanwhile, so each row finds its distance by id.
+  const auto distanceOf = [&](SoundId id) {
+    const auto at = std::find(nearestIds.begin(), nearestIds.end(), id) - nearestIds.begin();
+    return nearest[static_cast<std::size_t>(at)].distance;
+  };
 
   if (args.Has("--json")) {
     JsonWriter json;
     json.BeginArray();
-    for (std::size_t i = 0; i < summaries.size(); ++i) {
-      const SoundSummary& s = summaries[i];
+    for (const SoundSummary& s : summaries) {
       json.BeginObject();
       json.Number("id", s.id);
-      json.Decimal("distance", nearest[i].distance);
+      json.Decimal("distance", distanceOf(s.id));
       json.String("name", Utf8(s.name));
       json.String("category", std::string(CategoryName(s.category)));
       json.String("mode", Utf8(s.mode));
@@ -220,9 +225,8 @@ void Similar(const Args& args) {
     return;
   }
   std::printf("%-6s %-8s %-24s %-13s %s\n", "ID", "Distance", "Name", "Category", "Mode");
-  for (std::size_t i = 0; i < summaries.size(); ++i) {
-    const SoundSummary& s = summaries[i];
-    std::printf("%-6lld %-8.4f %-24s %-13s %s\n", static_cast<long long>(s.id), nearest[i].distance,
+  for (const SoundSummary& s : summaries) {
+    std::printf("%-6lld %-8.4f %-24s %-13s %s\n", static_cast<long long>(s.id), distanceOf(s.id),
                 Utf8(s.name).c_str(), std::string(CategoryName(s.category)).c_str(), Utf8(s.mode).c_str());
   }
 }
