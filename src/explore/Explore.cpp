@@ -119,18 +119,19 @@ AStation Mutate(const AStation& program, double amount, const Locks& locks, Draw
   amount = std::clamp(amount, 0.0, 1.0);
   const auto& rows = Rows();
   const Values before = Decoded(program);
-  Values values = before;
+  // The result starts as the program and only the fields that move are written.
+  AStation result = program;
   for (std::size_t row = 0; row < rows.size(); ++row) {
     // One draw for every row, used or not, so that a lock leaves the other fields' draws alone:
     // its high half decides whether a list or switch changes, its low half picks the value.
     const std::uint64_t draw = draws.Next();
+    if (!rows[row].storedBack || locks.IsLocked(row)) continue;
     const auto chance = static_cast<std::uint32_t>(draw >> 32);
     const auto pick = static_cast<std::uint32_t>(draw);
-    if (rows[row].storedBack && !locks.IsLocked(row)) {
-      values[row] = MutatedValue(rows[row], values[row], amount, chance, pick);
-    }
+    const int value = MutatedValue(rows[row], before[row], amount, chance, pick);
+    if (value != before[row]) StoreField(row, rows[row], value, result);
   }
-  return Compose(program, program, before, values, locks);
+  return result;
 }
 
 AStation Mutate(const AStation& program, double amount, const Locks& locks, std::uint64_t seed) {
