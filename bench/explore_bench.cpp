@@ -1,7 +1,7 @@
 // Speed of the explorer: making new sounds and finding the nearest ones.
 // Targets: mutating 10,000 programs and building their dumps under 20 ms; the 20 nearest of
 // 100,000 sounds under 50 ms once their prints are made. Setting up mt19937_64 (312 words
-// seeded, then twisted) costs about 2 us, more than a mutation: 10,000 programs each of its own
+// seeded, then twisted) costs about 1.5 us, more than a mutation: 10,000 programs each of its own
 // seed pay it 10,000 times, a generation drawn from one seed once.
 
 #include <benchmark/benchmark.h>
