@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/ParameterMap.h"
@@ -110,7 +111,12 @@ TEST(Mutate, LockedBitsAndAmountZeroHoldForAnyBytes) {
   for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
     const AStation input = AnyProgram(seed);
     EXPECT_EQ(Mutate(input, 0.0, {}, seed), input) << "seed " << seed;
-    const Locks locks = SomeLockedGroups(seed);
+    Locks locks = SomeLockedGroups(seed);
+    // Single fields of packed bytes whose other fields are free: byte 0 (poly mode, unison),
+    // byte 88 (the rest of the arpeggiator), byte 79 (the other LFO flags).
+    for (std::string_view control : {"cbFilterType", "cbArpOn", "cbLFO2KeySync"}) {
+      locks.LockField(kProgramFields.At(control));
+    }
     const AStation result = Mutate(input, 1.0, locks, seed);
     for (std::size_t row = 0; row < kProgramFields.size(); ++row) {
       if (locks.IsLocked(row)) {
