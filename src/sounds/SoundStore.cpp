@@ -536,6 +536,25 @@ std::optional<AStation> SoundStore::Program(SoundId id) {
   return program;
 }
 
+std::vector<SoundParameters> SoundStore::AllParameters() {
+  std::vector<SoundParameters> sounds;
+  if (!IsOpen()) return sounds;
+  QSqlQuery select(db_);
+  select.setForwardOnly(true);
+  if (!select.exec(QStringLiteral("SELECT id, params FROM sounds ORDER BY id"))) {
+    Fail(select.lastError());
+    return sounds;
+  }
+  while (select.next()) {
+    SoundParameters& sound = sounds.emplace_back();
+    sound.id = select.value(0).toLongLong();
+    const QByteArray params = select.value(1).toByteArray();
+    std::copy_n(params.constData(), std::min<qsizetype>(params.size(), kParamCount), sound.params.begin());
+  }
+  if (!RowsEnded(select)) return {};
+  return sounds;
+}
+
 bool SoundStore::SetFavourite(SoundId id, bool favourite) {
   if (!IsOpen()) return false;
   QSqlQuery query(db_);

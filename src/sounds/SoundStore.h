@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -76,6 +77,12 @@ struct DuplicateGroup {
   QString name;            // the kept sound's name, else the first slot's
 };
 
+// A sound's parameters, as a search over every sound compares them.
+struct SoundParameters {
+  SoundId id = 0;
+  std::array<Byte, kParamCount> params{};
+};
+
 struct SoundStats {
   qint64 sounds = 0;
   qint64 names = 0;
@@ -119,6 +126,8 @@ class SoundStore : public QObject {
   std::optional<SoundId> IdOf(const AStation& program);
   // The sound as a program: its parameters, shown name and category.
   std::optional<AStation> Program(SoundId id);
+  // Every sound's parameters, by id: 100,000 sounds in one read.
+  std::vector<SoundParameters> AllParameters();
 
   bool SetFavourite(SoundId id, bool favourite);
   // Replaces the tags; blanks are trimmed, empty and repeated tags dropped.

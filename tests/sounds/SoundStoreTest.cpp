@@ -248,6 +248,10 @@ TEST_F(SoundStoreTest, ProgramGivesBackParametersShownNameAndCategory) {
   EXPECT_EQ(ProgramName(*program), "Café Keys");  // the first non-empty name
   EXPECT_EQ(program->category, 5);                // an unknown category learns the later one
   EXPECT_FALSE(store.Program(12345));
+  const std::vector<SoundParameters> all = store.AllParameters();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].id, *store.IdOf(nameless));
+  EXPECT_EQ(all[0].params, nameless.params);
 }
 
 TEST_F(SoundStoreTest, DuplicatesGroupSlotsWithTheSameParameters) {
@@ -424,6 +428,7 @@ TEST_F(SoundStoreTest, AReadThatReachesADamagedPageStopsTheStoreInsteadOfFinding
       {"rows of ids", [&all](SoundStore& s) { return s.Summaries(all).size() == 400; }},
       {"stats", [](SoundStore& s) { return s.Stats().sounds == 400; }},
       {"sources", [](SoundStore& s) { return s.Sources() == QStringList{Q("Get All")}; }},
+      {"all parameters", [](SoundStore& s) { return s.AllParameters().size() == 400; }},
   };
   for (const Read& read : reads) {
     int refused = 0;

@@ -26,11 +26,46 @@ std::span<const Command> Commands() {
               false, RunExportSyx},
       Command{"sounds", "sounds add FILE...   keep the programs of .syx, .vxp and .asa files\n"
               "  sounds find [TEXT] [--category NAME] [--favourites] [--json]   search the sounds\n"
+              "  sounds similar FILE|ID [--count N] [--json]   the sounds nearest to a program or sound\n"
               "  sounds export ID... -o FILE [--flavour a|k]   as dumps to 100.. (.syx) or a library (.asa)\n"
               "  sounds stats [--json]   count them; each takes --db PATH (default: the window's)",
               "Keeps every program that passes through in the sound database, one sound per set of\n"
-              "parameters with all its names and sources, and finds, exports and counts them.",
+              "parameters with all its names and sources, and finds, exports and counts them.\n"
+              "similar lists the N (20) sounds nearest to a .syx or .vxp program or to a sound of\n"
+              "the database, nearest first, with their distance: 0 is the same sound, 1 as far\n"
+              "apart as sounds can be; the oscillator waveforms, the filter and the envelopes\n"
+              "weigh most, the effects and the controllers least. The sound itself is left out.",
               false, RunSounds},
+      Command{"mutate", "mutate IN OUT --amount A [--seed N] [--lock GROUP,...] [--flavour a|k]   a variation of a program",
+              "Writes a variation of the .syx or .vxp program IN to OUT. Each parameter moves by a\n"
+              "random step of up to A (0..1) times its range: 0.05 is a nudge, 1 fully random; a list\n"
+              "takes another item with chance A, an on/off switch flips with chance A/2. The same\n"
+              "--seed gives the same program on every machine; without one a seed is drawn, and the\n"
+              "line that reports the result names it. --lock keeps groups as they are, named as the\n"
+              "window shows them ('OSC 1,Filter', any case; see 'groups'), or single parameters by\n"
+              "the control names 'inspect' lists. The name and category stay; a .syx is written for\n"
+              "--flavour, else for the device of IN.",
+              false, RunMutate},
+      Command{"blend", "blend A B OUT --at T [--lock GROUP,...] [--flavour a|k]   a program between two",
+              "Writes a program between A (--at 0) and B (--at 1): numbers are interpolated and\n"
+              "rounded, lists and switches are A's below 0.5 and B's from 0.5 on. --at 0 gives A's\n"
+              "parameters and 1 B's exactly. Locked groups stay A's; the name and category are A's.",
+              false, RunBlend},
+      Command{"morph", "morph A B C D OUT --at X,Y [--lock GROUP,...] [--flavour a|k]   a program among four",
+              "Writes a program among four corners, A at 0,0, B at 1,0, C at 0,1 and D at 1,1:\n"
+              "numbers are the bilinear mean, lists and switches the nearest corner's (0.5 counts as\n"
+              "1). Each corner gives its own parameters exactly. Locked groups stay A's; the name\n"
+              "and category are A's.",
+              false, RunMorph},
+      Command{"random", "random OUT [--seed N] [--flavour a|k]   a program with every parameter at random",
+              "Writes a program with every parameter drawn over its whole range, named after OUT.\n"
+              "The same --seed gives the same program on every machine; without one a seed is drawn\n"
+              "and printed.",
+              false, RunRandom},
+      Command{"groups", "groups   list the parameter groups that --lock takes",
+              "Lists the parameter groups by the captions the window shows, those inside another\n"
+              "group indented below it (locking a group locks those inside it too).",
+              false, RunGroups},
       Command{"ports", "ports   list MIDI inputs and outputs",
               "Lists the MIDI inputs and outputs by name, the emulated synthesizers last.",
               false, RunPorts},

@@ -32,6 +32,13 @@ void RunImportSyx(const Args& args);
 void RunExportSyx(const Args& args);
 void RunSounds(const Args& args);  // SoundCommands.cpp
 
+// New sounds from old ones (ExploreCommands.cpp)
+void RunMutate(const Args& args);
+void RunBlend(const Args& args);
+void RunMorph(const Args& args);
+void RunRandom(const Args& args);
+void RunGroups(const Args& args);
+
 // MIDI (MidiCommands.cpp)
 void RunPorts(const Args& args);
 void RunGetCurrent(const Args& args);

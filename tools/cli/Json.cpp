@@ -1,5 +1,6 @@
 #include "cli/Json.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace ws::cli {
@@ -121,6 +122,13 @@ void JsonWriter::String(std::string_view key, std::string_view value) {
 void JsonWriter::Number(std::string_view key, long long value) {
   Key(key);
   out_ += std::to_string(value);
+}
+
+void JsonWriter::Decimal(std::string_view key, double value) {
+  Key(key);
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  out_.append(text, end);
 }
 
 void JsonWriter::Bool(std::string_view key, bool value) {

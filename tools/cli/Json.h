@@ -16,6 +16,7 @@ class JsonWriter {
   void EndArray();
   void String(std::string_view key, std::string_view value);
   void Number(std::string_view key, long long value);
+  void Decimal(std::string_view key, double value);  // finite; the shortest text that reads back the same
   void Bool(std::string_view key, bool value);
   const std::string& Text() const { return out_; }
 

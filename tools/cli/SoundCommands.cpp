@@ -1,9 +1,10 @@
-// sounds add|find|export|stats: the sound database from the command line, the same file the
-// window keeps (or the one --db names).
+// sounds add|find|similar|export|stats: the sound database from the command line, the same file
+// the window keeps (or the one --db names).
 
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +14,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Json.h"
+#include "explore/Similarity.h"
 #include "files/FileKind.h"
 #include "files/ProgramFiles.h"
 #include "model/Categories.h"
@@ -142,6 +144,93 @@ void Find(const Args& args) {
   }
 }
 
+// A positive whole number as the whole text, or 0.
+long long PositiveNumber(const std::string& text) {
+  std::size_t used = 0;
+  long long number = 0;
+  try {
+    number = std::stoll(text, &used);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  return used == text.size() && number > 0 ? number : 0;
+}
+
+// The sounds nearest to a program file or to a sound of the database, the sound itself left out.
+void Similar(const Args& args) {
+  if (args.positional.size() != 2) throw UsageError("sounds similar takes one .syx or .vxp file or one sound id");
+  const std::string& query = args.positional[1];
+  const FileKind kind = KindOfFile(query);
+  const bool isFile = kind == FileKind::SysEx || kind == FileKind::NativeProgram;
+  const SoundId queryId = isFile ? 0 : PositiveNumber(query);
+  if (!isFile && queryId == 0) throw UsageError("'" + query + "' is neither a .syx or .vxp file nor a sound id");
+  std::size_t count = 20;
+  if (const auto text = args.Value("--count")) {
+    count = static_cast<std::size_t>(PositiveNumber(*text));
+    if (count == 0) throw UsageError("--count takes a whole number from 1, not '" + *text + "'");
+  }
+  AStation program;
+  if (isFile) {
+    Check(kind == FileKind::SysEx ? LoadSysExProgramFile(query, program) : LoadNativeProgramFile(query, program));
+  }
+  const auto opened = OpenStore(args);
+  SoundStore& store = *opened;
+  if (!isFile) {
+    const auto sound = store.Program(queryId);
+    CheckOpen(store);
+    if (!sound) throw Failed("no sound with id " + std::to_string(queryId));
+    program = *sound;
+  }
+  const std::vector<SoundParameters> sounds = store.AllParameters();
+  CheckOpen(store);
+
+  std::vector<SoundId> ids;
+  std::vector<explore::SoundPrint> prints;
+  AStation candidate;
+  for (const SoundParameters& sound : sounds) {
+    if (sound.params == program.params) continue;
+    candidate.params = sound.params;
+    ids.push_back(sound.id);
+    prints.push_back(explore::PrintOf(candidate));
+  }
+  const std::vector<explore::Neighbour> nearest = explore::Nearest(explore::PrintOf(program), prints, count);
+  std::vector<SoundId> nearestIds;
+  for (const explore::Neighbour& n : nearest) nearestIds.push_back(ids[n.index]);
+  const std::vector<SoundSummary> summaries = store.Summaries(nearestIds);
+  CheckOpen(store);
+  // Summaries leaves out a sound gone meanwhile, so each row finds its distance by id.
+  const auto distanceOf = [&](SoundId id) {
+    const auto at = std::find(nearestIds.begin(), nearestIds.end(), id) - nearestIds.begin();
+    return nearest[static_cast<std::size_t>(at)].distance;
+  };
+
+  if (args.Has("--json")) {
+    JsonWriter json;
+    json.BeginArray();
+    for (const SoundSummary& s : summaries) {
+      json.BeginObject();
+      json.Number("id", s.id);
+      json.Decimal("distance", distanceOf(s.id));
+      json.String("name", Utf8(s.name));
+      json.String("category", std::string(CategoryName(s.category)));
+      json.String("mode", Utf8(s.mode));
+      json.EndObject();
+    }
+    json.EndArray();
+    std::cout << json.Text() << "\n";
+    return;
+  }
+  if (summaries.empty()) {
+    std::cout << "No other sound\n";
+    return;
+  }
+  std::printf("%-6s %-8s %-24s %-13s %s\n", "ID", "Distance", "Name", "Category", "Mode");
+  for (const SoundSummary& s : summaries) {
+    std::printf("%-6lld %-8.4f %-24s %-13s %s\n", static_cast<long long>(s.id), distanceOf(s.id),
+                Utf8(s.name).c_str(), std::string(CategoryName(s.category)).c_str(), Utf8(s.mode).c_str());
+  }
+}
+
 void Export(const Args& args) {
   const auto out = args.Value("-o");
   if (!out) throw UsageError("sounds export needs -o FILE");
@@ -238,12 +327,13 @@ void Stats(const Args& args) {
 }  // namespace
 
 void RunSounds(const Args& args) {
-  if (args.positional.empty()) throw UsageError("sounds needs add, find, export or stats");
+  if (args.positional.empty()) throw UsageError("sounds needs add, find, similar, export or stats");
   const std::string& what = args.positional[0];
   using Run = void (*)(const Args&);
   Run run = nullptr;
   if (what == "add") run = Add;
   else if (what == "find") run = Find;
+  else if (what == "similar") run = Similar;
   else if (what == "export") run = Export;
   else if (what == "stats") run = Stats;
   else throw UsageError("unknown sounds command '" + what + "'");

@@ -29,7 +29,8 @@ Flavour Args::ChosenFlavour() const {
 namespace {
 
 const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--out", "--timeout", "--at",
-                                                 "--db", "--category", "--report"};
+                                                 "--db", "--category", "--report", "--amount", "--seed",
+                                                 "--lock", "--count"};
 // Given without a value (the next argument is an option, or there is none) these stand for "".
 const std::set<std::string> kOptionsWithOptionalValue = {"--backup"};
 const std::set<std::string> kFlags = {"--json", "--yes", "--emulated", "--favourites", "--verify"};
