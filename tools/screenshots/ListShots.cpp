@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "FormFixture.h"
+#include "SavePicture.h"
 #include "library/ProgramRow.h"
 #include "midi/EmulatedSynth.h"
 #include "midi/SynthModel.h"
@@ -23,16 +24,6 @@
 #include "ui/ProgramListView.h"
 
 using namespace ws;
-
-namespace {
-
-void Save(const QPixmap& picture, const QDir& dir, const char* name) {
-  const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
-  picture.save(path);
-  std::printf("saved %s\n", qPrintable(path));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -51,7 +42,7 @@ int main(int argc, char** argv) {
   if (!finished.wait(60000)) return 1;
   f.form.ProgramBufferToControls();
   QTest::qWait(100);
-  Save(f.form.grab(), dir, "program-list-get-all");
+  shots::SavePicture(f.form.grab(), dir, "program-list-get-all");
 
   // Names and categories stay on the computer; as a library saved earlier would give them.
   ProgramMemory memory = f.session.Library().Memory();
@@ -67,7 +58,7 @@ int main(int argc, char** argv) {
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, category);
   list->SelectRow(3);
   QTest::qWait(100);
-  Save(f.form.grab(), dir, "program-list-sorted");
+  shots::SavePicture(f.form.grab(), dir, "program-list-sorted");
 
   // The menu is a window of its own: drawn onto the window where it opened.
   const QPoint at = list->visualRect(list->model()->index(5, 1)).center();
@@ -80,7 +71,7 @@ int main(int argc, char** argv) {
   QPainter painter(&picture);
   painter.drawPixmap(f.form.mapFromGlobal(menu->pos()), menu->grab());
   painter.end();
-  Save(picture, dir, "program-list-menu");
+  shots::SavePicture(picture, dir, "program-list-menu");
   menu->close();
 
   // "Differences" of the row against the Program Buffer, which holds that row's program edited
@@ -103,12 +94,12 @@ int main(int argc, char** argv) {
   if (dialog == nullptr) return 1;
   dialog->resize(560, 420);
   QTest::qWait(200);
-  Save(dialog->grab(), dir, "differences-buffer");
+  shots::SavePicture(dialog->grab(), dir, "differences-buffer");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
                     list->visualRect(list->model()->index(3, 1)).center());
   differences->trigger();
   QTest::qWait(200);
-  Save(dialog->grab(), dir, "differences-two-rows");
+  shots::SavePicture(dialog->grab(), dir, "differences-two-rows");
   dialog->close();
 
   // A Set All at cable speed, a few seconds in: what would disturb it is disabled, and a line
@@ -119,7 +110,7 @@ int main(int argc, char** argv) {
   if (!f.session.Transfers().StartSetAll()) return 1;
   auto* progress = f.Find<QProgressBar>("pgProgramsList");
   if (!ws::test::WaitFor([&] { return progress->value() >= 60; }, 30000)) return 1;
-  Save(f.form.grab(), dir, "set-all-running");
+  shots::SavePicture(f.form.grab(), dir, "set-all-running");
   f.session.Transfers().Cancel();
   return 0;
 }

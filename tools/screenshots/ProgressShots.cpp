@@ -15,22 +15,13 @@
 #include <cstdio>
 
 #include "FormFixture.h"
+#include "SavePicture.h"
 #include "midi/EmulatedSynth.h"
 #include "midi/SynthModel.h"
 #include "ui/Preferences.h"
 #include "ui/SetAllBackup.h"
 
 using namespace ws;
-
-namespace {
-
-void Save(const QPixmap& picture, const QDir& dir, const char* name) {
-  const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
-  picture.save(path);
-  std::printf("saved %s\n", qPrintable(path));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -61,8 +52,8 @@ int main(int argc, char** argv) {
   auto* bar = f.Find<QProgressBar>("pgProgramsList");
   const auto writing = [&] { return bar->format().startsWith(QStringLiteral("Write")) && bar->value() >= 120; };
   if (!ws::test::WaitFor(writing, 60000)) return 1;
-  Save(f.form.grab(), dir, "set-all-phases");
+  shots::SavePicture(f.form.grab(), dir, "set-all-phases");
   const QRect area(bar->mapTo(&f.form, QPoint(0, -4)), QSize(bar->width(), 4 + bar->height() + 60));
-  Save(f.form.grab(area), dir, "set-all-phases-bar");
+  shots::SavePicture(f.form.grab(area), dir, "set-all-phases-bar");
   return 0;
 }
