@@ -223,6 +223,24 @@ err_has "Current sound \"$("$cli" inspect "$work/p150.syx" | sed -n 's/^Name: //
 run 0 get-all -o "$work/Synth.asa" --emulated
 err_has "Get All: 400 received"
 ! grep -q "differed" "$work/err" || fail "get-all into a new file counted programs that differed"; pass
+# compare: which programs a library holds otherwise than the synthesizer, exit codes as diff's.
+run 0 compare "$work/Synth.asa" --emulated
+out_has "400 same"
+python3 - "$work/Synth.asa" "$work/Three.asa" <<'EOF'
+import sys
+b = bytearray(open(sys.argv[1], "rb").read())
+for slot in (7, 150, 331):
+    b[512 + 256 * slot + 128 + 10] ^= 1
+open(sys.argv[2], "wb").write(b)
+EOF
+run 1 compare "$work/Three.asa" --emulated
+out_has "107 differs (1 parameter)"
+out_has "397 same, 3 differ: 107, 250, 431"
+err_has "3 of 400 programs differ from the synthesizer's"
+run 1 compare "$work/Three.asa" --emulated --json
+json_check "d['same'] == 397 and [e['program'] for e in d['differ']] == [107, 250, 431]"
+run 2 compare "$work/no-such.asa" --emulated
+run 2 compare "$work/Three.asa"
 cp "$work/Lib.asa" "$work/Mine2.asa"
 run 0 get-all -o "$work/Mine2.asa" --emulated
 err_has "Kept the earlier $work/Mine2.asa as $work/Mine2.asa~"

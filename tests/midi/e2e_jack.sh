@@ -95,6 +95,11 @@ check "the backup holds the memory before Set All" same_sounds "$work/synth-befo
 check "get-all after set-all" "$cli" get-all -o "$work/back.asa" "${ports[@]}"
 check "set-all sounds arrived" same_sounds "$work/shuffled.asa" "$work/back.asa"
 check "set-all sounds stored" same_sounds "$work/shuffled.asa" "$work/synth.asa"
+check "compare finds the library the synthesizer holds the same" \
+  "$cli" compare "$work/shuffled.asa" "${ports[@]}"
+"$cli" compare "$work/jack.asa" "${ports[@]}" >"$work/compare.out" 2>/dev/null
+check "compare exits 1 for a library the synthesizer does not hold" test $? -eq 1
+check "compare names the programs that differ" grep -q "^100 differs" "$work/compare.out"
 
 # A synthesizer that falls silent: Get All says where it stopped, writes nothing, exits 1.
 "$sim" --port-name "WS Mute" --answer-limit 11 >"$work/mute.log" 2>&1 &

@@ -106,6 +106,14 @@ std::span<const Command> Commands() {
               "One line sums up what was sent and verified; --report writes every program's state\n"
               "(sent, verified, differs) as a JSON list.",
               true, RunSetAll},
+      Command{"compare", "compare LIBRARY.asa [--json] [PORTS]   which programs differ from the synthesizer's",
+              "Fetches all 400 programs of the synthesizer, as get-all does but writing no file, and\n"
+              "compares their parameters with the library's (names and categories stay the\n"
+              "library's: the synthesizer keeps none). Prints a line for each program that differs\n"
+              "and one summing up (\"397 same, 3 differ: 107, 250, 431\"); --json prints both as\n"
+              "one JSON object. Exits 0 when every program is the same, 1 when one differs, and 2\n"
+              "when the comparison could not be made, as diff does.",
+              true, RunCompare},
   };
   return kCommands;
 }

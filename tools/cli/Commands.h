@@ -49,5 +49,6 @@ void RunSetCurrent(const Args& args);
 void RunSetProgram(const Args& args);
 void RunSetGlobals(const Args& args);
 void RunSetAll(const Args& args);
+void RunCompare(const Args& args);
 
 }  // namespace ws::cli

@@ -15,6 +15,8 @@ namespace ws::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+// A comparison exits as diff does: 0 the same, 1 different, 2 when it could not be made.
+inline constexpr int kExitTrouble = 2;
 
 // Wrong usage: the reason, then the command's usage line.
 struct UsageError : std::runtime_error {
@@ -31,6 +33,12 @@ class Failed : public std::runtime_error {
 
  private:
   std::vector<std::string> reasons_;
+};
+
+// A comparison that could not be made: exits kExitTrouble, so that 1 keeps meaning "they differ".
+class Trouble : public Failed {
+ public:
+  using Failed::Failed;
 };
 
 inline void Check(const Status& status) {

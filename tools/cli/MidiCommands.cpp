@@ -26,6 +26,7 @@
 #include "cli/Json.h"
 #include "files/ProgramFiles.h"
 #include "library/OverwrittenPrograms.h"
+#include "library/ProgramDifferences.h"
 #include "platform/EndOnSignals.h"
 #include "model/Flavour.h"
 #include "sysex/Message.h"
@@ -412,6 +413,76 @@ void RunGetAll(const Args& args) {
   });
   if (!globalsArrived) throw Failed("the global settings did not arrive");
   Check(SaveLibrary(path, run.Session().Library().Globals(), run.Session().Library().Memory()));
+}
+
+// Every program of the synthesizer against the library's, by their parameters: what a Set All
+// of the library would change.
+void RunCompare(const Args& args) {
+  if (args.positional.size() != 1) throw UsageError("needs a library file");
+  RequirePorts(args, true);
+  const fs::path libraryPath = args.positional[0];
+  if (KindOfFile(libraryPath) != FileKind::Library) throw UsageError("a library file ends in .asa");
+  const bool json = args.Has("--json");
+  auto library = std::make_unique<ProgramMemory>();
+  auto synth = std::make_unique<ProgramMemory>();
+  try {
+    GlobalsRecord globals;
+    Check(LoadLibraryFile(libraryPath, globals, *library));
+    MidiRun run(args, true);
+    Transfers& t = run.Transfers();
+    t.States().SetComparing(false);
+    QObject::connect(&t, &Transfers::progressChanged, [](int v) {
+      if (v % 40 == 0 && v > 0) Progress("Get All", v);
+    });
+    QObject::connect(&t, &Transfers::getAllFinished, [&] { run.Done(); });
+    QObject::connect(&t, &Transfers::getAllStalled, [&](const QString& text) { run.Fail(text.toStdString()); });
+    Check(t.StartGetAll());
+    run.Wait(0ms, {});  // the stall watch ends a silent Get All
+    *synth = run.Session().Library().Memory();
+  } catch (const Failed& e) {
+    throw Trouble(e.Reasons());
+  }
+  JsonWriter out;
+  out.BeginObject();
+  out.BeginArray("differ");
+  std::vector<int> differ;
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    const AStation& mine = (*library)[static_cast<std::size_t>(slot)];
+    const AStation& theirs = (*synth)[static_cast<std::size_t>(slot)];
+    if (mine.params == theirs.params) continue;
+    const int number = ProgramOfSlot(slot);
+    differ.push_back(number);
+    long shown = 0;
+    for (const ParameterDifference& d : ProgramDifferences(mine, theirs)) shown += d.field >= 0 ? 1 : 0;
+    const std::string name = ProgramName(mine);
+    if (json) {
+      out.BeginObject();
+      out.Number("program", number);
+      out.String("name", name);
+      out.Number("parameters", shown);
+      out.EndObject();
+      continue;
+    }
+    std::cout << number << " differs" << (name.empty() ? std::string() : ": " + name) << " ("
+              << (shown == 0 ? std::string("only in bits no control shows")
+                             : std::to_string(shown) + (shown == 1 ? " parameter" : " parameters"))
+              << ")\n";
+  }
+  out.EndArray();
+  const int same = kProgramCount - static_cast<int>(differ.size());
+  out.Number("same", same);
+  out.EndObject();
+  std::string summary = std::to_string(same) + " same";
+  if (!differ.empty()) {
+    summary += ", " + std::to_string(differ.size()) + " differ: ";
+    for (std::size_t i = 0; i < differ.size(); ++i) summary += (i == 0 ? "" : ", ") + std::to_string(differ[i]);
+  }
+  if (json) {
+    std::cout << out.Text() << "\n";
+  } else {
+    std::cout << summary << "\n";
+  }
+  if (!differ.empty()) throw Failed(std::to_string(differ.size()) + " of 400 programs differ from the synthesizer's");
 }
 
 // Fails with the report when a verify found a difference; prints it when all matched.

@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
       return kExitUsage;
     } catch (const Failed& e) {
       for (const std::string& reason : e.Reasons()) std::cerr << "waystation-cli " << command->name << ": " << reason << "\n";
-      return kExitFailed;
+      return dynamic_cast<const Trouble*>(&e) != nullptr ? kExitTrouble : kExitFailed;
     } catch (const std::exception& e) {
       std::cerr << "waystation-cli " << command->name << ": " << e.what() << "\n";
       return kExitFailed;
