@@ -52,7 +52,9 @@ struct Painted {
 };
 
 Painted PaintedColours(test::FormFixture& f) {
-  QTest::qWait(10);  // palette changes reach the widgets as events
+  // Palette changes reach the widgets as events, and a tint drawn anew is posted after them.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   auto* list = f.Find<ui::ProgramListView>("lvPrograms");
   f.session.Transfers().States().Set(0, SlotState::Verified);
   const QModelIndex name = list->model()->index(0, 1);
@@ -138,9 +140,9 @@ class ThemeTest : public QObject {
     QVERIFY(level->property(ui::kComparedDiffersProperty).toBool());
     const QColor light = level->palette().color(QPalette::Base);
     ui::ApplyTheme(ui::Theme::Dark);
-    QTest::qWait(10);
+    // The marks are drawn anew once the palette change has reached the box.
+    QTRY_VERIFY(level->palette().color(QPalette::Base) != light);
     const QPalette dark = level->palette();
-    QVERIFY(dark.color(QPalette::Base) != light);
     QVERIFY2(Contrast(dark.color(QPalette::Text), dark.color(QPalette::Base)) >= 4.5,
              qPrintable(dark.color(QPalette::Base).name()));
   }
