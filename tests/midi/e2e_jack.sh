@@ -253,6 +253,77 @@ else
   check "waystation-sim exits within 2 s when JACK dies" false
 fi
 
+# True when a stopped Set All of shuffled.asa reported exactly programs 100 up to $3 (the first
+# program it names as not sent) as sent, and the synthesizer's memory in $1 holds them (the last
+# pair perhaps not yet stored when it stopped) and none after.
+sent_was_stored() {
+  "$python" - "$work/shuffled.asa" "$1" "$2" "$3" <<'EOF'
+import json, sys
+new, synth = (open(p, "rb").read() for p in sys.argv[1:3])
+params = lambda lib, s: lib[512 + 256 * s + 128:768 + 256 * s]
+sent = [e["program"] - 100 for e in json.load(open(sys.argv[3])) if e["state"] == "sent"]
+ok = sent == list(range(int(sys.argv[4]) - 100))
+ok &= all(params(synth, s) == params(new, s) for s in sent[:-2])
+ok &= all(params(synth, s) != params(new, s) for s in range(len(sent) + 2, 400))
+sys.exit(0 if ok else 1)
+EOF
+}
+
+# A synthesizer that dies during Set All, on a server of its own (a server that waits for every
+# client in each cycle runs none once one has died, so it is killed after): the command ends,
+# naming the first pair that did not arrive, and counts as sent only what did.
+start_jack 512 --sync
+"$sim" --port-name "WS Doomed" --memory "$work/doomed.asa" >"$work/doomed.log" 2>&1 &
+doomed_pid=$!
+pids+=("$doomed_pid")
+wait_for 20 jack_has_ports "WS Doomed" || { echo "waystation-sim (doomed) did not start"; cat "$work/doomed.log"; }
+"$cli" set-all "$work/shuffled.asa" --yes --in "WS Doomed" --out "WS Doomed" --timeout 1 --report "$work/doomed.json" \
+  2>"$work/doomed.err" &
+setall_pid=$!
+pids+=("$setall_pid")
+wait_for 30 grep -q "Set All: 120/400" "$work/doomed.err"
+kill -9 "$doomed_pid"
+if ended_within "$setall_pid" 2; then
+  check "set-all exits 1 in $took s when the synthesizer dies" test "$ended_with" -eq 1
+  check "set-all names where it stopped" \
+    grep -qE "Set All stopped at programs [0-9]+ and [0-9]+: .*; programs 100–[0-9]+ were sent" "$work/doomed.err"
+  first=$(grep -oE "stopped at programs [0-9]+" "$work/doomed.err" | grep -oE "[0-9]+$")
+  check "what set-all reports sent is what the synthesizer stored" \
+    sent_was_stored "$work/doomed.asa" "$work/doomed.json" "${first:-0}"
+else
+  check "set-all ends within 2 s when the synthesizer dies (took ${took:-more})" false
+fi
+# The server waits for the dead client for minutes: it goes the way a stopped one does.
+kill -9 "$jackd_pid"
+wait "$jackd_pid" 2>/dev/null
+
+# Set All on a frozen server, on a new server and synthesizer: it ends within its --timeout and a
+# second, and what it counts as sent is what the synthesizer stored.
+start_jack 512 --sync
+"$sim" --port-name "WS Sim" --memory "$work/frozen-synth.asa" >"$work/sim3.log" 2>&1 &
+pids+=($!)
+wait_for 20 jack_has_ports "WS Sim" || { echo "waystation-sim did not start again"; cat "$work/sim3.log"; exit 1; }
+"$cli" set-all "$work/shuffled.asa" --yes "${ports[@]}" --timeout 2 --report "$work/frozen.json" 2>"$work/frozen-setall.err" &
+setall_pid=$!
+pids+=("$setall_pid")
+wait_for 30 grep -q "Set All: 40/400" "$work/frozen-setall.err" || cat "$work/frozen-setall.err"
+kill -STOP "$jackd_pid"
+if ended_within "$setall_pid" 3; then
+  check "set-all on a frozen server exits 1 in $took s" test "$ended_with" -eq 1
+  check "set-all on a frozen server names the pair not delivered" \
+    grep -qE "Set All stopped at programs [0-9]+ and [0-9]+: the MIDI system did not deliver it" "$work/frozen-setall.err"
+  grep -q "did not deliver" "$work/frozen-setall.err" || cat "$work/frozen-setall.err"
+  first=$(grep -oE "stopped at programs [0-9]+" "$work/frozen-setall.err" | grep -oE "[0-9]+$")
+  check "set-all on a frozen server counts as sent what was stored" \
+    sent_was_stored "$work/frozen-synth.asa" "$work/frozen.json" "${first:-0}"
+else
+  check "set-all on a frozen server ends within 3 s (took ${took:-more})" false
+fi
+# The frozen server is killed, not thawed: one thawed and stopped left the next server's
+# clients waiting for ever.
+kill -9 "$jackd_pid"
+wait "$jackd_pid" 2>/dev/null
+
 # A frozen server, on a new server and synthesizer: Get All ends within its --timeout and a
 # second, closing its ports regardless.
 start_jack 512 --sync
@@ -282,73 +353,6 @@ else
   check "ports on a frozen server ends within 6 s (took ${took:-more})" false
 fi
 kill -CONT "$jackd_pid"
-
-# True when a stopped Set All of shuffled.asa reported exactly programs 100 up to $3 (the first
-# program it names as not sent) as sent, and the synthesizer's memory in $1 holds them (the last
-# pair perhaps not yet stored when it stopped) and none after.
-sent_was_stored() {
-  "$python" - "$work/shuffled.asa" "$1" "$2" "$3" <<'EOF'
-import json, sys
-new, synth = (open(p, "rb").read() for p in sys.argv[1:3])
-params = lambda lib, s: lib[512 + 256 * s + 128:768 + 256 * s]
-sent = [e["program"] - 100 for e in json.load(open(sys.argv[3])) if e["state"] == "sent"]
-ok = sent == list(range(int(sys.argv[4]) - 100))
-ok &= all(params(synth, s) == params(new, s) for s in sent[:-2])
-ok &= all(params(synth, s) != params(new, s) for s in range(len(sent) + 2, 400))
-sys.exit(0 if ok else 1)
-EOF
-}
-
-# Set All on a frozen server, on a new server and synthesizer: it ends within its --timeout and a
-# second, and what it counts as sent is what the synthesizer stored.
-stop_jack
-start_jack 512 --sync
-"$sim" --port-name "WS Sim" --memory "$work/frozen-synth.asa" >"$work/sim3.log" 2>&1 &
-pids+=($!)
-wait_for 20 jack_has_ports "WS Sim" || { echo "waystation-sim did not start again"; cat "$work/sim3.log"; exit 1; }
-"$cli" set-all "$work/shuffled.asa" --yes "${ports[@]}" --timeout 2 --report "$work/frozen.json" 2>"$work/frozen-setall.err" &
-setall_pid=$!
-pids+=("$setall_pid")
-wait_for 30 grep -q "Set All: 40/400" "$work/frozen-setall.err" || cat "$work/frozen-setall.err"
-kill -STOP "$jackd_pid"
-if ended_within "$setall_pid" 3; then
-  check "set-all on a frozen server exits 1 in $took s" test "$ended_with" -eq 1
-  check "set-all on a frozen server names the pair not delivered" \
-    grep -qE "Set All stopped at programs [0-9]+ and [0-9]+: the MIDI system did not deliver it" "$work/frozen-setall.err"
-  grep -q "did not deliver" "$work/frozen-setall.err" || cat "$work/frozen-setall.err"
-  first=$(grep -oE "stopped at programs [0-9]+" "$work/frozen-setall.err" | grep -oE "[0-9]+$")
-  check "set-all on a frozen server counts as sent what was stored" \
-    sent_was_stored "$work/frozen-synth.asa" "$work/frozen.json" "${first:-0}"
-else
-  check "set-all on a frozen server ends within 3 s (took ${took:-more})" false
-fi
-kill -CONT "$jackd_pid"
-
-# A synthesizer that dies during Set All, on a server of its own (a server that waits for every
-# client in each cycle runs none once one has died): the command ends, naming the first pair that
-# did not arrive, and counts as sent only what did.
-stop_jack
-start_jack 512 --sync
-"$sim" --port-name "WS Doomed" --memory "$work/doomed.asa" >"$work/doomed.log" 2>&1 &
-doomed_pid=$!
-pids+=("$doomed_pid")
-wait_for 20 jack_has_ports "WS Doomed" || { echo "waystation-sim (doomed) did not start"; cat "$work/doomed.log"; }
-"$cli" set-all "$work/shuffled.asa" --yes --in "WS Doomed" --out "WS Doomed" --timeout 1 --report "$work/doomed.json" \
-  2>"$work/doomed.err" &
-setall_pid=$!
-pids+=("$setall_pid")
-wait_for 30 grep -q "Set All: 120/400" "$work/doomed.err"
-kill -9 "$doomed_pid"
-if ended_within "$setall_pid" 2; then
-  check "set-all exits 1 in $took s when the synthesizer dies" test "$ended_with" -eq 1
-  check "set-all names where it stopped" \
-    grep -qE "Set All stopped at programs [0-9]+ and [0-9]+: .*; programs 100–[0-9]+ were sent" "$work/doomed.err"
-  first=$(grep -oE "stopped at programs [0-9]+" "$work/doomed.err" | grep -oE "[0-9]+$")
-  check "what set-all reports sent is what the synthesizer stored" \
-    sent_was_stored "$work/doomed.asa" "$work/doomed.json" "${first:-0}"
-else
-  check "set-all ends within 2 s when the synthesizer dies (took ${took:-more})" false
-fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -46,7 +46,8 @@ wait_for() {
 }
 
 # True when the server named by JACK_DEFAULT_SERVER has an input and an output named like $1.
-jack_has_ports() { [ "$(jack_lsp | grep -c "$1")" -ge 2 ]; }
+# A look that hangs (a server that waits for a client gone) counts as not there.
+jack_has_ports() { [ "$(timeout 5 jack_lsp | grep -c "$1")" -ge 2 ]; }
 
 # JACK keeps port metadata in a Berkeley DB in /dev/shm/jack_db-UID whose locks stay taken when
 # their holder is killed: a server killed at the wrong moment leaves every later JACK program on
@@ -67,7 +68,7 @@ start_jack() {
   jackd --no-realtime "$@" -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" >>"$log" 2>&1 &
   jackd_pid=$!
   pids+=("$jackd_pid")
-  if ! wait_for 20 jack_lsp; then
+  if ! wait_for 20 timeout 5 jack_lsp; then
     echo "jackd ($JACK_DEFAULT_SERVER, period $period) did not start:"
     cat "$log"
     exit 1
