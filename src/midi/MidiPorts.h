@@ -46,16 +46,13 @@ class MidiOutPort {
   // messages on in cycles of its own (a JACK period). The in-process synthesizer has none.
   virtual std::chrono::microseconds DeliveryJitter() const { return {}; }
   // When `message`, handed to Send at `handedAt`, reached the far end as far as this port can
-  // tell: a port that hears its own messages go out (ConfirmsDelivery) says when one did, or
-  // nullopt while it has not, which for a message the system dropped is for ever; any other
-  // port adds its DeliveryJitter as a bound.
+  // tell: a port that hears its own messages go out (JACK with its echo, the in-process
+  // synthesizer) says when one did, or nullopt while it has not, which for a message the system
+  // dropped is for ever; any other port adds its DeliveryJitter as a bound.
   virtual std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const {
     (void)message;
     return handedAt + DeliveryJitter();
   }
-  // Whether ReachedAt tells a message that went out from one that did not (JACK with its echo,
-  // the in-process synthesizer).
-  virtual bool ConfirmsDelivery() const { return false; }
   // The earliest moment a message handed over now may go out: a driver that writes in cycles
   // may put it at the start of the cycle under way, before the hand-over.
   virtual MidiTime EarliestDeparture() const { return MidiClock::now(); }

@@ -48,7 +48,6 @@ class EmulatedOutPort : public MidiOutPort {
   std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const override {
     return synth_.ArrivalOf(message, handedAt);
   }
-  bool ConfirmsDelivery() const override { return true; }
 
  private:
   EmulatedSynth& synth_;
@@ -306,7 +305,6 @@ std::chrono::microseconds MidiService::DeliveryJitter() const {
 std::optional<MidiTime> MidiService::ReachedAt(std::span<const Byte> message, MidiTime handedAt) const {
   return output_ ? output_->ReachedAt(message, handedAt) : std::optional<MidiTime>(handedAt);
 }
-bool MidiService::ConfirmsDelivery() const { return output_ && output_->ConfirmsDelivery(); }
 MidiTime MidiService::EarliestDeparture() const {
   return output_ ? output_->EarliestDeparture() : MidiClock::now();
 }

@@ -96,8 +96,6 @@ class MidiService : public QObject {
   // can tell (see MidiOutPort::ReachedAt); nullopt while it cannot tell yet. With no output
   // open, `handedAt`.
   std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const;
-  // The open output hears its own messages go out: ReachedAt stays nullopt for one it dropped.
-  bool ConfirmsDelivery() const;
   // The earliest moment a message handed over now may go out (see MidiOutPort).
   MidiTime EarliestDeparture() const;
   // A fault for tests: every nth message handed over is lost before the MIDI system takes it, as

@@ -88,13 +88,10 @@ void OutgoingQueue::Pump() {
     if (now < readyAt) return waitUntil(lookAgain ? std::min(readyAt, *lookAgain) : readyAt);
     // A driver that writes in cycles may put the message at the start of the cycle under way:
     // the pause must hold from there too.
-    if (sysex) {
-      const MidiTime leavesFrom = midi_.EarliestDeparture();
-      if (leavesFrom < storedUntil_) return waitUntil(now + (storedUntil_ - leavesFrom));
-    }
+    const MidiTime leavesFrom = midi_.EarliestDeparture();
+    if (sysex && leavesFrom < storedUntil_) return waitUntil(now + (storedUntil_ - leavesFrom));
     Item item = std::move(waiting_.front());
     waiting_.pop_front();
-    const MidiTime leavesFrom = midi_.EarliestDeparture();
     const MidiTime sentAt = MidiClock::now();
     const Status handedOver = midi_.SendSysEx(item.bytes);
     if (handedOver) TrackNote(item.bytes);

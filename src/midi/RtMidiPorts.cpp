@@ -347,7 +347,6 @@ class RtOutPort : public MidiOutPort {
     if (listening) return std::nullopt;
     return handedAt + DeliveryJitter();
   }
-  bool ConfirmsDelivery() const override { return watch_ && watch_->Echoing(); }
   MidiTime EarliestDeparture() const override { return watch_ ? watch_->EarliestDeparture() : MidiClock::now(); }
 
  private:

@@ -46,8 +46,6 @@ class MidiSystemWatch {
   bool ServerStopped() const;
   // How long after it was written a message may reach the port it connects to.
   std::chrono::microseconds DeliveryJitter() const;
-  // Whether the echo listens to our output (JACK): a message it never hears did not go out.
-  bool Echoing() const;
   // The earliest moment a message handed over now may go out: now, or under JACK the start of
   // the cycle under way.
   MidiTime EarliestDeparture() const;

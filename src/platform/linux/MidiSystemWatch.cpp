@@ -166,7 +166,6 @@ class MidiSystemWatch::Watch {
     // of JACK's clock made at different moments.
     return echo_.Heard(Fingerprint(message), since - kClockEstimateSlack);
   }
-  bool Echoing() const { return echoing_; }
   // A message handed over now goes out at the start of the next cycle once our output's client
   // has run in the cycle under way (the echo's client runs after it, and says so), else perhaps
   // at the start of the cycle under way. A cycle overdue by more than a period (a frozen or busy
@@ -306,7 +305,6 @@ MidiSystemWatch::~MidiSystemWatch() = default;
 void MidiSystemWatch::Disarm() { watch_->Disarm(); }
 bool MidiSystemWatch::ServerStopped() const { return watch_->ServerStopped(); }
 std::chrono::microseconds MidiSystemWatch::DeliveryJitter() const { return watch_->DeliveryJitter(); }
-bool MidiSystemWatch::Echoing() const { return watch_->Echoing(); }
 MidiTime MidiSystemWatch::EarliestDeparture() const { return watch_->EarliestDeparture(); }
 std::optional<MidiTime> MidiSystemWatch::EchoOf(std::span<const Byte> message, MidiTime since,
                                                 bool& listening) const {
