@@ -168,6 +168,10 @@ class MidiRun {
  public:
   MidiRun(const Args& args, bool needInput) : app_(argc_, argv_), session_(midi_) {
     QCoreApplication::setApplicationName(QStringLiteral("Waystation"));  // the window's data folder
+    // --timeout is how long any reply, or the echo of a dump, may take; refused before a port opens.
+    TransferTimings timings = session_.Transfers().Timings();
+    timings.replyTimeout = ReplyTimeout(args);
+    session_.Transfers().SetTimings(timings);
     const Flavour flavour = args.ChosenFlavour();
     SetEditorFlavour(flavour);
     session_.SetFlavour(flavour);
@@ -191,10 +195,6 @@ class MidiRun {
     std::cerr << "output '" << out.toStdString() << "'\n";
     QObject::connect(&session_.Transfers(), &Transfers::errorOccurred, &loop_,
                      [this](const QString& e) { Fail(e.toStdString()); });
-    // --timeout is how long any reply, or the echo of a dump, may take.
-    TransferTimings timings = session_.Transfers().Timings();
-    timings.replyTimeout = ReplyTimeout(args);
-    session_.Transfers().SetTimings(timings);
   }
   ~MidiRun() { session_.Disconnect(); }
 
@@ -386,8 +386,6 @@ void RunGetAll(const Args& args) {
   RequirePorts(args, true);
   const auto path = OutputPath(args);
   if (KindOfFile(path) != FileKind::Library) throw UsageError("a library file ends in .asa");
-  TransferTimings timings;
-  timings.replyTimeout = ReplyTimeout(args);
   CheckCanCreate(path);
   const auto report = ReportPath(args);
   // An earlier copy of the library is what the summary compares the programs that arrive with.
@@ -399,7 +397,6 @@ void RunGetAll(const Args& args) {
   Transfers& t = run.Transfers();
   if (compare) run.Session().Library().SetMemory(*earlier);
   t.States().SetComparing(compare);
-  t.SetTimings(timings);
   bool globalsArrived = false;
   QObject::connect(&run.Session().Dispatcher(), &Dispatcher::globalsArrived, [&] { globalsArrived = true; });
   QObject::connect(&t, &Transfers::progressChanged, [](int v) {
