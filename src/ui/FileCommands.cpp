@@ -40,10 +40,8 @@ QList<int> AllSlots() {
 }
 
 QString FileName(const std::filesystem::path& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path.filename().string()));
+  return FileShown(path.filename());
 }
-
-QString FileShown(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
 
 // A sound's source outlives the working folder the file was named in.
 QString SourceOf(const std::filesystem::path& path) { return FileShown(AbsolutePath(path)); }
@@ -282,7 +280,7 @@ void FileCommands::ExportSysEx() {
 
 void FileCommands::OpenFile(const QString& file) {
   if (form_.TransferLocks()) return;
-  const std::filesystem::path path(QFile::encodeName(file).toStdString());
+  const std::filesystem::path path = PathOf(file);
   const FileKind kind = KindOfFile(path);
   // A library or a bank replaces or changes many programs: unsaved work is offered a save first.
   if ((kind == FileKind::Library || kind == FileKind::SysEx) && !MaySaveChanges()) return;
@@ -363,7 +361,7 @@ void FileCommands::ReopenLastLibrary() {
   if (!ReopensLastLibrary() || document_.HasWorkToLose() || !document_.File().empty()) return;
   const QStringList recent = RecentLibraryFiles();
   if (recent.isEmpty()) return;
-  const std::filesystem::path path(QFile::encodeName(recent.front()).toStdString());
+  const std::filesystem::path path = PathOf(recent.front());
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
     form_.ShowStatus(QStringLiteral("The last library, %1, is not there any more; PC memory starts empty").arg(recent.front()));
@@ -374,7 +372,7 @@ void FileCommands::ReopenLastLibrary() {
 
 void FileCommands::LoadRecentFile(const QString& file) {
   if (form_.TransferLocks() || !MaySaveChanges()) return;
-  LoadAllFrom(std::filesystem::path(QFile::encodeName(file).toStdString()));
+  LoadAllFrom(PathOf(file));
 }
 
 }  // namespace ws::ui

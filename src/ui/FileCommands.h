@@ -79,7 +79,7 @@ class FileCommands : public QObject {
   void ShowFileRefusal(const QString& command, const QString& consequence, const std::string& reason);
   void UpdateTitle();
   void RememberRecentFile(const std::filesystem::path& path);
-  void ShowRecentFiles(QPoint globalAt);
+  void ShowRecentFiles(QPoint at);  // at: where the menu opens, on the screen
   void LoadRecentFile(const QString& file);
 
   const FormWidgets& w_;

@@ -64,12 +64,16 @@ QFileDialog* MakeFileDialog(FileCommand command, QWidget* parent) {
   return dialog;
 }
 
+std::filesystem::path PathOf(const QString& file) { return std::filesystem::path(QFile::encodeName(file).toStdString()); }
+
+QString FileShown(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+
 std::optional<ChosenFile> ChooseFile(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   ChosenFile chosen;
-  chosen.path = std::filesystem::path(QFile::encodeName(files.front()).toStdString());
+  chosen.path = PathOf(files.front());
   chosen.type = TypeIndex(dialog.nameFilters(), dialog.selectedNameFilter());
   return chosen;
 }

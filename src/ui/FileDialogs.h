@@ -13,6 +13,10 @@ class QWidget;
 
 namespace ws::ui {
 
+// A file name as Qt holds it and as the file system does, in the local 8-bit encoding both ways.
+std::filesystem::path PathOf(const QString& file);
+QString FileShown(const std::filesystem::path& path);
+
 enum class FileCommand { LoadSingle, SaveSingle, LoadAll, SaveAll, ImportSysEx, ExportSysEx };
 
 // The file types of the single-program dialogs, in their order.

@@ -11,13 +11,10 @@
 #include "transfers/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/FileCommands.h"
+#include "ui/FileDialogs.h"
 
 namespace ws::ui {
 namespace {
-
-std::filesystem::path PathOf(const QString& folder) { return std::filesystem::path(QFile::encodeName(folder).toStdString()); }
-
-QString Shown(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
 
 // What a Restore brings back.
 QString IntactParts(const RecoveredWork& work) {
@@ -28,7 +25,7 @@ QString IntactParts(const RecoveredWork& work) {
 }  // namespace
 
 QString DefaultRecoveryFolder() {
-  return Shown(RecoveryFolder());
+  return FileShown(RecoveryFolder());
 }
 
 RecoveryKeeper::RecoveryKeeper(TAStationForm& form, const QString& root, std::chrono::milliseconds interval,
@@ -104,12 +101,12 @@ std::unique_ptr<QMessageBox> RecoveryQuestion(const RecoveredWork& work, QWidget
   const QString time = work.time.isValid() ? QLocale().toString(work.time, QLocale::LongFormat) : QStringLiteral("an unknown time");
   const QString file = !work.time.isValid()       ? QStringLiteral("not known")
                        : work.libraryFile.empty() ? QStringLiteral("Untitled (no library file yet)")
-                                                  : Shown(work.libraryFile);
+                                                  : FileShown(work.libraryFile);
   QString informative = QStringLiteral("Saved at %1\nLibrary file: %2\n").arg(time, file);
   if (damaged) {
     informative += QStringLiteral("\nDamaged, kept aside until you discard it:\n");
     for (const DamagedCopyFile& aside : work.damaged) {
-      informative += QStringLiteral("%1: %2\n").arg(QString::fromStdString(aside.holds), Shown(aside.keptAs));
+      informative += QStringLiteral("%1: %2\n").arg(QString::fromStdString(aside.holds), FileShown(aside.keptAs));
     }
   }
   informative += work.HasWork() ? QStringLiteral("\nRestore %1, or discard it%2?")
