@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/FileKind.h"
 #include "sysex/Message.h"
 #include "sysex/SysEx.h"
 
@@ -26,6 +27,18 @@ Status ReadExactRecord(const fs::path& path, std::string_view kind, std::size_t 
 }
 
 const Byte* AsBytes(std::string_view s) { return reinterpret_cast<const Byte*>(s.data()); }
+
+// What a .syx program file holds: the program as the current sound's dump.
+std::string SysExProgramBytes(const AStation& record, Flavour flavour) {
+  const Bytes message = CurrentSoundDumpMessage(record, flavour);
+  return std::string(reinterpret_cast<const char*>(message.data()), message.size());
+}
+
+std::string NativeProgramBytes(const AStation& record) {
+  std::string bytes;
+  WriteProgramRecord(record, bytes);
+  return bytes;
+}
 
 }  // namespace
 
@@ -59,9 +72,7 @@ Status LoadSysExProgramFile(const fs::path& path, AStation& slot) {
 }
 
 Status SaveSysExProgramFile(const fs::path& path, const AStation& record, Flavour flavour) {
-  const Bytes message = CurrentSoundDumpMessage(record, flavour);
-  return WriteFileAtomically(
-      path, std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
+  return WriteFileAtomically(path, SysExProgramBytes(record, flavour));
 }
 
 Status LoadGlobalsDumpFile(const fs::path& path, GlobalsRecord& globals) {
@@ -93,9 +104,7 @@ Status LoadNativeProgramFile(const fs::path& path, AStation& record) {
 }
 
 Status SaveNativeProgramFile(const fs::path& path, const AStation& record) {
-  std::string bytes;
-  WriteProgramRecord(record, bytes);
-  return WriteFileAtomically(path, bytes);
+  return WriteFileAtomically(path, NativeProgramBytes(record));
 }
 
 std::string SerializeLibrary(const GlobalsRecord& globals, ConstProgramMemorySpan slots) {
@@ -132,13 +141,14 @@ Status SaveLibraryFile(const fs::path& path, const GlobalsRecord& globals, Const
   return WriteFileAtomically(path, SerializeLibrary(globals, slots));
 }
 
-Status SaveLibraryFileKeepingEarlier(const fs::path& path, const GlobalsRecord& globals, ConstProgramMemorySpan slots,
-                                     fs::path& kept) {
+namespace {
+
+// Writes `bytes` to `path`, first copying an existing file that differs to NAME~.
+Status WriteKeepingEarlier(const fs::path& path, const std::string& bytes, fs::path& kept) {
   kept.clear();
-  const std::string bytes = SerializeLibrary(globals, slots);
   std::error_code error;
   if (fs::exists(path, error)) {
-    // A library is about 100 KB; anything far larger is kept whole all the same.
+    // A library is about 100 KB, a program less; anything far larger is kept whole all the same.
     constexpr std::size_t kReadLimit = std::size_t{64} << 20;
     std::string earlier;
     std::uintmax_t total = 0;
@@ -156,6 +166,18 @@ Status SaveLibraryFileKeepingEarlier(const fs::path& path, const GlobalsRecord& 
     }
   }
   return WriteFileAtomically(path, bytes);
+}
+
+}  // namespace
+
+Status SaveLibraryFileKeepingEarlier(const fs::path& path, const GlobalsRecord& globals, ConstProgramMemorySpan slots,
+                                     fs::path& kept) {
+  return WriteKeepingEarlier(path, SerializeLibrary(globals, slots), kept);
+}
+
+Status SaveProgramFileKeepingEarlier(const fs::path& path, const AStation& record, Flavour flavour, fs::path& kept) {
+  const bool sysex = KindOfFile(path) == FileKind::SysEx;
+  return WriteKeepingEarlier(path, sysex ? SysExProgramBytes(record, flavour) : NativeProgramBytes(record), kept);
 }
 
 }  // namespace ws

@@ -53,5 +53,8 @@ Status SaveLibraryFile(const std::filesystem::path& path, const GlobalsRecord& g
 // stays empty when nothing was kept). A copy that cannot be made leaves the file as it was.
 Status SaveLibraryFileKeepingEarlier(const std::filesystem::path& path, const GlobalsRecord& globals,
                                      ConstProgramMemorySpan slots, std::filesystem::path& kept);
+// A program file the same way: .syx (a dump for `flavour`) or .vxp by the file's extension.
+Status SaveProgramFileKeepingEarlier(const std::filesystem::path& path, const AStation& record, Flavour flavour,
+                                     std::filesystem::path& kept);
 
 }  // namespace ws

@@ -28,6 +28,11 @@ cmp -s "$work/One.syx" "$work/Two.syx" || fail "the same seed gave different fil
 run 0 mutate "$example" "$work/Other.syx" --amount 0.3 --seed 43
 ! cmp -s "$work/One.syx" "$work/Other.syx" || fail "another seed gave the same file"; pass
 ! cmp -s "$work/One.syx" "$example" || fail "mutate changed nothing"; pass
+# Written over in place, the sound it was is kept as NAME~: the tool has no undo.
+cp "$work/One.syx" "$work/InPlace.syx"
+run 0 mutate "$work/InPlace.syx" "$work/InPlace.syx" --amount 0.3 --seed 7
+err_has "Kept the earlier $work/InPlace.syx as $work/InPlace.syx~"
+cmp -s "$work/InPlace.syx~" "$work/One.syx" || fail "mutate in place kept no copy of the sound it replaced"; pass
 run 0 mutate "$example" "$work/Drawn.vxp" --amount 0.5
 seed=$(sed -n 's/.* with seed \([0-9]*\)$/\1/p' "$work/out")
 [ -n "$seed" ] || fail "mutate without --seed does not print its seed"; pass

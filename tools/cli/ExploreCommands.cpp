@@ -126,9 +126,11 @@ Flavour OutputFlavour(const Args& args, std::span<const ProgramFile> inputs) {
   return Flavour::AStation;
 }
 
+// With no undo and no question, a file written over is kept as NAME~ first (IN may be OUT).
 void WriteProgram(const fs::path& path, const AStation& program, Flavour flavour, const std::string& what) {
-  Check(KindOfFile(path) == FileKind::SysEx ? SaveSysExProgramFile(path, program, flavour)
-                                            : SaveNativeProgramFile(path, program));
+  fs::path kept;
+  Check(SaveProgramFileKeepingEarlier(path, program, flavour, kept));
+  if (!kept.empty()) std::cerr << "Kept the earlier " << path.string() << " as " << kept.string() << "\n";
   std::cout << "Wrote " << path.string() << ": " << what << "\n";
 }
 
