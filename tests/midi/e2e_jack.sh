@@ -15,8 +15,9 @@ work=$(mktemp -d)
 export XDG_DATA_HOME="$work/data"
 # A server of our own, so that a user's JACK is left alone. The name is fixed: JACK keeps a
 # registry of at most 8 server names in shared memory and reclaims an entry only for a new
-# server of the same name, so a name per run would fill it after a few killed servers.
-export JACK_DEFAULT_SERVER="waystation-e2e"
+# server of the same name, so a name per run would fill it after a few killed servers. Two runs
+# at once on one machine (two checkouts) give each its own WAYSTATION_E2E_SERVER.
+export JACK_DEFAULT_SERVER="${WAYSTATION_E2E_SERVER:-waystation-e2e}"
 source "$here/../support/jack.sh"
 
 passed=0

@@ -6,7 +6,7 @@ set -uo pipefail
 test_program=$1
 export WAYSTATION_SIM=$2
 # A fixed name: JACK keeps at most 8 server names in shared memory (see e2e_jack.sh).
-export JACK_DEFAULT_SERVER="waystation-ports"
+export JACK_DEFAULT_SERVER="${WAYSTATION_PORTS_SERVER:-waystation-ports}"
 # A case that hangs ends with its stacks (QtTest prints them) instead of at ctest's timeout.
 export QTEST_FUNCTION_TIMEOUT=90000
 work=$(mktemp -d)
