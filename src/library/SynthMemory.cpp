@@ -84,10 +84,14 @@ std::vector<int> ChangedOnSynth(const KnownPrograms& before, const KnownPrograms
 std::filesystem::path SynthMemoryFolder() { return DataFolder() / "synthesizers"; }
 
 std::filesystem::path SynthMemoryFile(const std::filesystem::path& folder, Flavour flavour, const QString& outputPort) {
-  // ALSA lists a port as "Client:Port 128:0", and the numbers change as devices come and go.
+  // ALSA lists a port as "Client:Port 128:0", and the numbers change as devices come and go;
+  // JACK names a second client of a name "Client-01:Port", PipeWire "Client-<id>:Port", and
+  // which one gets the number depends on who started first.
   static const QRegularExpression alsaNumbers(QStringLiteral("\\s+\\d+:\\d+$"));
+  static const QRegularExpression clientNumber(QStringLiteral("-\\d+(?=:)"));
   QString port = outputPort;
   port.remove(alsaNumbers);
+  port.remove(clientNumber);
   QString readable;
   for (QChar c : port) {
     const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
