@@ -42,6 +42,8 @@ class DifferencesDialog;
 class EditKeeper;
 class Feedback;
 class FileCommands;
+class SetChangedCommand;
+class SynthesizerWindow;
 class LiveControls;
 class UndoControls;
 class UndoHistory;
@@ -116,6 +118,7 @@ class TAStationForm : public QWidget, public FormAccess {
   void BtnSetProgNrClick();
   void BtnSetGlobalsClick();
   void BtnSetAllClick();
+  void ShowSynthesizerWindow();
   void BtnRestoreOverwrittenClick();
   void BtnTestClick(int button);
   void BtnCancelTransferClick();
@@ -173,6 +176,8 @@ class TAStationForm : public QWidget, public FormAccess {
   EditKeeper* edits_ = nullptr;
   DifferencesDialog* differences_ = nullptr;  // made when first asked for
   BackedUpSetAll* setAllRun_ = nullptr;
+  SetChangedCommand* setChanged_ = nullptr;
+  SynthesizerWindow* synthWindow_ = nullptr;  // made when first asked for; a window of the form's own
   SingleWrite* singleWrite_ = nullptr;
   Document* document_ = nullptr;
   Librarian librarian_;
