@@ -58,6 +58,30 @@ class MidiOutPort {
   virtual MidiTime EarliestDeparture() const { return MidiClock::now(); }
 };
 
+// Channel messages picked out of received bytes, from whichever thread an input runs on, to
+// MidiService on the UI thread; at most 1000 wait (a knob turned fast), more are dropped.
+class ChannelPipe {
+ public:
+  static constexpr int kMaxWaiting = 1000;
+
+  ChannelPipe(MidiService& owner, bool fromController);
+  // Called by one input at a time, on its own thread.
+  void Feed(std::span<const Byte> bytes);
+  // After the input has closed: forgets a partial message and makes waiting ones stale.
+  void Reset();
+  void Taken() { waiting_.fetch_sub(1, std::memory_order_relaxed); }
+  std::uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
+
+ private:
+  void Post(const ChannelMessage& message);
+
+  MidiService& owner_;
+  bool fromController_;
+  ChannelMessageParser parser_;
+  std::atomic<int> waiting_{0};
+  std::atomic<std::uint64_t> generation_{0};
+};
+
 // Received bytes, from whichever thread the input runs on, to MidiService on the UI thread:
 // assembled into messages, copied, and posted; at most 100 wait, more are dropped and counted.
 class InputPipe {
@@ -74,12 +98,14 @@ class InputPipe {
   std::uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
   MidiTime LastActivity() const;
   std::uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
+  ChannelPipe& Channels() { return channels_; }
 
  private:
   void Post(std::span<const Byte> message);
 
   MidiService& owner_;
   SysExAssembler assembler_;
+  ChannelPipe channels_;  // the synthesizer's controllers, for MIDI learn
   std::atomic<std::uint64_t> generation_{0};
   std::atomic<int> waiting_{0};
   std::atomic<std::uint64_t> dropped_{0};

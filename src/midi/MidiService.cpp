@@ -56,10 +56,32 @@ class EmulatedOutPort : public MidiOutPort {
 
 }  // namespace
 
+ChannelPipe::ChannelPipe(MidiService& owner, bool fromController)
+    : owner_(owner), fromController_(fromController), parser_([this](const ChannelMessage& m) { Post(m); }) {}
+
+void ChannelPipe::Feed(std::span<const Byte> bytes) { parser_.Feed(bytes); }
+
+void ChannelPipe::Post(const ChannelMessage& message) {
+  if (waiting_.load(std::memory_order_relaxed) >= kMaxWaiting) return;
+  waiting_.fetch_add(1, std::memory_order_relaxed);
+  const std::uint64_t generation = Generation();
+  MidiService* owner = &owner_;
+  const bool fromController = fromController_;
+  QMetaObject::invokeMethod(
+      owner, [owner, message, fromController, generation] { owner->DeliverChannel(message, fromController, generation); },
+      Qt::QueuedConnection);
+}
+
+void ChannelPipe::Reset() {
+  parser_.Reset();
+  generation_.fetch_add(1, std::memory_order_acq_rel);
+}
+
 InputPipe::InputPipe(MidiService& owner)
-    : owner_(owner), assembler_([this](std::span<const Byte> m) { Post(m); }) {}
+    : owner_(owner), assembler_([this](std::span<const Byte> m) { Post(m); }), channels_(owner, false) {}
 
 void InputPipe::Feed(std::span<const Byte> bytes) {
+  channels_.Feed(bytes);
   if (assembler_.Feed(bytes) > 0) {
     lastActivity_.store(MidiClock::now().time_since_epoch().count(), std::memory_order_relaxed);
   }
@@ -82,6 +104,7 @@ void InputPipe::Post(std::span<const Byte> message) {
 
 void InputPipe::Reset() {
   assembler_.Reset();
+  channels_.Reset();
   generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -97,7 +120,10 @@ struct MidiService::LookMailbox {
 };
 
 MidiService::MidiService(QObject* parent)
-    : QObject(parent), pipe_(std::make_unique<InputPipe>(*this)), mailbox_(std::make_shared<LookMailbox>()) {
+    : QObject(parent),
+      pipe_(std::make_unique<InputPipe>(*this)),
+      controllerPipe_(std::make_unique<ChannelPipe>(*this, true)),
+      mailbox_(std::make_shared<LookMailbox>()) {
   mailbox_->owner = this;
   connect(&portWatch_, &QTimer::timeout, this, &MidiService::StartLook);
 }
@@ -108,19 +134,20 @@ MidiService::~MidiService() {
     mailbox_->owner = nullptr;  // a look under way keeps its lists
     mailbox_->finished.wait_for(lock, kLookEndWait, [&] { return !mailbox_->looking; });
   }
+  CloseController();
   CloseInput();
   CloseOutput();
 }
 
 QStringList MidiService::InputNames() const {
   QStringList names = ListRtMidiPorts(true);
-  AppendEmulatedNames(names);
+  AppendEmulatedNames(names, true);
   return names;
 }
 
 QStringList MidiService::OutputNames() const {
   QStringList names = ListRtMidiPorts(false);
-  AppendEmulatedNames(names);
+  AppendEmulatedNames(names, false);
   return names;
 }
 
@@ -146,17 +173,18 @@ MidiService::PortNames MidiService::NamesWithin(std::chrono::milliseconds limit)
       names.answered = false;
     }
   }
-  AppendEmulatedNames(names.inputs);
-  AppendEmulatedNames(names.outputs);
+  AppendEmulatedNames(names.inputs, true);
+  AppendEmulatedNames(names.outputs, false);
   return names;
 }
 
-void MidiService::AppendEmulatedNames(QStringList& names) const {
+void MidiService::AppendEmulatedNames(QStringList& names, bool inputs) const {
   for (const Flavour f : {Flavour::AStation, Flavour::KStation}) {
     const auto& emulator = emulators_[EmulatorIndex(f)];
     if (emulator && emulator->Vanished()) continue;
     names << (f == Flavour::KStation ? kEmulatedKStationPort : kEmulatedAStationPort);
   }
+  if (inputs) names << kEmulatedKeyboardPort;
 }
 
 void MidiService::WatchPorts(std::chrono::milliseconds interval) {
@@ -197,8 +225,8 @@ void MidiService::StartLook() {
 void MidiService::LookAtPorts() { ApplyLook(ListRtMidiPorts(true), ListRtMidiPorts(false), true); }
 
 void MidiService::ApplyLook(QStringList inputs, QStringList outputs, bool openChecked) {
-  AppendEmulatedNames(inputs);
-  AppendEmulatedNames(outputs);
+  AppendEmulatedNames(inputs, true);
+  AppendEmulatedNames(outputs, false);
   QStringList gone;
   if (openChecked && IsInputOpen() && !inputs.contains(inputName_)) {
     gone << QStringLiteral("input \"%1\"").arg(inputName_);
@@ -212,6 +240,9 @@ void MidiService::ApplyLook(QStringList inputs, QStringList outputs, bool openCh
     watchedInputs_ = inputs;
     watchedOutputs_ = outputs;
     emit portsChanged(inputs, outputs);
+  }
+  if (openChecked && IsControllerOpen() && !inputs.contains(controllerName_)) {
+    LoseController(QStringLiteral("MIDI controller input \"%1\" is gone").arg(controllerName_));
   }
   if (!gone.isEmpty()) {
     emit portLost(QStringLiteral("MIDI %1 %2 gone")
@@ -266,6 +297,53 @@ void MidiService::CloseInput() {
 void MidiService::CloseOutput() {
   output_.reset();
   outputName_.clear();
+}
+
+Status MidiService::OpenController(const QString& name) {
+  CloseController();
+  ++opens_;
+  if (name == kEmulatedKeyboardPort) {
+    controller_ = std::make_unique<MidiInPort>();  // PlayEmulatedKeyboard feeds it
+  } else if (EmulatedFlavour(name)) {
+    return Failure(name + QStringLiteral(" is a synthesizer, not a controller"));
+  } else {
+    ChannelPipe* pipe = controllerPipe_.get();
+    // The controller's own server stopping or its port leaving closes the controller alone.
+    StopSink onStop = [this](const QString& text, bool) {
+      QMetaObject::invokeMethod(this, [this, text] { LoseController(text); }, Qt::QueuedConnection);
+    };
+    auto opened = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, std::move(onStop));
+    if (!opened) return Status::Fail(opened.error());
+    controller_ = std::move(*opened);
+  }
+  controllerName_ = name;
+  return Status::Ok();
+}
+
+void MidiService::CloseController() {
+  controller_.reset();
+  controllerPipe_->Reset();
+  controllerName_.clear();
+}
+
+bool MidiService::IsControllerOpen() const { return controller_ != nullptr; }
+QString MidiService::ControllerName() const { return controllerName_; }
+
+void MidiService::PlayEmulatedKeyboard(std::span<const Byte> bytes) {
+  if (controllerName_ == kEmulatedKeyboardPort) controllerPipe_->Feed(bytes);
+}
+
+void MidiService::LoseController(const QString& text) {
+  if (!IsControllerOpen()) return;  // told already
+  CloseController();
+  emit controllerLost(text);
+}
+
+void MidiService::DeliverChannel(const ChannelMessage& message, bool fromController, std::uint64_t generation) {
+  ChannelPipe& pipe = fromController ? *controllerPipe_ : pipe_->Channels();
+  pipe.Taken();
+  if (generation != pipe.Generation() || !(fromController ? IsControllerOpen() : IsInputOpen())) return;
+  emit channelMessage(message, fromController);
 }
 
 bool MidiService::IsInputOpen() const { return input_ != nullptr; }

@@ -24,6 +24,7 @@
 #include <span>
 
 #include "model/AStation.h"
+#include "midi/ChannelMessages.h"
 #include "midi/QtStatus.h"
 #include "model/Flavour.h"
 #include "sysex/CableTime.h"
@@ -31,12 +32,16 @@
 namespace ws {
 
 class EmulatedSynth;
+class ChannelPipe;
 class InputPipe;
 class MidiOutPort;
 class MidiInPort;
 
 inline const QString kEmulatedAStationPort = QStringLiteral("Emulated A-Station");
 inline const QString kEmulatedKStationPort = QStringLiteral("Emulated K-Station");
+// An in-process keyboard among the inputs, for the controller input (tests, screenshots): what
+// PlayEmulatedKeyboard plays arrives through it.
+inline const QString kEmulatedKeyboardPort = QStringLiteral("Emulated keyboard");
 
 class MidiService : public QObject {
   Q_OBJECT
@@ -46,7 +51,7 @@ class MidiService : public QObject {
   ~MidiService() override;
 
   // Every input (source) and output (destination) name, the two emulated ports last (an
-  // emulated port that has vanished is not listed).
+  // emulated port that has vanished is not listed), and the emulated keyboard after the inputs.
   QStringList InputNames() const;
   QStringList OutputNames() const;
   struct PortNames {
@@ -77,6 +82,16 @@ class MidiService : public QObject {
   bool IsOutputOpen() const;
   QString InputName() const;   // empty when closed
   QString OutputName() const;
+
+  // The controller input: any input, beside the synthesizer's, whose channel messages (a
+  // keyboard's notes, a knob box's controllers) arrive as channelMessage. Closing it drops what
+  // it sent that still waits for the UI thread.
+  Status OpenController(const QString& name);
+  void CloseController();
+  bool IsControllerOpen() const;
+  QString ControllerName() const;  // empty when closed
+  // What the emulated keyboard plays; it arrives when that keyboard is the controller input.
+  void PlayEmulatedKeyboard(std::span<const Byte> bytes);
 
   // Sends one whole message F0 .. F7. Fails with the driver's error text unless the driver took
   // it. A driver that does not take the message within a second (JACK spins
@@ -115,6 +130,11 @@ class MidiService : public QObject {
  signals:
   // One whole SysEx message F0 .. F7 (at most 512 bytes), on the UI thread, in arrival order.
   void sysExReceived(const QByteArray& message);
+  // A channel message from the controller input (`fromController`) or from the synthesizer's
+  // input, on the UI thread, in arrival order.
+  void channelMessage(const ws::ChannelMessage& message, bool fromController);
+  // The controller input went away (unplugged, its server stopped); it is closed already.
+  void controllerLost(const QString& text);
   // The output was lost while sending; the text names the port.
   void outputLost(const QString& text);
   // The port lists as the watch saw them, when they differ from its previous look.
@@ -126,20 +146,26 @@ class MidiService : public QObject {
 
  private:
   friend class InputPipe;
+  friend class ChannelPipe;
   void Deliver(const QByteArray& message, std::uint64_t generation);
+  void DeliverChannel(const ChannelMessage& message, bool fromController, std::uint64_t generation);
+  void LoseController(const QString& text);
   void LoseOutput(const QString& text);
   // What a port calls, from a driver thread, when its MIDI server goes (both ports are lost) or
   // the port it connects to left (a look at the ports names what went); handled on this thread.
   std::function<void(const QString&, bool)> StopNotice();
   void LoseServer(const QString& text);
-  void AppendEmulatedNames(QStringList& names) const;
+  void AppendEmulatedNames(QStringList& names, bool inputs) const;
   void StartLook();
   // `openChecked`: no port was opened since the listing began, so an open port missing from it
   // is really gone.
   void ApplyLook(QStringList inputs, QStringList outputs, bool openChecked);
 
   std::unique_ptr<InputPipe> pipe_;
+  std::unique_ptr<ChannelPipe> controllerPipe_;
   std::unique_ptr<MidiInPort> input_;
+  std::unique_ptr<MidiInPort> controller_;
+  QString controllerName_;
   std::unique_ptr<MidiOutPort> output_;
   std::unique_ptr<EmulatedSynth> emulators_[2];  // A-Station, K-Station
   QString inputName_;

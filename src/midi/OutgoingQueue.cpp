@@ -33,6 +33,15 @@ OutgoingQueue::Ticket OutgoingQueue::Send(Bytes message, Done done, Delivered de
   return ticket;
 }
 
+OutgoingQueue::Ticket OutgoingQueue::SendAhead(Bytes message) {
+  const Ticket ticket = nextTicket_++;
+  const auto firstSysEx =
+      std::find_if(waiting_.begin(), waiting_.end(), [](const Item& i) { return !i.bytes.empty() && i.bytes[0] == 0xF0; });
+  waiting_.insert(firstSysEx, Item{ticket, std::move(message), {}, {}});
+  Pump();
+  return ticket;
+}
+
 bool OutgoingQueue::Cancel(Ticket ticket) {
   if (unheard_ && unheard_->ticket == ticket) {
     // Nobody waits for it any more: the pause after it holds from the bound, as over a port that
@@ -159,6 +168,14 @@ void OutgoingQueue::GiveUpDump(const Status& reason) {
 void OutgoingQueue::TrackNote(const Bytes& m) {
   if (m.size() != 3) return;
   const Byte kind = m[0] & 0xF0, channel = m[0] & 0x0F;
+  if (kind == 0xB0 && m[1] == 64) {  // the sustain pedal
+    if (m[2] >= 64) {
+      sustained_.insert(channel);
+    } else {
+      sustained_.erase(channel);
+    }
+    return;
+  }
   if (kind == 0x90 && m[2] > 0) {
     sounding_.insert({channel, m[1]});
   } else if (kind == 0x80 || kind == 0x90) {
@@ -169,9 +186,14 @@ void OutgoingQueue::TrackNote(const Bytes& m) {
 void OutgoingQueue::ReleaseNotes() {
   // Straight to the port: the waiting messages may be about to be dropped. A port that fails
   // here is closing anyway, and its loss is reported where the ports are watched.
+  std::set<Byte> channels = std::exchange(sustained_, {});
+  for (const Byte channel : channels) static_cast<void>(midi_.SendShortMessage(static_cast<Byte>(0xB0 | channel), 64, 0));
   for (const auto& [channel, note] : std::exchange(sounding_, {})) {
     static_cast<void>(midi_.SendShortMessage(static_cast<Byte>(0x80 | channel), note, 0));
+    channels.insert(channel);
   }
+  // And "all notes off", for whatever a note-off may have missed.
+  for (const Byte channel : channels) static_cast<void>(midi_.SendShortMessage(static_cast<Byte>(0xB0 | channel), 123, 0));
 }
 
 }  // namespace ws

@@ -67,6 +67,10 @@ class OutgoingQueue : public QObject {
   MidiTime StoredUntil() const { return storedUntil_; }
 
   Ticket Send(Bytes message, Done done = {}, Delivered delivered = {});
+  // A short message played now (a note from a keyboard): it goes before every waiting SysEx
+  // message, after the short messages already waiting, so it waits at most for the message on
+  // the cable (and the pause after a stored dump).
+  Ticket SendAhead(Bytes message);
   // Drops a waiting message; neither callback runs. False when it has left already; a dump not
   // yet heard is then no longer sent again, and its Delivered never runs.
   bool Cancel(Ticket ticket);
@@ -81,7 +85,8 @@ class OutgoingQueue : public QObject {
   std::uint64_t Repeated() const { return repeated_; }
   std::size_t Waiting() const { return waiting_.size(); }
 
-  // Switches off every note this queue switched on, at once, ahead of anything waiting.
+  // Switches off every note this queue switched on, at once, ahead of anything waiting: lets go
+  // of a held sustain pedal first and sends "all notes off" on each channel it played on.
   void ReleaseNotes();
   std::size_t SoundingNotes() const { return sounding_.size(); }
 
@@ -127,6 +132,7 @@ class OutgoingQueue : public QObject {
   QTimer timer_;
   bool pumping_ = false;
   std::set<std::pair<Byte, Byte>> sounding_;  // (channel, note)
+  std::set<Byte> sustained_;                  // channels whose sustain pedal is down
 };
 
 }  // namespace ws

@@ -147,4 +147,32 @@ void SynthModel::ApplyFaults(Bytes& reply, int index) const {
   }
 }
 
+std::set<std::pair<Byte, Byte>> SynthModel::HeldNotes() const {
+  std::set<std::pair<Byte, Byte>> down, held;  // keys down; sounding, pedal included
+  std::set<Byte> pedal;
+  for (const Bytes& m : received_) {
+    if (m.size() != 3 || m[0] < 0x80 || m[0] >= 0xF0) continue;
+    const Byte kind = m[0] & 0xF0, channel = m[0] & 0x0F;
+    const std::pair<Byte, Byte> key{channel, m[1]};
+    if (kind == 0x90 && m[2] > 0) {
+      down.insert(key);
+      held.insert(key);
+    } else if (kind == 0x80 || kind == 0x90) {
+      down.erase(key);
+      if (pedal.count(channel) == 0) held.erase(key);
+    } else if (kind == 0xB0 && m[1] == 64) {
+      if (m[2] >= 64) {
+        pedal.insert(channel);
+        continue;
+      }
+      pedal.erase(channel);
+      std::erase_if(held, [&](const auto& h) { return h.first == channel && down.count(h) == 0; });
+    } else if (kind == 0xB0 && m[1] == 123) {
+      std::erase_if(held, [&](const auto& h) { return h.first == channel; });
+      std::erase_if(down, [&](const auto& h) { return h.first == channel; });
+    }
+  }
+  return held;
+}
+
 }  // namespace ws

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -60,6 +61,10 @@ class SynthModel {
   // What happened so far.
   std::size_t MessagesReceived() const { return received_.size(); }
   const std::vector<Bytes>& Received() const { return received_; }
+  // The notes that sound after everything received, as (channel, note): a note-off lets go
+  // unless the sustain pedal is down, letting go of the pedal ends what it held, and "all notes
+  // off" ends a channel's.
+  std::set<std::pair<Byte, Byte>> HeldNotes() const;
   int RepliesSent() const { return replies_; }
   int DumpsStored() const { return dumpsStored_; }
   int DumpsDropped() const { return dumpsDropped_; }

@@ -25,7 +25,7 @@ bool PlayedNotes::On(int note, int velocity) {
   if (session_.Transfers().Running() != BulkTransfer::None) return false;
   if (held_.count(note) != 0) return true;  // held already: a repeated key sends nothing
   if (held_.empty()) heldChannel_ = channel_() & 0x0F;
-  session_.Queue().Send(Bytes{static_cast<Byte>(0x90 | heldChannel_), static_cast<Byte>(note),
+  session_.Queue().SendAhead(Bytes{static_cast<Byte>(0x90 | heldChannel_), static_cast<Byte>(note),
                               static_cast<Byte>(std::clamp(velocity, 1, 127))});
   held_.insert(note);
   emit heldChanged();
@@ -35,7 +35,7 @@ bool PlayedNotes::On(int note, int velocity) {
 void PlayedNotes::Off(int note) {
   if (held_.erase(note) == 0) return;
   if (session_.Midi().IsOutputOpen()) {
-    session_.Queue().Send(Bytes{static_cast<Byte>(0x80 | heldChannel_), static_cast<Byte>(note), 0});
+    session_.Queue().SendAhead(Bytes{static_cast<Byte>(0x80 | heldChannel_), static_cast<Byte>(note), 0});
   }
   emit heldChanged();
 }

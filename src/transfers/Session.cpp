@@ -13,6 +13,10 @@ Session::Session(MidiService& midi, QObject* parent)
   connect(&midi_, &MidiService::sysExReceived, this, [this](const QByteArray& m) {
     dispatcher_.Dispatch(std::span(reinterpret_cast<const Byte*>(m.constData()), static_cast<std::size_t>(m.size())));
   });
+  connect(&midi_, &MidiService::controllerLost, this, [this](const QString& text) {
+    emit midiControlsChanged();  // thru lets go of what the controller played
+    emit controllerLost(text);
+  });
   connect(&midi_, &MidiService::outputLost, this, [this](const QString& text) {
     // The failed send has reported the text; what waited can no longer go out.
     transferReportedLoss_ = transfers_.Interrupt(text, false);
@@ -45,6 +49,18 @@ Status Session::Connect(const QString& inputName, const QString& outputName) {
   emit midiControlsChanged();
   if (reasons.isEmpty()) return Status::Ok();
   return Failure(reasons.join(QLatin1Char('\n')));
+}
+
+Status Session::ConnectController(const QString& name) {
+  const Status opened = midi_.OpenController(name);
+  emit midiControlsChanged();
+  return opened;
+}
+
+void Session::DisconnectController() {
+  if (!midi_.IsControllerOpen()) return;
+  midi_.CloseController();
+  emit midiControlsChanged();
 }
 
 void Session::OpenSynthRecord(const QString& outputName) {

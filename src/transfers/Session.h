@@ -42,6 +42,10 @@ class Session : public QObject {
   // record of what that synthesizer holds.
   Status Connect(const QString& inputName, const QString& outputName);
   void Disconnect();
+  // The controller input (see MidiService::OpenController), apart from the synthesizer's ports:
+  // Disconnect leaves it open. Closing it lets go of what it played (see MidiThru).
+  Status ConnectController(const QString& name);
+  void DisconnectController();
   // The ports went away (the port watch saw them go): a running transfer or backup reports the
   // loss in its own words, `text`, then the ports close.
   void LosePorts(const QString& text);
@@ -52,6 +56,8 @@ class Session : public QObject {
  signals:
   // A port opened, closed or was lost.
   void midiControlsChanged();
+  // The controller input went away; it is closed. The text names it.
+  void controllerLost(const QString& text);
 
  private:
   void Close(const QString& reason);

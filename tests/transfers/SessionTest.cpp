@@ -741,12 +741,18 @@ TEST_F(SessionTest, DisconnectMidPatternSwitchesOffEveryNote) {
     session.Disconnect();
     test::RunFor(600ms);  // the rest of the pattern must not play
     std::map<Byte, int> sounding;
+    bool allNotesOff = false;
     for (std::size_t i = before; i < synth.Model().MessagesReceived(); ++i) {
       const Bytes& m = synth.Model().Received()[i];
       ASSERT_EQ(m.size(), 3u);
+      if (m[0] == 0xB3) {  // after the note-offs: all notes off
+        allNotesOff = allNotesOff || m[1] == 123;
+        continue;
+      }
       sounding[m[1]] += (m[0] == 0x93 && m[2] > 0) ? 1 : -1;
     }
     for (const auto& [note, count] : sounding) EXPECT_EQ(count, 0) << "note " << int(note);
+    EXPECT_TRUE(allNotesOff);
     EXPECT_EQ(session.Queue().SoundingNotes(), 0u);
   }
 }
