@@ -141,13 +141,13 @@ MidiService::~MidiService() {
 
 QStringList MidiService::InputNames() const {
   QStringList names = ListRtMidiPorts(true);
-  AppendEmulatedNames(names, true);
+  AppendEmulatedNames(names);
   return names;
 }
 
 QStringList MidiService::OutputNames() const {
   QStringList names = ListRtMidiPorts(false);
-  AppendEmulatedNames(names, false);
+  AppendEmulatedNames(names);
   return names;
 }
 
@@ -173,18 +173,17 @@ MidiService::PortNames MidiService::NamesWithin(std::chrono::milliseconds limit)
       names.answered = false;
     }
   }
-  AppendEmulatedNames(names.inputs, true);
-  AppendEmulatedNames(names.outputs, false);
+  AppendEmulatedNames(names.inputs);
+  AppendEmulatedNames(names.outputs);
   return names;
 }
 
-void MidiService::AppendEmulatedNames(QStringList& names, bool inputs) const {
+void MidiService::AppendEmulatedNames(QStringList& names) const {
   for (const Flavour f : {Flavour::AStation, Flavour::KStation}) {
     const auto& emulator = emulators_[EmulatorIndex(f)];
     if (emulator && emulator->Vanished()) continue;
     names << (f == Flavour::KStation ? kEmulatedKStationPort : kEmulatedAStationPort);
   }
-  if (inputs) names << kEmulatedKeyboardPort;
 }
 
 void MidiService::WatchPorts(std::chrono::milliseconds interval) {
@@ -225,8 +224,8 @@ void MidiService::StartLook() {
 void MidiService::LookAtPorts() { ApplyLook(ListRtMidiPorts(true), ListRtMidiPorts(false), true); }
 
 void MidiService::ApplyLook(QStringList inputs, QStringList outputs, bool openChecked) {
-  AppendEmulatedNames(inputs, true);
-  AppendEmulatedNames(outputs, false);
+  AppendEmulatedNames(inputs);
+  AppendEmulatedNames(outputs);
   QStringList gone;
   if (openChecked && IsInputOpen() && !inputs.contains(inputName_)) {
     gone << QStringLiteral("input \"%1\"").arg(inputName_);
@@ -241,7 +240,7 @@ void MidiService::ApplyLook(QStringList inputs, QStringList outputs, bool openCh
     watchedOutputs_ = outputs;
     emit portsChanged(inputs, outputs);
   }
-  if (openChecked && IsControllerOpen() && !inputs.contains(controllerName_)) {
+  if (openChecked && IsControllerOpen() && controllerName_ != kEmulatedKeyboardPort && !inputs.contains(controllerName_)) {
     LoseController(QStringLiteral("MIDI controller input \"%1\" is gone").arg(controllerName_));
   }
   if (!gone.isEmpty()) {

@@ -39,7 +39,7 @@ class MidiInPort;
 
 inline const QString kEmulatedAStationPort = QStringLiteral("Emulated A-Station");
 inline const QString kEmulatedKStationPort = QStringLiteral("Emulated K-Station");
-// An in-process keyboard among the inputs, for the controller input (tests, screenshots): what
+// An in-process keyboard for the controller input (tests, screenshots): what
 // PlayEmulatedKeyboard plays arrives through it.
 inline const QString kEmulatedKeyboardPort = QStringLiteral("Emulated keyboard");
 
@@ -51,7 +51,8 @@ class MidiService : public QObject {
   ~MidiService() override;
 
   // Every input (source) and output (destination) name, the two emulated ports last (an
-  // emulated port that has vanished is not listed), and the emulated keyboard after the inputs.
+  // emulated port that has vanished is not listed). The emulated keyboard is no synthesizer's
+  // port and is not listed; it opens as the controller input by its name.
   QStringList InputNames() const;
   QStringList OutputNames() const;
   struct PortNames {
@@ -155,7 +156,7 @@ class MidiService : public QObject {
   // the port it connects to left (a look at the ports names what went); handled on this thread.
   std::function<void(const QString&, bool)> StopNotice();
   void LoseServer(const QString& text);
-  void AppendEmulatedNames(QStringList& names, bool inputs) const;
+  void AppendEmulatedNames(QStringList& names) const;
   void StartLook();
   // `openChecked`: no port was opened since the listing began, so an open port missing from it
   // is really gone.

@@ -24,6 +24,7 @@
 #include "ui/EditKeeping.h"
 #include "ui/Feedback.h"
 #include "ui/FileCommands.h"
+#include "ui/ControllerControls.h"
 #include "ui/KeysControls.h"
 #include "ui/LiveControls.h"
 #include "ui/MidiControls.h"
@@ -136,6 +137,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   marks_ = new BufferMarks(library, transfers.Marks(), *w_.programBufferGroup, *programList_, this);
   live_ = new LiveControls(w_, session_, *marks_, *this, this);
   keys_ = new KeysControls(w_, *this, session_, this);
+  controller_ = new ControllerControls(w_, session_, *this, this);
   feedback_ = new Feedback(w_, session_, *this, *this);
   edits_ = new EditKeeper(library, *this, this);
 

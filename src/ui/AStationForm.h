@@ -44,6 +44,7 @@ class Feedback;
 class FileCommands;
 class SetChangedCommand;
 class SynthesizerWindow;
+class ControllerControls;
 class KeysControls;
 class LiveControls;
 class UndoControls;
@@ -63,6 +64,7 @@ class TAStationForm : public QWidget, public FormAccess {
   DeviceLists& Devices() { return *deviceLists_; }
   UndoHistory& History() { return *history_; }
   KeysControls& Keys() { return *keys_; }
+  ControllerControls& Controller() { return *controller_; }
   // Live, Compare and Play on select.
   LiveControls& Live() { return *live_; }
   FileCommands& Files() { return *files_; }
@@ -174,6 +176,7 @@ class TAStationForm : public QWidget, public FormAccess {
   BufferMarks* marks_ = nullptr;
   LiveControls* live_ = nullptr;
   KeysControls* keys_ = nullptr;
+  ControllerControls* controller_ = nullptr;
   FileCommands* files_ = nullptr;
   Feedback* feedback_ = nullptr;
   EditKeeper* edits_ = nullptr;

@@ -72,6 +72,14 @@ void BuildMidiGroup(FormWidgets& w, QWidget* form) {
   grid->addWidget(w.cbMidiIn, 0, 1, 1, 2);
   grid->addWidget(out, 1, 0);
   grid->addWidget(w.cbMidiOut, 1, 1, 1, 2);
+  // A keyboard or knob box of the musician's, played through to the synthesizer: chosen from the
+  // menu of a small button under the port labels.
+  w.BtnController = new QToolButton(w.midiGroup);
+  w.BtnController->setObjectName(QStringLiteral("BtnController"));
+  w.BtnController->setText(QStringLiteral("Ctrl"));
+  w.BtnController->setPopupMode(QToolButton::InstantPopup);
+  w.BtnController->setAccessibleName(QStringLiteral("Controller input"));
+  grid->addWidget(w.BtnController, 2, 0);
   w.BtnConnect = Button(QStringLiteral("Connect"), "BtnConnect", w.midiGroup);
   w.BtnDisconnect = Button(QStringLiteral("Disconnect"), "BtnDisconnect", w.midiGroup);
   grid->addWidget(w.BtnConnect, 2, 1);
@@ -303,9 +311,11 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
   columns.widths[3] = inner - columns.widths[0] - columns.widths[1] - columns.widths[2] - 3 * columns.spacing;
   w.program = BuildProgramGroups(area, columns);
   layout->addWidget(area, 1);
-  w.keysRow = new QHBoxLayout;
-  w.keysRow->setSpacing(4);
-  layout->addLayout(w.keysRow);
+  // The computer keyboard's keys under the second column's groups, where it ends short.
+  w.keysRow = new QVBoxLayout;
+  w.keysRow->setSpacing(2);
+  QVBoxLayout* second = w.program.columns[1];
+  second->insertLayout(second->count() - 1, w.keysRow);
   w.mainGroup = w.program.groups[static_cast<std::size_t>(GroupId::Main)];
   return w.programBufferGroup;
 }

@@ -11,7 +11,7 @@
 
 class QComboBox;
 class QGroupBox;
-class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -36,6 +36,7 @@ struct FormWidgets {
   QGroupBox* midiGroup = nullptr;
   QComboBox* cbMidiIn = nullptr;
   QComboBox* cbMidiOut = nullptr;
+  QToolButton* BtnController = nullptr;  // the controller input, chosen from its menu
   QPushButton* BtnConnect = nullptr;
   QPushButton* BtnDisconnect = nullptr;
   QPushButton* BtnMidiSettings = nullptr;  // the timings and Test Connection
@@ -78,7 +79,7 @@ struct FormWidgets {
   GlobalsControlSet globals;
   // "Program Buffer"
   QGroupBox* programBufferGroup = nullptr;
-  QHBoxLayout* keysRow = nullptr;  // under the editor: the computer keyboard as keys (KeysControls fills it)
+  QVBoxLayout* keysRow = nullptr;  // under the second column: the computer keyboard as keys (KeysControls fills it)
   QLineEdit* ebProgramName = nullptr;
   QPushButton* BitBtnInitialize = nullptr;
   QPushButton* BitBtnCopyBuff = nullptr;

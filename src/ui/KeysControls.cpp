@@ -59,11 +59,15 @@ KeysControls::KeysControls(const FormWidgets& widgets, QWidget& window, Session&
   keyboard_->SetBase(Preferences().value(kBaseKey, 48).toInt());
   ShowBase(keyboard_->Base());
 
-  widgets.keysRow->addWidget(switch_);
-  widgets.keysRow->addWidget(octave_);
-  widgets.keysRow->addWidget(velocityCaption);
-  widgets.keysRow->addWidget(velocity_);
-  widgets.keysRow->addWidget(strip_, 1);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(4);
+  row->addWidget(switch_);
+  row->addWidget(octave_);
+  row->addStretch(1);
+  row->addWidget(velocityCaption);
+  row->addWidget(velocity_);
+  widgets.keysRow->addLayout(row);
+  widgets.keysRow->addWidget(strip_);
 
   connect(switch_, &QToolButton::toggled, keyboard_, &ComputerKeyboard::SetOn);
   connect(keyboard_, &ComputerKeyboard::baseChanged, this, [this](int note) {

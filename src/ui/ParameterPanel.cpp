@@ -470,6 +470,7 @@ ProgramControlSet BuildProgramGroups(QWidget* area, const ParameterColumns& colu
     stacks[c]->addWidget(BuildGroup(group, area, columns.widths[c], defaults, set));
   }
   for (QVBoxLayout* stack : stacks) stack->addStretch(1);
+  set.columns = stacks;
   // A font wider than the one the widths were chosen for widens a column to what its groups
   // need, rather than cutting their texts short.
   std::array<int, 4> needed = columns.widths;

@@ -20,6 +20,7 @@ class QLayout;
 class QLineEdit;
 class QRadioButton;
 class QSpacerItem;
+class QVBoxLayout;
 
 namespace ws::ui {
 
@@ -93,6 +94,7 @@ struct ProgramControlSet {
   EnvelopeGraph* ampGraph = nullptr;
   EnvelopeGraph* modGraph = nullptr;
   std::array<QGroupBox*, kProgramGroupCount> groups{};  // by GroupId
+  std::array<QVBoxLayout*, 4> columns{};  // the four columns of groups, each ending in a stretch
   // The controls that take the focus, group by group as the columns show them, each group's row
   // by row.
   std::vector<QWidget*> focusOrder;

@@ -1,0 +1,55 @@
+#pragma once
+// The window's controller input: the "Ctrl" button of the MIDI group, whose menu offers "None"
+// and every input that is no synthesizer; the choice remembered and opened again at the next
+// start and whenever the port comes back (plugged in again), its loss said once on the status
+// line; and MIDI thru from it to the synthesizer, on the test notes' channel, notes during
+// transfers only when chosen.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QMenu;
+class QToolButton;
+
+namespace ws {
+class MidiThru;
+class Session;
+}  // namespace ws
+
+namespace ws::ui {
+
+class FormAccess;
+struct FormWidgets;
+
+inline constexpr const char* kControllerKey = "midi/controller";
+inline constexpr const char* kPlayDuringTransfersKey = "midi/playDuringTransfers";
+inline const QString kNoController = QStringLiteral("None");
+
+class ControllerControls : public QObject {
+  Q_OBJECT
+
+ public:
+  ControllerControls(const FormWidgets& widgets, Session& session, FormAccess& form, QObject* parent = nullptr);
+
+  MidiThru& Thru() { return *thru_; }
+  // The remembered choice (kNoController when none).
+  QString Chosen() const { return chosen_; }
+  void Choose(const QString& name);
+  void SetPlayDuringTransfers(bool on);
+
+ private:
+  void Fill();
+  void OpenChosen();
+  void ShowState();
+
+  QToolButton& button_;
+  QMenu* menu_ = nullptr;
+  Session& session_;
+  FormAccess& form_;
+  MidiThru* thru_ = nullptr;
+  QString chosen_;
+  QStringList inputs_;  // as the port watch saw them last
+};
+
+}  // namespace ws::ui
