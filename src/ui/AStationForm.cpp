@@ -20,6 +20,7 @@
 #include "ui/BufferMarks.h"
 #include "ui/DeviceLists.h"
 #include "ui/EditKeeping.h"
+#include "ui/ExploreControls.h"
 #include "ui/Feedback.h"
 #include "ui/FileCommands.h"
 #include "ui/LiveControls.h"
@@ -123,6 +124,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   live_ = new LiveControls(w_, session_, *marks_, *this, this);
   feedback_ = new Feedback(w_, session_, *this, *this);
   edits_ = new EditKeeper(library, *this, this);
+  explore_ = new ExploreControls(w_, session_, *history_, *this, *this);
 
   ProgramBufferToControls();
   GlobalsToControls();

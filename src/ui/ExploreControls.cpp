@@ -1,0 +1,56 @@
+#include "ui/ExploreControls.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QToolButton>
+
+#include "transfers/Session.h"
+#include "ui/EditorProgram.h"
+#include "ui/FormLayout.h"
+#include "ui/GroupLocks.h"
+#include "ui/MutateControls.h"
+#include "ui/UndoHistory.h"
+
+namespace ws::ui {
+
+ExploreControls::ExploreControls(const FormWidgets& widgets, Session& session, UndoHistory& history,
+                                 FormAccess& form, QWidget& window)
+    : QObject(&window),
+      w_(widgets),
+      session_(session),
+      editor_(std::make_unique<EditorProgram>(session.Library(), history, form)) {
+  locks_ = new GroupLocks(w_, this);
+  mutate_ = new MutateControls(w_, *editor_, *locks_, this);
+  BuildMenu(window);
+}
+
+ExploreControls::~ExploreControls() = default;
+
+void ExploreControls::BuildMenu(QWidget& window) {
+  menu_ = new QMenu(w_.BtnMutate);
+  menu_->setObjectName(QStringLiteral("ExploreMenu"));
+  const auto add = [this, &window](const QString& text, const char* name, QKeySequence key, auto handler) {
+    QAction* action = menu_->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) {
+      action->setShortcut(key);
+      action->setShortcutContext(Qt::WindowShortcut);
+      window.addAction(action);
+    }
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  const QKeySequence mutateKey(Qt::CTRL | Qt::Key_M);
+  add(QStringLiteral("Mutate"), "MutateAction", mutateKey, [this] { mutate_->Mutate(); });
+  add(QStringLiteral("Randomise"), "RandomiseAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M),
+      [this] { mutate_->Randomise(); });
+  w_.BtnMutate->setMenu(menu_);
+  w_.BtnMutate->setPopupMode(QToolButton::MenuButtonPopup);
+  w_.BtnMutate->setToolTip(
+      QStringLiteral("Moves every unlocked parameter by up to the amount beside it (%1); the arrow: Randomise, "
+                     "Blend, Morph, Evolve, Find similar")
+          .arg(mutateKey.toString(QKeySequence::NativeText)));
+}
+
+}  // namespace ws::ui

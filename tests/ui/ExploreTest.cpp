@@ -1,0 +1,160 @@
+// The explorer in the window: locks through the padlocks and the context menus, Mutate and
+// Randomise as single undo steps heard through Live.
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <memory>
+
+#include "ListFixture.h"
+#include "explore/Locks.h"
+#include "model/Flavour.h"
+#include "model/ParameterMap.h"
+#include "transfers/LiveSender.h"
+#include "ui/ExploreControls.h"
+#include "ui/GroupLocks.h"
+#include "ui/MutateControls.h"
+#include "ui/Preferences.h"
+#include "ui/UndoHistory.h"
+
+using namespace ws;
+using ws::test::ListFixture;
+using ws::test::Numbered;
+using ws::test::WaitFor;
+
+namespace {
+
+using Values = std::array<int, kProgramFieldCount>;
+
+Values ValuesOf(const AStation& program) { return DecodeProgram(program).values; }
+
+}  // namespace
+
+class ExploreTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir;
+  std::unique_ptr<ListFixture> f;
+
+  Library& Lib() { return f->session.Library(); }
+  QUndoStack& Stack() { return f->form.History().Stack(); }
+  SynthModel& Synth() { return f->midi.Emulator(Flavour::AStation).Model(); }
+  QAbstractButton* Padlock(const char* caption) {
+    for (auto* button : f->form.findChildren<QAbstractButton*>()) {
+      if (button->accessibleName() == QStringLiteral("Lock %1").arg(QString::fromLatin1(caption))) return button;
+    }
+    return nullptr;
+  }
+  void ConnectWithLive() {
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
+    f->form.UpdateMidiControls();
+    f->Find<QToolButton>("BtnLive")->click();
+  }
+  // Everything Live sends has reached the synthesizer.
+  bool Settled() {
+    return WaitFor([&] { return !f->form.Live().Sender().Pending() && f->session.Queue().IsEmpty(); }, 5000);
+  }
+
+ private slots:
+  void initTestCase() {
+    ws::test::UseEditorLook();
+    ui::UsePreferencesFile(dir.filePath(QStringLiteral("preferences.ini")));
+  }
+  void init() {
+    ui::Preferences().clear();
+    f = std::make_unique<ListFixture>();
+    f->session.SetFlavour(Flavour::AStation);
+    for (int slot = 0; slot < 20; ++slot) Lib().SetSlot(slot, Numbered(100 + slot));
+    f->ShowAndWait();
+    f->Show(Numbered(105));
+    f->form.History().Record(QStringLiteral("Edit sound 105"));
+  }
+  void cleanup() { f.reset(); }
+
+  // A group locked by a click on its padlock, with the keyboard another: Randomise leaves both
+  // groups' controls as they were, changes others, is one undo step and is heard through Live.
+  // The locks are the next window's too.
+  void padlockLocksAGroupAgainstMutate() {
+    ConnectWithLive();
+    QAbstractButton* filter = Padlock("Filter");
+    QAbstractButton* osc2 = Padlock("OSC 2");
+    QVERIFY(filter != nullptr && osc2 != nullptr);
+    QTest::mouseClick(filter, Qt::LeftButton);
+    osc2->setFocus();
+    QTest::keyClick(osc2, Qt::Key_Space);
+    QVERIFY(filter->isChecked() && osc2->isChecked());
+    const QWidget* filterType = f->Find("cbFilterType");
+    QVERIFY(filterType != nullptr);
+    QVERIFY(filterType->property(ui::kLockedProperty).toBool());
+
+    const AStation before = Lib().ProgramBuffer();
+    const int steps = Stack().count();
+    f->form.Explore().Mutation().Randomise();
+    const AStation after = Lib().ProgramBuffer();
+    QCOMPARE(Stack().count(), steps + 1);
+    const Values was = ValuesOf(before);
+    const Values now = ValuesOf(after);
+    int changed = 0;
+    for (std::size_t row = 0; row < kProgramFieldCount; ++row) {
+      const GroupId group = kProgramFields[row].groupId;
+      if (group == GroupId::Filter || group == GroupId::Osc2) {
+        QCOMPARE(now[row], was[row]);
+      } else if (now[row] != was[row]) {
+        ++changed;
+      }
+    }
+    QVERIFY(changed > 20);
+    QCOMPARE(ValuesOf(f->Store()), now);  // the controls show it
+    QVERIFY(Settled());
+    QCOMPARE(Synth().CurrentSound().params, after.params);
+    Stack().undo();
+    QCOMPARE(Lib().ProgramBuffer(), before);
+
+    f.reset();
+    f = std::make_unique<ListFixture>();
+    QVERIFY(Padlock("Filter")->isChecked());
+    QVERIFY(Padlock("OSC 2")->isChecked());
+    QVERIFY(!Padlock("OSC 1")->isChecked());
+  }
+
+  // One control locked through its context menu; Mutate at the remembered amount leaves it, and
+  // its menu then offers Unlock. A control in a locked group cannot be unlocked alone.
+  void contextMenuLocksOneControl() {
+    ui::ValueBox* level = f->Find<ui::ValueBox>("udVoiceLevel");
+    // The control's context menu, to use and drop.
+    const auto menuOf = [](QWidget* control) {
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(control, &event);
+      return std::unique_ptr<QMenu>(control->findChild<QMenu*>(QStringLiteral("LockMenu")));
+    };
+    const auto firstAction = [](const std::unique_ptr<QMenu>& menu) {
+      return menu == nullptr ? nullptr : menu->actions().value(0);
+    };
+    {
+      const auto menu = menuOf(level);
+      QAction* lock = firstAction(menu);
+      QVERIFY(lock != nullptr);
+      QCOMPARE(lock->text(), QStringLiteral("Lock"));
+      lock->trigger();
+    }
+    QVERIFY(level->property(ui::kLockedProperty).toBool());
+    f->Find<ui::ValueBox>("udMutateAmount")->setValue(100);
+    const int shown = level->value();
+    for (int i = 0; i < 5; ++i) f->form.Explore().Mutation().Mutate();
+    QCOMPARE(level->value(), shown);
+    QCOMPARE(Stack().undoText(), QStringLiteral("Mutate 100 %"));
+    QCOMPARE(firstAction(menuOf(level))->text(), QStringLiteral("Unlock"));
+
+    f->form.Explore().Locks().SetGroupLocked(GroupId::Main, true);
+    QWidget* time = f->Find("udPortaTime");  // in Portamento/Glide, inside Main
+    QVERIFY(time != nullptr && time->property(ui::kLockedProperty).toBool());
+    QVERIFY(!firstAction(menuOf(time))->isEnabled());
+  }
+};
+
+QTEST_MAIN(ExploreTest)
+#include "ExploreTest.moc"
