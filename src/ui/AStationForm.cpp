@@ -124,7 +124,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   live_ = new LiveControls(w_, session_, *marks_, *this, this);
   feedback_ = new Feedback(w_, session_, *this, *this);
   edits_ = new EditKeeper(library, *this, this);
-  explore_ = new ExploreControls(w_, session_, *history_, *this, *this);
+  explore_ = new ExploreControls(w_, session_, *history_, *this, *live_, *programList_, *this);
 
   ProgramBufferToControls();
   GlobalsToControls();

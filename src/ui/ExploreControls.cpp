@@ -6,19 +6,25 @@
 #include <QToolButton>
 
 #include "transfers/Session.h"
+#include "ui/BlendDialog.h"
 #include "ui/EditorProgram.h"
 #include "ui/FormLayout.h"
 #include "ui/GroupLocks.h"
 #include "ui/MutateControls.h"
+#include "ui/ProgramChooser.h"
 #include "ui/UndoHistory.h"
 
 namespace ws::ui {
 
 ExploreControls::ExploreControls(const FormWidgets& widgets, Session& session, UndoHistory& history,
-                                 FormAccess& form, QWidget& window)
+                                 FormAccess& form, LiveControls& live, const ProgramListModel& rows,
+                                 QWidget& window)
     : QObject(&window),
       w_(widgets),
       session_(session),
+      live_(live),
+      rows_(rows),
+      window_(window),
       editor_(std::make_unique<EditorProgram>(session.Library(), history, form)) {
   locks_ = new GroupLocks(w_, this);
   mutate_ = new MutateControls(w_, *editor_, *locks_, this);
@@ -45,12 +51,26 @@ void ExploreControls::BuildMenu(QWidget& window) {
   add(QStringLiteral("Mutate"), "MutateAction", mutateKey, [this] { mutate_->Mutate(); });
   add(QStringLiteral("Randomise"), "RandomiseAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M),
       [this] { mutate_->Randomise(); });
+  menu_->addSeparator();
+  add(QStringLiteral("Blend..."), "BlendAction", QKeySequence(Qt::CTRL | Qt::Key_B), [this] { ShowBlend(); });
   w_.BtnMutate->setMenu(menu_);
   w_.BtnMutate->setPopupMode(QToolButton::MenuButtonPopup);
   w_.BtnMutate->setToolTip(
       QStringLiteral("Moves every unlocked parameter by up to the amount beside it (%1); the arrow: Randomise, "
                      "Blend, Morph, Evolve, Find similar")
           .arg(mutateKey.toString(QKeySequence::NativeText)));
+}
+
+BlendDialog* ExploreControls::ShowBlend(std::optional<int> bSlot) {
+  if (blend_ == nullptr) {
+    blend_ = new BlendDialog(*editor_, live_, *locks_, session_.Library(), rows_, &window_);
+    blend_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  if (bSlot) blend_->B().ChooseSlot(*bSlot);
+  blend_->show();
+  blend_->raise();
+  blend_->activateWindow();
+  return blend_;
 }
 
 }  // namespace ws::ui

@@ -1,10 +1,16 @@
 #pragma once
 // The editor's ways to new sounds, under the Mutate button and on the window's keys: Mutate
-// (Ctrl+M) and Randomise (Ctrl+Shift+M) under the locks of the group boxes and controls.
+// (Ctrl+M) and Randomise (Ctrl+Shift+M) under the locks of the group boxes and controls, and
+// the Blend window (Ctrl+B).
 
 #include <QObject>
 
+#include <QPointer>
+
 #include <memory>
+#include <optional>
+
+#include "model/AStation.h"
 
 class QMenu;
 class QWidget;
@@ -15,10 +21,13 @@ class Session;
 
 namespace ws::ui {
 
+class BlendDialog;
 class EditorProgram;
 class FormAccess;
 class GroupLocks;
+class LiveControls;
 class MutateControls;
+class ProgramListModel;
 class UndoHistory;
 struct FormWidgets;
 
@@ -28,22 +37,28 @@ class ExploreControls : public QObject {
  public:
   // Installs the window's keys on `window`.
   ExploreControls(const FormWidgets& widgets, Session& session, UndoHistory& history, FormAccess& form,
-                  QWidget& window);
+                  LiveControls& live, const ProgramListModel& rows, QWidget& window);
   ~ExploreControls() override;
 
   GroupLocks& Locks() { return *locks_; }
   MutateControls& Mutation() { return *mutate_; }
   QMenu* Menu() const { return menu_; }
+  // The Blend window, B chosen already when given; the one open comes to the front instead.
+  BlendDialog* ShowBlend(std::optional<int> bSlot = std::nullopt);
 
  private:
   void BuildMenu(QWidget& window);
 
   const FormWidgets& w_;
   Session& session_;
+  LiveControls& live_;
+  const ProgramListModel& rows_;
+  QWidget& window_;
   std::unique_ptr<EditorProgram> editor_;
   GroupLocks* locks_ = nullptr;
   MutateControls* mutate_ = nullptr;
   QMenu* menu_ = nullptr;
+  QPointer<BlendDialog> blend_;
 };
 
 }  // namespace ws::ui

@@ -186,6 +186,10 @@ void LiveControls::OfferLive() {
   live_->Offer(comparing_ ? library.Origin().program : library.ProgramBuffer());
 }
 
+void LiveControls::Audition(const AStation& program) {
+  if (w_.BtnLive->isChecked()) live_->Offer(program);
+}
+
 void LiveControls::PlayOnSelect(int slot) {
   if (!w_.BtnPlayOnSelect->isChecked() || form_.TransferLocks() || !session_.Midi().IsOutputOpen()) return;
   Transfers& transfers = session_.Transfers();

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "model/AStation.h"
+
 namespace ws {
 class LiveSender;
 class Session;
@@ -38,6 +40,9 @@ class LiveControls : public QObject {
   void SetCompare(bool on);
   // Live needs an open output; a transfer ends Compare.
   void Update();
+  // With Live on, the synthesizer plays `program` though the editor does not hold it (a blend
+  // being tried); the editor's next change is heard again.
+  void Audition(const AStation& program);
 
  private:
   // With Live on, the synthesizer gets what the controls show.

@@ -1,9 +1,10 @@
 // The explorer in the window: locks through the padlocks and the context menus, Mutate and
-// Randomise as single undo steps heard through Live.
+// Randomise as single undo steps heard through Live, the Blend window heard as its slider moves.
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -12,10 +13,12 @@
 #include <memory>
 
 #include "ListFixture.h"
+#include "explore/Explore.h"
 #include "explore/Locks.h"
 #include "model/Flavour.h"
 #include "model/ParameterMap.h"
 #include "transfers/LiveSender.h"
+#include "ui/BlendDialog.h"
 #include "ui/ExploreControls.h"
 #include "ui/GroupLocks.h"
 #include "ui/MutateControls.h"
@@ -54,6 +57,14 @@ class ExploreTest : public QObject {
     f->form.UpdateMidiControls();
     f->Find<QToolButton>("BtnLive")->click();
   }
+  // Current-sound dumps the synthesizer has received.
+  int CurrentSoundDumps() {
+    int n = 0;
+    for (const Bytes& m : Synth().Received()) {
+      if (m.size() > kSysExHeaderSize && m[kSysExHeaderSize] == CurrentSoundDump) ++n;
+    }
+    return n;
+  }
   // Everything Live sends has reached the synthesizer.
   bool Settled() {
     return WaitFor([&] { return !f->form.Live().Sender().Pending() && f->session.Queue().IsEmpty(); }, 5000);
@@ -68,6 +79,7 @@ class ExploreTest : public QObject {
     ui::Preferences().clear();
     f = std::make_unique<ListFixture>();
     f->session.SetFlavour(Flavour::AStation);
+    f->midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);
     for (int slot = 0; slot < 20; ++slot) Lib().SetSlot(slot, Numbered(100 + slot));
     f->ShowAndWait();
     f->Show(Numbered(105));
@@ -153,6 +165,50 @@ class ExploreTest : public QObject {
     QWidget* time = f->Find("udPortaTime");  // in Portamento/Glide, inside Main
     QVERIFY(time != nullptr && time->property(ui::kLockedProperty).toBool());
     QVERIFY(!firstAction(menuOf(time))->isEnabled());
+  }
+
+  // Each move of the slider is heard while the editor keeps A; the synthesizer ends on the last
+  // blend, and OK puts it into the editor as one undo step.
+  void blendSliderIsHeardThenKept() {
+    ConnectWithLive();
+    QVERIFY(Settled());
+    const AStation a = Lib().ProgramBuffer();
+    ui::BlendDialog* blend = f->form.Explore().ShowBlend(3);
+    QVERIFY(QTest::qWaitForWindowExposed(blend));
+    const int before = CurrentSoundDumps();
+    for (int at = 51; at <= 80; ++at) {
+      blend->Slider().setValue(at);
+      QTest::qWait(1);
+    }
+    QVERIFY(Settled());
+    const int sent = CurrentSoundDumps() - before;
+    QVERIFY2(sent >= 1 && sent < 30, qPrintable(QString::number(sent)));
+    const AStation expected = explore::Blend(a, Lib().Slot(3), 0.8, f->form.Explore().Locks().Locks());
+    QVERIFY(expected.params != a.params && expected.params != Lib().Slot(3).params);
+    QCOMPARE(Synth().CurrentSound().params, expected.params);
+    QCOMPARE(Lib().ProgramBuffer(), a);
+
+    const int steps = Stack().count();
+    blend->accept();
+    QCOMPARE(Stack().count(), steps + 1);
+    QCOMPARE(Lib().ProgramBuffer(), expected);
+    QCOMPARE(ValuesOf(f->Store()), ValuesOf(expected));
+    Stack().undo();
+    QCOMPARE(Lib().ProgramBuffer(), a);
+  }
+
+  // Cancel leaves the editor and the history as they were, and the synthesizer plays A again.
+  void blendCancelRestoresA() {
+    ConnectWithLive();
+    const AStation a = Lib().ProgramBuffer();
+    const int steps = Stack().count();
+    ui::BlendDialog* blend = f->form.Explore().ShowBlend(7);
+    blend->Slider().setValue(90);
+    blend->reject();
+    QVERIFY(Settled());
+    QCOMPARE(Lib().ProgramBuffer(), a);
+    QCOMPARE(Stack().count(), steps);
+    QCOMPARE(Synth().CurrentSound().params, a.params);
   }
 };
 
