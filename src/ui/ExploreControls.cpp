@@ -7,11 +7,15 @@
 
 #include "transfers/Session.h"
 #include "ui/BlendDialog.h"
+#include "sounds/SoundStore.h"
 #include "ui/EditorProgram.h"
+#include "ui/EvolveWindow.h"
+#include "ui/FormAccess.h"
 #include "ui/FormLayout.h"
 #include "ui/GroupLocks.h"
 #include "ui/MutateControls.h"
 #include "ui/ProgramChooser.h"
+#include "ui/SimilarList.h"
 #include "ui/UndoHistory.h"
 
 namespace ws::ui {
@@ -22,6 +26,8 @@ ExploreControls::ExploreControls(const FormWidgets& widgets, Session& session, U
     : QObject(&window),
       w_(widgets),
       session_(session),
+      history_(history),
+      form_(form),
       live_(live),
       rows_(rows),
       window_(window),
@@ -53,6 +59,10 @@ void ExploreControls::BuildMenu(QWidget& window) {
       [this] { mutate_->Randomise(); });
   menu_->addSeparator();
   add(QStringLiteral("Blend..."), "BlendAction", QKeySequence(Qt::CTRL | Qt::Key_B), [this] { ShowBlend(); });
+  add(QStringLiteral("Evolve..."), "EvolveAction", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ShowEvolve(); });
+  menu_->addSeparator();
+  add(QStringLiteral("Find similar..."), "FindSimilarAction", QKeySequence(Qt::CTRL | Qt::Key_F),
+      [this] { FindSimilarToEditor(); });
   w_.BtnMutate->setMenu(menu_);
   w_.BtnMutate->setPopupMode(QToolButton::MenuButtonPopup);
   w_.BtnMutate->setToolTip(
@@ -71,6 +81,40 @@ BlendDialog* ExploreControls::ShowBlend(std::optional<int> bSlot) {
   blend_->raise();
   blend_->activateWindow();
   return blend_;
+}
+
+EvolveWindow* ExploreControls::ShowEvolve() {
+  if (editor_->Busy()) return nullptr;
+  auto* window = new EvolveWindow(*editor_, live_, *locks_, store_, &window_);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  return window;
+}
+
+SimilarList* ExploreControls::ShowSimilar(const AStation& program, const QString& what) {
+  if (store_ == nullptr || !store_->IsOpen()) {
+    form_.ShowStatus(QStringLiteral("Find similar needs the sound database, which is not open"));
+    return nullptr;
+  }
+  if (similar_ == nullptr) {
+    similar_ = new SimilarList(*store_, live_, &window_);
+    similar_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(similar_, &SimilarList::soundActivated, this, [this](const AStation& sound) {
+      if (editor_->Busy()) return;
+      session_.Library().SetProgramBuffer(sound);
+      history_.Record(QStringLiteral("Edit sound %1").arg(QString::fromStdString(ProgramName(sound))));
+    });
+  }
+  similar_->Find(program, what);
+  similar_->show();
+  similar_->raise();
+  similar_->activateWindow();
+  return similar_;
+}
+
+void ExploreControls::FindSimilarToEditor() {
+  const AStation program = editor_->Current();
+  ShowSimilar(program, QStringLiteral("the editor's %1").arg(QString::fromStdString(ProgramName(program))));
 }
 
 }  // namespace ws::ui

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's ways to new sounds, under the Mutate button and on the window's keys: Mutate
 // (Ctrl+M) and Randomise (Ctrl+Shift+M) under the locks of the group boxes and controls, and
-// the Blend window (Ctrl+B).
+// the Blend window (Ctrl+B), Evolve (Ctrl+E) and Find similar (Ctrl+F) on the sound database.
 
 #include <QObject>
 
@@ -17,17 +17,20 @@ class QWidget;
 
 namespace ws {
 class Session;
+class SoundStore;
 }
 
 namespace ws::ui {
 
 class BlendDialog;
 class EditorProgram;
+class EvolveWindow;
 class FormAccess;
 class GroupLocks;
 class LiveControls;
 class MutateControls;
 class ProgramListModel;
+class SimilarList;
 class UndoHistory;
 struct FormWidgets;
 
@@ -45,12 +48,22 @@ class ExploreControls : public QObject {
   QMenu* Menu() const { return menu_; }
   // The Blend window, B chosen already when given; the one open comes to the front instead.
   BlendDialog* ShowBlend(std::optional<int> bSlot = std::nullopt);
+  // A new Evolve window, its first parent the editor's program.
+  EvolveWindow* ShowEvolve();
+  // The sounds nearest to `program`, named `what`; none without a sound database.
+  SimilarList* ShowSimilar(const AStation& program, const QString& what);
+  void FindSimilarToEditor();
+
+  // The sound database Evolve keeps what it plays in and Find similar searches; none: not kept.
+  void SetStore(SoundStore* store) { store_ = store; }
 
  private:
   void BuildMenu(QWidget& window);
 
   const FormWidgets& w_;
   Session& session_;
+  UndoHistory& history_;
+  FormAccess& form_;
   LiveControls& live_;
   const ProgramListModel& rows_;
   QWidget& window_;
@@ -59,6 +72,8 @@ class ExploreControls : public QObject {
   MutateControls* mutate_ = nullptr;
   QMenu* menu_ = nullptr;
   QPointer<BlendDialog> blend_;
+  QPointer<SimilarList> similar_;
+  SoundStore* store_ = nullptr;
 };
 
 }  // namespace ws::ui

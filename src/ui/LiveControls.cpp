@@ -191,11 +191,18 @@ void LiveControls::Audition(const AStation& program) {
 }
 
 void LiveControls::PlayOnSelect(int slot) {
-  if (!w_.BtnPlayOnSelect->isChecked() || form_.TransferLocks() || !session_.Midi().IsOutputOpen()) return;
+  if (PlaysOnSelect()) Play(session_.Library().Slot(slot), PlayOnSelectNotes());
+}
+
+bool LiveControls::PlaysOnSelect() const { return w_.BtnPlayOnSelect->isChecked(); }
+
+int LiveControls::PlayOnSelectNotes() const { return Preferences().value(kPlayOnSelectNotesKey, 0).toInt(); }
+
+void LiveControls::Play(const AStation& program, int pattern) {
+  if (form_.TransferLocks() || !session_.Midi().IsOutputOpen()) return;
   Transfers& transfers = session_.Transfers();
   transfers.StopTestNotes();  // the last program's notes end with it
-  live_->Offer(session_.Library().Slot(slot));
-  const int pattern = Preferences().value(kPlayOnSelectNotesKey, 0).toInt();
+  live_->Offer(program);
   if (pattern >= 1 && pattern <= 4) {
     const auto* channel = qobject_cast<QComboBox*>(w_.globals.Control("cbChnOut"));
     transfers.PlayTestNotes(pattern, channel->currentIndex());

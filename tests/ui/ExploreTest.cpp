@@ -1,5 +1,6 @@
 // The explorer in the window: locks through the padlocks and the context menus, Mutate and
-// Randomise as single undo steps heard through Live, the Blend window heard as its slider moves.
+// Randomise as single undo steps heard through Live, the Blend window heard as its slider moves,
+// Evolve's generations and the children it plays, Find similar over the sound database.
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUndoStack>
 
 #include <memory>
@@ -15,14 +17,18 @@
 #include "ListFixture.h"
 #include "explore/Explore.h"
 #include "explore/Locks.h"
+#include "explore/Similarity.h"
+#include "sounds/SoundStore.h"
 #include "model/Flavour.h"
 #include "model/ParameterMap.h"
 #include "transfers/LiveSender.h"
 #include "ui/BlendDialog.h"
+#include "ui/EvolveWindow.h"
 #include "ui/ExploreControls.h"
 #include "ui/GroupLocks.h"
 #include "ui/MutateControls.h"
 #include "ui/Preferences.h"
+#include "ui/SimilarList.h"
 #include "ui/UndoHistory.h"
 
 using namespace ws;
@@ -52,10 +58,17 @@ class ExploreTest : public QObject {
     }
     return nullptr;
   }
-  void ConnectWithLive() {
+  void Connect() {
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
     f->form.UpdateMidiControls();
+  }
+  void ConnectWithLive() {
+    Connect();
     f->Find<QToolButton>("BtnLive")->click();
+  }
+  template <class T = QWidget>
+  static T* In(QWidget* window, const char* name) {
+    return window->findChild<T*>(QString::fromLatin1(name));
   }
   // Current-sound dumps the synthesizer has received.
   int CurrentSoundDumps() {
@@ -209,6 +222,87 @@ class ExploreTest : public QObject {
     QCOMPARE(Lib().ProgramBuffer(), a);
     QCOMPARE(Stack().count(), steps);
     QCOMPARE(Synth().CurrentSound().params, a.params);
+  }
+
+  // Keys play and keep children; the next generation is bred from the two kept, Back shows the
+  // first again as it was, a child taken is one undo step, and the children played, only they,
+  // are in the sound database under "Evolve".
+  void evolveGenerations() {
+    SoundStore store(dir.filePath(QStringLiteral("evolve.db")));
+    f->form.Explore().SetStore(&store);
+    Connect();
+    const AStation start = Lib().ProgramBuffer();
+    ui::EvolveWindow* evolve = f->form.Explore().ShowEvolve();
+    QVERIFY(QTest::qWaitForWindowExposed(evolve));
+    const auto first = evolve->Evolution().Current().children;
+    for (const AStation& child : first) QVERIFY(child != start);
+    QTest::keyClick(evolve, Qt::Key_3);
+    QVERIFY(Settled());
+    QCOMPARE(Synth().CurrentSound().params, first[2].params);
+    QTest::keyClick(evolve, Qt::Key_2, Qt::ShiftModifier);
+    QTest::keyClick(evolve, Qt::Key_Percent, Qt::ShiftModifier);  // Shift+5 on a US keyboard
+    QVERIFY(In<QAbstractButton>(evolve, "EvolveKeep2")->isChecked());
+    QTest::keyClick(evolve, Qt::Key_N);
+    QCOMPARE(evolve->Evolution().Number(), 2);
+    QCOMPARE(evolve->Evolution().Current().parents, (std::vector<AStation>{first[1], first[4]}));
+    QVERIFY(!In<QAbstractButton>(evolve, "EvolveKeep2")->isChecked());
+    const AStation second = evolve->Evolution().Current().children[0];
+    QTest::mouseClick(In<QAbstractButton>(evolve, "EvolvePlay1"), Qt::LeftButton);
+
+    QTest::keyClick(evolve, Qt::Key_B);
+    QCOMPARE(evolve->Evolution().Number(), 1);
+    QCOMPARE(evolve->Evolution().Current().children, first);
+    QVERIFY(In<QAbstractButton>(evolve, "EvolveKeep2")->isChecked());
+    QVERIFY(In<QAbstractButton>(evolve, "EvolveKeep5")->isChecked());
+
+    const int steps = Stack().count();
+    QTest::mouseClick(In<QAbstractButton>(evolve, "EvolveTake4"), Qt::LeftButton);
+    QCOMPARE(Stack().count(), steps + 1);
+    QCOMPARE(Lib().ProgramBuffer(), first[3]);
+    QCOMPARE(ValuesOf(f->Store()), ValuesOf(first[3]));
+    Stack().undo();
+    QCOMPARE(Lib().ProgramBuffer(), start);
+
+    for (const AStation& played : {first[2], second}) {
+      const std::optional<SoundId> id = store.IdOf(played);
+      QVERIFY(id.has_value());
+      QCOMPARE(store.Get(*id)->sources, QStringList{QString::fromLatin1(ui::kEvolveSource)});
+    }
+    QVERIFY(!store.IdOf(first[0]).has_value());
+    f->form.Explore().SetStore(nullptr);
+  }
+
+  // The 20 sounds nearest to the editor's, nearest first with their distance, the editor's own
+  // sound left out; with Play on select the one selected plays.
+  void findSimilar() {
+    SoundStore store(dir.filePath(QStringLiteral("similar.db")));
+    const AStation a = Lib().ProgramBuffer();
+    std::vector<AStation> sounds = {a};
+    for (int n = 200; n < 230; ++n) sounds.push_back(Numbered(n));
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) sounds.push_back(explore::Mutate(a, 0.03, {}, seed));
+    store.Record(sounds, QStringLiteral("Test"));
+    f->form.Explore().SetStore(&store);
+    Connect();
+    f->Find<QToolButton>("BtnPlayOnSelect")->click();
+
+    f->form.Explore().FindSimilarToEditor();
+    auto* similar = f->form.findChild<ui::SimilarList*>();
+    QVERIFY(similar != nullptr && similar->isVisible());
+    QTreeWidget& list = similar->List();
+    QCOMPARE(list.topLevelItemCount(), int(ui::kSimilarCount));
+    double last = 0;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+      const double distance = explore::Distance(a, similar->Program(row));
+      QVERIFY(distance > 0 && distance >= last);
+      QCOMPARE(list.topLevelItem(row)->text(0), QStringLiteral("%1 %").arg(distance * 100, 0, 'f', 1));
+      last = distance;
+    }
+    for (int row = 0; row < 3; ++row) QCOMPARE(ProgramName(similar->Program(row)), ProgramName(a));
+
+    list.setCurrentItem(list.topLevelItem(4));
+    QVERIFY(Settled());
+    QCOMPARE(Synth().CurrentSound().params, similar->Program(4).params);
+    f->form.Explore().SetStore(nullptr);
   }
 };
 
