@@ -13,6 +13,7 @@
 #include "ui/FormAccess.h"
 #include "ui/FormLayout.h"
 #include "ui/GroupLocks.h"
+#include "ui/MorphDialog.h"
 #include "ui/MutateControls.h"
 #include "ui/ProgramChooser.h"
 #include "ui/SimilarList.h"
@@ -59,6 +60,7 @@ void ExploreControls::BuildMenu(QWidget& window) {
       [this] { mutate_->Randomise(); });
   menu_->addSeparator();
   add(QStringLiteral("Blend..."), "BlendAction", QKeySequence(Qt::CTRL | Qt::Key_B), [this] { ShowBlend(); });
+  add(QStringLiteral("Morph..."), "MorphAction", {}, [this] { ShowMorph(); });
   add(QStringLiteral("Evolve..."), "EvolveAction", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ShowEvolve(); });
   menu_->addSeparator();
   add(QStringLiteral("Find similar..."), "FindSimilarAction", QKeySequence(Qt::CTRL | Qt::Key_F),
@@ -81,6 +83,17 @@ BlendDialog* ExploreControls::ShowBlend(std::optional<int> bSlot) {
   blend_->raise();
   blend_->activateWindow();
   return blend_;
+}
+
+MorphDialog* ExploreControls::ShowMorph() {
+  if (morph_ == nullptr) {
+    morph_ = new MorphDialog(*editor_, live_, *locks_, session_.Library(), rows_, &window_);
+    morph_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  morph_->show();
+  morph_->raise();
+  morph_->activateWindow();
+  return morph_;
 }
 
 EvolveWindow* ExploreControls::ShowEvolve() {

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's ways to new sounds, under the Mutate button and on the window's keys: Mutate
 // (Ctrl+M) and Randomise (Ctrl+Shift+M) under the locks of the group boxes and controls, and
-// the Blend window (Ctrl+B), Evolve (Ctrl+E) and Find similar (Ctrl+F) on the sound database.
+// the Blend window (Ctrl+B), the Morph window, Evolve (Ctrl+E) and Find similar (Ctrl+F) on the sound database.
 
 #include <QObject>
 
@@ -28,6 +28,7 @@ class EvolveWindow;
 class FormAccess;
 class GroupLocks;
 class LiveControls;
+class MorphDialog;
 class MutateControls;
 class ProgramListModel;
 class SimilarList;
@@ -48,6 +49,8 @@ class ExploreControls : public QObject {
   QMenu* Menu() const { return menu_; }
   // The Blend window, B chosen already when given; the one open comes to the front instead.
   BlendDialog* ShowBlend(std::optional<int> bSlot = std::nullopt);
+  // The Morph window; the one open comes to the front instead.
+  MorphDialog* ShowMorph();
   // A new Evolve window, its first parent the editor's program.
   EvolveWindow* ShowEvolve();
   // The sounds nearest to `program`, named `what`; none without a sound database.
@@ -72,6 +75,7 @@ class ExploreControls : public QObject {
   MutateControls* mutate_ = nullptr;
   QMenu* menu_ = nullptr;
   QPointer<BlendDialog> blend_;
+  QPointer<MorphDialog> morph_;
   QPointer<SimilarList> similar_;
   SoundStore* store_ = nullptr;
 };

@@ -90,16 +90,21 @@ void ProgramChooser::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ProgramChooser::dropEvent(QDropEvent* event) {
-  QString name;
-  const std::optional<AStation> program = Dropped(event->mimeData(), name);
-  if (!program) return;
+  if (!TakeDrop(event->mimeData())) return;
   event->setDropAction(Qt::CopyAction);
   event->accept();
-  if (IsValidSlot(rows_.DraggedSlot(event->mimeData()))) {
-    ChooseSlot(rows_.DraggedSlot(event->mimeData()));
+}
+
+bool ProgramChooser::TakeDrop(const QMimeData* mime) {
+  QString name;
+  const std::optional<AStation> program = Dropped(mime, name);
+  if (!program) return false;
+  if (const int slot = rows_.DraggedSlot(mime); IsValidSlot(slot)) {
+    ChooseSlot(slot);
   } else {
     Choose(*program, name);
   }
+  return true;
 }
 
 void ProgramChooser::ChooseFile() {

@@ -33,6 +33,8 @@ class ProgramChooser : public QWidget {
   // A program from elsewhere (a file, a drop, a sound), shown by `name`.
   void Choose(const AStation& program, const QString& name);
   void ChooseSlot(int slot);
+  // A row of the list or a sound dragged here; false for anything else.
+  bool TakeDrop(const QMimeData* mime);
 
  signals:
   void chosen();

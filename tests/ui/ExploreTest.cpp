@@ -1,5 +1,5 @@
 // The explorer in the window: locks through the padlocks and the context menus, Mutate and
-// Randomise as single undo steps heard through Live, the Blend window heard as its slider moves,
+// Randomise as single undo steps heard through Live, the Blend and Morph windows heard as they move,
 // Evolve's generations and the children it plays, Find similar over the sound database.
 
 #include <QAbstractButton>
@@ -24,6 +24,9 @@
 #include "transfers/LiveSender.h"
 #include "ui/BlendDialog.h"
 #include "ui/EvolveWindow.h"
+#include "ui/MorphDialog.h"
+#include "ui/MorphPad.h"
+#include "ui/ProgramChooser.h"
 #include "ui/ExploreControls.h"
 #include "ui/GroupLocks.h"
 #include "ui/MutateControls.h"
@@ -222,6 +225,41 @@ class ExploreTest : public QObject {
     QCOMPARE(Lib().ProgramBuffer(), a);
     QCOMPARE(Stack().count(), steps);
     QCOMPARE(Synth().CurrentSound().params, a.params);
+  }
+
+  // A row dropped on the pad goes to the nearest corner; a drag across the pad is heard, and OK
+  // keeps the morph at the point let go as one undo step.
+  void morphPadIsDraggedAndHeard() {
+    ConnectWithLive();
+    const AStation a = Lib().ProgramBuffer();
+    ui::MorphDialog* morph = f->form.Explore().ShowMorph();
+    QVERIFY(QTest::qWaitForWindowExposed(morph));
+    ui::MorphPad& pad = morph->Pad();
+    const auto data = f->RowData(9);
+    QVERIFY(ws::test::Drop(&pad, QPoint(pad.width() - 5, pad.height() - 5), data.get()));
+    QCOMPARE(morph->Corner(3).Chosen(), std::optional<AStation>(Lib().Slot(9)));
+    QVERIFY(!morph->Corner(1).Chosen().has_value());
+    morph->Corner(1).ChooseSlot(2);
+    morph->Corner(2).ChooseSlot(12);
+
+    const QRect square(QPoint(0, 0), pad.size());
+    QTest::mousePress(&pad, Qt::LeftButton, {}, square.center());
+    for (int step = 1; step <= 10; ++step) {
+      QMouseEvent move(QEvent::MouseMove, square.center() + QPointF(step * 3, step * 2), pad.mapToGlobal(QPointF(0, 0)),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&pad, &move);
+      QTest::qWait(1);
+    }
+    QTest::mouseRelease(&pad, Qt::LeftButton, {}, (square.center() + QPointF(30, 20)).toPoint());
+    QVERIFY(pad.X() > 0.5 && pad.Y() > 0.5);
+    QVERIFY(Settled());
+    const AStation expected = explore::Morph(a, Lib().Slot(2), Lib().Slot(12), Lib().Slot(9), pad.X(), pad.Y(), {});
+    QCOMPARE(Synth().CurrentSound().params, expected.params);
+    QCOMPARE(Lib().ProgramBuffer(), a);
+    const int steps = Stack().count();
+    morph->accept();
+    QCOMPARE(Stack().count(), steps + 1);
+    QCOMPARE(Lib().ProgramBuffer(), expected);
   }
 
   // Keys play and keep children; the next generation is bred from the two kept, Back shows the
