@@ -152,6 +152,7 @@ void EvolveWindow::SetKept(std::size_t child, bool kept) {
   evolution_->SetKept(child, kept);
   const QSignalBlocker quiet(tiles_[child].keep);
   tiles_[child].keep->setChecked(kept);
+  tiles_[child].keep->setText(kept ? QStringLiteral("Kept") : QStringLiteral("Keep"));
 }
 
 void EvolveWindow::Take(std::size_t child) {
@@ -172,12 +173,13 @@ void EvolveWindow::Back() {
 
 void EvolveWindow::ShowGeneration() {
   const explore::Generation& now = evolution_->Current();
-  QStringList names;
-  for (const AStation& parent : now.parents) names << QString::fromStdString(ProgramName(parent));
-  parents_->setText(QStringLiteral("Generation %1, bred from %2 %3")
-                        .arg(evolution_->Number())
-                        .arg(now.parents.size() == 1 ? QStringLiteral("the parent") : QStringLiteral("%1 parents").arg(now.parents.size()))
-                        .arg(names.join(QStringLiteral(", "))));
+  const std::size_t parents = now.parents.size();
+  parents_->setText(evolution_->Number() == 1
+                        ? QStringLiteral("Generation 1: eight variations of %1")
+                              .arg(QString::fromStdString(ProgramName(now.parents.front())))
+                        : QStringLiteral("Generation %1: bred from %2")
+                              .arg(evolution_->Number())
+                              .arg(parents == 1 ? QStringLiteral("one parent") : QStringLiteral("%1 parents").arg(parents)));
   const explore::SoundPrint first = explore::PrintOf(now.parents.front());
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     const double away = explore::Distance(first, explore::PrintOf(now.children[i]));
