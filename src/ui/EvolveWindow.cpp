@@ -135,6 +135,8 @@ EvolveWindow::EvolveWindow(EditorProgram& editor, LiveControls& live, const Grou
 
   evolution_ = std::make_unique<explore::Evolution>(editor_.Current(), Amount(), locks_.Locks(), NewSeed());
   ShowGeneration();
+  // Not the amount box: there the digit keys would type instead of playing.
+  tiles_[0].play->setFocus();
 }
 
 EvolveWindow::~EvolveWindow() = default;
@@ -143,7 +145,7 @@ double EvolveWindow::Amount() const { return amount_->value() / 100.0; }
 
 void EvolveWindow::Play(std::size_t child) {
   const AStation& program = evolution_->Current().children[child];
-  live_.Play(program, notes_->currentIndex());
+  if (!live_.Play(program, notes_->currentIndex())) return;
   if (store_ != nullptr) store_->Record(std::span(&program, 1), QString::fromLatin1(kEvolveSource));
   tiles_[child].play->setText(QStringLiteral("Play again"));
 }

@@ -41,7 +41,7 @@ class EvolveWindow : public QWidget {
   ~EvolveWindow() override;
 
   const explore::Evolution& Evolution() const { return *evolution_; }
-  // Child 0..7.
+  // Child 0..7; nothing is played or kept while no output is open or a transfer runs.
   void Play(std::size_t child);
   void SetKept(std::size_t child, bool kept);
   void Take(std::size_t child);

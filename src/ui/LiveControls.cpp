@@ -104,8 +104,8 @@ LiveControls::LiveControls(const FormWidgets& widgets, Session& session, BufferM
   });
 
   guard_ = new ReadOnlyGuard(this);
-  const std::array<QWidget*, 5> commands = {w_.BitBtnInitialize, w_.BitBtnCopyBuff, w_.BtnLive, w_.BtnCompare,
-                                            w_.BtnPlayOnSelect};
+  const std::array<QWidget*, 7> commands = {w_.BitBtnInitialize, w_.BitBtnCopyBuff, w_.BtnLive, w_.BtnCompare,
+                                            w_.BtnPlayOnSelect, w_.BtnMutate, w_.udMutateAmount};
   for (QWidget* widget : w_.programBufferGroup->findChildren<QWidget*>()) {
     if (std::find(commands.begin(), commands.end(), widget) == commands.end()) widget->installEventFilter(guard_);
   }
@@ -198,8 +198,8 @@ bool LiveControls::PlaysOnSelect() const { return w_.BtnPlayOnSelect->isChecked(
 
 int LiveControls::PlayOnSelectNotes() const { return Preferences().value(kPlayOnSelectNotesKey, 0).toInt(); }
 
-void LiveControls::Play(const AStation& program, int pattern) {
-  if (form_.TransferLocks() || !session_.Midi().IsOutputOpen()) return;
+bool LiveControls::Play(const AStation& program, int pattern) {
+  if (form_.TransferLocks() || !session_.Midi().IsOutputOpen()) return false;
   Transfers& transfers = session_.Transfers();
   transfers.StopTestNotes();  // the last program's notes end with it
   live_->Offer(program);
@@ -207,6 +207,7 @@ void LiveControls::Play(const AStation& program, int pattern) {
     const auto* channel = qobject_cast<QComboBox*>(w_.globals.Control("cbChnOut"));
     transfers.PlayTestNotes(pattern, channel->currentIndex());
   }
+  return true;
 }
 
 }  // namespace ws::ui

@@ -44,8 +44,8 @@ class LiveControls : public QObject {
   // being tried); the editor's next change is heard again.
   void Audition(const AStation& program);
   // Sends `program` as the current sound, then test notes `pattern` (1..4; 0: none) on the
-  // Globals' MIDI Out channel; not while a transfer runs or with no output open.
-  void Play(const AStation& program, int pattern);
+  // Globals' MIDI Out channel; not while a transfer runs or with no output open (false).
+  bool Play(const AStation& program, int pattern);
   bool PlaysOnSelect() const;
   // The test notes chosen to follow Play on select, 0 for none.
   int PlayOnSelectNotes() const;

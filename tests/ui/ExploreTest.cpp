@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QSet>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +148,30 @@ class ExploreTest : public QObject {
     QVERIFY(Padlock("Filter")->isChecked());
     QVERIFY(Padlock("OSC 2")->isChecked());
     QVERIFY(!Padlock("OSC 1")->isChecked());
+  }
+
+  // No two of the window's keys are the same; the explorer's reach their commands.
+  void windowKeysReachTheExplorer() {
+    QSet<QString> seen;
+    for (QAction* action : f->form.findChildren<QAction*>()) {
+      for (const QKeySequence& key : action->shortcuts()) {
+        const QString text = key.toString();
+        QVERIFY2(!seen.contains(text), qPrintable(text));
+        seen.insert(text);
+      }
+    }
+    f->form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->form));
+    QTest::keyClick(&f->form, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(Stack().undoText(), QStringLiteral("Mutate 20 %"));
+    QTest::keyClick(&f->form, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Stack().undoText(), QStringLiteral("Randomise"));
+    QTest::keyClick(&f->form, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(f->form.findChild<ui::BlendDialog*>() != nullptr);
+    f->form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->form));
+    QTest::keyClick(&f->form, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(f->form.findChild<ui::EvolveWindow*>() != nullptr);
   }
 
   // One control locked through its context menu; Mutate at the remembered amount leaves it, and
