@@ -214,8 +214,12 @@ class ExploreTest : public QObject {
     ConnectWithLive();
     QVERIFY(Settled());
     const AStation a = Lib().ProgramBuffer();
-    ui::BlendDialog* blend = f->form.Explore().ShowBlend(3);
-    QVERIFY(QTest::qWaitForWindowExposed(blend));
+    // "Blend with..." on the row's menu chooses the row as B.
+    f->List()->SelectRow(3);
+    f->form.PopupMenu1()->findChild<QAction*>(QStringLiteral("BlendWith1"))->trigger();
+    auto* blend = f->form.findChild<ui::BlendDialog*>();
+    QVERIFY(blend != nullptr && QTest::qWaitForWindowExposed(blend));
+    QCOMPARE(blend->B().Chosen(), std::optional<AStation>(Lib().Slot(3)));
     const int before = CurrentSoundDumps();
     for (int at = 51; at <= 80; ++at) {
       blend->Slider().setValue(at);
