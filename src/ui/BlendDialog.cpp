@@ -1,6 +1,8 @@
 #include "ui/BlendDialog.h"
 
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +14,8 @@
 #include "ui/GroupLocks.h"
 #include "ui/LiveControls.h"
 #include "ui/ProgramChooser.h"
+#include "ui/ProgramListModel.h"
+#include "ui/SoundsWindow.h"
 
 namespace ws::ui {
 
@@ -50,7 +54,12 @@ BlendDialog::BlendDialog(EditorProgram& editor, LiveControls& live, const GroupL
   buttons_->button(QDialogButtonBox::Ok)->setEnabled(false);
   buttons_->button(QDialogButtonBox::Ok)->setToolTip(QStringLiteral("Puts the blend into the editor (Ctrl+Z undoes)"));
   buttons_->button(QDialogButtonBox::Cancel)->setToolTip(QStringLiteral("Leaves the editor as it was"));
-  grid->addWidget(buttons_, 3, 0, 1, 4);
+  unheard_ = new QLabel(QStringLiteral("Live is off in the editor: the slider is not heard"), this);
+  unheard_->setObjectName(QStringLiteral("BlendUnheard"));
+  unheard_->hide();
+  grid->addWidget(unheard_, 3, 0, 1, 4);
+  grid->addWidget(buttons_, 4, 0, 1, 4);
+  setAcceptDrops(true);
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(b_, &ProgramChooser::chosen, this, [this] {
@@ -69,7 +78,21 @@ AStation BlendDialog::Result() const {
 
 void BlendDialog::Moved() {
   at_->setText(QStringLiteral("%1 % B").arg(slider_->value()));
-  if (b_->Chosen()) live_.Audition(Result());
+  if (b_->Chosen()) unheard_->setVisible(!live_.Audition(Result()));
+}
+
+void BlendDialog::dragEnterEvent(QDragEnterEvent* event) {
+  // Anywhere on the window a row or a sound becomes B.
+  const QMimeData* mime = event->mimeData();
+  if (!mime->hasFormat(QString::fromLatin1(kProgramRowMimeType)) && !mime->hasFormat(QString::fromLatin1(kSoundMimeType))) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void BlendDialog::dropEvent(QDropEvent* event) {
+  if (!b_->TakeDrop(event->mimeData())) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
 }
 
 void BlendDialog::accept() {

@@ -39,6 +39,10 @@ class BlendDialog : public QDialog {
   void accept() override;
   void reject() override;
 
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
   void Moved();
 
@@ -50,6 +54,7 @@ class BlendDialog : public QDialog {
   ProgramChooser* b_ = nullptr;
   QSlider* slider_ = nullptr;
   QLabel* at_ = nullptr;
+  QLabel* unheard_ = nullptr;  // why the slider is not heard
   QDialogButtonBox* buttons_ = nullptr;
 };
 

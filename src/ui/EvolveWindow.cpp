@@ -92,6 +92,7 @@ EvolveWindow::EvolveWindow(EditorProgram& editor, LiveControls& live, const Grou
     auto* box = new QVBoxLayout(frame);
     box->setContentsMargins(6, 4, 6, 6);
     tile.caption = new QLabel(frame);
+    tile.caption->setToolTip(QStringLiteral("How far the child lies from the first parent"));
     tile.play = new QPushButton(QStringLiteral("Play"), frame);
     tile.play->setObjectName(QStringLiteral("EvolvePlay%1").arg(n));
     tile.play->setToolTip(QStringLiteral("Sends child %1 to the synthesizer as its current sound (%1)").arg(n));
@@ -124,7 +125,10 @@ EvolveWindow::EvolveWindow(EditorProgram& editor, LiveControls& live, const Grou
   auto* close = new QPushButton(QStringLiteral("Close"), this);
   close->setToolTip(QStringLiteral("Closes the window; the editor keeps what was taken into it"));
   for (QPushButton* button : {back_, next_, close}) button->setAutoDefault(false);
+  unplayed_ = new QLabel(QStringLiteral("Not played: no MIDI output is open, or a transfer runs"), this);
+  unplayed_->hide();
   bottom->addWidget(back_);
+  bottom->addWidget(unplayed_);
   bottom->addStretch(1);
   bottom->addWidget(next_);
   bottom->addWidget(close);
@@ -145,7 +149,9 @@ double EvolveWindow::Amount() const { return amount_->value() / 100.0; }
 
 void EvolveWindow::Play(std::size_t child) {
   const AStation& program = evolution_->Current().children[child];
-  if (!live_.Play(program, notes_->currentIndex())) return;
+  const bool played = live_.Play(program, notes_->currentIndex());
+  unplayed_->setVisible(!played);
+  if (!played) return;
   if (store_ != nullptr) store_->Record(std::span(&program, 1), QString::fromLatin1(kEvolveSource));
   tiles_[child].play->setText(QStringLiteral("Play again"));
 }
@@ -178,7 +184,9 @@ void EvolveWindow::ShowGeneration() {
   const std::size_t parents = now.parents.size();
   parents_->setText(evolution_->Number() == 1
                         ? QStringLiteral("Generation 1: eight variations of %1")
-                              .arg(QString::fromStdString(ProgramName(now.parents.front())))
+                              .arg(ProgramName(now.parents.front()).empty()
+                                       ? QStringLiteral("the editor's program")
+                                       : QString::fromStdString(ProgramName(now.parents.front())))
                         : QStringLiteral("Generation %1: bred from %2")
                               .arg(evolution_->Number())
                               .arg(parents == 1 ? QStringLiteral("one parent") : QStringLiteral("%1 parents").arg(parents)));

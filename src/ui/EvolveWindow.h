@@ -73,6 +73,7 @@ class EvolveWindow : public QWidget {
   QComboBox* notes_ = nullptr;
   QPushButton* next_ = nullptr;
   QPushButton* back_ = nullptr;
+  QLabel* unplayed_ = nullptr;  // why a child was not heard
 };
 
 }  // namespace ws::ui

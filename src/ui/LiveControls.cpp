@@ -186,8 +186,10 @@ void LiveControls::OfferLive() {
   live_->Offer(comparing_ ? library.Origin().program : library.ProgramBuffer());
 }
 
-void LiveControls::Audition(const AStation& program) {
-  if (w_.BtnLive->isChecked()) live_->Offer(program);
+bool LiveControls::Audition(const AStation& program) {
+  if (!w_.BtnLive->isChecked()) return false;
+  live_->Offer(program);
+  return true;
 }
 
 void LiveControls::PlayOnSelect(int slot) {

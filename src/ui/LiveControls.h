@@ -41,8 +41,8 @@ class LiveControls : public QObject {
   // Live needs an open output; a transfer ends Compare.
   void Update();
   // With Live on, the synthesizer plays `program` though the editor does not hold it (a blend
-  // being tried); the editor's next change is heard again.
-  void Audition(const AStation& program);
+  // being tried); the editor's next change is heard again. False with Live off.
+  bool Audition(const AStation& program);
   // Sends `program` as the current sound, then test notes `pattern` (1..4; 0: none) on the
   // Globals' MIDI Out channel; not while a transfer runs or with no output open (false).
   bool Play(const AStation& program, int pattern);

@@ -53,7 +53,10 @@ MorphDialog::MorphDialog(EditorProgram& editor, LiveControls& live, const GroupL
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setToolTip(QStringLiteral("Puts the morph into the editor (Ctrl+Z undoes)"));
   buttons->button(QDialogButtonBox::Cancel)->setToolTip(QStringLiteral("Leaves the editor as it was"));
-  grid->addWidget(buttons, 3, 0, 1, 2);
+  unheard_ = new QLabel(QStringLiteral("Live is off in the editor: the pad is not heard"), this);
+  unheard_->hide();
+  grid->addWidget(unheard_, 3, 0, 1, 2);
+  grid->addWidget(buttons, 4, 0, 1, 2);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   resize(520, 500);
@@ -68,7 +71,7 @@ AStation MorphDialog::Result() const {
   return explore::Morph(a_, CornerProgram(1), CornerProgram(2), CornerProgram(3), pad_->X(), pad_->Y(), locks_.Locks());
 }
 
-void MorphDialog::Moved() { live_.Audition(Result()); }
+void MorphDialog::Moved() { unheard_->setVisible(!live_.Audition(Result())); }
 
 void MorphDialog::accept() {
   if (editor_.Busy()) return;

@@ -12,6 +12,7 @@
 #include "model/AStation.h"
 
 class QDialogButtonBox;
+class QLabel;
 
 namespace ws {
 class Library;
@@ -52,6 +53,7 @@ class MorphDialog : public QDialog {
   AStation a_;
   std::array<ProgramChooser*, 3> corners_{};
   MorphPad* pad_ = nullptr;
+  QLabel* unheard_ = nullptr;  // why the pad is not heard
 };
 
 }  // namespace ws::ui

@@ -242,12 +242,16 @@ class ExploreTest : public QObject {
     QCOMPARE(Lib().ProgramBuffer(), a);
   }
 
-  // Cancel leaves the editor and the history as they were, and the synthesizer plays A again.
+  // A row dropped on the window is B; Cancel leaves the editor and the history as they were, and
+  // the synthesizer plays A again.
   void blendCancelRestoresA() {
     ConnectWithLive();
     const AStation a = Lib().ProgramBuffer();
     const int steps = Stack().count();
-    ui::BlendDialog* blend = f->form.Explore().ShowBlend(7);
+    ui::BlendDialog* blend = f->form.Explore().ShowBlend();
+    const auto row = f->RowData(7);
+    QVERIFY(ws::test::Drop(blend, QPoint(2, 2), row.get()));  // anywhere on the window
+    QCOMPARE(blend->B().Chosen(), std::optional<AStation>(Lib().Slot(7)));
     blend->Slider().setValue(90);
     blend->reject();
     QVERIFY(Settled());
