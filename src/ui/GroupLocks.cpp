@@ -20,6 +20,9 @@ namespace {
 const QString kLockedGroupsKey = QStringLiteral("explore/lockedGroups");  // group captions
 const QString kLockedFieldsKey = QStringLiteral("explore/lockedFields");  // control names
 
+// Marks a group's padlock among the group's other buttons.
+constexpr const char* kPadlockProperty = "padlock";
+
 // The colour of a lock, closed, on the light and the dark theme alike.
 QColor LockColour() { return {214, 128, 0}; }
 
@@ -30,6 +33,7 @@ QString Caption(GroupId group) { return QString::fromLatin1(ProgramGroup(group).
 class PadlockButton : public QAbstractButton {
  public:
   explicit PadlockButton(QWidget* parent) : QAbstractButton(parent) {
+    setProperty(kPadlockProperty, true);
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -160,8 +164,9 @@ bool GroupLocks::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize) {
     // The padlock sits at the right end of its group's title line.
     if (auto* box = qobject_cast<QGroupBox*>(watched)) {
-      for (QAbstractButton* padlock : padlocks_) {
-        if (padlock->parentWidget() == box) padlock->move(box->width() - padlock->width() - 6, 0);
+      // Found among the box's children, which are all still there while it is resized.
+      for (QAbstractButton* padlock : box->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+        if (padlock->property(kPadlockProperty).toBool()) padlock->move(box->width() - padlock->width() - 6, 0);
       }
     }
   } else if (event->type() == QEvent::ContextMenu) {
