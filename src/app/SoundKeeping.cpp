@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 
 #include <vector>
 
@@ -38,7 +39,31 @@ SoundKeeping::SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore
   if (!store_.IsOpen()) unavailable(QString::fromStdString(store_.status().error));
   connect(&store_, &SoundStore::unavailable, this, unavailable);
 
-  const Library& library = session_.Library();
+  Library& library = session_.Library();
+  // A sound that arrives in a slot is called what the database calls exactly that sound.
+  library.SetNameOfSound([this](const ProgramParams& params) -> std::optional<SoundName> {
+    AStation probe;
+    probe.params = params;
+    const std::optional<SoundId> id = store_.IdOf(probe);
+    if (!id) return std::nullopt;
+    const std::optional<SoundSummary> known = store_.Get(*id);
+    if (!known || known->name.isEmpty()) return std::nullopt;
+    return SoundName{known->name.toStdString(), known->category};
+  });
+  // The sound an arrival replaced keeps its name in the database; the programs of one command
+  // (a Get All) are kept together.
+  AStation unused;
+  InitProgram(unused);
+  connect(&library, &Library::soundReplaced, this, [this, unused](const AStation& old) {
+    if (old == unused) return;
+    if (replaced_.empty()) {
+      QTimer::singleShot(0, this, [this] {
+        store_.Record(replaced_, QStringLiteral("Replaced in PC memory"));
+        replaced_.clear();
+      });
+    }
+    replaced_.push_back(old);
+  });
   Dispatcher& dispatcher = session_.Dispatcher();
   connect(&dispatcher, &Dispatcher::currentSoundArrived, this, [this, &library] {
     store_.Record(std::span(&library.ProgramBuffer(), 1), QStringLiteral("Get Curr Sound"));
@@ -73,6 +98,8 @@ SoundKeeping::SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore
 SoundKeeping::~SoundKeeping() {
   form_.Edits().SetStore(nullptr);
   form_.Explore().SetStore(nullptr);
+  session_.Library().SetNameOfSound({});
+  if (!replaced_.empty()) store_.Record(replaced_, QStringLiteral("Replaced in PC memory"));
 }
 
 void SoundKeeping::ShowSoundsWindow() {

@@ -7,6 +7,9 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
+
+#include "model/AStation.h"
 
 namespace ws {
 class Session;
@@ -32,6 +35,7 @@ class SoundKeeping : public QObject {
   ui::TAStationForm& form_;
   SoundStore& store_;
   std::unique_ptr<ui::SoundsWindow> window_;  // made when first asked for
+  std::vector<AStation> replaced_;             // replaced by arrivals, kept at the next turn
 };
 
 }  // namespace app

@@ -99,7 +99,7 @@ Result<ImportedPrograms> Librarian::Import(const std::filesystem::path& path, in
   for (int slot = 0; slot < kProgramCount; ++slot) {
     const AStation& record = (*memory)[static_cast<std::size_t>(slot)];
     if (record == library_.Slot(slot)) continue;
-    library_.SetSlot(slot, record);
+    if (library_.Arrive(slot, record.params.data())) ++imported.renamed;
     imported.changed << slot;
   }
   imported.step = {QStringLiteral("Import %1").arg(FileName(path))};

@@ -31,6 +31,7 @@ struct UndoStep {
 struct ImportedPrograms {
   UndoStep step;
   QList<int> changed;  // the slots it changed, in slot order
+  int renamed = 0;     // of those, the slots whose name or category changed with the sound
   ImportReport report;
 };
 
@@ -60,7 +61,8 @@ class Librarian {
   Result<UndoStep> LoadSingle(int slot, const std::filesystem::path& path, bool sysex);
   // A library file replaces PC memory and the globals; the Program Buffer stays.
   Result<UndoStep> LoadAll(const std::filesystem::path& path);
-  // The programs of a SysEx file; current-sound dumps fill from `firstSlot` on.
+  // The programs of a SysEx file; current-sound dumps fill from `firstSlot` on. Names follow the
+  // sounds (see Library::Arrive).
   Result<ImportedPrograms> Import(const std::filesystem::path& path, int firstSlot);
   // The first slot that still holds the default program, where a program can go without
   // overwriting a sound.

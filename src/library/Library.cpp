@@ -23,6 +23,16 @@ void Library::SetSlotParams(int slot, const Byte* params) {
   emit slotChanged(slot);
 }
 
+bool Library::Arrive(int slot, const Byte* params) {
+  if (!IsValidSlot(slot)) return false;
+  const AStation held = Slot(slot);
+  const AStation arrived = ArrivedIn(held, params, nameOfSound_);
+  if (arrived == held) return false;
+  emit soundReplaced(held);
+  SetSlot(slot, arrived);
+  return Renamed(held, arrived);
+}
+
 void Library::SetMemory(std::span<const AStation, kProgramCount> records) {
   std::copy(records.begin(), records.end(), memory_.begin());
   emit memoryReset();

@@ -12,6 +12,7 @@
 
 #include "model/AStation.h"
 #include "model/Globals.h"
+#include "library/NamesFollowSounds.h"
 
 namespace ws {
 
@@ -42,6 +43,15 @@ class Library : public QObject {
   // The 128 parameter bytes of a dump; the slot keeps its name, reserved bytes and category.
   void SetSlotParams(int slot, const Byte* params);
   void SetMemory(std::span<const AStation, kProgramCount> records);
+  // Parameters from outside (a dump, an imported file) land in `slot`: other parameters than it
+  // held take the name known for them (see NamesFollowSounds.h), and the sound they replace is
+  // announced first (soundReplaced) so that it can be kept. True when the slot's name or category
+  // changed.
+  bool Arrive(int slot, const Byte* params);
+  // The same rule for a record that is not in PC memory (the Program Buffer).
+  AStation Arrived(const AStation& held, const Byte* params) const { return ArrivedIn(held, params, nameOfSound_); }
+  // Where names for arriving sounds come from; without it a replaced sound arrives unnamed.
+  void SetNameOfSound(NameOfSound nameOf) { nameOfSound_ = std::move(nameOf); }
 
   const AStation& ProgramBuffer() const { return buffer_; }
   // An edit keeps the origin; a replacement makes `record` from `originSlot` the new origin.
@@ -65,6 +75,8 @@ class Library : public QObject {
 
  signals:
   void slotChanged(int slot);
+  // Arrive is about to replace `old` in a slot with other parameters.
+  void soundReplaced(const ws::AStation& old);
   void memoryReset();
   void bufferChanged(ws::BufferChange change);
   // A replacement dropped an edit that no slot held (after bufferChanged): the only copy left.
@@ -78,6 +90,7 @@ class Library : public QObject {
   BufferOrigin origin_{};
   std::optional<AStation> clipboard_;
   GlobalsRecord globals_{};
+  NameOfSound nameOfSound_;
 };
 
 }  // namespace ws

@@ -15,8 +15,8 @@ Dispatcher::Dispatcher(Library& library, QObject* parent)
 void Dispatcher::Store(int slot, const Byte* params) {
   const AStation& held = library_.Slot(slot);
   const bool changed = !std::equal(held.params.begin(), held.params.end(), params);
-  library_.SetSlotParams(slot, params);
-  emit slotReceived(slot, changed);
+  const bool renamed = library_.Arrive(slot, params);
+  emit slotReceived(slot, changed, renamed);
 }
 
 void Dispatcher::Dispatch(std::span<const Byte> bytes) {
@@ -32,8 +32,7 @@ void Dispatcher::Dispatch(std::span<const Byte> bytes) {
   if (divert_ && m.IsDump() && divert_(m)) return;
   switch (m.kind) {
     case MessageKind::CurrentSoundDump: {
-      AStation buffer = library_.ProgramBuffer();
-      SetParams(buffer, m.Params());
+      const AStation buffer = library_.Arrived(library_.ProgramBuffer(), m.Params());
       const int slot = selectedSlot_ ? selectedSlot_() : -1;
       library_.SetSlot(slot, buffer);  // no slot selected: nothing
       library_.SetProgramBuffer(buffer);

@@ -1,5 +1,6 @@
 #pragma once
-// Applies every dump that arrives from the synthesizer to the library: a current sound into the
+// Applies every dump that arrives from the synthesizer to the library (names follow the sounds,
+// see NamesFollowSounds.h): a current sound into the
 // Program Buffer (and the selected slot), a program into its slot and the Program Buffer, a pair
 // into two slots, the globals into the globals record. It announces each arrival, so a transfer
 // waiting for a reply can go on; it never sends anything itself. UI thread only.
@@ -39,8 +40,9 @@ class Dispatcher : public QObject {
  signals:
   void currentSoundArrived();
   // A program landed in a slot (alone or as half of a pair), before programArrived/pairArrived;
-  // `changed`: its parameters differ from what the slot held.
-  void slotReceived(int slot, bool changed);
+  // `changed`: its parameters differ from what the slot held; `renamed`: so the slot's name and
+  // category changed with them (see NamesFollowSounds.h).
+  void slotReceived(int slot, bool changed, bool renamed);
   void programArrived(int slot);
   void pairArrived(int firstSlot);
   void globalsArrived();

@@ -26,11 +26,13 @@ inline constexpr bool IsValidSlot(int slot) { return slot >= 0 && slot < kProgra
 inline constexpr int ProgramOfSlot(int slot) { return slot + kFirstProgram; }
 inline constexpr int SlotOfProgram(int programNumber) { return programNumber - kFirstProgram; }
 
+using ProgramParams = std::array<Byte, kParamCount>;  // the 128 bytes of a dump
+
 struct AStation {
   std::array<Byte, kNameFieldSize> name{};   // 8-bit (Windows-1252) text, zero-terminated
   std::array<Byte, kReservedSize> reserved{};  // never read or changed, filed as held
   std::int32_t category = 0;                 // key into CategoryNames; little-endian in files
-  std::array<Byte, kParamCount> params{};    // the 128 bytes of a dump, unchanged
+  ProgramParams params{};                    // the 128 bytes of a dump, unchanged
 
   friend bool operator==(const AStation&, const AStation&) = default;
 };

@@ -25,7 +25,10 @@ BackedUpSetAll::~BackedUpSetAll() = default;
 Status BackedUpSetAll::Start(bool backup, bool verify, const std::filesystem::path& backupFile) {
   // The running backup reads into backup_: a second start must not replace it under the run.
   if (backup_) return Status::Fail("Set All has to wait: the backup is running");
+  if (waiting_) return Status::Fail("Set All has to wait: Set Changed waits for an answer");
   backupFile_.clear();
+  changedOnly_ = false;
+  pairs_.clear();
   // Known before the run starts, which announces itself at once; a refusal leaves the steps of
   // the Set All that may be running.
   const bool backedUp = std::exchange(backsUp_, backup);
@@ -39,20 +42,36 @@ Status BackedUpSetAll::Start(bool backup, bool verify, const std::filesystem::pa
   };
   if (!backup) return restoreIfRefused(session_.Transfers().StartSetAll(verify));
   wanted_ = backupFile;
+  return restoreIfRefused(StartRead());
+}
+
+Status BackedUpSetAll::StartChanged(bool readFirst, bool backup, bool verify, const std::filesystem::path& backupFile) {
+  if (backup_) return Status::Fail("Set Changed has to wait: the backup is running");
+  if (waiting_) return Status::Fail("Set Changed has to wait: it waits for an answer");
+  backupFile_.clear();
+  pairs_.clear();
+  backsUp_ = backup;
+  verifies_ = verify;
+  changedOnly_ = true;
+  wanted_ = backupFile;
+  if (!readFirst && !backup) {
+    knownBefore_.reset();
+    return WriteChanged();
+  }
+  knownBefore_ = readFirst ? std::make_unique<KnownPrograms>(session_.Transfers().Synth().Programs()) : nullptr;
+  return StartRead();
+}
+
+Status BackedUpSetAll::StartRead() {
   backup_ = std::make_unique<Library>();
   Status started = session_.Transfers().StartBackup(
       *backup_, BackupOf::Everything, 0,
       [this](const Status& completed) { BackupFinished(completed); });
   if (!started) backup_.reset();
-  return restoreIfRefused(std::move(started));
+  return started;
 }
 
-void BackedUpSetAll::BackupFinished(const Status& completed) {
-  const std::unique_ptr<Library> backup = std::move(backup_);
-  if (!completed) {
-    emit backupFailed(Reason(completed), false);
-    return;
-  }
+bool BackedUpSetAll::SaveBackup(const Library& backup) {
   std::filesystem::path file = wanted_;
   if (file.empty()) {
     std::error_code error;
@@ -60,15 +79,54 @@ void BackedUpSetAll::BackupFinished(const Status& completed) {
     file = BackupFolder() / BackupFileName(QDateTime::currentDateTime()).toStdString();
   }
   std::filesystem::path earlier;
-  if (Status saved = SaveLibraryFileKeepingEarlier(file, backup->Globals(), backup->Memory(), earlier); !saved) {
+  if (Status saved = SaveLibraryFileKeepingEarlier(file, backup.Globals(), backup.Memory(), earlier); !saved) {
     emit backupFailed(Reason(saved), true);
-    return;
+    return false;
   }
   backupFile_ = file;
   emit backedUp(file, earlier);
-  if (Status started = session_.Transfers().StartSetAll(verifies_); !started) {
-    emit refused(Reason(started));
+  return true;
+}
+
+Status BackedUpSetAll::WriteChanged() {
+  const Library& library = session_.Library();
+  pairs_ = PairsToWrite(library.Memory(), session_.Transfers().Synth().Programs());
+  if (pairs_.empty()) {
+    emit nothingToWrite();
+    return Status::Ok();
   }
+  return session_.Transfers().StartSetAll(verifies_, pairs_);
+}
+
+void BackedUpSetAll::Proceed() {
+  if (!std::exchange(waiting_, false)) return;
+  if (Status started = WriteChanged(); !started) emit refused(Reason(started));
+}
+
+void BackedUpSetAll::Abandon() { waiting_ = false; }
+
+void BackedUpSetAll::BackupFinished(const Status& completed) {
+  const std::unique_ptr<Library> backup = std::move(backup_);
+  if (!completed) {
+    emit backupFailed(Reason(completed), false);
+    return;
+  }
+  if (backsUp_ && !SaveBackup(*backup)) return;
+  if (!changedOnly_) {
+    if (Status started = session_.Transfers().StartSetAll(verifies_); !started) emit refused(Reason(started));
+    return;
+  }
+  if (knownBefore_) {
+    const std::unique_ptr<KnownPrograms> before = std::move(knownBefore_);
+    std::vector<int> changed = ChangedOnSynth(*before, session_.Transfers().Synth().Programs(), session_.Library().Memory());
+    if (!changed.empty()) {
+      for (int& slot : changed) slot = ProgramOfSlot(slot);
+      waiting_ = true;
+      emit changedOnSynth(changed);
+      return;
+    }
+  }
+  if (Status started = WriteChanged(); !started) emit refused(Reason(started));
 }
 
 }  // namespace ws

@@ -11,8 +11,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "library/Library.h"
+#include "library/SynthMemory.h"
 #include "model/Status.h"
 
 namespace ws {
@@ -32,6 +34,13 @@ class BackedUpSetAll : public QObject {
   // Starts the backup (when asked for) into `backupFile`, a dated file in BackupFolder() when
   // empty, then Set All. A refusal comes back at once.
   Status Start(bool backup, bool verify, const std::filesystem::path& backupFile = {});
+  // Set Changed; with `readFirst` (or `backup`) everything is read before deciding.
+  Status StartChanged(bool readFirst, bool backup, bool verify, const std::filesystem::path& backupFile = {});
+  // After changedOnSynth: write over them, or write nothing.
+  void Proceed();
+  void Abandon();
+  // The pairs the Set Changed started last writes (first slots); empty for a Set All.
+  const std::vector<int>& Pairs() const { return pairs_; }
   // The file the backup of the Set All that just ended went to; empty when it made none. Its
   // reports (the end and the verify, in the same turn of the event loop) can name it.
   const std::filesystem::path& BackupFile() const { return backupFile_; }
@@ -48,9 +57,19 @@ class BackedUpSetAll : public QObject {
   void backupFailed(const QString& reason, bool read);
   // Set All was refused once the backup was saved.
   void refused(const QString& text);
+  // Set Changed read the synthesizer and found these programs (100..499) changed on it since
+  // they were last known, and different from PC memory; it waits for Proceed or Abandon.
+  void changedOnSynth(const std::vector<int>& programNumbers);
+  // Set Changed found nothing to write: the synthesizer holds every program as PC memory does.
+  void nothingToWrite();
 
  private:
   void BackupFinished(const Status& completed);
+  Status StartRead();
+  // Saves the backup that was read; false when it could not be (reported).
+  bool SaveBackup(const Library& backup);
+  // Decides what Set Changed writes now and starts it.
+  Status WriteChanged();
 
   Session& session_;
   std::unique_ptr<Library> backup_;  // while a backup runs
@@ -58,6 +77,10 @@ class BackedUpSetAll : public QObject {
   std::filesystem::path backupFile_;
   bool backsUp_ = false;
   bool verifies_ = false;
+  bool changedOnly_ = false;
+  std::unique_ptr<KnownPrograms> knownBefore_;  // what was known before a Set Changed read
+  bool waiting_ = false;  // for Proceed or Abandon
+  std::vector<int> pairs_;
 };
 
 }  // namespace ws

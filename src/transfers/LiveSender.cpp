@@ -34,7 +34,11 @@ void LiveSender::Send(const AStation& record) {
     ++finished_;
     ticket_ = 0;
     // A port that failed is reported where the ports are watched; what waited goes with it.
-    if (!handedOver) held_.reset();
+    if (!handedOver) {
+      held_.reset();
+      return;
+    }
+    session_.Transfers().Synth().WrittenCurrentSound(queued_.params.data());
   });
   // A cable that is free takes the dump inside Send: nothing waits then.
   if (finished_ == before) ticket_ = ticket;

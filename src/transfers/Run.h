@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "model/AStation.h"
 #include "transfers/AwaitedRequest.h"
 
 namespace ws {
@@ -15,6 +16,7 @@ class Library;
 class MidiService;
 class OutgoingQueue;
 class SlotStates;
+class SynthMemory;
 class Transfers;
 struct SysExMessage;
 
@@ -28,6 +30,7 @@ struct RunContext {
   OutgoingQueue& queue;
   Library& library;
   SlotStates& states;
+  SynthMemory& synth;  // what the synthesizer is known to hold
   const TransferTimings& timings;
   const Flavour& flavour;
   Transfers& transfers;              // whose signals report the run
@@ -56,6 +59,8 @@ class Run {
   virtual bool Verifying() const { return false; }
   // The first slot of the pair asked for next (0 when none).
   virtual int Cursor() const { return 0; }
+  // How many programs it reads or writes: what its progress counts up to.
+  virtual int Total() const { return kProgramCount; }
 
   bool Ended() const { return ended_; }
 

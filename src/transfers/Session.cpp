@@ -1,5 +1,7 @@
 #include "transfers/Session.h"
 
+#include "model/Flavour.h"
+
 namespace ws {
 
 Session::Session(MidiService& midi, QObject* parent)
@@ -34,11 +36,24 @@ Status Session::Connect(const QString& inputName, const QString& outputName) {
     if (const Status opened = midi_.OpenInput(inputName); !opened) reasons << Reason(opened);
   }
   if (!outputName.isEmpty()) {
-    if (const Status opened = midi_.OpenOutput(outputName); !opened) reasons << Reason(opened);
+    if (const Status opened = midi_.OpenOutput(outputName); !opened) {
+      reasons << Reason(opened);
+    } else {
+      OpenSynthRecord(outputName);
+    }
   }
   emit midiControlsChanged();
   if (reasons.isEmpty()) return Status::Ok();
   return Failure(reasons.join(QLatin1Char('\n')));
+}
+
+void Session::OpenSynthRecord(const QString& outputName) {
+  const Flavour flavour = ServedFlavour();
+  // The in-process synthesizers forget their memory when the program ends; so does their record.
+  const bool emulated = outputName == kEmulatedAStationPort || outputName == kEmulatedKStationPort;
+  const std::filesystem::path file = emulated ? std::filesystem::path() : SynthMemoryFile(SynthMemoryFolder(), flavour, outputName);
+  // A record that cannot be read is set aside and said through troubled; the record starts empty.
+  static_cast<void>(transfers_.Synth().Open(QStringLiteral("%1:%2").arg(QChar::fromLatin1(FlavourLetter(flavour)), outputName), file));
 }
 
 void Session::Close(const QString& reason) {
@@ -47,6 +62,7 @@ void Session::Close(const QString& reason) {
   queue_.DropAll(reason);
   midi_.CloseInput();
   midi_.CloseOutput();
+  transfers_.Synth().SaveAndSay();
 }
 
 void Session::Disconnect() {

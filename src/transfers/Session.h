@@ -38,7 +38,8 @@ class Session : public QObject {
   Flavour ServedFlavour() const { return transfers_.ServedFlavour(); }
 
   // Opens the named input and output (either may be empty to skip it); fails with the reasons
-  // of failed opens, one line each. The buttons show what opened.
+  // of failed opens, one line each. The buttons show what opened. An output opened brings the
+  // record of what that synthesizer holds.
   Status Connect(const QString& inputName, const QString& outputName);
   void Disconnect();
   // The ports went away (the port watch saw them go): a running transfer or backup reports the
@@ -54,6 +55,8 @@ class Session : public QObject {
 
  private:
   void Close(const QString& reason);
+  // What the synthesizer behind the output holds, as far as we know (see SynthMemory).
+  void OpenSynthRecord(const QString& outputName);
 
   MidiService& midi_;
   ws::Library library_;

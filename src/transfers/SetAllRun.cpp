@@ -1,17 +1,17 @@
 #include "transfers/SetAllRun.h"
 
+#include <algorithm>
+
 #include "library/Library.h"
+#include "library/SynthMemory.h"
+#include "transfers/PairChain.h"
 #include "sysex/Message.h"
 #include "transfers/Transfers.h"
 
 namespace ws {
-namespace {
 
-constexpr int kPairCount = kProgramCount / 2;
-
-}  // namespace
-
-SetAllRun::SetAllRun(RunContext& context, bool verify) : Run(context), verifyAfter_(verify) {
+SetAllRun::SetAllRun(RunContext& context, bool verify, std::vector<int> pairs)
+    : Run(context), verifyAfter_(verify), pairs_(pairs.empty() ? PairList::Whole().pairs : std::move(pairs)) {
   endTimer_.setSingleShot(true);
   endTimer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&endTimer_, &QTimer::timeout, [this] { Stored(); });
@@ -22,13 +22,17 @@ SetAllRun::~SetAllRun() = default;
 void SetAllRun::Start() {
   snapshot_ = std::make_unique<ProgramMemory>(c_.library.Memory());
   c_.states.SetAll(SlotState::None);
+  for (int slot : pairs_) {
+    c_.states.Set(slot, SlotState::Queued);
+    c_.states.Set(slot + 1, SlotState::Queued);
+  }
   emit c_.transfers.stateChanged();
   SendNextPair();
 }
 
 void SetAllRun::SendNextPair() {
-  const int slot = 2 * next_;
-  emit c_.transfers.progressChanged(slot);
+  const int slot = pairs_[next_];
+  emit c_.transfers.progressChanged(2 * static_cast<int>(next_));
   if (Ended()) return;  // cancelled by a receiver of the signal
   const ProgramAddress a = AddressOfSlot(slot);
   const ProgramMemory& memory = *snapshot_;
@@ -46,7 +50,10 @@ void SetAllRun::SendNextPair() {
         }
         c_.states.Set(slot, SlotState::Sent);
         c_.states.Set(slot + 1, SlotState::Sent);
-        if (++next_ < kPairCount) {
+        const ProgramMemory& sent = *snapshot_;
+        c_.synth.Written(slot, sent[static_cast<std::size_t>(slot)].params.data());
+        c_.synth.Written(slot + 1, sent[static_cast<std::size_t>(slot + 1)].params.data());
+        if (++next_ < pairs_.size()) {
           SendNextPair();
         } else {
           // Done once the synthesizer has had the time to store the last pair.
@@ -56,9 +63,14 @@ void SetAllRun::SendNextPair() {
 }
 
 QString SetAllRun::StoppedAt(const QString& reason) const {
-  const int slot = 2 * next_;
-  const QString sent = slot == 0 ? QString()
-                                 : QStringLiteral("; programs %1–%2 were sent").arg(kFirstProgram).arg(ProgramOfSlot(slot - 1));
+  const int slot = pairs_[std::min(next_, pairs_.size() - 1)];
+  const bool whole = pairs_.size() == kProgramCount / 2;
+  QString sent;
+  if (next_ > 0 && whole) {
+    sent = QStringLiteral("; programs %1–%2 were sent").arg(kFirstProgram).arg(ProgramOfSlot(slot - 1));
+  } else if (next_ > 0) {
+    sent = QStringLiteral("; %1 of its %2 pairs were sent").arg(next_).arg(pairs_.size());
+  }
   return QStringLiteral("Set All stopped at programs %1 and %2: %3%4")
       .arg(ProgramOfSlot(slot))
       .arg(ProgramOfSlot(slot + 1))
@@ -71,7 +83,7 @@ void SetAllRun::Stored() {
     return;
   }
   verify_ = std::make_unique<VerifyRun>(
-      c_, *snapshot_,
+      c_, *snapshot_, pairs_,
       VerifyRun::Ending{[this](bool matches, const QString& report) {
                           Finish(true);
                           emit c_.transfers.verifyFinished(matches, report);
@@ -95,6 +107,9 @@ void SetAllRun::Finish(bool completed) {
   if (verify_) verify_->Stop();
   if (pair_ != 0) c_.queue.Cancel(pair_);
   pair_ = 0;
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    if (c_.states.State(slot) == SlotState::Queued) c_.states.Set(slot, SlotState::None);
+  }
   End();
   emit c_.transfers.progressChanged(0);
   emit c_.transfers.setAllFinished(completed);

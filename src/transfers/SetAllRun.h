@@ -4,10 +4,12 @@
 // synthesizer has had the time to store the one before. A pair counts as sent once it went out
 // as far as the port can tell (see OutgoingQueue). It ends when the last pair is stored, or reads
 // everything back first when asked to verify. The first pair that did not go out stops it.
+// Set Changed is the same run over only the pairs that differ from what the synthesizer holds.
 
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 #include "midi/OutgoingQueue.h"
 #include "transfers/VerifyRun.h"
@@ -16,7 +18,8 @@ namespace ws {
 
 class SetAllRun : public Run {
  public:
-  SetAllRun(RunContext& context, bool verify);
+  // `pairs`: the first slots of the pairs to write (and read back), ascending; all 200 when empty.
+  SetAllRun(RunContext& context, bool verify, std::vector<int> pairs = {});
   ~SetAllRun() override;
 
   BulkTransfer Kind() const override { return BulkTransfer::SetAll; }
@@ -25,6 +28,7 @@ class SetAllRun : public Run {
   void Cancel() override;
   bool Interrupt(const QString& reason, bool userAsked) override;
   bool Verifying() const override { return verify_ != nullptr; }
+  int Total() const override { return 2 * static_cast<int>(pairs_.size()); }
 
  private:
   void SendNextPair();
@@ -36,7 +40,8 @@ class SetAllRun : public Run {
 
   bool verifyAfter_;
   std::unique_ptr<ProgramMemory> snapshot_;
-  int next_ = 0;  // index 0..199 of the next pair
+  std::vector<int> pairs_;
+  std::size_t next_ = 0;  // index into pairs_ of the next pair
   OutgoingQueue::Ticket pair_ = 0;
   QTimer endTimer_;
   std::unique_ptr<VerifyRun> verify_;  // reading back

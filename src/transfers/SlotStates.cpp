@@ -15,6 +15,7 @@ QString SlotStateName(SlotState state) {
     case SlotState::Verified: return QStringLiteral("verified");
     case SlotState::Differs: return QStringLiteral("differs");
     case SlotState::Missing: return QStringLiteral("missing");
+    case SlotState::Queued: return QStringLiteral("unsent");
   }
   return {};
 }
@@ -33,7 +34,8 @@ void SlotStates::Set(int slot, SlotState state) {
   emit slotChanged(slot);
 }
 
-void SlotStates::Received(int slot, bool changed) {
+void SlotStates::Received(int slot, bool changed, bool renamed) {
+  if (renamed && IsValidSlot(slot)) renamed_[static_cast<std::size_t>(slot)] = true;
   changed = changed && comparing_;
   if (!changed && State(slot) == SlotState::ReceivedChanged) return;
   Set(slot, changed ? SlotState::ReceivedChanged : SlotState::Received);
@@ -41,6 +43,7 @@ void SlotStates::Received(int slot, bool changed) {
 
 void SlotStates::SetAll(SlotState state) {
   states_.fill(state);
+  renamed_.fill(false);
   emit allChanged();
 }
 
@@ -56,6 +59,10 @@ int SlotStates::Count(SlotState state) const {
   return static_cast<int>(std::count(states_.begin(), states_.end(), state));
 }
 
+int SlotStates::RenamedCount() const {
+  return static_cast<int>(std::count(renamed_.begin(), renamed_.end(), true));
+}
+
 QString SlotStates::Summary() const {
   const int changed = Count(SlotState::ReceivedChanged);
   const int received = Count(SlotState::Received) + changed;
@@ -66,6 +73,10 @@ QString SlotStates::Summary() const {
   QStringList parts;
   if (received > 0) parts << QStringLiteral("%1 received").arg(received);
   if (changed > 0) parts << QStringLiteral("%1 differed from the library").arg(changed);
+  if (const int renamed = RenamedCount(); renamed > 0) {
+    parts << (renamed == 1 ? QStringLiteral("1 name changed with its sound")
+                           : QStringLiteral("%1 names changed with their sounds").arg(renamed));
+  }
   if (sent > 0) parts << QStringLiteral("%1 sent").arg(sent);
   if (verified > 0) parts << QStringLiteral("%1 verified").arg(verified);
   if (differs > 0) parts << QStringLiteral("%1 differ from what was sent").arg(differs);

@@ -21,7 +21,8 @@ Transfers::Transfers(MidiService& midi, OutgoingQueue& queue, Library& library, 
       queue_(queue),
       library_(library),
       flavour_(EngineFlavour()),
-      context_{midi, queue, library, slotStates_, timings_, flavour_, *this, [this](Run& run) { Retire(run); }},
+      marks_(library, synth_, slotStates_),
+      context_{midi, queue, library, slotStates_, synth_, timings_, flavour_, *this, [this](Run& run) { Retire(run); }},
       single_(midi, queue, timings_, [this](const AskedFor& asked, const QString& reason, bool) {
         emit errorOccurred(QStringLiteral("%1: %2").arg(asked.what, reason));
       }) {
@@ -36,7 +37,30 @@ Transfers::Transfers(MidiService& midi, OutgoingQueue& queue, Library& library, 
   connect(&dispatcher, &Dispatcher::programArrived, this, [this](int slot) { OnReply(Reply::Program, slot); });
   connect(&dispatcher, &Dispatcher::pairArrived, this, [this](int slot) { OnReply(Reply::Pair, slot); });
   connect(&dispatcher, &Dispatcher::globalsArrived, this, [this] { OnReply(Reply::Globals, -1); });
-  dispatcher.SetDivert([this](const SysExMessage& m) { return run_ && run_->Divert(m); });
+  // A run starting or ending turns its transient marks on or off.
+  connect(this, &Transfers::stateChanged, &marks_, [this] { marks_.SetRunning(Running() != BulkTransfer::None); });
+  dispatcher.SetDivert([this](const SysExMessage& m) {
+    Heard(m);
+    return run_ && run_->Divert(m);
+  });
+}
+
+void Transfers::Heard(const SysExMessage& m) {
+  switch (m.kind) {
+    case MessageKind::CurrentSoundDump: synth_.ReceivedCurrentSound(m.Params()); break;
+    case MessageKind::ProgramDump: synth_.Received(m.firstSlot, m.Params()); break;
+    case MessageKind::ProgramPairDump:
+      synth_.Received(m.firstSlot, m.Params(0));
+      synth_.Received(m.firstSlot + 1, m.Params(1));
+      break;
+    case MessageKind::GlobalsDump: {
+      GlobalsRecord globals;
+      std::copy_n(m.data.begin(), kGlobalsSize, globals.bytes.begin());
+      synth_.ReceivedGlobals(globals);
+      break;
+    }
+    default: break;
+  }
 }
 
 Transfers::~Transfers() = default;
@@ -144,9 +168,9 @@ Status Transfers::ResumeGetAll() {
   return Status::Ok();
 }
 
-Status Transfers::StartSetAll(bool verify) {
+Status Transfers::StartSetAll(bool verify, std::vector<int> pairs) {
   if (Status s = Refusal("Set All", verify); !s) return s;
-  Begin(std::make_unique<SetAllRun>(context_, verify));
+  Begin(std::make_unique<SetAllRun>(context_, verify, std::move(pairs)));
   return Status::Ok();
 }
 
@@ -202,7 +226,8 @@ Status Transfers::RequestGlobals() {
 
 Status Transfers::SendCurrentSound(const AStation& record, bool verify) {
   if (Status s = Refusal("Set Curr Sound", verify); !s) return s;
-  SendDump(QStringLiteral("Set Curr Sound"), CurrentSoundDumpMessage(record, flavour_));
+  SendDump(QStringLiteral("Set Curr Sound"), CurrentSoundDumpMessage(record, flavour_),
+           [this, params = record.params] { synth_.WrittenCurrentSound(params.data()); });
   if (verify) Begin(std::make_unique<VerifyRun>(context_, -1, record));
   return Status::Ok();
 }
@@ -210,14 +235,19 @@ Status Transfers::SendCurrentSound(const AStation& record, bool verify) {
 Status Transfers::SendProgram(int programNumber, const AStation& record, bool verify) {
   if (Status s = Refusal("Set Program nr", verify); !s) return s;
   const int slot = SlotOfProgram(programNumber);
-  SendDump(QStringLiteral("Set Program nr"), ProgramDumpMessage(record, programNumber, flavour_), [this, slot] { slotStates_.Set(slot, SlotState::Sent); });
+  SendDump(QStringLiteral("Set Program nr"), ProgramDumpMessage(record, programNumber, flavour_),
+           [this, slot, params = record.params] {
+             slotStates_.Set(slot, SlotState::Sent);
+             synth_.Written(slot, params.data());
+           });
   if (verify) Begin(std::make_unique<VerifyRun>(context_, programNumber, record));
   return Status::Ok();
 }
 
 Status Transfers::SendGlobals(const GlobalsRecord& globals) {
   if (Status s = Refusal("Set Globals", false); !s) return s;
-  SendDump(QStringLiteral("Set Globals"), GlobalsDumpMessage(globals, flavour_));
+  SendDump(QStringLiteral("Set Globals"), GlobalsDumpMessage(globals, flavour_),
+           [this, globals] { synth_.WrittenGlobals(globals); });
   return Status::Ok();
 }
 

@@ -5,7 +5,8 @@
 // disables the commands that would send or change PC memory or the Program Buffer. Everything
 // leaves through the outgoing queue; a single request waits for its reply as an AwaitedRequest.
 // A Get All that stopped stays here to resume. Every transfer records what it did to each slot in
-// SlotStates.
+// SlotStates, and what it learns of the synthesizer's memory in SynthMemory: every dump that
+// arrives, every dump heard going out, every read back that matched.
 
 #include <QObject>
 #include <QString>
@@ -23,6 +24,8 @@
 #include "transfers/BackupRun.h"
 #include "transfers/PairChain.h"
 #include "transfers/Run.h"
+#include "library/SynthMemory.h"
+#include "transfers/SlotMarks.h"
 #include "transfers/SlotStates.h"
 
 namespace ws {
@@ -60,7 +63,8 @@ class Transfers : public QObject {
   Status ResumeGetAll();
   // A Get All of only the pairs that hold a missing program, without the globals.
   Status StartGetMissing();
-  Status StartSetAll(bool verify = false);
+  // `pairs`: only these pairs (first slots, ascending), as Set Changed writes; all when empty.
+  Status StartSetAll(bool verify = false, std::vector<int> pairs = {});
   // Reads what the synthesizer holds (see BackupRun) into `into`, which must outlive the backup;
   // `done` alone hears how it ended. `programNumber` 100..499 for BackupOf::Program.
   Status StartBackup(Library& into, BackupOf of, int programNumber, BackupRun::Done done);
@@ -72,12 +76,19 @@ class Transfers : public QObject {
   bool Interrupt(const QString& reason, bool userAsked);
 
   BulkTransfer Running() const { return run_ ? run_->Kind() : BulkTransfer::None; }
+  // What the progress of the run under way counts up to (programs).
+  int ProgressTotal() const { return run_ ? run_->Total() : kProgramCount; }
   GetAllState GetAllStatus() const;
   // The first slot of the pair a Get All asks for next (0 when none).
   int GetAllCursor() const;
   // What the last transfers did to each slot.
   SlotStates& States() { return slotStates_; }
   const SlotStates& States() const { return slotStates_; }
+  // What the synthesizer is known to hold; Session opens the record of the synthesizer connected.
+  SynthMemory& Synth() { return synth_; }
+  const SynthMemory& Synth() const { return synth_; }
+  // Each slot against the synthesizer, computed (see SlotMarks).
+  const SlotMarks& Marks() const { return marks_; }
   // A verify reads back what was written.
   bool Verifying() const { return run_ && run_->Verifying(); }
   // Why commands are locked while a run goes; empty when none does.
@@ -111,6 +122,8 @@ class Transfers : public QObject {
   // A Get All that stopped cannot resume once another starts from scratch.
   void ForgetStalled();
   void OnReply(Reply reply, int slot);
+  // Every dump from the synthesizer, whoever takes it, tells what it holds.
+  void Heard(const SysExMessage& m);
 
   MidiService& midi_;
   OutgoingQueue& queue_;
@@ -118,6 +131,8 @@ class Transfers : public QObject {
   Flavour flavour_;
   TransferTimings timings_;
   SlotStates slotStates_;
+  SynthMemory synth_;
+  SlotMarks marks_;
   RunContext context_;
 
   AwaitedRequest single_;  // a single request

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 
+#include "library/SynthMemory.h"
 #include "sysex/Message.h"
 #include "transfers/Transfers.h"
 
 namespace ws {
 namespace {
-
-constexpr int kPairCount = kProgramCount / 2;
 
 QString VerifyReport(const std::vector<int>& differs, int compared) {
   if (differs.empty()) {
@@ -39,12 +38,13 @@ VerifyRun::VerifyRun(RunContext& context, int programNumber, const AStation& sen
       programNumber_(programNumber),
       sent_(sent) {}
 
-VerifyRun::VerifyRun(RunContext& context, const ProgramMemory& sent, Ending ending)
+VerifyRun::VerifyRun(RunContext& context, const ProgramMemory& sent, std::vector<int> pairs, Ending ending)
     : Run(context),
       awaited_(context.midi, context.queue, context.timings,
                [this](const AskedFor& asked, const QString& reason, bool) { GaveUp(asked, reason); }),
       memory_(&sent),
-      ending_(std::move(ending)) {}
+      ending_(std::move(ending)),
+      pairs_(std::move(pairs)) {}
 
 void VerifyRun::Start() {
   if (memory_) {
@@ -62,7 +62,7 @@ void VerifyRun::Start() {
 }
 
 void VerifyRun::AskForPair() {
-  const int slot = 2 * cursor_;
+  const int slot = pairs_[cursor_];
   const ProgramAddress a = AddressOfSlot(slot);
   awaited_.Ask(ProgramPairRequestMessage(a.number, a.bank, c_.flavour), {Reply::Pair, slot, QStringLiteral("Verify")});
 }
@@ -96,16 +96,17 @@ void VerifyRun::ComparePair(const SysExMessage& m) {
     const bool same = SameParams((*memory_)[static_cast<std::size_t>(slot)], m.Params(i));
     if (!same) differs_.push_back(ProgramOfSlot(slot));
     c_.states.Set(slot, same ? SlotState::Verified : SlotState::Differs);
+    if (same) c_.synth.Verified(slot);
   }
   ++cursor_;
-  emit c_.transfers.progressChanged(2 * cursor_);
+  emit c_.transfers.progressChanged(2 * static_cast<int>(cursor_));
   if (stopped_) return;  // cancelled by a receiver of the signal
-  if (cursor_ < kPairCount) {
+  if (cursor_ < pairs_.size()) {
     AskForPair();
     return;
   }
   stopped_ = true;
-  ending_.done(differs_.empty(), VerifyReport(differs_, kProgramCount));
+  ending_.done(differs_.empty(), VerifyReport(differs_, Total()));
 }
 
 void VerifyRun::CompareOne(Reply reply, const SysExMessage& m) {
@@ -113,6 +114,7 @@ void VerifyRun::CompareOne(Reply reply, const SysExMessage& m) {
   const bool same = SameParams(sent_, m.Params());
   if (!same) differs_.push_back(single ? ProgramOfSlot(m.firstSlot) : -1);
   if (single) c_.states.Set(m.firstSlot, same ? SlotState::Verified : SlotState::Differs);
+  if (single && same) c_.synth.Verified(m.firstSlot);
   const QString report = VerifyReport(differs_, single ? 1 : 0);
   End();
   emit c_.transfers.verifyFinished(differs_.empty(), report);

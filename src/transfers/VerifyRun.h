@@ -21,7 +21,8 @@ class VerifyRun : public Run {
     std::function<void(bool matches, const QString& report)> done;
     std::function<void(const QString& reason)> stopped;
   };
-  VerifyRun(RunContext& context, const ProgramMemory& sent, Ending ending);
+  // `pairs`: the first slots of the pairs it wrote, ascending.
+  VerifyRun(RunContext& context, const ProgramMemory& sent, std::vector<int> pairs, Ending ending);
 
   BulkTransfer Kind() const override { return BulkTransfer::Verify; }
   void Start() override;
@@ -29,8 +30,9 @@ class VerifyRun : public Run {
   void Cancel() override;
   bool Interrupt(const QString& reason, bool userAsked) override;
   bool Verifying() const override { return true; }
-  // All programs: the first slot of the pair read back next.
-  int Cursor() const override { return 2 * cursor_; }
+  // After a Set All: the first slot of the pair read back next.
+  int Cursor() const override { return cursor_ < pairs_.size() ? pairs_[cursor_] : 0; }
+  int Total() const override { return 2 * static_cast<int>(pairs_.size()); }
   // Ends the read of all programs for its Set All.
   void Stop();
 
@@ -46,7 +48,8 @@ class VerifyRun : public Run {
   const ProgramMemory* memory_ = nullptr;  // after a Set All
   Ending ending_;
   bool stopped_ = false;
-  int cursor_ = 0;  // index 0..199 of the pair read back
+  std::vector<int> pairs_;  // after a Set All
+  std::size_t cursor_ = 0;  // index into pairs_ of the pair read back
   std::vector<int> differs_;  // program numbers; -1 stands for the current sound
 };
 

@@ -120,7 +120,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   files_ = new FileCommands(w_, session_, *document_, librarian_, *history_, *this, *this);
   connect(files_, &FileCommands::programsEntered, this, &TAStationForm::programsEntered);
   ConnectLibrarian();
-  marks_ = new BufferMarks(library, *w_.programBufferGroup, *programList_, this);
+  marks_ = new BufferMarks(library, transfers.Marks(), *w_.programBufferGroup, *programList_, this);
   live_ = new LiveControls(w_, session_, *marks_, *this, this);
   feedback_ = new Feedback(w_, session_, *this, *this);
   edits_ = new EditKeeper(library, *this, this);

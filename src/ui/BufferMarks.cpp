@@ -6,18 +6,26 @@
 #include "library/Library.h"
 #include "sysex/SysEx.h"
 #include "ui/ProgramListModel.h"
+#include "ui/RowMarks.h"
 
 namespace ws::ui {
 
-BufferMarks::BufferMarks(const Library& library, QGroupBox& programBuffer, ProgramListModel& list, QObject* parent)
-    : QObject(parent), library_(library), group_(programBuffer), list_(list) {
+BufferMarks::BufferMarks(const Library& library, const SlotMarks& slotMarks, QGroupBox& programBuffer,
+                         ProgramListModel& list, QObject* parent)
+    : QObject(parent), library_(library), slotMarks_(slotMarks), group_(programBuffer), list_(list) {
   connect(&library, &Library::bufferChanged, this, &BufferMarks::Update);
+  connect(&slotMarks, &SlotMarks::bufferChanged, this, &BufferMarks::Update);
   connect(&library, &Library::originMoved, this, &BufferMarks::Update);
   Update();
 }
 
 void BufferMarks::SetComparing(bool on) {
   comparing_ = on;
+  Update();
+}
+
+void BufferMarks::SetLive(bool on) {
+  live_ = on;
   Update();
 }
 
@@ -32,6 +40,8 @@ void BufferMarks::Update() {
     QStringList marks;
     if (slot >= 0) marks << QStringLiteral("from %1").arg(ProgramOfSlot(slot));
     if (library_.BufferEdited()) marks << QStringLiteral("edited");
+    const QString synth = live_ ? QString() : BufferRelationText(slotMarks_.OfBuffer());
+    if (!synth.isEmpty()) marks << synth;
     if (!marks.isEmpty()) title += QStringLiteral(" - ") + marks.join(QStringLiteral(", "));
   }
   if (group_.title() != title) group_.setTitle(title);

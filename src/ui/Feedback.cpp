@@ -101,6 +101,10 @@ void Feedback::ReportTransfers() {
                          .arg(Seconds(getAllEarlierMs_));
     getAllEarlierMs_ = 0;
     getAllGlobals_ = false;
+    if (const int renamed = states.RenamedCount(); renamed > 0) {
+      report += renamed == 1 ? QStringLiteral("; 1 name changed with its sound")
+                             : QStringLiteral("; %1 names changed with their sounds").arg(renamed);
+    }
     if (session_.Library().HoldsUnstoredEdit()) {
       report += QStringLiteral("; the editor keeps its edited sound, stored nowhere, instead of program 100");
     }
@@ -108,7 +112,12 @@ void Feedback::ReportTransfers() {
   });
   connect(&transfers, &Transfers::setAllFinished, this, [this](bool completed) {
     if (!completed) return;
-    QString report = QStringLiteral("Set All: 400 programs sent in %1 s").arg(Seconds(bulkClock_.elapsed()));
+    const int programs = session_.Transfers().States().Count(SlotState::Sent) +
+                         session_.Transfers().States().Count(SlotState::Verified) +
+                         session_.Transfers().States().Count(SlotState::Differs);
+    QString report = programs == kProgramCount
+                         ? QStringLiteral("Set All: 400 programs sent in %1 s").arg(Seconds(bulkClock_.elapsed()))
+                         : QStringLiteral("Set Changed: %1 programs sent in %2 s").arg(programs).arg(Seconds(bulkClock_.elapsed()));
     if (const std::uint64_t repeated = session_.Queue().Repeated() - repeatedBefore_; repeated > 0) {
       report += (repeated == 1 ? QStringLiteral(" (1 dump sent again, unheard the first time)")
                                : QStringLiteral(" (%1 dumps sent again, unheard the first time)").arg(repeated));

@@ -248,10 +248,13 @@ void FileCommands::ImportFrom(const std::filesystem::path& path) {
   history_.Record(imports->step);
   const ImportReport& report = imports->report;
 
-  const QString imported = (report.programsImported == 1 ? QStringLiteral("Imported %1 program from %2.")
-                                                         : QStringLiteral("Imported %1 programs from %2."))
-                               .arg(report.programsImported)
-                               .arg(FileName(path));
+  QString imported = (report.programsImported == 1 ? QStringLiteral("Imported %1 program from %2.")
+                                                   : QStringLiteral("Imported %1 programs from %2."))
+                         .arg(report.programsImported)
+                         .arg(FileName(path));
+  // A slot's name goes with the sound it described (and stays with it in the sound database).
+  if (imports->renamed == 1) imported += QStringLiteral(" 1 name changed with its sound.");
+  if (imports->renamed > 1) imported += QStringLiteral(" %1 names changed with their sounds.").arg(imports->renamed);
   const int skipped = static_cast<int>(report.skipped.size());
   if (skipped == 0) {
     form_.ShowStatus(imported);

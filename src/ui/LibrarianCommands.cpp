@@ -25,7 +25,7 @@ namespace ws::ui {
 
 void TAStationForm::ConnectLibrarian() {
   programList_ = new ProgramListModel(session_.Library().Memory(), this);
-  programList_->ShowSlotStates(&session_.Transfers().States());
+  programList_->ShowSlotMarks(&session_.Transfers().Marks());
   w_.lvPrograms->setModel(programList_);
   session_.Dispatcher().SetSelectedSlotProvider([this] { return SelectedSlot(); });
   connect(&session_.Library(), &Library::memoryReset, this, &TAStationForm::RebuildProgramList);

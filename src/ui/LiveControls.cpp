@@ -63,9 +63,11 @@ LiveControls::LiveControls(const FormWidgets& widgets, Session& session, BufferM
   live_ = new LiveSender(session_, this);
   QSettings& preferences = Preferences();
   w_.BtnLive->setChecked(preferences.value(kLiveKey, false).toBool());
+  marks_.SetLive(w_.BtnLive->isChecked());
   w_.BtnPlayOnSelect->setChecked(preferences.value(kPlayOnSelectKey, false).toBool());
   connect(w_.BtnLive, &QToolButton::toggled, this, [this](bool on) {
     Preferences().setValue(kLiveKey, on);
+    marks_.SetLive(on);
     OfferLive();
   });
   connect(w_.BtnCompare, &QToolButton::toggled, this, &LiveControls::SetCompare);

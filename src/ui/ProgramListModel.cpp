@@ -6,7 +6,7 @@
 #include <QMimeData>
 
 #include "library/ProgramRow.h"
-#include "ui/SlotStateMarks.h"
+#include "ui/RowMarks.h"
 
 namespace ws::ui {
 namespace {
@@ -46,7 +46,7 @@ QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const int slot = order_[At(index.row())];
   // The state mark goes before the name: the number column is too narrow to share.
-  const bool stateCell = states_ && index.column() == ColName;
+  const bool stateCell = marks_ && index.column() == ColName;
   switch (role) {
     case Qt::DisplayRole: return texts_[At(slot)][At(index.column())];
     case kEditorSourceRole: return slot == editorSource_;
@@ -58,12 +58,11 @@ QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
         return bold;
       }
     case Qt::DecorationRole:
-      return stateCell ? SlotStateData(states_->State(slot), role, QGuiApplication::palette()) : QVariant();
+      return stateCell ? RowMarkData(marks_->Of(slot), role, QGuiApplication::palette()) : QVariant();
     case Qt::ToolTipRole: {
       QStringList lines;
       if (stateCell) {
-        const QString state = SlotStateData(states_->State(slot), role, QGuiApplication::palette()).toString();
-        if (!state.isEmpty()) lines << state;
+        lines << RowMarkText(marks_->Of(slot));
       }
       if (slot == editorSource_) lines << QStringLiteral("The Program Buffer's program came from here");
       if (lines.isEmpty()) return {};
@@ -121,15 +120,15 @@ int ProgramListModel::DraggedSlot(const QMimeData* data) const {
   return ok && slot >= 0 && slot < kProgramCount ? slot : -1;
 }
 
-void ProgramListModel::ShowSlotStates(const SlotStates* states) {
-  states_ = states;
-  if (!states) return;
+void ProgramListModel::ShowSlotMarks(const SlotMarks* marks) {
+  marks_ = marks;
+  if (!marks) return;
   const QList<int> roles = {Qt::DecorationRole, Qt::ToolTipRole};
-  connect(states, &SlotStates::slotChanged, this, [this, roles](int slot) {
+  connect(marks, &SlotMarks::slotChanged, this, [this, roles](int slot) {
     const QModelIndex i = index(RowOfSlot(slot), ColName);
     emit dataChanged(i, i, roles);
   });
-  connect(states, &SlotStates::allChanged, this,
+  connect(marks, &SlotMarks::allChanged, this,
           [this, roles] { emit dataChanged(index(0, ColName), index(kProgramCount - 1, ColName), roles); });
 }
 

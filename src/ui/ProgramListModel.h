@@ -13,7 +13,7 @@
 #include "model/AStation.h"
 
 namespace ws {
-class SlotStates;
+class SlotMarks;
 }
 
 namespace ws::ui {
@@ -39,8 +39,8 @@ class ProgramListModel : public QAbstractTableModel {
   // The row of the first index, marked as coming from this list (see DraggedSlot).
   QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
-  // The name column shows each slot's state from the last transfer (a mark and a tooltip).
-  void ShowSlotStates(const SlotStates* states);
+  // The name column shows what each slot is to the synthesizer (a mark and a tooltip).
+  void ShowSlotMarks(const SlotMarks* marks);
 
   // Every row from PC memory, in slot order, as one reset (the view draws once).
   void Rebuild();
@@ -71,7 +71,7 @@ class ProgramListModel : public QAbstractTableModel {
   void IndexRows();
 
   const std::array<AStation, kProgramCount>& slots_;
-  const SlotStates* states_ = nullptr;
+  const SlotMarks* marks_ = nullptr;
   RowOrder order_ = SlotOrder();
   std::array<int, kProgramCount> rowOfSlot_ = SlotOrder();
   SortState sort_;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
+#include <tuple>
 
 #include "support/EventLoop.h"
 #include "midi/EmulatedSynth.h"
@@ -789,8 +791,9 @@ TEST_F(DispatchTest, CurrentSoundGoesIntoTheBufferAndTheSelectedSlot) {
   selected = 17;
   Dispatch(CurrentSoundDumpMessage(sound, Flavour::AStation));
   EXPECT_EQ(library.ProgramBuffer().params, sound.params);
-  EXPECT_EQ(ProgramName(library.ProgramBuffer()), "Kept");
-  EXPECT_EQ(library.ProgramBuffer().category, 5);
+  // The buffer's name described the sound it held: nothing names the one that came.
+  EXPECT_EQ(ProgramName(library.ProgramBuffer()), "");
+  EXPECT_EQ(library.ProgramBuffer().category, 0);
   EXPECT_EQ(library.Slot(17), library.ProgramBuffer());
   EXPECT_EQ(shown, 1);
   selected = -1;
@@ -807,9 +810,57 @@ TEST_F(DispatchTest, ProgramDumpFillsItsSlotAndTheBuffer) {
   Dispatch(ProgramDumpMessage(sound, 205, Flavour::AStation));
   EXPECT_EQ(library.Slot(105).params, sound.params);
   EXPECT_EQ(library.ProgramBuffer(), library.Slot(105));
-  EXPECT_EQ(ProgramName(library.ProgramBuffer()), "Slot 105");
+  EXPECT_EQ(ProgramName(library.ProgramBuffer()), "");
   EXPECT_EQ(progress, std::vector<int>{105});
   EXPECT_EQ(shown, 1);
+}
+
+// A name describes a sound: a dump that brings other parameters into a named slot takes the name
+// known for exactly those parameters, or none; the same parameters keep the slot as it was. The
+// sound replaced is announced so it can be kept with its name.
+TEST_F(DispatchTest, NamesFollowTheSounds) {
+  AStation known;
+  known.params.fill(0x55);
+  library.SetNameOfSound([&](const ProgramParams& params) -> std::optional<SoundName> {
+    if (params == known.params) return SoundName{"Fat Saw Bass", 7};
+    return std::nullopt;
+  });
+  std::vector<std::string> replaced;
+  QObject::connect(&library, &Library::soundReplaced, [&](const AStation& old) { replaced.push_back(ProgramName(old)); });
+  std::vector<std::tuple<int, bool, bool>> received;
+  QObject::connect(&dispatcher, &Dispatcher::slotReceived,
+                   [&](int slot, bool changed, bool renamed) { received.emplace_back(slot, changed, renamed); });
+  const struct {
+    const char* what;
+    std::optional<ProgramParams> arriving;  // none: the parameters the slot holds
+    std::string name;
+    std::int32_t category;
+    bool renamed;
+  } cases[] = {
+      {"a sound the database knows", known.params, "Fat Saw Bass", 7, true},
+      {"a sound nobody named", sound.params, "", 0, true},
+      {"the sound the slot held", std::nullopt, "Old Name", 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AStation held = library.Slot(250);
+    held.params.fill(0x11);
+    SetProgramName(held, "Old Name");
+    held.category = 3;
+    library.SetSlot(250, held);
+    replaced.clear();
+    received.clear();
+    AStation arriving;
+    arriving.params = c.arriving.value_or(held.params);
+    Dispatch(ProgramDumpMessage(arriving, 350, Flavour::AStation));
+    EXPECT_EQ(library.Slot(250).params, arriving.params);
+    EXPECT_EQ(ProgramName(library.Slot(250)), c.name);
+    EXPECT_EQ(library.Slot(250).category, c.category);
+    EXPECT_EQ(library.Slot(250).reserved, held.reserved);
+    EXPECT_EQ(replaced, c.renamed ? std::vector<std::string>{"Old Name"} : std::vector<std::string>{});
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], std::make_tuple(250, c.renamed, c.renamed));
+  }
 }
 
 TEST_F(DispatchTest, PairAndGlobalsDumps) {

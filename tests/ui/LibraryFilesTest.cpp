@@ -337,8 +337,9 @@ class LibraryFilesTest : public QObject {
     QVERIFY(f->form.findChild<QMessageBox*>() == nullptr);
   }
 
-  // Export SysEx writes 400 program dumps; Import SysEx reads them back into their slots
-  // (parameters only, names and categories stay) and reports the count.
+  // Export SysEx writes 400 program dumps; Import SysEx reads them back into their slots and
+  // reports the count. A name describes the sound it came with: slots whose parameters the file
+  // replaced lose it (nothing names the new sounds here), and the report says so.
   void bankRoundTrip() {
     const auto memory = f->session.Library().Memory();
     Choose(Path("bank"));
@@ -359,12 +360,14 @@ class LibraryFilesTest : public QObject {
     Click("BtnImportSysEx");
     for (int slot = 0; slot < kProgramCount; ++slot) {
       QCOMPARE(f->session.Library().Slot(slot).params, memory[slot].params);
-      QCOMPARE(QString::fromStdString(ProgramName(f->session.Library().Slot(slot))), QStringLiteral("Renamed"));
+      QCOMPARE(QString::fromStdString(ProgramName(f->session.Library().Slot(slot))), QString());
     }
     QCOMPARE(f->Text(123, ColMode), QString::fromStdString(RowTexts(memory[123]).mode));
     // Nothing skipped: the status line says what was done, no box to dismiss.
     QVERIFY(f->form.findChild<QMessageBox*>(QStringLiteral("ImportReportBox")) == nullptr);
-    QCOMPARE(f->Find<QLabel>("lblTransferState")->text(), QStringLiteral("Imported 400 programs from bank.syx."));
+    const QLabel* status = f->Find<QLabel>("lblTransferState");
+    QCOMPARE(status->toolTip().isEmpty() ? status->text() : status->toolTip(),
+             QStringLiteral("Imported 400 programs from bank.syx. 400 names changed with their sounds."));
   }
 
   // The Globals group shows the loaded file's settings, so "Set Globals" sends exactly them.
@@ -458,7 +461,7 @@ class LibraryFilesTest : public QObject {
     QCOMPARE(f->session.Library().Slot(40).params, b.params);
     auto* report = f->form.findChild<QMessageBox*>(QStringLiteral("ImportReportBox"));
     QVERIFY(report != nullptr);
-    QCOMPARE(report->text(), QStringLiteral("Imported 2 programs from mixed.syx."));
+    QCOMPARE(report->text(), QStringLiteral("Imported 2 programs from mixed.syx. 2 names changed with their sounds."));
     QCOMPARE(report->informativeText(), QStringLiteral("1 message was skipped:\nmessage 2 at byte 148: global settings, not a program"));
     report->button(QMessageBox::Ok)->click();
   }

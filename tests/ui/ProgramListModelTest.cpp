@@ -9,13 +9,15 @@
 
 #include <memory>
 
-#include "transfers/SlotStates.h"
+#include "library/Library.h"
+#include "library/SynthMemory.h"
+#include "transfers/SlotMarks.h"
 #include "ui/ProgramListModel.h"
-#include "ui/SlotStateMarks.h"
+#include "ui/RowMarks.h"
 
 using namespace ws;
 using ws::ui::ProgramListModel;
-using ws::ui::SlotStateText;
+using ws::ui::RowMarkText;
 
 namespace {
 
@@ -158,18 +160,27 @@ class ProgramListModelTest : public QObject {
     QCOMPARE(model->RowOfSlot(20), 0);
   }
 
-  // A state change reaches the row the slot is shown in, after the rows were sorted.
-  void slotStatesMarkTheirRow() {
+  // A mark change reaches the row the slot is shown in, after the rows were sorted.
+  void slotMarksMarkTheirRow() {
+    Library library;
+    SynthMemory synth;
     SlotStates states;
-    model->ShowSlotStates(&states);
-    model->ClickColumn(ColN);  // descending: slot 20 is row 379
-    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    SlotMarks marks(library, synth, states);
+    ProgramListModel shown(library.Memory());
+    shown.Rebuild();
+    shown.ShowSlotMarks(&marks);
+    shown.ClickColumn(ColN);  // descending: slot 20 is row 379
+    QSignalSpy changed(&shown, &QAbstractItemModel::dataChanged);
     states.Set(20, SlotState::Missing);
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed[0][0].value<QModelIndex>(), model->index(379, ColName));
-    QCOMPARE(model->index(379, ColName).data(Qt::ToolTipRole).toString(), SlotStateText(SlotState::Missing));
-    QVERIFY(!model->index(379, ColName).data(Qt::DecorationRole).isNull());
-    QVERIFY(model->index(0, ColName).data(Qt::DecorationRole).isNull());
+    QCOMPARE(changed[0][0].value<QModelIndex>(), shown.index(379, ColName));
+    QCOMPARE(shown.index(379, ColName).data(Qt::ToolTipRole).toString(), RowMarkText({SlotMark::Missing}));
+    QVERIFY(!shown.index(379, ColName).data(Qt::DecorationRole).isNull());
+    synth.Received(21, library.Slot(21).params.data());
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed[1][0].value<QModelIndex>(), shown.index(378, ColName));
+    QVERIFY(shown.index(378, ColName).data(Qt::ToolTipRole).toString().startsWith("Same as the synthesizer (received "));
+    QVERIFY(shown.index(0, ColName).data(Qt::ToolTipRole).toString().startsWith("The synthesizer's program is unknown"));
   }
 
   void moves_data() {

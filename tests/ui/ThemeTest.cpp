@@ -56,7 +56,9 @@ Painted PaintedColours(test::FormFixture& f) {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
   auto* list = f.Find<ui::ProgramListView>("lvPrograms");
-  f.session.Transfers().States().Set(0, SlotState::Verified);
+  SynthMemory& synth = f.session.Transfers().Synth();
+  synth.Written(0, f.session.Library().Slot(0).params.data());
+  synth.Verified(0);
   const QModelIndex name = list->model()->index(0, 1);
   const QImage mark = list->model()->data(name, Qt::DecorationRole).value<QIcon>().pixmap(12, 12).toImage();
   QLabel* trim = nullptr;

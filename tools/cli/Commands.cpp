@@ -96,7 +96,7 @@ std::span<const Command> Commands() {
       Command{"set-globals", "set-globals FILE [PORTS]   send a 270-byte globals dump",
               "Sends a 270-byte global settings dump.",
               true, RunSetGlobals},
-      Command{"set-all", "set-all LIBRARY.asa --yes [--backup [FILE.asa]] [--verify] [--report FILE.json] [PORTS]   store all 400 programs",
+      Command{"set-all", "set-all LIBRARY.asa --yes [--changed [--read-first]] [--backup [FILE.asa]] [--verify] [--report FILE.json] [PORTS]   store all 400 programs, or only those that changed",
               "Overwrites all 400 programs of the synthesizer with those of the library; --yes\n"
               "confirms. The first failed send stops it and names the pair. --backup first fetches\n"
               "the synthesizer's programs and global settings into a library file: FILE.asa, or\n"
@@ -104,15 +104,22 @@ std::span<const Command> Commands() {
               "(give FILE after the library file); if that fails, nothing is written.\n"
               "--verify reads all 400 back and names each program that differs.\n"
               "One line sums up what was sent and verified; --report writes every program's state\n"
-              "(sent, verified, differs) as a JSON list.",
+              "(sent, verified, differs) as a JSON list.\n"
+              "--changed writes only the pairs of programs that differ from what this synthesizer is\n"
+              "known to hold (what Waystation last received from it, wrote to it or read back; a\n"
+              "program not known counts as changed), and verifies only those. --read-first reads\n"
+              "all 400 first to know for sure, and refuses to write over a program changed on the\n"
+              "synthesizer since it was last known unless --overwrite-changed-on-synth is given.",
               true, RunSetAll},
-      Command{"compare", "compare LIBRARY.asa [--json] [PORTS]   which programs differ from the synthesizer's",
+      Command{"compare", "compare LIBRARY.asa [--json] [--record] [PORTS]   which programs differ from the synthesizer's",
               "Fetches all 400 programs of the synthesizer, as get-all does but writing no file, and\n"
               "compares their parameters with the library's (names and categories stay the\n"
               "library's: the synthesizer keeps none). Prints a line for each program that differs\n"
               "and one summing up (\"397 same, 3 differ: 107, 250, 431\"); --json prints both as\n"
               "one JSON object. Exits 0 when every program is the same, 1 when one differs, and 2\n"
-              "when the comparison could not be made, as diff does.",
+              "when the comparison could not be made, as diff does. --record reads nothing: it\n"
+              "compares with what this synthesizer (--out) is known to hold, and counts a program\n"
+              "not known as differing.",
               true, RunCompare},
   };
   return kCommands;

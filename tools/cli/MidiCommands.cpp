@@ -292,9 +292,16 @@ void WriteSlotReport(const fs::path& path, const SlotStates& states) {
 // Runs a bulk transfer; whether it completes or not, prints what it did to the slots in one line
 // and writes the --report file.
 template <class Transfer>
-void ReportingSlots(MidiRun& run, const char* what, const std::optional<fs::path>& report, Transfer transfer) {
+// `instead`, when it gives a text, is said in place of the summary.
+void ReportingSlots(MidiRun& run, const char* what, const std::optional<fs::path>& report, Transfer transfer,
+                    const std::function<std::string()>& instead = {}) {
   const auto summarise = [&] {
     const SlotStates& states = run.Transfers().States();
+    if (const std::string text = instead ? instead() : std::string(); !text.empty()) {
+      std::cerr << what << ": " << text << "\n";
+      if (report) WriteSlotReport(*report, states);
+      return;
+    }
     std::cerr << what << ": " << states.Summary().toStdString();
     if (const std::uint64_t repeated = run.Session().Queue().Repeated(); repeated > 0) {
       std::cerr << " (" << repeated << (repeated == 1 ? " dump" : " dumps") << " sent again, unheard the first time)";
@@ -311,8 +318,8 @@ void ReportingSlots(MidiRun& run, const char* what, const std::optional<fs::path
   summarise();
 }
 
-void Progress(const char* what, int value) {
-  std::cerr << what << ": " << value << "/400\n";
+void Progress(const char* what, int value, int total = kProgramCount) {
+  std::cerr << what << ": " << value << "/" << total << "\n";
 }
 
 }  // namespace
@@ -412,30 +419,65 @@ void RunGetAll(const Args& args) {
   Check(SaveLibrary(path, run.Session().Library().Globals(), run.Session().Library().Memory()));
 }
 
+// What this synthesizer (--out) is known to hold, from the record kept in the data folder; the
+// port need not be there.
+std::unique_ptr<KnownPrograms> RecordedPrograms(const Args& args) {
+  if (args.Has("--emulated")) {
+    throw UsageError("the emulated synthesizer starts afresh each run: it has no record to compare with");
+  }
+  if (!args.Value("--out")) throw UsageError("--record needs --out NAME: whose record to compare with");
+  int argc = 1;
+  char name[] = "waystation-cli";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("Waystation"));
+  const Flavour flavour = args.ChosenFlavour();
+  QString port = QString::fromStdString(*args.Value("--out"));
+  {
+    MidiService midi;
+    const MidiService::PortNames names = ListedPorts(midi);
+    // An unplugged synthesizer is named as its port was.
+    if (!names.outputs.filter(port, Qt::CaseInsensitive).isEmpty()) {
+      port = ChoosePort(names.outputs, *args.Value("--out"), "output");
+    }
+  }
+  const fs::path file = SynthMemoryFile(SynthMemoryFolder(), flavour, port);
+  std::error_code ec;
+  if (!fs::exists(file, ec)) throw Trouble("no record of what '" + port.toStdString() + "' holds: " + file.string());
+  SynthMemory record;
+  if (const Status opened = record.Open(QStringLiteral("record"), file); !opened) throw Trouble(opened.error);
+  return std::make_unique<KnownPrograms>(record.Programs());
+}
+
 // Every program of the synthesizer against the library's, by their parameters: what a Set All
 // of the library would change.
 void RunCompare(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a library file");
-  RequirePorts(args, true);
+  const bool fromRecord = args.Has("--record");
+  if (!fromRecord) RequirePorts(args, true);
   const fs::path libraryPath = args.positional[0];
   if (KindOfFile(libraryPath) != FileKind::Library) throw UsageError("a library file ends in .asa");
   const bool json = args.Has("--json");
   auto library = std::make_unique<ProgramMemory>();
-  auto synth = std::make_unique<ProgramMemory>();
+  auto synth = std::make_unique<KnownPrograms>();
   try {
     GlobalsRecord globals;
     Check(LoadLibraryFile(libraryPath, globals, *library));
-    MidiRun run(args, true);
-    Transfers& t = run.Transfers();
-    t.States().SetComparing(false);
-    QObject::connect(&t, &Transfers::progressChanged, [](int v) {
-      if (v % 40 == 0 && v > 0) Progress("Get All", v);
-    });
-    QObject::connect(&t, &Transfers::getAllFinished, [&] { run.Done(); });
-    QObject::connect(&t, &Transfers::getAllStalled, [&](const QString& text) { run.Fail(text.toStdString()); });
-    Check(t.StartGetAll());
-    run.Wait(0ms, {});  // the stall watch ends a silent Get All
-    *synth = run.Session().Library().Memory();
+    if (fromRecord) {
+      synth = RecordedPrograms(args);
+    } else {
+      MidiRun run(args, true);
+      Transfers& t = run.Transfers();
+      t.States().SetComparing(false);
+      QObject::connect(&t, &Transfers::progressChanged, [](int v) {
+        if (v % 40 == 0 && v > 0) Progress("Get All", v);
+      });
+      QObject::connect(&t, &Transfers::getAllFinished, [&] { run.Done(); });
+      QObject::connect(&t, &Transfers::getAllStalled, [&](const QString& text) { run.Fail(text.toStdString()); });
+      Check(t.StartGetAll());
+      run.Wait(0ms, {});  // the stall watch ends a silent Get All
+      *synth = t.Synth().Programs();
+    }
   } catch (const Failed& e) {
     throw Trouble(e.Reasons());
   }
@@ -445,25 +487,37 @@ void RunCompare(const Args& args) {
   std::vector<int> differ;
   for (int slot = 0; slot < kProgramCount; ++slot) {
     const AStation& mine = (*library)[static_cast<std::size_t>(slot)];
-    const AStation& theirs = (*synth)[static_cast<std::size_t>(slot)];
-    if (mine.params == theirs.params) continue;
+    const KnownProgram& theirs = (*synth)[static_cast<std::size_t>(slot)];
+    if (theirs.Known() && mine.params == theirs.params) continue;
     const int number = ProgramOfSlot(slot);
     differ.push_back(number);
     long shown = 0;
-    for (const ParameterDifference& d : ProgramDifferences(mine, theirs)) shown += d.field >= 0 ? 1 : 0;
+    if (theirs.Known()) {
+      AStation held;
+      held.params = theirs.params;
+      for (const ParameterDifference& d : ProgramDifferences(mine, held)) shown += d.field >= 0 ? 1 : 0;
+    }
     const std::string name = ProgramName(mine);
     if (json) {
       out.BeginObject();
       out.Number("program", number);
       out.String("name", name);
-      out.Number("parameters", shown);
+      if (theirs.Known()) {
+        out.Number("parameters", shown);
+      } else {
+        out.String("synthesizer", "unknown");
+      }
       out.EndObject();
       continue;
     }
-    std::cout << number << " differs" << (name.empty() ? std::string() : ": " + name) << " ("
-              << (shown == 0 ? std::string("only in bits no control shows")
-                             : std::to_string(shown) + (shown == 1 ? " parameter" : " parameters"))
-              << ")\n";
+    std::cout << number << (theirs.Known() ? " differs" : " is not known") << (name.empty() ? std::string() : ": " + name);
+    if (theirs.Known()) {
+      std::cout << " ("
+                << (shown == 0 ? std::string("only in bits no control shows")
+                               : std::to_string(shown) + (shown == 1 ? " parameter" : " parameters"))
+                << ")";
+    }
+    std::cout << "\n";
   }
   out.EndArray();
   const int same = kProgramCount - static_cast<int>(differ.size());
@@ -578,8 +632,15 @@ void RunSetGlobals(const Args& args) {
 
 void RunSetAll(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a library file");
+  const bool changedOnly = args.Has("--changed");
+  const bool readFirst = args.Has("--read-first");
+  if (readFirst && !changedOnly) throw UsageError("--read-first goes with --changed");
+  if (args.Has("--overwrite-changed-on-synth") && !readFirst) {
+    throw UsageError("--overwrite-changed-on-synth goes with --read-first");
+  }
   if (!args.Has("--yes")) {
-    throw UsageError("this overwrites all 400 programs of the synthesizer; add --yes");
+    throw UsageError(changedOnly ? "this overwrites the programs of the synthesizer that differ from the library; add --yes"
+                                 : "this overwrites all 400 programs of the synthesizer; add --yes");
   }
   // --backup alone: a dated file in the data folder, where the window keeps its backups.
   const auto backupOption = args.Value("--backup");
@@ -589,18 +650,23 @@ void RunSetAll(const Args& args) {
     throw UsageError("a backup is a library file ending in .asa");
   }
   const bool verify = args.Has("--verify");
-  RequirePorts(args, verify || backup);
+  const bool reads = verify || backup || readFirst;
+  RequirePorts(args, reads);
   GlobalsRecord globals;
   auto memory = std::make_unique<ProgramMemory>();
   Check(LoadLibraryFile(args.positional[0], globals, *memory));
   if (!backupFile.empty()) CheckCanCreate(backupFile);
   const auto reportPath = ReportPath(args);
-  MidiRun run(args, verify || backup);
+  MidiRun run(args, reads);
   run.Session().Library().SetMemory(*memory);
   Transfers& t = run.Transfers();
-  QObject::connect(&t, &Transfers::progressChanged, [&t](int v) {
+  QObject::connect(&t, &Transfers::progressChanged, [&t, backup, changedOnly](int v) {
     if (v % 40 == 0 && v > 0) {
-      Progress(t.Running() == BulkTransfer::Backup ? "Backup" : t.Verifying() ? "Verify" : "Set All", v);
+      const char* what = t.Running() == BulkTransfer::Backup ? (backup ? "Backup" : "Read first")
+                         : t.Verifying()                         ? "Verify"
+                         : changedOnly                           ? "Set Changed"
+                                                                 : "Set All";
+      Progress(what, v, t.ProgressTotal());
     }
   });
   QObject::connect(&t, &Transfers::verifyFinished, [&run](bool matches, const QString& report) {
@@ -610,15 +676,32 @@ void RunSetAll(const Args& args) {
       run.Fail(report.toStdString());
     }
   });
+  BackedUpSetAll setAll(run.Session());
   QObject::connect(&t, &Transfers::setAllFinished, [&](bool completed) {
     if (completed) {
-      if (!verify) Progress("Set All", 400);
+      if (!verify && !changedOnly) Progress("Set All", kProgramCount);
       run.Done();
     } else {
-      run.Fail("Set All did not complete");
+      run.Fail(changedOnly ? "Set Changed did not complete" : "Set All did not complete");
     }
   });
-  BackedUpSetAll setAll(run.Session());
+  bool nothingToWrite = false;
+  QObject::connect(&setAll, &BackedUpSetAll::nothingToWrite, [&] {
+    nothingToWrite = true;
+    run.Done();
+  });
+  QObject::connect(&setAll, &BackedUpSetAll::changedOnSynth, [&](const std::vector<int>& numbers) {
+    std::string list;
+    for (int n : numbers) list += (list.empty() ? "" : ", ") + std::to_string(n);
+    if (args.Has("--overwrite-changed-on-synth")) {
+      std::cerr << "Writing over programs changed on the synthesizer: " << list << "\n";
+      setAll.Proceed();
+      return;
+    }
+    setAll.Abandon();
+    run.Fail("changed on the synthesizer since last known, and different from the library: " + list +
+             "; nothing was written (--overwrite-changed-on-synth writes over them)");
+  });
   QObject::connect(&setAll, &BackedUpSetAll::backedUp, [&run](const fs::path& file, const fs::path& earlier) {
     if (!earlier.empty()) std::cerr << "Kept the earlier " << file.string() << " as " << earlier.string() << "\n";
     std::cerr << "Backup: " << file.string() << "\n";
@@ -628,14 +711,27 @@ void RunSetAll(const Args& args) {
     run.Fail("backup failed, nothing was written: " + reason.toStdString());
   });
   QObject::connect(&setAll, &BackedUpSetAll::refused, [&run](const QString& text) { run.Fail(text.toStdString()); });
+  const auto start = [&](bool withBackup) {
+    return changedOnly ? setAll.StartChanged(readFirst, withBackup, verify, backupFile)
+                       : setAll.Start(withBackup, verify, backupFile);
+  };
   if (backup) {
-    Check(setAll.Start(true, verify, backupFile));
+    Check(start(true));
     run.Wait(0ms, {});  // the backup is saved, and Set All has started
   }
-  ReportingSlots(run, "Set All", reportPath, [&] {
-    if (!backup) Check(setAll.Start(false, verify));
-    run.Wait(0ms, {});
-  });
+  ReportingSlots(run, changedOnly ? "Set Changed" : "Set All", reportPath, [&] {
+    if (!backup) Check(start(false));
+    // Set Changed may have found nothing to write already, while the backup was read.
+    if (!nothingToWrite) run.Wait(0ms, {});
+    if (nothingToWrite) return;
+    if (changedOnly) {
+      std::string list;
+      for (int slot : setAll.Pairs()) {
+        list += (list.empty() ? "" : ", ") + std::to_string(ProgramOfSlot(slot)) + "–" + std::to_string(ProgramOfSlot(slot + 1));
+      }
+      std::cerr << "Set Changed wrote " << setAll.Pairs().size() << (setAll.Pairs().size() == 1 ? " pair: " : " pairs: ") << list << "\n";
+    }
+  }, [&] { return nothingToWrite ? "nothing to write, the synthesizer holds every program of the library" : ""; });
 }
 
 }  // namespace ws::cli

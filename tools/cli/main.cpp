@@ -33,7 +33,9 @@ const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--o
                                                  "--lock", "--count"};
 // Given without a value (the next argument is an option, or there is none) these stand for "".
 const std::set<std::string> kOptionsWithOptionalValue = {"--backup"};
-const std::set<std::string> kFlags = {"--json", "--yes", "--emulated", "--favourites", "--verify"};
+const std::set<std::string> kFlags = {"--json",    "--yes",        "--emulated",
+                                      "--favourites", "--verify", "--changed",
+                                      "--read-first", "--record", "--overwrite-changed-on-synth"};
 
 Args Parse(int argc, char** argv, int first) {
   Args args;
