@@ -84,7 +84,8 @@ if [ -n "$wm" ]; then
   echo "saved $framed"
 fi
 
-for shots in ui_dialog_shots ui_list_shots ui_live_shots ui_rowstate_shots ui_save_shots sounds_shots ui_progress_shots ui_explore_shots; do
+for shots in ui_dialog_shots ui_list_shots ui_live_shots ui_rowstate_shots ui_save_shots sounds_shots ui_progress_shots \
+             ui_synth_shots ui_explore_shots; do
   if [ -x "$build/tools/screenshots/$shots" ]; then
     "$build/tools/screenshots/$shots" "$(dirname "$out")"
   fi

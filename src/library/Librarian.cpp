@@ -55,6 +55,12 @@ UndoStep Librarian::Edit(int slot) {
   return {Into("Edit program", slot)};
 }
 
+UndoStep Librarian::BringFromSynth(const std::vector<std::pair<int, ProgramParams>>& programs) {
+  for (const auto& [slot, params] : programs) library_.Arrive(slot, params.data());
+  if (programs.size() == 1) return {Into("Bring from the synthesizer: program", programs.front().first)};
+  return {QStringLiteral("Bring %1 programs from the synthesizer").arg(programs.size())};
+}
+
 UndoStep Librarian::Drop(int slot, const AStation& program) {
   library_.SetSlot(slot, program);
   return {Into("Drop sound into", slot)};

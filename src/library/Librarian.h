@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "files/BankFiles.h"
 #include "library/Library.h"
@@ -49,6 +51,9 @@ class Librarian {
   UndoStep StoreBuffer(int slot);
   // The slot's program into the Program Buffer, which then comes from it.
   UndoStep Edit(int slot);
+  // What the synthesizer holds in these slots (their parameters, as it is known to hold them)
+  // into PC memory; names follow the sounds (see Library::Arrive).
+  UndoStep BringFromSynth(const std::vector<std::pair<int, ProgramParams>>& programs);
   // A sound dragged from elsewhere into `slot`.
   UndoStep Drop(int slot, const AStation& program);
   // A program into the Program Buffer to be heard ("Main").

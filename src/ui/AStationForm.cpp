@@ -5,11 +5,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cmath>
 #include <utility>
@@ -31,6 +33,8 @@
 #include "ui/ProgressLine.h"
 #include "ui/ProgramListView.h"
 #include "ui/SetAllBackup.h"
+#include "ui/SetChangedCommand.h"
+#include "ui/SynthesizerWindow.h"
 #include "ui/UndoControls.h"
 #include "ui/UndoHistory.h"
 
@@ -106,6 +110,15 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
                   .arg(reason));
   });
   connect(setAllRun_, &BackedUpSetAll::refused, this, &TAStationForm::ShowError);
+  setChanged_ = new SetChangedCommand(*this, session_, *setAllRun_, *this, this);
+  auto* more = new QMenu(w_.BtnSetAllMore);
+  more->setObjectName(QStringLiteral("SetAllMenu"));
+  QAction* setChanged = more->addAction(QStringLiteral("Set Changed..."), this, [this] { setChanged_->Run(); });
+  setChanged->setObjectName(QStringLiteral("ActSetChanged"));
+  setChanged->setToolTip(QStringLiteral("Writes only the programs that differ from what the synthesizer holds"));
+  QAction* synthesizer = more->addAction(QStringLiteral("Synthesizer..."), this, &TAStationForm::ShowSynthesizerWindow);
+  synthesizer->setObjectName(QStringLiteral("ActSynthesizer"));
+  w_.BtnSetAllMore->setMenu(more);
   new ProgressLine(*w_.pgProgramsList, transfers, *setAllRun_, this);
   connect(&transfers, &Transfers::verifyFinished, this, [this](bool matches, const QString& report) {
     if (matches) {
@@ -382,6 +395,18 @@ void TAStationForm::BtnSetAllClick() {
   }
   // The question took the focus; give it back where a stray key press cannot close the window.
   w_.lvPrograms->setFocus();
+}
+
+void TAStationForm::ShowSynthesizerWindow() {
+  if (!synthWindow_) {
+    SynthesizerWindow::Commands commands{
+        [this](int slot) { return singleWrite_->Start(ProgramOfSlot(slot), session_.Library().Slot(slot)); },
+        [this] { setChanged_->Run(); }, [this](const QString& text) { ShowStatus(text); }};
+    synthWindow_ = new SynthesizerWindow(session_, *history_, std::move(commands), this);
+  }
+  synthWindow_->show();
+  synthWindow_->raise();
+  synthWindow_->activateWindow();
 }
 
 void TAStationForm::BtnRestoreOverwrittenClick() {

@@ -43,6 +43,8 @@ class EditKeeper;
 class ExploreControls;
 class Feedback;
 class FileCommands;
+class SetChangedCommand;
+class SynthesizerWindow;
 class LiveControls;
 class UndoControls;
 class UndoHistory;
@@ -119,6 +121,7 @@ class TAStationForm : public QWidget, public FormAccess {
   void BtnSetProgNrClick();
   void BtnSetGlobalsClick();
   void BtnSetAllClick();
+  void ShowSynthesizerWindow();
   void BtnRestoreOverwrittenClick();
   void BtnTestClick(int button);
   void BtnCancelTransferClick();
@@ -177,6 +180,8 @@ class TAStationForm : public QWidget, public FormAccess {
   ExploreControls* explore_ = nullptr;
   DifferencesDialog* differences_ = nullptr;  // made when first asked for
   BackedUpSetAll* setAllRun_ = nullptr;
+  SetChangedCommand* setChanged_ = nullptr;
+  SynthesizerWindow* synthWindow_ = nullptr;  // made when first asked for; a window of the form's own
   SingleWrite* singleWrite_ = nullptr;
   Document* document_ = nullptr;
   Librarian librarian_;

@@ -193,6 +193,13 @@ QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
   w.BtnSetProgNr = Button(QStringLiteral("Set Program nr"), "BtnSetProgNr", form);
   w.BtnGetAll = Button(QStringLiteral("Get All"), "BtnGetAll", form);
   w.BtnSetAll = Button(QStringLiteral("Set All"), "BtnSetAll", form);
+  w.BtnSetAllMore = new QToolButton(form);
+  w.BtnSetAllMore->setObjectName(QStringLiteral("BtnSetAllMore"));
+  w.BtnSetAllMore->setArrowType(Qt::DownArrow);
+  w.BtnSetAllMore->setIconSize(QSize(8, 8));
+  w.BtnSetAllMore->setPopupMode(QToolButton::InstantPopup);
+  w.BtnSetAllMore->setAccessibleName(QStringLiteral("More ways to write"));
+  w.BtnSetAllMore->setToolTip(QStringLiteral("Set Changed: write only what differs from the synthesizer; the Synthesizer view"));
   w.BtnGetGlobals = Button(QStringLiteral("Get Globals"), "BtnGetGlobals", form);
   w.BtnSetGlobals = Button(QStringLiteral("Set Globals"), "BtnSetGlobals", form);
   w.BtnImportSysEx = Button(QStringLiteral("Import SysEx..."), "BtnImportSysEx", form);
@@ -215,13 +222,13 @@ QLayout* BuildButtons(FormWidgets& w, QWidget* form) {
       // Column 4 sits beyond the program number, which stands between "Get Program nr" and
       // "Set Program nr".
       QPushButton* button = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-      if (button == w.BtnLoadAll) {
-        // The recent files hang on Load All, the command they shorten.
-        auto* loadAll = new QHBoxLayout;
-        loadAll->setSpacing(0);
-        loadAll->addWidget(button, 1);
-        loadAll->addWidget(w.BtnRecentFiles);
-        grid->addLayout(loadAll, r, c);
+      if (button == w.BtnLoadAll || button == w.BtnSetAll) {
+        // The recent files hang on Load All, the command they shorten; Set Changed on Set All.
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(0);
+        pair->addWidget(button, 1);
+        pair->addWidget(button == w.BtnLoadAll ? w.BtnRecentFiles : w.BtnSetAllMore);
+        grid->addLayout(pair, r, c);
         continue;
       }
       grid->addWidget(button, r, c < 3 ? c : 4);

@@ -66,6 +66,7 @@ struct FormWidgets {
   QPushButton* BtnSetProgNr = nullptr;
   QPushButton* BtnGetAll = nullptr;
   QPushButton* BtnSetAll = nullptr;
+  QToolButton* BtnSetAllMore = nullptr;  // beside Set All: Set Changed and the Synthesizer view
   QPushButton* BtnGetGlobals = nullptr;
   QPushButton* BtnSetGlobals = nullptr;
   QPushButton* BtnImportSysEx = nullptr;

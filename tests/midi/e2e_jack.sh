@@ -102,6 +102,41 @@ check "compare finds the library the synthesizer holds the same" \
 check "compare exits 1 for a library the synthesizer does not hold" test $? -eq 1
 check "compare names the programs that differ" grep -q "^100 differs" "$work/compare.out"
 
+# Writing only what changed, at the cable's pace: after a Get All the record knows what the
+# synthesizer holds; three programs changed in the library are listed by compare and written by
+# set-all --changed as at most three pairs, in under a quarter of a whole Set All with verify
+# (at cable speed 200 pairs of 86.4 ms each and 80 ms to store, then 200 read back: 51 s).
+"$sim" --port-name "WS Cable" --cable-speed --memory "$work/cable.asa" >"$work/cable.log" 2>&1 &
+pids+=($!)
+wait_for 20 jack_has_ports "WS Cable" || { echo "waystation-sim (cable speed) did not start"; cat "$work/cable.log"; }
+cable=(--in "WS Cable" --out "WS Cable")
+check "get-all at cable speed" "$cli" get-all -o "$work/cable-lib.asa" "${cable[@]}"
+"$python" - "$work/cable-lib.asa" <<'EOF'
+import sys
+p = sys.argv[1]
+b = bytearray(open(p, "rb").read())
+for number in (107, 250, 431):
+    at = 512 + 256 * (number - 100) + 128 + 10
+    b[at] = (b[at] + 1) % 128
+open(p, "wb").write(b)
+EOF
+"$cli" compare "$work/cable-lib.asa" --record --out "WS Cable" >"$work/cable-compare.out" 2>/dev/null
+check "compare --record exits 1 for three changed programs" test $? -eq 1
+check "compare --record lists the three" grep -qx "397 same, 3 differ: 107, 250, 431" "$work/cable-compare.out"
+started=$(date +%s.%N)
+"$cli" set-all "$work/cable-lib.asa" --yes --changed --verify "${cable[@]}" 2>"$work/cable-changed.err"
+changed_status=$?
+took=$("$python" -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.2f}')" "$started" "$(date +%s.%N)")
+echo "set-all --changed --verify of 3 programs took $took s"
+check "set-all --changed --verify exits 0" test "$changed_status" -eq 0
+check "set-all --changed writes the three pairs" grep -qx "Set Changed wrote 3 pairs: 106–107, 250–251, 430–431" "$work/cable-changed.err"
+check "set-all --changed verifies only what it wrote" grep -qx "Verify: all 6 programs match what was sent" "$work/cable-changed.err"
+check "set-all --changed takes under a quarter of a whole Set All with verify ($took s < 12.8 s)" \
+  "$python" -c "import sys; sys.exit(0 if float(sys.argv[1]) < 12.8 else 1)" "$took"
+"$cli" compare "$work/cable-lib.asa" "${cable[@]}" >"$work/cable-compare2.out" 2>/dev/null
+check "compare reading the synthesizer exits 0 after the write" test $? -eq 0
+check "the synthesizer stored the three" same_sounds "$work/cable-lib.asa" "$work/cable.asa"
+
 # A synthesizer that falls silent: Get All says where it stopped, writes nothing, exits 1.
 "$sim" --port-name "WS Mute" --answer-limit 11 >"$work/mute.log" 2>&1 &
 pids+=($!)
