@@ -28,6 +28,7 @@ Status BackedUpSetAll::Start(bool backup, bool verify, const std::filesystem::pa
   if (waiting_) return Status::Fail("Set All has to wait: Set Changed waits for an answer");
   backupFile_.clear();
   changedOnly_ = false;
+  readsFirst_ = backup;
   pairs_.clear();
   // Known before the run starts, which announces itself at once; a refusal leaves the steps of
   // the Set All that may be running.
@@ -53,6 +54,7 @@ Status BackedUpSetAll::StartChanged(bool readFirst, bool backup, bool verify, co
   backsUp_ = backup;
   verifies_ = verify;
   changedOnly_ = true;
+  readsFirst_ = readFirst || backup;
   wanted_ = backupFile;
   if (!readFirst && !backup) {
     knownBefore_.reset();

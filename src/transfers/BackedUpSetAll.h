@@ -47,6 +47,9 @@ class BackedUpSetAll : public QObject {
   // What the Set All started last does besides writing: the backup first, the verify after.
   bool BacksUp() const { return backsUp_; }
   bool Verifies() const { return verifies_; }
+  // It reads everything before writing (a backup, or Set Changed's read first).
+  bool ReadsFirst() const { return readsFirst_; }
+  bool ChangedOnly() const { return changedOnly_; }
   // Its backup is running.
   bool BackingUp() const { return backup_ != nullptr; }
 
@@ -78,6 +81,7 @@ class BackedUpSetAll : public QObject {
   bool backsUp_ = false;
   bool verifies_ = false;
   bool changedOnly_ = false;
+  bool readsFirst_ = false;
   std::unique_ptr<KnownPrograms> knownBefore_;  // what was known before a Set Changed read
   bool waiting_ = false;  // for Proceed or Abandon
   std::vector<int> pairs_;

@@ -25,6 +25,7 @@
 #include "ui/ExploreControls.h"
 #include "ui/Feedback.h"
 #include "ui/FileCommands.h"
+#include "ui/KeysControls.h"
 #include "ui/LiveControls.h"
 #include "ui/MidiControls.h"
 #include "ui/MidiSettings.h"
@@ -135,6 +136,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   ConnectLibrarian();
   marks_ = new BufferMarks(library, transfers.Marks(), *w_.programBufferGroup, *programList_, this);
   live_ = new LiveControls(w_, session_, *marks_, *this, this);
+  keys_ = new KeysControls(w_, *this, session_, this);
   feedback_ = new Feedback(w_, session_, *this, *this);
   edits_ = new EditKeeper(library, *this, this);
   explore_ = new ExploreControls(w_, session_, *history_, *this, *live_, *programList_, *this);

@@ -45,6 +45,7 @@ class Feedback;
 class FileCommands;
 class SetChangedCommand;
 class SynthesizerWindow;
+class KeysControls;
 class LiveControls;
 class UndoControls;
 class UndoHistory;
@@ -62,6 +63,7 @@ class TAStationForm : public QWidget, public FormAccess {
   QMenu* PopupMenu1() const { return popupMenu1_; }
   DeviceLists& Devices() { return *deviceLists_; }
   UndoHistory& History() { return *history_; }
+  KeysControls& Keys() { return *keys_; }
   // Live, Compare and Play on select.
   LiveControls& Live() { return *live_; }
   FileCommands& Files() { return *files_; }
@@ -174,6 +176,7 @@ class TAStationForm : public QWidget, public FormAccess {
   UndoControls* undo_ = nullptr;
   BufferMarks* marks_ = nullptr;
   LiveControls* live_ = nullptr;
+  KeysControls* keys_ = nullptr;
   FileCommands* files_ = nullptr;
   Feedback* feedback_ = nullptr;
   EditKeeper* edits_ = nullptr;

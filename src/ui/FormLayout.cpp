@@ -318,6 +318,9 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
   columns.widths[3] = inner - columns.widths[0] - columns.widths[1] - columns.widths[2] - 3 * columns.spacing;
   w.program = BuildProgramGroups(area, columns);
   layout->addWidget(area, 1);
+  w.keysRow = new QHBoxLayout;
+  w.keysRow->setSpacing(4);
+  layout->addLayout(w.keysRow);
   w.mainGroup = w.program.groups[static_cast<std::size_t>(GroupId::Main)];
   return w.programBufferGroup;
 }

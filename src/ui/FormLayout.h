@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -77,6 +78,7 @@ struct FormWidgets {
   GlobalsControlSet globals;
   // "Program Buffer"
   QGroupBox* programBufferGroup = nullptr;
+  QHBoxLayout* keysRow = nullptr;  // under the editor: the computer keyboard as keys (KeysControls fills it)
   QLineEdit* ebProgramName = nullptr;
   QPushButton* BitBtnInitialize = nullptr;
   QPushButton* BitBtnCopyBuff = nullptr;

@@ -18,7 +18,7 @@ ProgressLine::ProgressLine(QProgressBar& bar, Transfers& transfers, const Backed
 }
 
 void ProgressLine::Follow() {
-  const SetAllSteps steps{setAll_.BacksUp(), setAll_.Verifies()};
+  const SetAllSteps steps{setAll_.BacksUp(), setAll_.Verifies(), setAll_.ReadsFirst(), setAll_.ChangedOnly()};
   TransferPhase phase = TransferPhase::None;
   switch (transfers_.Running()) {
     case BulkTransfer::GetAll: phase = TransferPhase::GetAll; break;
@@ -30,8 +30,12 @@ void ProgressLine::Follow() {
   if (phase == words_.Phase()) return;
   words_.Begin(phase, steps);
   bar_.setTextVisible(phase != TransferPhase::None);
-  // A phase starts from nothing, whatever the bar showed of the one before.
-  if (phase != TransferPhase::None) Show(0);
+  // A phase starts from nothing, whatever the bar showed of the one before; Set Changed counts up
+  // to the programs it writes.
+  if (phase != TransferPhase::None) {
+    bar_.setMaximum(transfers_.ProgressTotal());
+    Show(0);
+  }
 }
 
 void ProgressLine::Show(int done) {

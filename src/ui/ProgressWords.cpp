@@ -7,16 +7,18 @@ namespace {
 
 // "Backup (1 of 3)"; the phase's name alone when a Set All only writes.
 QString PhaseName(TransferPhase phase, SetAllSteps steps) {
-  const int count = 1 + (steps.backup ? 1 : 0) + (steps.verify ? 1 : 0);
+  const bool reads = steps.backup || steps.readFirst;
+  const int count = 1 + (reads ? 1 : 0) + (steps.verify ? 1 : 0);
   const auto numbered = [count](const QString& name, int number) {
     return count == 1 ? name : QStringLiteral("%1 (%2 of %3)").arg(name).arg(number).arg(count);
   };
   switch (phase) {
     case TransferPhase::None: break;
     case TransferPhase::GetAll: return QStringLiteral("Get All");
-    case TransferPhase::Backup: return numbered(QStringLiteral("Backup"), 1);
+    case TransferPhase::Backup: return numbered(steps.backup ? QStringLiteral("Backup") : QStringLiteral("Read first"), 1);
     case TransferPhase::Write:
-      return count == 1 ? QStringLiteral("Set All") : numbered(QStringLiteral("Write"), steps.backup ? 2 : 1);
+      if (count == 1) return steps.changedOnly ? QStringLiteral("Set Changed") : QStringLiteral("Set All");
+      return numbered(QStringLiteral("Write"), reads ? 2 : 1);
     case TransferPhase::Verify: return numbered(QStringLiteral("Verify"), count);
   }
   return {};

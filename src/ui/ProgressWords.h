@@ -17,6 +17,8 @@ enum class TransferPhase { None, GetAll, Backup, Write, Verify };
 struct SetAllSteps {
   bool backup = false;
   bool verify = false;
+  bool readFirst = false;    // Set Changed reads everything first (the backup when there is one)
+  bool changedOnly = false;  // Set Changed: it writes only what differs
 };
 
 // "Get All: 3/400"; with the seconds left ", 14 s left" after it.

@@ -97,7 +97,7 @@ run 0 convert --help
 out_has "usage: waystation-cli convert IN OUT"
 ! grep -q "PORTS:" "$work/out" || fail "convert takes no ports"; pass
 run 0 help
-out_has "set-all LIBRARY.asa --yes [--backup [FILE.asa]] [--verify] [--report FILE.json] [PORTS]"
+out_has "set-all LIBRARY.asa --yes [--changed [--read-first]] [--backup [FILE.asa]] [--verify] [--report FILE.json] [PORTS]"
 run 2 help frobnicate
 err_has "unknown command 'frobnicate'"
 
@@ -291,5 +291,19 @@ report_check "$work/stopped.json" "len(d) == 400 and d[0]['state'] == 'sent' and
 run 1 set-all "$work/Lib.asa" --yes --emulated --backup "$work/missing-folder/B.asa"
 err_has "does not exist"
 run 2 set-all "$work/Lib.asa" --yes --emulated --backup "$work/B.syx"
+# Set Changed: the emulated synthesizer starts afresh each run and so does its record, so every
+# program counts as changed; a program written twice over is no longer.
+run 0 set-all "$work/Lib.asa" --yes --changed --emulated --verify
+err_has "Set Changed wrote all 200 pairs: none was known to hold what the library holds"
+err_has "Verify: all 400 programs match what was sent"
+run 2 set-all "$work/Lib.asa" --yes --read-first --emulated
+err_has "--read-first goes with --changed"
+run 2 set-all "$work/Lib.asa" --changed --emulated
+err_has "overwrites the programs of the synthesizer that differ from the library; add --yes"
+run 2 set-all "$work/Lib.asa" --yes --changed --overwrite-changed-on-synth --emulated
+run 2 compare "$work/Lib.asa" --record --emulated
+err_has "has no record to compare with"
+run 2 compare "$work/Lib.asa" --record --out "No Such Synthesizer"
+err_has "no record of what 'No Such Synthesizer' holds"
 
 echo "cli_test: $checks passed, 0 failed"

@@ -31,9 +31,14 @@ TEST(ProgressWordsTest, NamesThePhaseAndItsPlaceInTheSetAll) {
       {TransferPhase::Backup, {true, false}, 120, 9, "Backup (1 of 2): 120/400, 9 s left"},
       {TransferPhase::Write, {true, false}, 120, 9, "Write (2 of 2): 120/400, 9 s left"},
       {TransferPhase::None, {true, true}, 120, 9, ""},
+      // Set Changed: a read first that is no backup, and the programs it writes of all.
+      {TransferPhase::Backup, {false, true, true, true}, 120, 9, "Read first (1 of 3): 120/400, 9 s left"},
+      {TransferPhase::Write, {false, false, false, true}, 4, std::nullopt, "Set Changed: 4/6"},
+      {TransferPhase::Write, {false, false, true, true}, 4, std::nullopt, "Write (2 of 2): 4/6"},
   };
   for (const TextCase& c : cases) {
-    EXPECT_EQ(ProgressText(c.phase, c.steps, c.done, 400, c.secondsLeft).toStdString(), c.expected);
+    const int total = c.phase == TransferPhase::Write && c.steps.changedOnly ? 6 : 400;
+    EXPECT_EQ(ProgressText(c.phase, c.steps, c.done, total, c.secondsLeft).toStdString(), c.expected);
   }
 }
 

@@ -729,7 +729,12 @@ void RunSetAll(const Args& args) {
       for (int slot : setAll.Pairs()) {
         list += (list.empty() ? "" : ", ") + std::to_string(ProgramOfSlot(slot)) + "–" + std::to_string(ProgramOfSlot(slot + 1));
       }
-      std::cerr << "Set Changed wrote " << setAll.Pairs().size() << (setAll.Pairs().size() == 1 ? " pair: " : " pairs: ") << list << "\n";
+      if (setAll.Pairs().size() == kProgramCount / 2) {
+        std::cerr << "Set Changed wrote all 200 pairs: none was known to hold what the library holds\n";
+      } else {
+        std::cerr << "Set Changed wrote " << setAll.Pairs().size() << (setAll.Pairs().size() == 1 ? " pair: " : " pairs: ")
+                  << list << "\n";
+      }
     }
   }, [&] { return nothingToWrite ? "nothing to write, the synthesizer holds every program of the library" : ""; });
 }
