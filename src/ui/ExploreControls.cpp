@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "sounds/SoundStore.h"
 #include "transfers/Session.h"
 #include "ui/BlendDialog.h"
-#include "sounds/SoundStore.h"
 #include "ui/EditorProgram.h"
 #include "ui/EvolveWindow.h"
 #include "ui/FormAccess.h"

@@ -1,10 +1,10 @@
 #pragma once
 // The editor's ways to new sounds, under the Mutate button and on the window's keys: Mutate
-// (Ctrl+M) and Randomise (Ctrl+Shift+M) under the locks of the group boxes and controls, and
-// the Blend window (Ctrl+B), the Morph window, Evolve (Ctrl+E) and Find similar (Ctrl+F) on the sound database.
+// (Ctrl+M) and Randomise (Ctrl+Shift+M) under the locks of the group boxes and controls, the
+// Blend (Ctrl+B), Morph and Evolve (Ctrl+E) windows, and Find similar (Ctrl+F) over the sound
+// database.
 
 #include <QObject>
-
 #include <QPointer>
 
 #include <memory>
