@@ -125,6 +125,8 @@ GroupLocks::GroupLocks(const FormWidgets& widgets, QObject* parent) : QObject(pa
   for (std::size_t row = 0; row < kProgramFieldCount; ++row) {
     if (QWidget* control = w_.program.controls[row]) control->installEventFilter(this);
   }
+  // Chorus is the other half of the phaser's field.
+  if (w_.program.chorus != nullptr) w_.program.chorus->installEventFilter(this);
   frames_ = new LockFrames(w_.program, w_.mainGroup->parentWidget());
   Restore();
 }
@@ -171,7 +173,8 @@ bool GroupLocks::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (event->type() == QEvent::ContextMenu) {
     const auto& controls = w_.program.controls;
-    const auto found = std::find(controls.begin(), controls.end(), watched);
+    const QObject* control = watched == w_.program.chorus ? static_cast<QObject*>(w_.program.phaser) : watched;
+    const auto found = std::find(controls.begin(), controls.end(), control);
     if (found != controls.end()) {
       ShowLockMenu(static_cast<std::size_t>(found - controls.begin()), static_cast<QContextMenuEvent*>(event)->globalPos());
       return true;
