@@ -6,7 +6,7 @@
 # Also saves the dialogs (flavour question, splash, about boxes, "Set All" and "Update Sorting"
 # warnings) and the program list (after a Get All from the emulated synthesizer, sorted, with its
 # context menu), the Sounds window, a Set All with its backup and verify under way, the window, the Sounds window and a dialog in the dark theme
-# (dark-*.png) and the window with its value boxes at pixel ratios 1 and 2 and on a 1366 x 768
+# (dark-*.png), the explorer's windows (explore-*.png) and the window with its value boxes at pixel ratios 1 and 2 and on a 1366 x 768
 # screen beside it when the picture tools are built. Builds the release configuration first unless
 # WAYSTATION_BUILD_DIR names a build to use.
 set -euo pipefail
@@ -85,7 +85,7 @@ if [ -n "$wm" ]; then
 fi
 
 for shots in ui_dialog_shots ui_list_shots ui_live_shots ui_rowstate_shots ui_save_shots sounds_shots ui_progress_shots \
-             ui_synth_shots; do
+             ui_synth_shots ui_explore_shots; do
   if [ -x "$build/tools/screenshots/$shots" ]; then
     "$build/tools/screenshots/$shots" "$(dirname "$out")"
   fi

@@ -10,6 +10,7 @@
 #include "transfers/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/EditKeeping.h"
+#include "ui/ExploreControls.h"
 #include "ui/SoundsWindow.h"
 #include "ui/UndoHistory.h"
 
@@ -91,10 +92,12 @@ SoundKeeping::SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore
     if (window_) window_->close();
   });
   form_.Edits().SetStore(&store_);
+  form_.Explore().SetStore(&store_);
 }
 
 SoundKeeping::~SoundKeeping() {
   form_.Edits().SetStore(nullptr);
+  form_.Explore().SetStore(nullptr);
   session_.Library().SetNameOfSound({});
   if (!replaced_.empty()) store_.Record(replaced_, QStringLiteral("Replaced in PC memory"));
 }
@@ -108,6 +111,9 @@ void SoundKeeping::ShowSoundsWindow() {
       session_.Library().SetProgramBuffer(program);
       // Undoable like every other overwrite of the editor's program.
       form_.History().Record(QStringLiteral("Edit sound %1").arg(QString::fromStdString(ProgramName(program))));
+    });
+    connect(window_.get(), &ui::SoundsWindow::similarRequested, this, [this](const AStation& program) {
+      form_.Explore().ShowSimilar(program, QStringLiteral("the sound %1").arg(QString::fromStdString(ProgramName(program))));
     });
     connect(&session_.Library(), &Library::memoryReset, this, [this] {
       if (window_->isVisible()) window_->FillDuplicates(session_.Library().Memory());

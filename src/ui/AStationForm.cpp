@@ -22,6 +22,7 @@
 #include "ui/BufferMarks.h"
 #include "ui/DeviceLists.h"
 #include "ui/EditKeeping.h"
+#include "ui/ExploreControls.h"
 #include "ui/Feedback.h"
 #include "ui/FileCommands.h"
 #include "ui/ControllerControls.h"
@@ -140,6 +141,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   controller_ = new ControllerControls(w_, session_, *this, this);
   feedback_ = new Feedback(w_, session_, *this, *this);
   edits_ = new EditKeeper(library, *this, this);
+  explore_ = new ExploreControls(w_, session_, *history_, *this, *live_, *programList_, *this);
 
   ProgramBufferToControls();
   GlobalsToControls();

@@ -40,6 +40,7 @@ class BufferMarks;
 class DeviceLists;
 class DifferencesDialog;
 class EditKeeper;
+class ExploreControls;
 class Feedback;
 class FileCommands;
 class SetChangedCommand;
@@ -72,6 +73,8 @@ class TAStationForm : public QWidget, public FormAccess {
   Document& document() { return *document_; }
   // Keeps edits that are dropped in the sound database.
   EditKeeper& Edits() { return *edits_; }
+  // Locks, Mutate, Randomise and the explorer's windows.
+  ExploreControls& Explore() { return *explore_; }
 
   // Every edit of a Program Buffer control writes the Program Buffer at once
   // (ControlsToProgramBuffer); a whole program brought into the editor is shown by
@@ -180,6 +183,7 @@ class TAStationForm : public QWidget, public FormAccess {
   FileCommands* files_ = nullptr;
   Feedback* feedback_ = nullptr;
   EditKeeper* edits_ = nullptr;
+  ExploreControls* explore_ = nullptr;
   DifferencesDialog* differences_ = nullptr;  // made when first asked for
   BackedUpSetAll* setAllRun_ = nullptr;
   SetChangedCommand* setChanged_ = nullptr;

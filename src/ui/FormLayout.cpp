@@ -290,6 +290,17 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
                              QStringLiteral("Sends each row you select to the synthesizer as its current sound; "
                                             "the arrow chooses test notes to follow"),
                              w.programBufferGroup);
+  w.BtnMutate = new QToolButton(w.programBufferGroup);
+  w.BtnMutate->setObjectName(QStringLiteral("BtnMutate"));
+  w.BtnMutate->setText(QStringLiteral("Mutate"));
+  w.udMutateAmount = new ValueBox(w.programBufferGroup);
+  w.udMutateAmount->setObjectName(QStringLiteral("udMutateAmount"));
+  w.udMutateAmount->setAccessibleName(QStringLiteral("Mutate amount in percent"));
+  w.udMutateAmount->setRange(1, 100);
+  w.udMutateAmount->SetDefaultValue(20);
+  w.udMutateAmount->setValue(20);
+  auto* percent = new QLabel(QStringLiteral("%"), w.programBufferGroup);
+  percent->setBuddy(w.udMutateAmount);
   auto* category = new QLabel(QStringLiteral("Category"), w.programBufferGroup);
   w.cbCategory = new ChoiceBox(CategoryNames, w.programBufferGroup);
   w.cbCategory->setObjectName(QStringLiteral("cbCategory"));
@@ -299,7 +310,11 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
   top->addWidget(w.BitBtnInitialize);
   top->addWidget(w.BitBtnCopyBuff);
   for (QToolButton* button : {w.BtnLive, w.BtnCompare, w.BtnPlayOnSelect}) top->addWidget(button);
-  top->addSpacing(8);
+  top->addSpacing(4);
+  top->addWidget(w.BtnMutate);
+  top->addWidget(w.udMutateAmount);
+  top->addWidget(percent);
+  top->addSpacing(4);
   top->addWidget(category);
   top->addWidget(w.cbCategory);
   layout->addLayout(top);

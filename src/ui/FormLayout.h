@@ -87,6 +87,10 @@ struct FormWidgets {
   QToolButton* BtnLive = nullptr;
   QToolButton* BtnCompare = nullptr;
   QToolButton* BtnPlayOnSelect = nullptr;
+  // "Mutate": a click mutates the editor's program by the amount beside it; its arrow offers
+  // Randomise, Blend, Morph, Evolve and Find similar.
+  QToolButton* BtnMutate = nullptr;
+  ValueBox* udMutateAmount = nullptr;  // percent
   QComboBox* cbCategory = nullptr;
   QGroupBox* mainGroup = nullptr;  // "Main", which takes programs dropped from the list
   ProgramControlSet program;

@@ -13,6 +13,7 @@
 #include "transfers/Session.h"
 #include "ui/AStationForm.h"
 #include "ui/DifferencesDialog.h"
+#include "ui/ExploreControls.h"
 #include "ui/FileCommands.h"
 #include "ui/ProgramListModel.h"
 #include "ui/ProgramListView.h"
@@ -75,6 +76,18 @@ void TAStationForm::BuildPopupMenu1() {
   add("Export SysEx...", "ExportSysEx1", files_, &FileCommands::ExportSysEx);
   popupMenu1_->addSeparator();
   add("Differences...", "Differences1", this, &TAStationForm::Differences1Click);
+  popupMenu1_->addSeparator();
+  add("Blend with...", "BlendWith1", this, [this] {
+    if (SelectedSlot() >= 0) explore_->ShowBlend(SelectedSlot());
+  });
+  add("Find similar...", "FindSimilar1", this, [this] {
+    const int slot = SelectedSlot();
+    if (slot < 0) return;
+    const AStation& program = session_.Library().Slot(slot);
+    explore_->ShowSimilar(program, QStringLiteral("program %1 %2")
+                                       .arg(ProgramOfSlot(slot))
+                                       .arg(QString::fromStdString(ProgramName(program))));
+  });
   connect(popupMenu1_, &QMenu::aboutToShow, this, &TAStationForm::PopupMenu1Popup);
   // The keys do not wait for the menu: each command checks what it needs itself.
   connect(popupMenu1_, &QMenu::aboutToHide, this, [this] {
@@ -125,7 +138,7 @@ void TAStationForm::PopupMenu1Popup() {
   const auto enable = [this](const char* name, bool on) {
     popupMenu1_->findChild<QAction*>(QString::fromLatin1(name))->setEnabled(on);
   };
-  for (const char* name : {"Copy1", "SaveSingle1"}) enable(name, selected);
+  for (const char* name : {"Copy1", "SaveSingle1", "BlendWith1", "FindSimilar1"}) enable(name, selected);
   for (const char* name : {"Initialize1", "LoadSingle1"}) enable(name, selected && unlocked);
   enable("Paste1", selected && unlocked && session_.Library().Clipboard().has_value());
   enable("ImportSysEx1", unlocked);

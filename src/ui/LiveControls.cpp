@@ -106,8 +106,8 @@ LiveControls::LiveControls(const FormWidgets& widgets, Session& session, BufferM
   });
 
   guard_ = new ReadOnlyGuard(this);
-  const std::array<QWidget*, 5> commands = {w_.BitBtnInitialize, w_.BitBtnCopyBuff, w_.BtnLive, w_.BtnCompare,
-                                            w_.BtnPlayOnSelect};
+  const std::array<QWidget*, 7> commands = {w_.BitBtnInitialize, w_.BitBtnCopyBuff, w_.BtnLive, w_.BtnCompare,
+                                            w_.BtnPlayOnSelect, w_.BtnMutate, w_.udMutateAmount};
   for (QWidget* widget : w_.programBufferGroup->findChildren<QWidget*>()) {
     if (std::find(commands.begin(), commands.end(), widget) == commands.end()) widget->installEventFilter(guard_);
   }
@@ -188,16 +188,30 @@ void LiveControls::OfferLive() {
   live_->Offer(comparing_ ? library.Origin().program : library.ProgramBuffer());
 }
 
+bool LiveControls::Audition(const AStation& program) {
+  if (!w_.BtnLive->isChecked()) return false;
+  live_->Offer(program);
+  return true;
+}
+
 void LiveControls::PlayOnSelect(int slot) {
-  if (!w_.BtnPlayOnSelect->isChecked() || form_.TransferLocks() || !session_.Midi().IsOutputOpen()) return;
+  if (PlaysOnSelect()) Play(session_.Library().Slot(slot), PlayOnSelectNotes());
+}
+
+bool LiveControls::PlaysOnSelect() const { return w_.BtnPlayOnSelect->isChecked(); }
+
+int LiveControls::PlayOnSelectNotes() const { return Preferences().value(kPlayOnSelectNotesKey, 0).toInt(); }
+
+bool LiveControls::Play(const AStation& program, int pattern) {
+  if (form_.TransferLocks() || !session_.Midi().IsOutputOpen()) return false;
   Transfers& transfers = session_.Transfers();
   transfers.StopTestNotes();  // the last program's notes end with it
-  live_->Offer(session_.Library().Slot(slot));
-  const int pattern = Preferences().value(kPlayOnSelectNotesKey, 0).toInt();
+  live_->Offer(program);
   if (pattern >= 1 && pattern <= 4) {
     const auto* channel = qobject_cast<QComboBox*>(w_.globals.Control("cbChnOut"));
     transfers.PlayTestNotes(pattern, channel->currentIndex());
   }
+  return true;
 }
 
 }  // namespace ws::ui

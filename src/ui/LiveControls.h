@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "model/AStation.h"
+
 namespace ws {
 class LiveSender;
 class Session;
@@ -38,6 +40,15 @@ class LiveControls : public QObject {
   void SetCompare(bool on);
   // Live needs an open output; a transfer ends Compare.
   void Update();
+  // With Live on, the synthesizer plays `program` though the editor does not hold it (a blend
+  // being tried); the editor's next change is heard again. False with Live off.
+  bool Audition(const AStation& program);
+  // Sends `program` as the current sound, then test notes `pattern` (1..4; 0: none) on the
+  // Globals' MIDI Out channel; not while a transfer runs or with no output open (false).
+  bool Play(const AStation& program, int pattern);
+  bool PlaysOnSelect() const;
+  // The test notes chosen to follow Play on select, 0 for none.
+  int PlayOnSelectNotes() const;
 
  private:
   // With Live on, the synthesizer gets what the controls show.

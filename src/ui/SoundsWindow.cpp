@@ -1,6 +1,7 @@
 #include "ui/SoundsWindow.h"
 
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -212,6 +213,16 @@ SoundsWindow::SoundsWindow(SoundStore& store, QWidget* parent) : QWidget(parent)
     // Tags and notes open their editor on a double-click; elsewhere it brings the sound in.
     if (index.column() == ColTags || index.column() == ColNote) return;
     if (const auto program = store_.Program(model_->IdAt(index.row()))) emit soundActivated(*program);
+  });
+  // The sounds most like the one under the pointer.
+  auto* similar = new QAction(QStringLiteral("Find similar..."), table_);
+  similar->setObjectName(QStringLiteral("FindSimilarSound"));
+  table_->addAction(similar);
+  table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(similar, &QAction::triggered, this, [this] {
+    const QModelIndex current = table_->currentIndex();
+    if (!current.isValid()) return;
+    if (const auto program = store_.Program(model_->IdAt(current.row()))) emit similarRequested(*program);
   });
 
   duplicates_ = new QTreeWidget;

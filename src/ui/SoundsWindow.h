@@ -44,6 +44,8 @@ class SoundsWindow : public QWidget {
  signals:
   // A double-click on a sound, or on a group of duplicates (the program of its first slot).
   void soundActivated(const ws::AStation& program);
+  // "Find similar" on a sound.
+  void similarRequested(const ws::AStation& program);
 
  private:
   void BuildFilters();

@@ -1,7 +1,8 @@
 // The Sounds window over a database of 300 sounds (400 programs, the last 100 repeating the
 // first 100 under other names): search, filters, sorting, editing in place, dragging, the
-// duplicates of PC memory, double-clicks, and a database that could not be opened.
+// duplicates of PC memory, double-clicks and Find similar, and a database that could not be opened.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -184,6 +185,12 @@ class SoundsWindowTest : public QObject {
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(activated.count(), 1);
     QVERIFY(activated[0][0].value<AStation>().params == (*memory)[12].params);
+
+    // "Find similar" on the row's menu asks for the sounds like it.
+    QSignalSpy similar(window.get(), &SoundsWindow::similarRequested);
+    table->findChild<QAction*>(QStringLiteral("FindSimilarSound"))->trigger();
+    QCOMPARE(similar.count(), 1);
+    QVERIFY(similar[0][0].value<AStation>().params == (*memory)[12].params);
   }
 
   void duplicatesListTheSlotsThatHoldTheSameSound() {

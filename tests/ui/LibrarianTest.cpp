@@ -190,10 +190,11 @@ class LibrarianTest : public QObject {
     }
     menu->close();
     QCOMPARE(items, (QStringList{"Copy", "Paste", "", "Initialize", "", "Load Single...", "Save Single...", "",
-                                 "Import SysEx...", "Export SysEx...", "", "Differences..."}));
+                                 "Import SysEx...", "Export SysEx...", "", "Differences...", "", "Blend with...",
+                                 "Find similar..."}));
     const QChar s = selected ? QLatin1Char('1') : QLatin1Char('0');
     const QChar p = selected && copied ? QLatin1Char('1') : QLatin1Char('0');
-    QCOMPARE(enabled, QString(s) + p + s + s + s + QStringLiteral("11") + s);
+    QCOMPARE(enabled, QString(s) + p + s + s + s + QStringLiteral("11") + s + s + s);
   }
 
   // Copy program 105, initialize it, paste into 107 and 109: both get the record as copied.

@@ -37,6 +37,8 @@ bool IsLaidOut(const QWidget* w) {
   if (w->objectName().startsWith(QStringLiteral("qt_")) || w->objectName().startsWith(QStringLiteral("form"))) {
     return false;
   }
+  // An overlay that only draws over the controls (the lock frames) takes no room of its own.
+  if (w->testAttribute(Qt::WA_TransparentForMouseEvents)) return false;
   for (const QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
     if (p->objectName().startsWith(QStringLiteral("qt_scrollarea_")) &&
         p->objectName() != QStringLiteral("qt_scrollarea_viewport")) {
@@ -241,7 +243,9 @@ class WindowTest : public QObject {
     // The program number stands between the two buttons it belongs to.
     QCOMPARE(next(f->Find("BtnGetProgNr")), f->Find("udProgramNumber"));
     QCOMPARE(next(f->Find("udProgramNumber")), f->Find("BtnSetProgNr"));
-    QCOMPARE(next(f->Find("cbCategory")), f->Find("udVoiceLevel"));
+    // Each group's padlock comes before the group's first control.
+    QCOMPARE(next(f->Find("cbCategory")), f->Find("Lock Main"));
+    QCOMPARE(next(f->Find("Lock Main")), f->Find("udVoiceLevel"));
   }
 
   // The device lists keep their width; a long port name is whole in the tooltip and in the list

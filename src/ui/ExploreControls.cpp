@@ -1,0 +1,133 @@
+#include "ui/ExploreControls.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QToolButton>
+
+#include "sounds/SoundStore.h"
+#include "transfers/Session.h"
+#include "ui/BlendDialog.h"
+#include "ui/EditorProgram.h"
+#include "ui/EvolveWindow.h"
+#include "ui/FormAccess.h"
+#include "ui/FormLayout.h"
+#include "ui/GroupLocks.h"
+#include "ui/MorphDialog.h"
+#include "ui/MutateControls.h"
+#include "ui/ProgramChooser.h"
+#include "ui/SimilarList.h"
+#include "ui/UndoHistory.h"
+
+namespace ws::ui {
+
+ExploreControls::ExploreControls(const FormWidgets& widgets, Session& session, UndoHistory& history,
+                                 FormAccess& form, LiveControls& live, const ProgramListModel& rows,
+                                 QWidget& window)
+    : QObject(&window),
+      w_(widgets),
+      session_(session),
+      history_(history),
+      form_(form),
+      live_(live),
+      rows_(rows),
+      window_(window),
+      editor_(std::make_unique<EditorProgram>(session.Library(), history, form)) {
+  locks_ = new GroupLocks(w_, this);
+  mutate_ = new MutateControls(w_, *editor_, *locks_, this);
+  BuildMenu(window);
+}
+
+ExploreControls::~ExploreControls() = default;
+
+void ExploreControls::BuildMenu(QWidget& window) {
+  menu_ = new QMenu(w_.BtnMutate);
+  menu_->setObjectName(QStringLiteral("ExploreMenu"));
+  const auto add = [this, &window](const QString& text, const char* name, QKeySequence key, auto handler) {
+    QAction* action = menu_->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) {
+      action->setShortcut(key);
+      action->setShortcutContext(Qt::WindowShortcut);
+      window.addAction(action);
+    }
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  const QKeySequence mutateKey(Qt::CTRL | Qt::Key_M);
+  add(QStringLiteral("Mutate"), "MutateAction", mutateKey, [this] { mutate_->Mutate(); });
+  add(QStringLiteral("Randomise"), "RandomiseAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M),
+      [this] { mutate_->Randomise(); });
+  menu_->addSeparator();
+  add(QStringLiteral("Blend..."), "BlendAction", QKeySequence(Qt::CTRL | Qt::Key_B), [this] { ShowBlend(); });
+  add(QStringLiteral("Morph..."), "MorphAction", {}, [this] { ShowMorph(); });
+  add(QStringLiteral("Evolve..."), "EvolveAction", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ShowEvolve(); });
+  menu_->addSeparator();
+  add(QStringLiteral("Find similar..."), "FindSimilarAction", QKeySequence(Qt::CTRL | Qt::Key_F),
+      [this] { FindSimilarToEditor(); });
+  w_.BtnMutate->setMenu(menu_);
+  w_.BtnMutate->setPopupMode(QToolButton::MenuButtonPopup);
+  w_.BtnMutate->setToolTip(
+      QStringLiteral("Moves every unlocked parameter by up to the amount beside it (%1); the arrow: Randomise, "
+                     "Blend, Morph, Evolve, Find similar")
+          .arg(mutateKey.toString(QKeySequence::NativeText)));
+}
+
+BlendDialog* ExploreControls::ShowBlend(std::optional<int> bSlot) {
+  if (blend_ == nullptr) {
+    blend_ = new BlendDialog(*editor_, live_, *locks_, session_.Library(), rows_, &window_);
+    blend_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  if (bSlot) blend_->B().ChooseSlot(*bSlot);
+  blend_->show();
+  blend_->raise();
+  blend_->activateWindow();
+  return blend_;
+}
+
+MorphDialog* ExploreControls::ShowMorph() {
+  if (morph_ == nullptr) {
+    morph_ = new MorphDialog(*editor_, live_, *locks_, session_.Library(), rows_, &window_);
+    morph_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  morph_->show();
+  morph_->raise();
+  morph_->activateWindow();
+  return morph_;
+}
+
+EvolveWindow* ExploreControls::ShowEvolve() {
+  if (editor_->Busy()) return nullptr;
+  auto* window = new EvolveWindow(*editor_, live_, *locks_, store_, &window_);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  return window;
+}
+
+SimilarList* ExploreControls::ShowSimilar(const AStation& program, const QString& what) {
+  if (store_ == nullptr || !store_->IsOpen()) {
+    form_.ShowStatus(QStringLiteral("Find similar needs the sound database, which is not open"));
+    return nullptr;
+  }
+  if (similar_ == nullptr) {
+    similar_ = new SimilarList(*store_, live_, &window_);
+    similar_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(similar_, &SimilarList::soundActivated, this, [this](const AStation& sound) {
+      if (editor_->Busy()) return;
+      session_.Library().SetProgramBuffer(sound);
+      history_.Record(QStringLiteral("Edit sound %1").arg(QString::fromStdString(ProgramName(sound))));
+    });
+  }
+  similar_->Find(program, what);
+  similar_->show();
+  similar_->raise();
+  similar_->activateWindow();
+  return similar_;
+}
+
+void ExploreControls::FindSimilarToEditor() {
+  const AStation program = editor_->Current();
+  ShowSimilar(program, QStringLiteral("the editor's %1").arg(QString::fromStdString(ProgramName(program))));
+}
+
+}  // namespace ws::ui

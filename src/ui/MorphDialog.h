@@ -1,0 +1,59 @@
+#pragma once
+// Morph: four corners, A the editor's program as it was when the window opened and B, C and D
+// rows, sounds or files dropped on them, and a pad to drag between them. Every move is heard
+// through Live while the editor keeps A; OK puts the morph into the editor as one undo step,
+// Cancel leaves the editor as it was and the synthesizer plays it again. A corner not chosen
+// stands for A.
+
+#include <QDialog>
+
+#include <array>
+
+#include "model/AStation.h"
+
+class QDialogButtonBox;
+class QLabel;
+
+namespace ws {
+class Library;
+}
+
+namespace ws::ui {
+
+class EditorProgram;
+class GroupLocks;
+class LiveControls;
+class MorphPad;
+class ProgramChooser;
+class ProgramListModel;
+
+class MorphDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  MorphDialog(EditorProgram& editor, LiveControls& live, const GroupLocks& locks, const Library& library,
+              const ProgramListModel& rows, QWidget* parent = nullptr);
+
+  // Corner 1 B, 2 C, 3 D.
+  ProgramChooser& Corner(int corner) { return *corners_[static_cast<std::size_t>(corner - 1)]; }
+  MorphPad& Pad() { return *pad_; }
+  AStation Result() const;
+
+  void accept() override;
+  void reject() override;
+
+ private:
+  void Moved();
+  const AStation& CornerProgram(int corner) const;
+
+  EditorProgram& editor_;
+  LiveControls& live_;
+  const GroupLocks& locks_;
+  const Library& library_;
+  AStation a_;
+  std::array<ProgramChooser*, 3> corners_{};
+  MorphPad* pad_ = nullptr;
+  QLabel* unheard_ = nullptr;  // why the pad is not heard
+};
+
+}  // namespace ws::ui

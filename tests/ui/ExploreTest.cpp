@@ -1,0 +1,381 @@
+// The explorer in the window: locks through the padlocks and the context menus, Mutate and
+// Randomise as single undo steps heard through Live, the Blend and Morph windows heard as they move,
+// Evolve's generations and the children it plays, Find similar over the sound database.
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSet>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+#include <memory>
+
+#include "ListFixture.h"
+#include "explore/Explore.h"
+#include "explore/Locks.h"
+#include "explore/Similarity.h"
+#include "sounds/SoundStore.h"
+#include "model/Flavour.h"
+#include "model/ParameterMap.h"
+#include "transfers/LiveSender.h"
+#include "ui/BlendDialog.h"
+#include "ui/EvolveWindow.h"
+#include "ui/MorphDialog.h"
+#include "ui/MorphPad.h"
+#include "ui/ProgramChooser.h"
+#include "ui/ExploreControls.h"
+#include "ui/GroupLocks.h"
+#include "ui/MutateControls.h"
+#include "ui/Preferences.h"
+#include "ui/SimilarList.h"
+#include "ui/UndoHistory.h"
+
+using namespace ws;
+using ws::test::ListFixture;
+using ws::test::Numbered;
+using ws::test::WaitFor;
+
+namespace {
+
+using Values = std::array<int, kProgramFieldCount>;
+
+Values ValuesOf(const AStation& program) { return DecodeProgram(program).values; }
+
+}  // namespace
+
+class ExploreTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir;
+  std::unique_ptr<ListFixture> f;
+
+  Library& Lib() { return f->session.Library(); }
+  QUndoStack& Stack() { return f->form.History().Stack(); }
+  SynthModel& Synth() { return f->midi.Emulator(Flavour::AStation).Model(); }
+  QAbstractButton* Padlock(const char* caption) {
+    for (auto* button : f->form.findChildren<QAbstractButton*>()) {
+      if (button->accessibleName() == QStringLiteral("Lock %1").arg(QString::fromLatin1(caption))) return button;
+    }
+    return nullptr;
+  }
+  void Connect() {
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
+    f->form.UpdateMidiControls();
+  }
+  void ConnectWithLive() {
+    Connect();
+    f->Find<QToolButton>("BtnLive")->click();
+  }
+  template <class T = QWidget>
+  static T* In(QWidget* window, const char* name) {
+    return window->findChild<T*>(QString::fromLatin1(name));
+  }
+  // Current-sound dumps the synthesizer has received.
+  int CurrentSoundDumps() {
+    int n = 0;
+    for (const Bytes& m : Synth().Received()) {
+      if (m.size() > kSysExHeaderSize && m[kSysExHeaderSize] == CurrentSoundDump) ++n;
+    }
+    return n;
+  }
+  // Everything Live sends has reached the synthesizer.
+  bool Settled() {
+    return WaitFor([&] { return !f->form.Live().Sender().Pending() && f->session.Queue().IsEmpty(); }, 5000);
+  }
+
+ private slots:
+  void initTestCase() {
+    ws::test::UseEditorLook();
+    ui::UsePreferencesFile(dir.filePath(QStringLiteral("preferences.ini")));
+  }
+  void init() {
+    ui::Preferences().clear();
+    f = std::make_unique<ListFixture>();
+    f->session.SetFlavour(Flavour::AStation);
+    f->midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);
+    for (int slot = 0; slot < 20; ++slot) Lib().SetSlot(slot, Numbered(100 + slot));
+    f->ShowAndWait();
+    f->Show(Numbered(105));
+    f->form.History().Record(QStringLiteral("Edit sound 105"));
+  }
+  void cleanup() { f.reset(); }
+
+  // A group locked by a click on its padlock, with the keyboard another: Randomise leaves both
+  // groups' controls as they were, changes others, is one undo step and is heard through Live.
+  // The locks are the next window's too.
+  void padlockLocksAGroupAgainstMutate() {
+    ConnectWithLive();
+    QAbstractButton* filter = Padlock("Filter");
+    QAbstractButton* osc2 = Padlock("OSC 2");
+    QVERIFY(filter != nullptr && osc2 != nullptr);
+    QTest::mouseClick(filter, Qt::LeftButton);
+    osc2->setFocus();
+    QTest::keyClick(osc2, Qt::Key_Space);
+    QVERIFY(filter->isChecked() && osc2->isChecked());
+    const QWidget* filterType = f->Find("cbFilterType");
+    QVERIFY(filterType != nullptr);
+    QVERIFY(filterType->property(ui::kLockedProperty).toBool());
+
+    const AStation before = Lib().ProgramBuffer();
+    const int steps = Stack().count();
+    f->form.Explore().Mutation().Randomise();
+    const AStation after = Lib().ProgramBuffer();
+    QCOMPARE(Stack().count(), steps + 1);
+    const Values was = ValuesOf(before);
+    const Values now = ValuesOf(after);
+    int changed = 0;
+    for (std::size_t row = 0; row < kProgramFieldCount; ++row) {
+      const GroupId group = kProgramFields[row].groupId;
+      if (group == GroupId::Filter || group == GroupId::Osc2) {
+        QCOMPARE(now[row], was[row]);
+      } else if (now[row] != was[row]) {
+        ++changed;
+      }
+    }
+    QVERIFY(changed > 20);
+    QCOMPARE(ValuesOf(f->Store()), now);  // the controls show it
+    QVERIFY(Settled());
+    QCOMPARE(Synth().CurrentSound().params, after.params);
+    Stack().undo();
+    QCOMPARE(Lib().ProgramBuffer(), before);
+
+    f.reset();
+    f = std::make_unique<ListFixture>();
+    QVERIFY(Padlock("Filter")->isChecked());
+    QVERIFY(Padlock("OSC 2")->isChecked());
+    QVERIFY(!Padlock("OSC 1")->isChecked());
+  }
+
+  // No two of the window's keys are the same; the explorer's reach their commands.
+  void windowKeysReachTheExplorer() {
+    QSet<QString> seen;
+    for (QAction* action : f->form.findChildren<QAction*>()) {
+      for (const QKeySequence& key : action->shortcuts()) {
+        const QString text = key.toString();
+        QVERIFY2(!seen.contains(text), qPrintable(text));
+        seen.insert(text);
+      }
+    }
+    f->form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->form));
+    QTest::keyClick(&f->form, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(Stack().undoText(), QStringLiteral("Mutate 20 %"));
+    QTest::keyClick(&f->form, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Stack().undoText(), QStringLiteral("Randomise"));
+    QTest::keyClick(&f->form, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(f->form.findChild<ui::BlendDialog*>() != nullptr);
+    f->form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->form));
+    QTest::keyClick(&f->form, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(f->form.findChild<ui::EvolveWindow*>() != nullptr);
+  }
+
+  // One control locked through its context menu; Mutate at the remembered amount leaves it, and
+  // its menu then offers Unlock. A control in a locked group cannot be unlocked alone.
+  void contextMenuLocksOneControl() {
+    ui::ValueBox* level = f->Find<ui::ValueBox>("udVoiceLevel");
+    // The control's context menu, to use and drop.
+    const auto menuOf = [](QWidget* control) {
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(control, &event);
+      return std::unique_ptr<QMenu>(control->findChild<QMenu*>(QStringLiteral("LockMenu")));
+    };
+    const auto firstAction = [](const std::unique_ptr<QMenu>& menu) {
+      return menu == nullptr ? nullptr : menu->actions().value(0);
+    };
+    {
+      const auto menu = menuOf(level);
+      QAction* lock = firstAction(menu);
+      QVERIFY(lock != nullptr);
+      QCOMPARE(lock->text(), QStringLiteral("Lock"));
+      lock->trigger();
+    }
+    QVERIFY(level->property(ui::kLockedProperty).toBool());
+    f->Find<ui::ValueBox>("udMutateAmount")->setValue(100);
+    const int shown = level->value();
+    for (int i = 0; i < 5; ++i) f->form.Explore().Mutation().Mutate();
+    QCOMPARE(level->value(), shown);
+    QCOMPARE(Stack().undoText(), QStringLiteral("Mutate 100 %"));
+    QCOMPARE(firstAction(menuOf(level))->text(), QStringLiteral("Unlock"));
+
+    f->form.Explore().Locks().SetGroupLocked(GroupId::Main, true);
+    QWidget* time = f->Find("udPortaTime");  // in Portamento/Glide, inside Main
+    QVERIFY(time != nullptr && time->property(ui::kLockedProperty).toBool());
+    QVERIFY(!firstAction(menuOf(time))->isEnabled());
+  }
+
+  // Each move of the slider is heard while the editor keeps A; the synthesizer ends on the last
+  // blend, and OK puts it into the editor as one undo step.
+  void blendSliderIsHeardThenKept() {
+    ConnectWithLive();
+    QVERIFY(Settled());
+    const AStation a = Lib().ProgramBuffer();
+    // "Blend with..." on the row's menu chooses the row as B.
+    f->List()->SelectRow(3);
+    f->form.PopupMenu1()->findChild<QAction*>(QStringLiteral("BlendWith1"))->trigger();
+    auto* blend = f->form.findChild<ui::BlendDialog*>();
+    QVERIFY(blend != nullptr && QTest::qWaitForWindowExposed(blend));
+    QCOMPARE(blend->B().Chosen(), std::optional<AStation>(Lib().Slot(3)));
+    const int before = CurrentSoundDumps();
+    for (int at = 51; at <= 80; ++at) {
+      blend->Slider().setValue(at);
+      QTest::qWait(1);
+    }
+    QVERIFY(Settled());
+    const int sent = CurrentSoundDumps() - before;
+    QVERIFY2(sent >= 1 && sent < 30, qPrintable(QString::number(sent)));
+    const AStation expected = explore::Blend(a, Lib().Slot(3), 0.8, f->form.Explore().Locks().Locks());
+    QVERIFY(expected.params != a.params && expected.params != Lib().Slot(3).params);
+    QCOMPARE(Synth().CurrentSound().params, expected.params);
+    QCOMPARE(Lib().ProgramBuffer(), a);
+
+    const int steps = Stack().count();
+    blend->accept();
+    QCOMPARE(Stack().count(), steps + 1);
+    QCOMPARE(Lib().ProgramBuffer(), expected);
+    QCOMPARE(ValuesOf(f->Store()), ValuesOf(expected));
+    Stack().undo();
+    QCOMPARE(Lib().ProgramBuffer(), a);
+  }
+
+  // A row dropped on the window is B; Cancel leaves the editor and the history as they were, and
+  // the synthesizer plays A again.
+  void blendCancelRestoresA() {
+    ConnectWithLive();
+    const AStation a = Lib().ProgramBuffer();
+    const int steps = Stack().count();
+    ui::BlendDialog* blend = f->form.Explore().ShowBlend();
+    const auto row = f->RowData(7);
+    QVERIFY(ws::test::Drop(blend, QPoint(2, 2), row.get()));  // anywhere on the window
+    QCOMPARE(blend->B().Chosen(), std::optional<AStation>(Lib().Slot(7)));
+    blend->Slider().setValue(90);
+    blend->reject();
+    QVERIFY(Settled());
+    QCOMPARE(Lib().ProgramBuffer(), a);
+    QCOMPARE(Stack().count(), steps);
+    QCOMPARE(Synth().CurrentSound().params, a.params);
+  }
+
+  // A row dropped on the pad goes to the nearest corner; a drag across the pad is heard, and OK
+  // keeps the morph at the point let go as one undo step.
+  void morphPadIsDraggedAndHeard() {
+    ConnectWithLive();
+    const AStation a = Lib().ProgramBuffer();
+    ui::MorphDialog* morph = f->form.Explore().ShowMorph();
+    QVERIFY(QTest::qWaitForWindowExposed(morph));
+    ui::MorphPad& pad = morph->Pad();
+    const auto data = f->RowData(9);
+    QVERIFY(ws::test::Drop(&pad, QPoint(pad.width() - 5, pad.height() - 5), data.get()));
+    QCOMPARE(morph->Corner(3).Chosen(), std::optional<AStation>(Lib().Slot(9)));
+    QVERIFY(!morph->Corner(1).Chosen().has_value());
+    morph->Corner(1).ChooseSlot(2);
+    morph->Corner(2).ChooseSlot(12);
+
+    const QRect square(QPoint(0, 0), pad.size());
+    QTest::mousePress(&pad, Qt::LeftButton, {}, square.center());
+    for (int step = 1; step <= 10; ++step) {
+      QMouseEvent move(QEvent::MouseMove, square.center() + QPointF(step * 3, step * 2), pad.mapToGlobal(QPointF(0, 0)),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&pad, &move);
+      QTest::qWait(1);
+    }
+    QTest::mouseRelease(&pad, Qt::LeftButton, {}, (square.center() + QPointF(30, 20)).toPoint());
+    QVERIFY(pad.X() > 0.5 && pad.Y() > 0.5);
+    QVERIFY(Settled());
+    const AStation expected = explore::Morph(a, Lib().Slot(2), Lib().Slot(12), Lib().Slot(9), pad.X(), pad.Y(), {});
+    QCOMPARE(Synth().CurrentSound().params, expected.params);
+    QCOMPARE(Lib().ProgramBuffer(), a);
+    const int steps = Stack().count();
+    morph->accept();
+    QCOMPARE(Stack().count(), steps + 1);
+    QCOMPARE(Lib().ProgramBuffer(), expected);
+  }
+
+  // Keys play and keep children; the next generation is bred from the two kept, Back shows the
+  // first again as it was, a child taken is one undo step, and the children played, only they,
+  // are in the sound database under "Evolve".
+  void evolveGenerations() {
+    SoundStore store(dir.filePath(QStringLiteral("evolve.db")));
+    f->form.Explore().SetStore(&store);
+    Connect();
+    const AStation start = Lib().ProgramBuffer();
+    ui::EvolveWindow* evolve = f->form.Explore().ShowEvolve();
+    QVERIFY(QTest::qWaitForWindowExposed(evolve));
+    const auto first = evolve->Evolution().Current().children;
+    for (const AStation& child : first) QVERIFY(child != start);
+    QTest::keyClick(evolve, Qt::Key_3);
+    QVERIFY(Settled());
+    QCOMPARE(Synth().CurrentSound().params, first[2].params);
+    QTest::keyClick(evolve, Qt::Key_2, Qt::ShiftModifier);
+    QTest::keyClick(evolve, Qt::Key_Percent, Qt::ShiftModifier);  // Shift+5 on a US keyboard
+    QVERIFY(In<QAbstractButton>(evolve, "EvolveKeep2")->isChecked());
+    QTest::keyClick(evolve, Qt::Key_N);
+    QCOMPARE(evolve->Evolution().Number(), 2);
+    QCOMPARE(evolve->Evolution().Current().parents, (std::vector<AStation>{first[1], first[4]}));
+    QVERIFY(!In<QAbstractButton>(evolve, "EvolveKeep2")->isChecked());
+    const AStation second = evolve->Evolution().Current().children[0];
+    QTest::mouseClick(In<QAbstractButton>(evolve, "EvolvePlay1"), Qt::LeftButton);
+
+    QTest::keyClick(evolve, Qt::Key_B);
+    QCOMPARE(evolve->Evolution().Number(), 1);
+    QCOMPARE(evolve->Evolution().Current().children, first);
+    QVERIFY(In<QAbstractButton>(evolve, "EvolveKeep2")->isChecked());
+    QVERIFY(In<QAbstractButton>(evolve, "EvolveKeep5")->isChecked());
+
+    const int steps = Stack().count();
+    QTest::mouseClick(In<QAbstractButton>(evolve, "EvolveTake4"), Qt::LeftButton);
+    QCOMPARE(Stack().count(), steps + 1);
+    QCOMPARE(Lib().ProgramBuffer(), first[3]);
+    QCOMPARE(ValuesOf(f->Store()), ValuesOf(first[3]));
+    Stack().undo();
+    QCOMPARE(Lib().ProgramBuffer(), start);
+
+    for (const AStation& played : {first[2], second}) {
+      const std::optional<SoundId> id = store.IdOf(played);
+      QVERIFY(id.has_value());
+      QCOMPARE(store.Get(*id)->sources, QStringList{QString::fromLatin1(ui::kEvolveSource)});
+    }
+    QVERIFY(!store.IdOf(first[0]).has_value());
+    f->form.Explore().SetStore(nullptr);
+  }
+
+  // The 20 sounds nearest to the editor's, nearest first with their distance, the editor's own
+  // sound left out; with Play on select the one selected plays.
+  void findSimilar() {
+    SoundStore store(dir.filePath(QStringLiteral("similar.db")));
+    const AStation a = Lib().ProgramBuffer();
+    std::vector<AStation> sounds = {a};
+    for (int n = 200; n < 230; ++n) sounds.push_back(Numbered(n));
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) sounds.push_back(explore::Mutate(a, 0.03, {}, seed));
+    store.Record(sounds, QStringLiteral("Test"));
+    f->form.Explore().SetStore(&store);
+    Connect();
+    f->Find<QToolButton>("BtnPlayOnSelect")->click();
+
+    f->form.Explore().FindSimilarToEditor();
+    auto* similar = f->form.findChild<ui::SimilarList*>();
+    QVERIFY(similar != nullptr && similar->isVisible());
+    QTreeWidget& list = similar->List();
+    QCOMPARE(list.topLevelItemCount(), int(ui::kSimilarCount));
+    double last = 0;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+      const double distance = explore::Distance(a, similar->Program(row));
+      QVERIFY(distance > 0 && distance >= last);
+      QCOMPARE(list.topLevelItem(row)->text(0), QStringLiteral("%1 %").arg(distance * 100, 0, 'f', 1));
+      last = distance;
+    }
+    for (int row = 0; row < 3; ++row) QCOMPARE(ProgramName(similar->Program(row)), ProgramName(a));
+
+    list.setCurrentItem(list.topLevelItem(4));
+    QVERIFY(Settled());
+    QCOMPARE(Synth().CurrentSound().params, similar->Program(4).params);
+    f->form.Explore().SetStore(nullptr);
+  }
+};
+
+QTEST_MAIN(ExploreTest)
+#include "ExploreTest.moc"
