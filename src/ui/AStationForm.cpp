@@ -26,8 +26,10 @@
 #include "ui/Feedback.h"
 #include "ui/FileCommands.h"
 #include "ui/ControllerControls.h"
+#include "ui/ControllersDialog.h"
 #include "ui/KeysControls.h"
 #include "ui/LiveControls.h"
+#include "ui/MidiLearn.h"
 #include "ui/MidiControls.h"
 #include "ui/MidiSettings.h"
 #include "ui/OverwrittenPrograms.h"
@@ -142,6 +144,14 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   feedback_ = new Feedback(w_, session_, *this, *this);
   edits_ = new EditKeeper(library, *this, this);
   explore_ = new ExploreControls(w_, session_, *history_, *this, *live_, *programList_, *this);
+  learn_ = new MidiLearn(w_, session_, explore_->Locks(), *undo_, *this, this);
+  auto* controllers = new QAction(QStringLiteral("Controllers..."));
+  controllers->setObjectName(QStringLiteral("ActControllers"));
+  connect(controllers, &QAction::triggered, this, [this] {
+    ControllersDialog dialog(*learn_, this);
+    dialog.exec();
+  });
+  controller_->AddMenuAction(controllers);
 
   ProgramBufferToControls();
   GlobalsToControls();
@@ -155,6 +165,7 @@ TAStationForm::~TAStationForm() {
   // when its box loses the focus as the window goes, after the control sets are gone: neither
   // may reach the undo controls, nor a transfer's end the buttons.
   disconnect(&session_.Transfers(), nullptr, this, nullptr);
+  delete std::exchange(learn_, nullptr);  // it holds the undo controls and the locks
   delete std::exchange(undo_, nullptr);
   // Focus moves while the children go; the window is no window any more by then.
   delete feedback_;

@@ -48,6 +48,7 @@ class SynthesizerWindow;
 class ControllerControls;
 class KeysControls;
 class LiveControls;
+class MidiLearn;
 class UndoControls;
 class UndoHistory;
 
@@ -66,6 +67,7 @@ class TAStationForm : public QWidget, public FormAccess {
   UndoHistory& History() { return *history_; }
   KeysControls& Keys() { return *keys_; }
   ControllerControls& Controller() { return *controller_; }
+  MidiLearn& Learn() { return *learn_; }
   // Live, Compare and Play on select.
   LiveControls& Live() { return *live_; }
   FileCommands& Files() { return *files_; }
@@ -180,6 +182,7 @@ class TAStationForm : public QWidget, public FormAccess {
   LiveControls* live_ = nullptr;
   KeysControls* keys_ = nullptr;
   ControllerControls* controller_ = nullptr;
+  MidiLearn* learn_ = nullptr;
   FileCommands* files_ = nullptr;
   Feedback* feedback_ = nullptr;
   EditKeeper* edits_ = nullptr;

@@ -57,6 +57,16 @@ void ControllerControls::Fill() {
     group->addAction(action);
     connect(action, &QAction::triggered, this, [this, name] { Choose(name); });
   }
+  if (!more_.isEmpty()) {
+    menu_->addSeparator();
+    menu_->addActions(more_);
+  }
+}
+
+void ControllerControls::AddMenuAction(QAction* action) {
+  action->setParent(this);  // kept when the menu is filled anew
+  more_ << action;
+  Fill();
 }
 
 void ControllerControls::Choose(const QString& name) {

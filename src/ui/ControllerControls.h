@@ -7,8 +7,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
+class QAction;
 class QMenu;
 class QToolButton;
 
@@ -37,6 +39,8 @@ class ControllerControls : public QObject {
   QString Chosen() const { return chosen_; }
   void Choose(const QString& name);
   void SetPlayDuringTransfers(bool on);
+  // Offered below the inputs in the button's menu ("Controllers...").
+  void AddMenuAction(QAction* action);
 
  private:
   void Fill();
@@ -50,6 +54,7 @@ class ControllerControls : public QObject {
   MidiThru* thru_ = nullptr;
   QString chosen_;
   QStringList inputs_;  // as the port watch saw them last
+  QList<QAction*> more_;
 };
 
 }  // namespace ws::ui

@@ -196,6 +196,7 @@ void GroupLocks::ShowLockMenu(std::size_t row, QPoint at) {
   } else {
     connect(menu->addAction(QStringLiteral("Lock")), &QAction::triggered, this, [this, row] { SetFieldLocked(row, true); });
   }
+  if (extend_) extend_(*menu, row);
   menu->popup(at);
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
 #include <optional>
 
 #include "explore/Locks.h"
@@ -14,6 +15,7 @@
 
 class QAbstractButton;
 class QGroupBox;
+class QMenu;
 class QWidget;
 
 namespace ws::ui {
@@ -36,6 +38,10 @@ class GroupLocks : public QObject {
   void SetGroupLocked(GroupId group, bool locked);
   void SetFieldLocked(std::size_t row, bool locked);
   QAbstractButton* Padlock(GroupId group) const { return padlocks_[static_cast<std::size_t>(group)]; }
+  // More items for a parameter control's context menu, after Lock and Unlock (MIDI learn's).
+  void SetMenuExtension(std::function<void(QMenu& menu, std::size_t row)> extend) { extend_ = std::move(extend); }
+  // The control's own lock or its group's holds it.
+  bool Locked(std::size_t row) const { return FieldLocked(row) || LockingGroup(row).has_value(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +59,7 @@ class GroupLocks : public QObject {
   std::bitset<kProgramGroupCount> groups_;
   std::bitset<kProgramFieldCount> fields_;
   LockFrames* frames_ = nullptr;
+  std::function<void(QMenu&, std::size_t)> extend_;
 };
 
 }  // namespace ws::ui

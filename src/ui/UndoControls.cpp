@@ -148,6 +148,12 @@ void UndoControls::ProgramControlEdited(QWidget* control) {
 
 void UndoControls::RecordProgramEdit(QWidget* control) { history_.Record(ProgramStepName(control)); }
 
+void UndoControls::EndGesture(QWidget* control) {
+  if (gestureControl_ != control) return;
+  gestureControl_ = nullptr;
+  RecordProgramEdit(control);
+}
+
 void UndoControls::RecordArrival(const QString& text) {
   if (getAllRecording_) return;
   history_.Record(text);

@@ -29,6 +29,10 @@ class UndoControls : public QObject {
   void Update();
   void Undo();
   void Redo();
+  // A gesture made elsewhere (a hardware knob turned): the control's edits until EndGesture are
+  // one step.
+  void BeginGesture(QWidget* control) { gestureControl_ = control; }
+  void EndGesture(QWidget* control);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,218 @@
+#include "ui/MidiLearn.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPainter>
+
+#include "model/Flavour.h"
+#include "model/ParameterMap.h"
+#include "transfers/Session.h"
+#include "ui/FormAccess.h"
+#include "ui/FormLayout.h"
+#include "ui/GroupLocks.h"
+#include "ui/Preferences.h"
+#include "ui/UndoControls.h"
+#include "ui/ValueBox.h"
+
+namespace ws::ui {
+namespace {
+
+constexpr int kGestureEndMs = 500;
+
+QString BindingsKey() {
+  return QStringLiteral("midi/controllers-%1").arg(QChar::fromLatin1(FlavourLetter(EngineFlavour())));
+}
+
+QString Described(const ControllerBinding& b) {
+  return QStringLiteral("Controller %1 on channel %2").arg(b.controller).arg(b.channel + 1);
+}
+
+// The small mark in a bound control's top left corner; clicks go through it.
+class BindingMark : public QWidget {
+ public:
+  explicit BindingMark(QWidget* control) : QWidget(control) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setObjectName(QStringLiteral("ControllerMark"));
+    setFixedSize(6, 6);
+    move(1, 1);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Highlight));
+    painter.drawEllipse(rect());
+  }
+};
+
+}  // namespace
+
+MidiLearn::MidiLearn(const FormWidgets& widgets, Session& session, GroupLocks& locks, UndoControls& undo,
+                     FormAccess& form, QObject* parent)
+    : QObject(parent), w_(widgets), session_(session), locks_(locks), undo_(undo), form_(form) {
+  gestureEnd_.setSingleShot(true);
+  gestureEnd_.setInterval(kGestureEndMs);
+  connect(&gestureEnd_, &QTimer::timeout, this, &MidiLearn::EndGesture);
+  locks_.SetMenuExtension([this](QMenu& menu, std::size_t row) { AddMenuItems(menu, row); });
+  connect(&session_.Midi(), &MidiService::channelMessage, this,
+          [this](const ChannelMessage& m, bool) { Take(m); });
+  if (const auto kept = ControllerBindings::FromJson(Preferences().value(BindingsKey()).toByteArray())) {
+    bindings_ = *kept;
+  }
+  ShowMarks();
+}
+
+MidiLearn::~MidiLearn() {
+  locks_.SetMenuExtension({});
+  EndGesture();
+}
+
+void MidiLearn::SetBindings(ControllerBindings bindings) {
+  bindings_ = std::move(bindings);
+  Remember();
+  ShowMarks();
+  emit bindingsChanged();
+}
+
+std::optional<std::size_t> MidiLearn::RowOf(const QString& control) const {
+  for (std::size_t row = 0; row < kProgramFieldCount; ++row) {
+    if (QString::fromLatin1(kProgramFields[row].control.data(), static_cast<qsizetype>(kProgramFields[row].control.size())) == control) {
+      return row;
+    }
+  }
+  return std::nullopt;
+}
+
+QString MidiLearn::CaptionOf(const QString& control) const {
+  const std::optional<std::size_t> row = RowOf(control);
+  QWidget* widget = row ? w_.program.controls[*row] : nullptr;
+  if (widget == nullptr) return control;
+  QString caption = widget->accessibleName();
+  if (caption.isEmpty()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
+  }
+  caption.remove(QLatin1Char('&'));
+  for (QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
+    if (auto* group = qobject_cast<QGroupBox*>(up); group && !group->title().isEmpty()) {
+      QString title = group->title();
+      title.remove(QLatin1Char('&'));
+      if (caption.startsWith(title)) break;
+      return QStringLiteral("%1 %2").arg(title, caption);
+    }
+  }
+  return caption.isEmpty() ? control : caption;
+}
+
+void MidiLearn::AddMenuItems(QMenu& menu, std::size_t row) {
+  const QString control = QString::fromLatin1(kProgramFields[row].control.data(),
+                                              static_cast<qsizetype>(kProgramFields[row].control.size()));
+  menu.addSeparator();
+  if (const std::optional<ControllerBinding> bound = bindings_.BindingOf(control)) {
+    menu.addAction(Described(*bound))->setEnabled(false);
+    connect(menu.addAction(QStringLiteral("Forget controller")), &QAction::triggered, this, [this, row] { Forget(row); });
+  }
+  connect(menu.addAction(QStringLiteral("Learn controller")), &QAction::triggered, this, [this, row] { Learn(row); });
+}
+
+void MidiLearn::Learn(std::size_t row) {
+  learning_ = row;
+  const QString control = QString::fromLatin1(kProgramFields[row].control.data(),
+                                              static_cast<qsizetype>(kProgramFields[row].control.size()));
+  form_.ShowStatus(QStringLiteral("Move a knob or fader of the controller: it will move %1.").arg(CaptionOf(control)));
+}
+
+void MidiLearn::Forget(std::size_t row) {
+  const QString control = QString::fromLatin1(kProgramFields[row].control.data(),
+                                              static_cast<qsizetype>(kProgramFields[row].control.size()));
+  bindings_.Forget(control);
+  Remember();
+  ShowMarks();
+  emit bindingsChanged();
+}
+
+void MidiLearn::Take(const ChannelMessage& m) {
+  if (m.Kind() != 0xB0 || m.bytes[1] > kLastBindableController) return;
+  const int channel = m.Channel(), controller = m.bytes[1], value = m.bytes[2];
+  if (learning_) {
+    const std::size_t row = *std::exchange(learning_, std::nullopt);
+    const QString control = QString::fromLatin1(kProgramFields[row].control.data(),
+                                                static_cast<qsizetype>(kProgramFields[row].control.size()));
+    bindings_.Bind(channel, controller, control);
+    Remember();
+    ShowMarks();
+    emit bindingsChanged();
+    form_.ShowStatus(QStringLiteral("%1 moves %2.").arg(Described({channel, controller, control}), CaptionOf(control)));
+    return;
+  }
+  const std::optional<QString> control = bindings_.ControlOf(channel, controller);
+  if (!control) return;
+  const std::optional<std::size_t> row = RowOf(*control);
+  QWidget* widget = row ? w_.program.controls[*row] : nullptr;
+  if (widget == nullptr) return;
+  if (locks_.Locked(*row)) {
+    SayOnce(QStringLiteral("Controller %1 moves nothing: %2 is locked.").arg(controller).arg(CaptionOf(*control)));
+    return;
+  }
+  if (!widget->isEnabled() || form_.TransferLocks()) {
+    SayOnce(QStringLiteral("Controller %1 moves nothing while a transfer holds the editor.").arg(controller));
+    return;
+  }
+  lastSaid_.clear();
+  Move(widget, value);
+}
+
+void MidiLearn::SayOnce(const QString& why) {
+  if (why == lastSaid_) return;
+  lastSaid_ = why;
+  form_.ShowStatus(why);
+}
+
+void MidiLearn::Move(QWidget* control, int value) {
+  if (gesture_ != control) {
+    EndGesture();
+    gesture_ = control;
+    undo_.BeginGesture(control);
+  }
+  gestureEnd_.start();
+  if (auto* box = qobject_cast<ValueBox*>(control)) {
+    box->setValue(ControlValueFor(value, box->minimum(), box->maximum()));
+  } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+    if (list->count() > 0) list->setCurrentIndex(ControlValueFor(value, 0, list->count() - 1));
+  } else if (auto* check = qobject_cast<QAbstractButton*>(control); check && check->isCheckable()) {
+    check->setChecked(value >= 64);
+  }
+}
+
+void MidiLearn::EndGesture() {
+  gestureEnd_.stop();
+  if (QWidget* control = std::exchange(gesture_, nullptr)) undo_.EndGesture(control);
+}
+
+void MidiLearn::Remember() const { Preferences().setValue(BindingsKey(), bindings_.ToJson()); }
+
+void MidiLearn::ShowMarks() {
+  for (auto& [control, mark] : marks_) {
+    delete mark;
+    control->setToolTip(control->property("toolTipBeforeBinding").toString());
+  }
+  marks_.clear();
+  for (const ControllerBinding& b : bindings_.All()) {
+    const std::optional<std::size_t> row = RowOf(b.control);
+    QWidget* control = row ? w_.program.controls[*row] : nullptr;
+    if (control == nullptr) continue;
+    auto* mark = new BindingMark(control);
+    mark->show();
+    marks_[control] = mark;
+    control->setProperty("toolTipBeforeBinding", control->toolTip());
+    const QString tip = control->toolTip();
+    control->setToolTip(tip.isEmpty() ? Described(b) : QStringLiteral("%1\n%2").arg(tip, Described(b)));
+  }
+}
+
+}  // namespace ws::ui

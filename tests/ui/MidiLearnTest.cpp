@@ -1,0 +1,154 @@
+// MIDI learn against the emulated synthesizer and the emulated keyboard as the controller input:
+// a learned controller moves its control and Live sends the value, a burst of a hundred values is
+// one undo step, Forget ends it, a locked control does not move; the bindings come back with the
+// next window and through a saved and loaded file.
+
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include "FormFixture.h"
+#include "midi/EmulatedSynth.h"
+#include "model/ParameterMap.h"
+#include "transfers/LiveSender.h"
+#include "ui/ControllersDialog.h"
+#include "ui/ExploreControls.h"
+#include "ui/GroupLocks.h"
+#include "ui/LiveControls.h"
+#include "ui/MidiLearn.h"
+#include "ui/Preferences.h"
+#include "ui/UndoHistory.h"
+#include "ui/ValueBox.h"
+
+using namespace ws;
+using ws::test::WaitFor;
+
+class MidiLearnTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir;
+  std::unique_ptr<test::FormFixture> f;
+
+  SynthModel& Synth() { return f->midi.Emulator(Flavour::AStation).Model(); }
+  std::size_t Row(const char* control) { return kProgramFields.At(control); }
+  ui::ValueBox* Box(const char* name) { return f->Find<ui::ValueBox>(name); }
+  void Knob(int channel, int controller, int value) {
+    const Bytes cc{static_cast<Byte>(0xB0 | channel), static_cast<Byte>(controller), static_cast<Byte>(value)};
+    f->midi.PlayEmulatedKeyboard(cc);
+  }
+  void Arrived() { QTest::qWait(20); }
+  // The last current sound the synthesizer received, decoded.
+  std::optional<ProgramControls> LastLiveDump() {
+    for (auto it = Synth().Received().rbegin(); it != Synth().Received().rend(); ++it) {
+      const Result<SysExMessage> m = ParseMessage(*it, Flavour::AStation);
+      if (m && m->kind == MessageKind::CurrentSoundDump) {
+        AStation record;
+        SetParams(record, m->Params());
+        return DecodeProgram(record);
+      }
+    }
+    return std::nullopt;
+  }
+  void Start() {
+    f = std::make_unique<test::FormFixture>();
+    f->form.show();
+    QVERIFY(f->ConnectToEmulator());
+    QVERIFY(f->session.ConnectController(kEmulatedKeyboardPort));
+  }
+
+ private slots:
+  void initTestCase() {
+    ws::test::UseEditorLook();
+    ui::UsePreferencesFile(dir.filePath(QStringLiteral("preferences.ini")));
+  }
+  void init() { Start(); }
+  void cleanup() { f.reset(); }
+
+  void learnedKnobMovesItsControlAsOneStep() {
+    ui::MidiLearn& learn = f->form.Learn();
+    f->Find<QToolButton>("BtnLive")->setChecked(true);
+    learn.Learn(Row("udFltFreq"));
+    Knob(0, 74, 5);
+    Arrived();
+    QVERIFY(!learn.Learning());
+    QCOMPARE(learn.Bindings().ControlOf(0, 74).value_or(QString()), QStringLiteral("udFltFreq"));
+    QVERIFY(Box("udFltFreq")->toolTip().contains(QStringLiteral("Controller 74 on channel 1")));
+    QVERIFY(Box("udFltFreq")->findChild<QWidget*>(QStringLiteral("ControllerMark")) != nullptr);
+    // A hundred values in a burst: the control follows, Live sends the last, one step in all.
+    const int steps = f->form.History().Stack().count();
+    for (int v = 0; v < 100; ++v) Knob(0, 74, v);
+    Knob(0, 74, 127);
+    Arrived();
+    QCOMPARE(Box("udFltFreq")->value(), Box("udFltFreq")->maximum());
+    QVERIFY(WaitFor([&] { return !f->form.Live().Sender().Pending() && f->session.Queue().IsEmpty(); }, 5000));
+    QTest::qWait(30);
+    const std::optional<ProgramControls> live = LastLiveDump();
+    QVERIFY(live.has_value());
+    QCOMPARE((*live)["udFltFreq"], Box("udFltFreq")->maximum());
+    QVERIFY(WaitFor([&] { return f->form.History().Stack().count() == steps + 1; }, 2000));
+    QTest::qWait(600);
+    QCOMPARE(f->form.History().Stack().count(), steps + 1);
+    // A list moves by equal segments of the knob's travel.
+    learn.Learn(Row("cbFilterType"));
+    Knob(2, 20, 0);
+    Arrived();
+    auto* type = f->Find<QComboBox>("cbFilterType");
+    Knob(2, 20, 127);
+    Arrived();
+    QCOMPARE(type->currentIndex(), type->count() - 1);
+    Knob(2, 20, 0);
+    Arrived();
+    QCOMPARE(type->currentIndex(), 0);
+    // Forget: the knob moves nothing more.
+    learn.Forget(Row("udFltFreq"));
+    Knob(0, 74, 0);
+    Arrived();
+    QCOMPARE(Box("udFltFreq")->value(), Box("udFltFreq")->maximum());
+    QVERIFY(Box("udFltFreq")->findChild<QWidget*>(QStringLiteral("ControllerMark")) == nullptr);
+  }
+
+  void lockedControlStaysAndSaysWhy() {
+    ui::MidiLearn& learn = f->form.Learn();
+    learn.Learn(Row("udFltRes"));
+    Knob(1, 71, 0);
+    Arrived();
+    f->form.Explore().Locks().SetGroupLocked(GroupId::Filter, true);
+    const int before = Box("udFltRes")->value();
+    Knob(1, 71, 127);
+    Arrived();
+    QCOMPARE(Box("udFltRes")->value(), before);
+    QVERIFY(f->Status().contains(QStringLiteral("is locked")));
+    f->form.Explore().Locks().SetGroupLocked(GroupId::Filter, false);
+  }
+
+  // The bindings come back with the next window, and through a file.
+  void bindingsAreKept() {
+    f->form.Learn().Learn(Row("udVoiceLevel"));
+    Knob(3, 7, 64);
+    Arrived();
+    const ControllerBindings learned = f->form.Learn().Bindings();
+    QVERIFY(learned.ControlOf(3, 7).has_value());
+    f.reset();
+    Start();
+    QCOMPARE(f->form.Learn().Bindings().All(), learned.All());
+    ui::ControllersDialog dialog(f->form.Learn());
+    const QString file = dir.filePath(QStringLiteral("knobs.json"));
+    QVERIFY(dialog.SaveTo(file));
+    f->form.Learn().SetBindings({});
+    QVERIFY(f->form.Learn().Bindings().All().empty());
+    QVERIFY(dialog.LoadFrom(file));
+    QCOMPARE(f->form.Learn().Bindings().All(), learned.All());
+    QFile junk(dir.filePath(QStringLiteral("junk.json")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("{\"controllers\":[{\"control\":\"udVoiceLevel\",\"channel\":17,\"controller\":7}]}");
+    junk.close();
+    QString error;
+    QVERIFY(!dialog.LoadFrom(junk.fileName(), &error));
+    QVERIFY(error.contains(QStringLiteral("not a controllers file")));
+    QCOMPARE(f->form.Learn().Bindings().All(), learned.All());
+  }
+};
+
+QTEST_MAIN(MidiLearnTest)
+#include "MidiLearnTest.moc"
