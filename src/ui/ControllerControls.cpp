@@ -57,10 +57,14 @@ void ControllerControls::Fill() {
     group->addAction(action);
     connect(action, &QAction::triggered, this, [this, name] { Choose(name); });
   }
-  if (!more_.isEmpty()) {
-    menu_->addSeparator();
-    menu_->addActions(more_);
-  }
+  menu_->addSeparator();
+  QAction* during = menu_->addAction(QStringLiteral("Play during transfers"));
+  during->setObjectName(QStringLiteral("ActPlayDuringTransfers"));
+  during->setCheckable(true);
+  during->setChecked(thru_->PlayDuringTransfers());
+  during->setToolTip(QStringLiteral("Notes go on to the synthesizer during Get All and Set All too; each lengthens the transfer a little"));
+  connect(during, &QAction::toggled, this, &ControllerControls::SetPlayDuringTransfers);
+  if (!more_.isEmpty()) menu_->addActions(more_);
 }
 
 void ControllerControls::AddMenuAction(QAction* action) {
