@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "files/ProgramFiles.h"
+#include "midi/ChannelMessages.h"
 #include "midi/EmulatedSynth.h"
 #include "midi/MidiPorts.h"
 #include "model/Flavour.h"
@@ -162,9 +163,19 @@ int main(int argc, char** argv) {
     QMetaObject::invokeMethod(&synth, [&synth, copy, at] { synth.Receive(copy, at); },
                               Qt::QueuedConnection);
   });
+  // Notes and controllers too, so that what is left sounding can be told at the end.
+  ws::ChannelMessageParser channels([&synth](const ws::ChannelMessage& m) {
+    const ws::Bytes copy(m.Span().begin(), m.Span().end());
+    const ws::MidiTime at = ws::MidiClock::now();
+    QMetaObject::invokeMethod(&synth, [&synth, copy, at] { synth.Receive(copy, at); }, Qt::QueuedConnection);
+  });
   auto openedInput = ws::OpenRtMidiVirtualInput(
       QStringLiteral("waystation-sim"), options->portName,
-      [&assembler](std::span<const ws::Byte> bytes) { assembler.Feed(bytes); }, serverStopped);
+      [&assembler, &channels](std::span<const ws::Byte> bytes) {
+        channels.Feed(bytes);
+        assembler.Feed(bytes);
+      },
+      serverStopped);
   if (!openedInput) {
     std::cerr << "waystation-sim: " << openedInput.error() << "\n";
     return 1;
@@ -178,5 +189,10 @@ int main(int argc, char** argv) {
   const int status = app.exec();
   input.reset();
   output.reset();
+  const auto held = synth.Model().HeldNotes();
+  std::cout << "waystation-sim: notes still sounding: ";
+  if (held.empty()) std::cout << "none";
+  for (const auto& [channel, note] : held) std::cout << "note " << int(note) << " on channel " << channel + 1 << " ";
+  std::cout << std::endl;
   return status;
 }
