@@ -79,6 +79,16 @@ QPointF EnvelopeGraph::ToPixel(QPointF value) const {
   return {x, y};
 }
 
+QAbstractSlider* EnvelopeGraph::PointControl(int index) const {
+  switch (index) {
+    case 1: return attack_;
+    case 2: return decay_;
+    case 3: return sustain_;
+    case 4: return release_;
+    default: return nullptr;
+  }
+}
+
 int EnvelopeGraph::PointAt(QPointF pixel) const {
   // Coinciding points (D = 0 with S = 127, R = 0) resolve to the later one, which is drawn on
   // top and is the one that pulls the envelope open again.

@@ -54,6 +54,10 @@ class EnvelopeGraph : public QWidget {
   // The point under a pixel position (marker radius), or -1.
   int PointAt(QPointF pixel) const;
 
+  // The value box a point stands for, for a menu on it: 1 attack, 2 decay, 3 sustain, 4 release;
+  // null for any other index.
+  QAbstractSlider* PointControl(int index) const;
+
   // Half the width of a drawn point.
   static constexpr double kHandleRadius = 4.5;
 

@@ -3,16 +3,20 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPainter>
+
+#include <algorithm>
 
 #include "model/Flavour.h"
 #include "model/ParameterMap.h"
 #include "transfers/Session.h"
 #include "ui/FormAccess.h"
 #include "ui/FormLayout.h"
+#include "ui/EnvelopeGraph.h"
 #include "ui/GroupLocks.h"
 #include "ui/Preferences.h"
 #include "ui/UndoControls.h"
@@ -65,7 +69,26 @@ MidiLearn::MidiLearn(const FormWidgets& widgets, Session& session, GroupLocks& l
   if (const auto kept = ControllerBindings::FromJson(Preferences().value(BindingsKey()).toByteArray())) {
     bindings_ = *kept;
   }
+  for (EnvelopeGraph* graph : {w_.program.ampGraph, w_.program.modGraph}) {
+    if (graph != nullptr) graph->installEventFilter(this);
+  }
   ShowMarks();
+}
+
+bool MidiLearn::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ContextMenu) return QObject::eventFilter(watched, event);
+  auto* graph = static_cast<EnvelopeGraph*>(watched);
+  const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+  QWidget* box = graph->PointControl(graph->PointAt(menuEvent->pos()));
+  const auto& controls = w_.program.controls;
+  const auto found = std::find(controls.begin(), controls.end(), box);
+  if (box == nullptr || found == controls.end()) return QObject::eventFilter(watched, event);
+  auto* menu = new QMenu(graph);
+  menu->setObjectName(QStringLiteral("EnvelopePointMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  AddMenuItems(*menu, static_cast<std::size_t>(found - controls.begin()));
+  menu->popup(menuEvent->globalPos());
+  return true;
 }
 
 MidiLearn::~MidiLearn() {

@@ -53,6 +53,10 @@ class MidiLearn : public QObject {
  signals:
   void bindingsChanged();
 
+ protected:
+  // A menu on an envelope graph's point learns for the value box the point stands for.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void AddMenuItems(QMenu& menu, std::size_t row);
   void Take(const ChannelMessage& message);

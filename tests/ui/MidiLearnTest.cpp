@@ -3,6 +3,7 @@
 // one undo step, Forget ends it, a locked control does not move; the bindings come back with the
 // next window and through a saved and loaded file.
 
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "model/ParameterMap.h"
 #include "transfers/LiveSender.h"
 #include "ui/ControllersDialog.h"
+#include "ui/EnvelopeGraph.h"
 #include "ui/ExploreControls.h"
 #include "ui/GroupLocks.h"
 #include "ui/LiveControls.h"
@@ -120,6 +122,30 @@ class MidiLearnTest : public QObject {
     QCOMPARE(Box("udFltRes")->value(), before);
     QVERIFY(f->Status().contains(QStringLiteral("is locked")));
     f->form.Explore().Locks().SetGroupLocked(GroupId::Filter, false);
+  }
+
+  // A menu on an envelope graph's point learns for the box the point stands for.
+  void envelopePointLearns() {
+    auto* graph = f->Find<ui::EnvelopeGraph>("ChartAmpEnv");
+    const QPoint attack = graph->ToPixel(graph->Series()[1]).toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, attack, graph->mapToGlobal(attack));
+    QApplication::sendEvent(graph, &event);
+    auto* menu = graph->findChild<QMenu*>(QStringLiteral("EnvelopePointMenu"));
+    QVERIFY(menu != nullptr);
+    QAction* learn = nullptr;
+    for (QAction* a : menu->actions()) {
+      if (a->text() == QStringLiteral("Learn controller")) learn = a;
+    }
+    QVERIFY(learn != nullptr);
+    learn->trigger();
+    menu->close();
+    Knob(0, 73, 0);
+    Arrived();
+    auto* box = qobject_cast<ui::ValueBox*>(graph->PointControl(1));
+    QCOMPARE(f->form.Learn().Bindings().ControlOf(0, 73).value_or(QString()), box->objectName());
+    Knob(0, 73, 127);
+    Arrived();
+    QCOMPARE(box->value(), box->maximum());
   }
 
   // The bindings come back with the next window, and through a file.
