@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 #include "sysex/SysEx.h"
 #include "transfers/Session.h"
 #include "ui/FormAccess.h"
@@ -64,8 +67,20 @@ void Feedback::ReportArrivals() {
     if (!form_.TransferLocks()) form_.ShowStatus(text);
   };
   connect(&dispatcher, &Dispatcher::currentSoundArrived, this, [single] { single(QStringLiteral("Current sound received")); });
-  connect(&dispatcher, &Dispatcher::programArrived, this,
-          [single](int slot) { single(QStringLiteral("Program %1 received").arg(ProgramOfSlot(slot))); });
+  // Whether the slot's name went with the sound it had (see NamesFollowSounds.h), for the report.
+  auto renamed = std::make_shared<bool>(false);
+  connect(&dispatcher, &Dispatcher::slotReceived, this, [renamed](int, bool, bool wasRenamed) { *renamed = wasRenamed; });
+  connect(&dispatcher, &Dispatcher::programArrived, this, [this, single, renamed](int slot) {
+    if (!std::exchange(*renamed, false)) {
+      single(QStringLiteral("Program %1 received").arg(ProgramOfSlot(slot)));
+      return;
+    }
+    const QString name = QString::fromStdString(ProgramName(session_.Library().Slot(slot)));
+    single(name.isEmpty()
+               ? QStringLiteral("Program %1 received; another sound than the slot's, so its name went with the old one")
+                     .arg(ProgramOfSlot(slot))
+               : QStringLiteral("Program %1 received; the sound database knows it as \"%2\"").arg(ProgramOfSlot(slot)).arg(name));
+  });
   connect(&dispatcher, &Dispatcher::globalsArrived, this, [single] { single(QStringLiteral("Global settings received")); });
 }
 
