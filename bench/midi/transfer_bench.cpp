@@ -1,6 +1,7 @@
 // Get All and Set All against the in-process synthesizer at cable speed (320 µs a byte both
 // ways, 80 ms store time), timed against what the cable alone needs: plain, with three lost
-// requests, and Set All with its read-back verify.
+// requests, and Set All with its read-back verify; then the reads again behind a slow MIDI
+// system that delivers every message 21 and 43 ms late each way.
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -27,12 +28,14 @@ struct Outcome {
 };
 
 // One transfer on a session of its own, against a synthesizer with these faults.
-Outcome Measure(const ws::SynthFaults& faults, const std::function<bool(ws::Transfers&)>& start) {
+Outcome Measure(const ws::SynthFaults& faults, const std::function<bool(ws::Transfers&)>& start,
+                std::chrono::milliseconds latency = {}) {
   ws::MidiService midi;
   ws::Session session(midi);
   session.SetFlavour(ws::Flavour::AStation);
   ws::EmulatedSynth& synth = midi.Emulator(ws::Flavour::AStation);
   synth.SetByteTime(ws::kCableByteTime);
+  synth.SetLatency(latency);
   synth.Model().SetStoreTime(80ms);
   synth.Model().SetFaults(faults);
   Outcome outcome;
@@ -100,5 +103,15 @@ int main(int argc, char** argv) {
   const auto verifyFloor = setAllFloor + 200 * (14 + 270) * byte;
   const Outcome verified = Measure({}, [](ws::Transfers& t) { return bool(t.StartSetAll(true)); });
   Print("Set All with verify", verified, verifyFloor, 1.05);
+
+  for (const auto latency : {21ms, 43ms}) {
+    char what[80];
+    std::snprintf(what, sizeof what, "Get All, %d ms latency each way", static_cast<int>(latency.count()));
+    Print(what, Measure({}, getAll, latency), getAllFloor, 1.05);
+    std::snprintf(what, sizeof what, "Set All, %d ms latency each way", static_cast<int>(latency.count()));
+    Print(what, Measure({}, [](ws::Transfers& t) { return bool(t.StartSetAll()); }, latency), setAllFloor, 1.05);
+    std::snprintf(what, sizeof what, "Set All with verify, %d ms latency each way", static_cast<int>(latency.count()));
+    Print(what, Measure({}, [](ws::Transfers& t) { return bool(t.StartSetAll(true)); }, latency), verifyFloor, 1.05);
+  }
   return 0;
 }
