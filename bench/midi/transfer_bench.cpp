@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "midi/EmulatedSynth.h"
 #include "sysex/CableTime.h"
@@ -63,55 +65,66 @@ Outcome Measure(const ws::SynthFaults& faults, const std::function<bool(ws::Tran
   return outcome;
 }
 
-void Print(const char* what, const Outcome& o, MidiClock::duration floor, double target) {
+void Print(const std::string& what, const Outcome& o, MidiClock::duration floor, double target, bool writes) {
   if (!o.ok) {
-    std::printf("%s did not finish\n", what);
+    std::printf("%s did not finish\n", what.c_str());
     return;
   }
-  std::printf("%s: %.1f ms, floor %.1f ms, ratio %.4f (target <= %.4f)\n", what, Ms(o.time), Ms(floor),
+  std::printf("%s: %.1f ms, floor %.1f ms, ratio %.4f (target <= %.4f)\n", what.c_str(), Ms(o.time), Ms(floor),
               Ms(o.time) / Ms(floor), target);
+  if (writes) {
+    std::printf("  smallest gap the synthesizer saw between two dumps %.3f ms (must be >= 80), %d stored, %d dropped\n",
+                Ms(o.smallestGap), o.stored, o.dropped);
+  }
 }
 
 }  // namespace
 
+// With an argument, only the figures whose name contains it ("latency", "Set All").
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  const std::string only = argc > 1 ? argv[1] : "";
   const auto byte = ws::kCableByteTime;
   const auto getAll = [](ws::Transfers& t) { return bool(t.StartGetAll()); };
+  const auto setAll = [](ws::Transfers& t) { return bool(t.StartSetAll()); };
+  const auto setAllVerified = [](ws::Transfers& t) { return bool(t.StartSetAll(true)); };
 
   // Get All: the globals request, the 100 ms pause, then 200 x (14-byte request + 270-byte dump).
   const auto getAllFloor = 14 * byte + 100ms + 200 * (14 + 270) * byte;
-  Print("Get All at cable speed", Measure({}, getAll), getAllFloor, 1.02);
-
+  // Set All: 200 x (270-byte dump + 80 ms pause).
+  const auto setAllFloor = 200 * (270 * byte + 80ms);
+  // Set All with verify: the writes, then 200 pair read-backs as a Get All asks for them.
+  const auto verifyFloor = setAllFloor + 200 * (14 + 270) * byte;
   // Three lost requests each cost one retry interval of silence.
   ws::SynthFaults lost;
   lost.ignoredRequests = {10, 100, 150};
   const auto retry = ws::TransferTimings{}.retryInterval;
-  const Outcome lostRun = Measure(lost, getAll);
-  Print("Get All with 3 lost requests", lostRun, getAllFloor + 3 * retry,
-        (1.02 * Ms(getAllFloor) + 3 * Ms(retry)) / Ms(getAllFloor + 3 * retry));
 
-  // Set All: 200 x (270-byte dump + 80 ms pause).
-  const auto setAllFloor = 200 * (270 * byte + 80ms);
-  const Outcome set = Measure({}, [](ws::Transfers& t) { return bool(t.StartSetAll()); });
-  Print("Set All at cable speed", set, setAllFloor, 1.05);
-  std::printf("Set All: smallest gap the synthesizer saw between two dumps %.3f ms (must be >= 80), "
-              "%d stored, %d dropped\n",
-              Ms(set.smallestGap), set.stored, set.dropped);
-
-  // Set All with verify: the writes, then 200 pair read-backs as a Get All asks for them.
-  const auto verifyFloor = setAllFloor + 200 * (14 + 270) * byte;
-  const Outcome verified = Measure({}, [](ws::Transfers& t) { return bool(t.StartSetAll(true)); });
-  Print("Set All with verify", verified, verifyFloor, 1.05);
-
+  struct Case {
+    std::string what;
+    ws::SynthFaults faults;
+    std::function<bool(ws::Transfers&)> start;
+    MidiClock::duration floor;
+    double target;
+    bool writes = false;
+    std::chrono::milliseconds latency{};
+  };
+  std::vector<Case> cases = {
+      {"Get All at cable speed", {}, getAll, getAllFloor, 1.02},
+      {"Get All with 3 lost requests", lost, getAll, getAllFloor + 3 * retry,
+       (1.02 * Ms(getAllFloor) + 3 * Ms(retry)) / Ms(getAllFloor + 3 * retry)},
+      {"Set All at cable speed", {}, setAll, setAllFloor, 1.05, true},
+      {"Set All with verify", {}, setAllVerified, verifyFloor, 1.05, true},
+  };
   for (const auto latency : {21ms, 43ms}) {
-    char what[80];
-    std::snprintf(what, sizeof what, "Get All, %d ms latency each way", static_cast<int>(latency.count()));
-    Print(what, Measure({}, getAll, latency), getAllFloor, 1.05);
-    std::snprintf(what, sizeof what, "Set All, %d ms latency each way", static_cast<int>(latency.count()));
-    Print(what, Measure({}, [](ws::Transfers& t) { return bool(t.StartSetAll()); }, latency), setAllFloor, 1.05);
-    std::snprintf(what, sizeof what, "Set All with verify, %d ms latency each way", static_cast<int>(latency.count()));
-    Print(what, Measure({}, [](ws::Transfers& t) { return bool(t.StartSetAll(true)); }, latency), verifyFloor, 1.05);
+    const std::string each = ", " + std::to_string(latency.count()) + " ms latency each way";
+    cases.push_back({"Get All" + each, {}, getAll, getAllFloor, 1.05, false, latency});
+    cases.push_back({"Set All" + each, {}, setAll, setAllFloor, 1.05, true, latency});
+    cases.push_back({"Set All with verify" + each, {}, setAllVerified, verifyFloor, 1.05, true, latency});
+  }
+  for (const Case& c : cases) {
+    if (c.what.find(only) == std::string::npos) continue;
+    Print(c.what, Measure(c.faults, c.start, c.latency), c.floor, c.target, c.writes);
   }
   return 0;
 }

@@ -12,6 +12,21 @@ bool IsStoredDump(const Bytes& m) {
           m[kSysExHeaderSize] == GlobalsDump);
 }
 
+// The size of the dump that answers a request; 0 for any other message.
+std::size_t ReplySize(const Bytes& m) {
+  if (m.size() != kRequestSize || m[0] != kSysExStart) return 0;
+  switch (m[kSysExHeaderSize]) {
+    case CurrentSoundRequest:
+    case ProgramRequest: return kProgramDumpSize;
+    case ProgramPairRequest:
+    case GlobalsRequest: return kPairDumpSize;
+    default: return 0;
+  }
+}
+
+// How many hand-overs the departure delay is the least of: enough to see a whole cycle's spread.
+constexpr std::size_t kDelaysKept = 16;
+
 }  // namespace
 
 void StartTimerAt(QTimer& timer, MidiTime at) {
@@ -26,9 +41,9 @@ OutgoingQueue::OutgoingQueue(MidiService& midi, QObject* parent) : QObject(paren
   connect(&timer_, &QTimer::timeout, this, &OutgoingQueue::Pump);
 }
 
-OutgoingQueue::Ticket OutgoingQueue::Send(Bytes message, Done done, Delivered delivered) {
+OutgoingQueue::Ticket OutgoingQueue::Send(Bytes message, Done done, Delivered delivered, Pace pace) {
   const Ticket ticket = nextTicket_++;
-  waiting_.push_back(Item{ticket, std::move(message), std::move(done), std::move(delivered)});
+  waiting_.push_back(Item{ticket, std::move(message), std::move(done), std::move(delivered), pace});
   Pump();
   return ticket;
 }
@@ -59,6 +74,8 @@ void OutgoingQueue::DropAll(const QString& reason) {
   std::deque<Item> dropped;
   dropped.swap(waiting_);
   timer_.stop();
+  lastRequest_.reset();
+  departureDelays_.clear();  // the next port may take another time
   if (unheard_) GiveUpDump(Failure(reason));
   for (Item& item : dropped) {
     if (item.done) item.done(Failure(reason));
@@ -82,19 +99,31 @@ void OutgoingQueue::Pump() {
     }
     const bool sysex = waiting_.front().bytes.front() == kSysExStart;
     if (sysex && lookAgain) return waitUntil(*lookAgain);
+    // The pauses hold in the port's time: what is handed over goes out that much later.
+    const MidiClock::duration delay = DepartureDelay();
     MidiTime readyAt = midi_.WireIdleAt();
-    if (sysex) readyAt = std::max(readyAt, storedUntil_);
+    if (sysex) readyAt = std::max(readyAt, storedUntil_ - delay);
     const MidiTime now = MidiClock::now();
     if (now < readyAt) return waitUntil(lookAgain ? std::min(readyAt, *lookAgain) : readyAt);
     // A driver that writes in cycles may put the message at the start of the cycle under way:
     // the pause must hold from there too.
     const MidiTime leavesFrom = midi_.EarliestDeparture();
-    if (sysex && leavesFrom < storedUntil_) return waitUntil(now + (storedUntil_ - leavesFrom));
+    const MidiTime goesOut = leavesFrom + delay;
+    if (sysex && goesOut < storedUntil_) return waitUntil(now + (storedUntil_ - goesOut));
+    if (waiting_.front().pace != Pace::Free) {
+      MidiTime look{};
+      const std::optional<MidiTime> due = AheadReadyAt(waiting_.front(), look);
+      if (!due) return waitUntil(look);
+      if (goesOut < *due) return waitUntil(now + (*due - goesOut));
+    }
     Item item = std::move(waiting_.front());
     waiting_.pop_front();
     const MidiTime sentAt = MidiClock::now();
     const Status handedOver = midi_.SendSysEx(item.bytes);
     if (handedOver) TrackNote(item.bytes);
+    if (const std::size_t replyBytes = ReplySize(item.bytes); handedOver && replyBytes > 0) {
+      lastRequest_ = SentRequest{item.bytes, sentAt, leavesFrom, replyBytes, std::nullopt};
+    }
     if (item.done) item.done(handedOver);
     if (handedOver && IsStoredDump(item.bytes)) {
       // A port that cannot hear its output, or heard it already, settles it at once.
@@ -110,6 +139,7 @@ void OutgoingQueue::Pump() {
 std::optional<MidiTime> OutgoingQueue::Settle() {
   UnheardDump& d = *unheard_;
   if (const std::optional<MidiTime> reached = midi_.ReachedAt(d.bytes, d.leavesFrom)) {
+    HeardAfter(*reached, d.leavesFrom);
     StoreFrom(*reached, d.bytes.size());
     Delivered delivered = std::move(d.delivered);
     unheard_.reset();
@@ -117,7 +147,8 @@ std::optional<MidiTime> OutgoingQueue::Settle() {
     return std::nullopt;
   }
   const MidiTime now = MidiClock::now();
-  const MidiTime hearBy = d.sentAt + midi_.ByteTime() * static_cast<long>(d.bytes.size()) + StoreMargin();
+  const MidiTime hearBy =
+      d.sentAt + DepartureDelay() + midi_.ByteTime() * static_cast<long>(d.bytes.size()) + StoreMargin();
   if (now < hearBy) {
     // The pause after it cannot end before the store time: no need to look before then.
     return std::max(now + std::chrono::milliseconds(1), std::min(hearBy, d.sentAt + storeTime_));
@@ -142,6 +173,49 @@ std::optional<MidiTime> OutgoingQueue::Settle() {
   GiveUpDump(Failure(reason));
   DropAll(reason);
   return std::nullopt;
+}
+
+std::optional<MidiTime> OutgoingQueue::RepliedUntil() {
+  if (!lastRequest_) return std::nullopt;
+  SentRequest& r = *lastRequest_;
+  if (r.repliedUntil) return r.repliedUntil;
+  std::optional<MidiTime> reached = midi_.ReachedAt(r.bytes, r.leavesFrom);
+  if (reached) {
+    HeardAfter(*reached, r.leavesFrom);
+  } else {
+    // Unheard past its cable time and the port's jitter: dropped on the way (it is asked again)
+    // or heard late; the synthesizer is not sending its reply after this bound either way.
+    const MidiTime hearBy = r.leavesFrom + DepartureDelay() + midi_.ByteTime() * static_cast<long>(r.bytes.size()) +
+                            StoreMargin();
+    if (MidiClock::now() < hearBy) return std::nullopt;
+    reached = hearBy;
+  }
+  r.repliedUntil = *reached + midi_.ByteTime() * static_cast<long>(r.bytes.size() + r.replyBytes);
+  return r.repliedUntil;
+}
+
+std::optional<MidiTime> OutgoingQueue::AheadReadyAt(const Item& item, MidiTime& lookAgain) {
+  if (!lastRequest_) return MidiClock::now();
+  const std::optional<MidiTime> replied = RepliedUntil();
+  if (!replied) {
+    lookAgain = MidiClock::now() + std::chrono::milliseconds(1);
+    return std::nullopt;
+  }
+  if (item.pace == Pace::DuringReply) {
+    return *replied - midi_.ByteTime() * static_cast<long>(item.bytes.size()) - kReplyMargin;
+  }
+  return *replied + kReplyMargin;
+}
+
+void OutgoingQueue::HeardAfter(MidiTime reached, MidiTime leavesFrom) {
+  if (!midi_.HearsOutput()) return;  // a bound, which must not be taken back
+  departureDelays_.push_back(std::max(reached - leavesFrom, MidiClock::duration::zero()));
+  if (departureDelays_.size() > kDelaysKept) departureDelays_.pop_front();
+}
+
+MidiClock::duration OutgoingQueue::DepartureDelay() const {
+  if (departureDelays_.empty()) return {};
+  return *std::min_element(departureDelays_.begin(), departureDelays_.end());
 }
 
 void OutgoingQueue::StoreFrom(MidiTime reached, std::size_t bytes) {

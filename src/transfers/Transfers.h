@@ -100,6 +100,9 @@ class Transfers : public QObject {
   void verifyFinished(bool matches, const QString& report);
   // A run started, ended or stopped.
   void stateChanged();
+  // Something a run changed in how it goes, worth a line: a read that asks one pair at a time
+  // from now on.
+  void noticed(const QString& text);
 
  private:
   Status Refusal(const char* what, bool needsInput) const;

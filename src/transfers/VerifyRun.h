@@ -5,9 +5,11 @@
 // marked verified or differs. verifyFinished reports the outcome.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "library/Library.h"
+#include "transfers/PairChain.h"
 #include "transfers/Run.h"
 
 namespace ws {
@@ -30,12 +32,11 @@ class VerifyRun : public Run {
   bool Interrupt(const QString& reason, bool userAsked) override;
   bool Verifying() const override { return true; }
   // All programs: the first slot of the pair read back next.
-  int Cursor() const override { return 2 * cursor_; }
+  int Cursor() const override { return chain_ ? chain_->Cursor() : 0; }
   // Ends the read of all programs for its Set All.
   void Stop();
 
  private:
-  void AskForPair();
   void ComparePair(const SysExMessage& m);
   void CompareOne(Reply reply, const SysExMessage& m);
   void GaveUp(const AskedFor& asked, const QString& reason);
@@ -46,7 +47,7 @@ class VerifyRun : public Run {
   const ProgramMemory* memory_ = nullptr;  // after a Set All
   Ending ending_;
   bool stopped_ = false;
-  int cursor_ = 0;  // index 0..199 of the pair read back
+  std::unique_ptr<PairChain> chain_;  // after a Set All
   std::vector<int> differs_;  // program numbers; -1 stands for the current sound
 };
 

@@ -154,6 +154,7 @@ class MidiSystemWatch::Watch {
     if (!address) return;
     alsa_ = std::make_unique<AlsaPortWatch>(*address, [alarm = alarm_] { alarm->Ring(PortLoss::PortWentAway); });
   }
+  bool Echoing() const { return echoing_; }
   std::optional<MidiTime> EchoOf(std::span<const Byte> message, MidiTime since, bool& listening) const {
     listening = echoing_;
     if (!echoing_) return std::nullopt;
@@ -306,6 +307,7 @@ void MidiSystemWatch::Disarm() { watch_->Disarm(); }
 bool MidiSystemWatch::ServerStopped() const { return watch_->ServerStopped(); }
 std::chrono::microseconds MidiSystemWatch::DeliveryJitter() const { return watch_->DeliveryJitter(); }
 MidiTime MidiSystemWatch::EarliestDeparture() const { return watch_->EarliestDeparture(); }
+bool MidiSystemWatch::HearsOutput() const { return watch_->Echoing(); }
 std::optional<MidiTime> MidiSystemWatch::EchoOf(std::span<const Byte> message, MidiTime since,
                                                 bool& listening) const {
   return watch_->EchoOf(message, since, listening);
