@@ -99,22 +99,24 @@ void OutgoingQueue::Pump() {
     }
     const bool sysex = waiting_.front().bytes.front() == kSysExStart;
     if (sysex && lookAgain) return waitUntil(*lookAgain);
-    // The pauses hold in the port's time: what is handed over goes out that much later.
+    // The pauses hold in the port's time: what is handed over goes out that much later. The
+    // store time takes back only what lies beyond the port's delivery jitter, by which a message
+    // may go out sooner than any seen lately: a dump that arrives early is lost.
     const MidiClock::duration delay = DepartureDelay();
+    const MidiClock::duration storeDelay = std::max(delay - StoreMargin(), MidiClock::duration::zero());
     MidiTime readyAt = midi_.WireIdleAt();
-    if (sysex) readyAt = std::max(readyAt, storedUntil_ - delay);
+    if (sysex) readyAt = std::max(readyAt, storedUntil_ - storeDelay);
     const MidiTime now = MidiClock::now();
     if (now < readyAt) return waitUntil(lookAgain ? std::min(readyAt, *lookAgain) : readyAt);
     // A driver that writes in cycles may put the message at the start of the cycle under way:
     // the pause must hold from there too.
     const MidiTime leavesFrom = midi_.EarliestDeparture();
-    const MidiTime goesOut = leavesFrom + delay;
-    if (sysex && goesOut < storedUntil_) return waitUntil(now + (storedUntil_ - goesOut));
+    if (sysex && leavesFrom + storeDelay < storedUntil_) return waitUntil(now + (storedUntil_ - leavesFrom - storeDelay));
     if (waiting_.front().pace != Pace::Free) {
       MidiTime look{};
       const std::optional<MidiTime> due = AheadReadyAt(waiting_.front(), look);
       if (!due) return waitUntil(look);
-      if (goesOut < *due) return waitUntil(now + (*due - goesOut));
+      if (leavesFrom + delay < *due) return waitUntil(now + (*due - leavesFrom - delay));
     }
     Item item = std::move(waiting_.front());
     waiting_.pop_front();
@@ -214,7 +216,8 @@ void OutgoingQueue::HeardAfter(MidiTime reached, MidiTime leavesFrom) {
 }
 
 MidiClock::duration OutgoingQueue::DepartureDelay() const {
-  if (departureDelays_.empty()) return {};
+  // The first messages over a new connection may take longer: too few to go by.
+  if (departureDelays_.size() < kDelaysKept) return {};
   return *std::min_element(departureDelays_.begin(), departureDelays_.end());
 }
 

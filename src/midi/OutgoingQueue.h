@@ -141,7 +141,8 @@ class OutgoingQueue : public QObject {
   // A message the port heard going out at `reached`, handed over when it could leave from
   // `leavesFrom`.
   void HeardAfter(MidiTime reached, MidiTime leavesFrom);
-  // From hand-over to going out beyond the port's earliest departure: the least seen lately.
+  // From hand-over to going out beyond the port's earliest departure: the least seen over the
+  // last kDelaysKept messages heard, zero before that many.
   MidiClock::duration DepartureDelay() const;
   // Hands a stored dump over again, or counts the store time from when it was heard; nullopt
   // once it is settled (heard or given up), else when to look again.
