@@ -1,7 +1,8 @@
 // Get All and Set All against the in-process synthesizer at cable speed (320 µs a byte both
 // ways, 80 ms store time), timed against what the cable alone needs: plain, with three lost
 // requests, and Set All with its read-back verify; then the reads again behind a slow MIDI
-// system that delivers every message 21 and 43 ms late each way.
+// system that delivers every message 21 and 43 ms late each way, and Get All asking for the
+// next pairs while the synthesizer still sends.
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -31,10 +32,13 @@ struct Outcome {
 
 // One transfer on a session of its own, against a synthesizer with these faults.
 Outcome Measure(const ws::SynthFaults& faults, const std::function<bool(ws::Transfers&)>& start,
-                std::chrono::milliseconds latency = {}) {
+                std::chrono::milliseconds latency, bool askWhileSending) {
   ws::MidiService midi;
   ws::Session session(midi);
   session.SetFlavour(ws::Flavour::AStation);
+  ws::TransferTimings timings;
+  timings.askWhileSending = askWhileSending;
+  session.Transfers().SetTimings(timings);
   ws::EmulatedSynth& synth = midi.Emulator(ws::Flavour::AStation);
   synth.SetByteTime(ws::kCableByteTime);
   synth.SetLatency(latency);
@@ -108,6 +112,7 @@ int main(int argc, char** argv) {
     double target;
     bool writes = false;
     std::chrono::milliseconds latency{};
+    bool askWhileSending = false;
   };
   std::vector<Case> cases = {
       {"Get All at cable speed", {}, getAll, getAllFloor, 1.02},
@@ -122,9 +127,17 @@ int main(int argc, char** argv) {
     cases.push_back({"Set All" + each, {}, setAll, setAllFloor, 1.05, true, latency});
     cases.push_back({"Set All with verify" + each, {}, setAllVerified, verifyFloor, 1.05, true, latency});
   }
+  // Asking while the synthesizer sends, its output cable alone sets the pace: the globals, the
+  // pause, then 200 pair dumps back to back.
+  const auto overlapFloor = 14 * byte + 100ms + (14 + 200 * 270) * byte;
+  for (const auto latency : {0ms, 43ms}) {
+    const std::string each = ", " + std::to_string(latency.count()) + " ms latency each way";
+    cases.push_back({"Get All asking while the synthesizer sends" + each, {}, getAll, overlapFloor, 1.05, false,
+                     latency, true});
+  }
   for (const Case& c : cases) {
     if (c.what.find(only) == std::string::npos) continue;
-    Print(c.what, Measure(c.faults, c.start, c.latency), c.floor, c.target, c.writes);
+    Print(c.what, Measure(c.faults, c.start, c.latency, c.askWhileSending), c.floor, c.target, c.writes);
   }
   return 0;
 }

@@ -24,8 +24,10 @@ std::size_t ReplySize(const Bytes& m) {
   }
 }
 
-// How many hand-overs the departure delay is the least of: enough to see a whole cycle's spread.
+// How many hand-overs the departure delay is the least of (enough to see a whole cycle's
+// spread), and how many it needs at least: the first over a new connection may take longer.
 constexpr std::size_t kDelaysKept = 16;
+constexpr std::size_t kDelaysNeeded = 6;
 
 }  // namespace
 
@@ -192,7 +194,11 @@ std::optional<MidiTime> OutgoingQueue::RepliedUntil() {
     if (MidiClock::now() < hearBy) return std::nullopt;
     reached = hearBy;
   }
-  r.repliedUntil = *reached + midi_.ByteTime() * static_cast<long>(r.bytes.size() + r.replyBytes);
+  // The synthesizer sends one reply after the other: this one starts once the request has
+  // arrived and the reply before it is out.
+  const MidiTime replyStart = std::max(*reached + midi_.ByteTime() * static_cast<long>(r.bytes.size()), sendsUntil_);
+  r.repliedUntil = replyStart + midi_.ByteTime() * static_cast<long>(r.replyBytes);
+  sendsUntil_ = *r.repliedUntil;
   return r.repliedUntil;
 }
 
@@ -216,8 +222,7 @@ void OutgoingQueue::HeardAfter(MidiTime reached, MidiTime leavesFrom) {
 }
 
 MidiClock::duration OutgoingQueue::DepartureDelay() const {
-  // The first messages over a new connection may take longer: too few to go by.
-  if (departureDelays_.size() < kDelaysKept) return {};
+  if (departureDelays_.size() < kDelaysNeeded) return {};
   return *std::min_element(departureDelays_.begin(), departureDelays_.end());
 }
 

@@ -142,7 +142,7 @@ class OutgoingQueue : public QObject {
   // `leavesFrom`.
   void HeardAfter(MidiTime reached, MidiTime leavesFrom);
   // From hand-over to going out beyond the port's earliest departure: the least seen over the
-  // last kDelaysKept messages heard, zero before that many.
+  // last messages heard, zero while too few were.
   MidiClock::duration DepartureDelay() const;
   // Hands a stored dump over again, or counts the store time from when it was heard; nullopt
   // once it is settled (heard or given up), else when to look again.
@@ -160,6 +160,7 @@ class OutgoingQueue : public QObject {
   MidiTime storedUntil_{};  // a SysEx message waits until the synthesizer has stored the last dump
   std::optional<UnheardDump> unheard_;
   std::optional<SentRequest> lastRequest_;
+  MidiTime sendsUntil_{};  // when the synthesizer has sent the replies reckoned so far
   // From hand-over to going out, the least seen over the last messages heard.
   std::deque<MidiClock::duration> departureDelays_;
   std::uint64_t repeated_ = 0;
