@@ -25,9 +25,12 @@ std::size_t ReplySize(const Bytes& m) {
 }
 
 // How many hand-overs the departure delay is the least of (enough to see a whole cycle's
-// spread), and how many it needs at least: the first over a new connection may take longer.
+// spread), and how many it needs at least, since the first over a new connection may take
+// longer: a few for a request (one sent early at worst arrives while the synthesizer sends and
+// is asked again), more for a dump, which sent early is lost.
 constexpr std::size_t kDelaysKept = 16;
-constexpr std::size_t kDelaysNeeded = 6;
+constexpr std::size_t kDelaysForARequest = 2;
+constexpr std::size_t kDelaysForADump = 6;
 
 }  // namespace
 
@@ -104,8 +107,9 @@ void OutgoingQueue::Pump() {
     // The pauses hold in the port's time: what is handed over goes out that much later. The
     // store time takes back only what lies beyond the port's delivery jitter, by which a message
     // may go out sooner than any seen lately: a dump that arrives early is lost.
-    const MidiClock::duration delay = DepartureDelay();
-    const MidiClock::duration storeDelay = std::max(delay - StoreMargin(), MidiClock::duration::zero());
+    const MidiClock::duration delay = DepartureDelay(kDelaysForARequest);
+    const MidiClock::duration storeDelay =
+        std::max(DepartureDelay(kDelaysForADump) - StoreMargin(), MidiClock::duration::zero());
     MidiTime readyAt = midi_.WireIdleAt();
     if (sysex) readyAt = std::max(readyAt, storedUntil_ - storeDelay);
     const MidiTime now = MidiClock::now();
@@ -113,7 +117,9 @@ void OutgoingQueue::Pump() {
     // A driver that writes in cycles may put the message at the start of the cycle under way:
     // the pause must hold from there too.
     const MidiTime leavesFrom = midi_.EarliestDeparture();
-    if (sysex && leavesFrom + storeDelay < storedUntil_) return waitUntil(now + (storedUntil_ - leavesFrom - storeDelay));
+    if (sysex && leavesFrom + storeDelay < storedUntil_) {
+      return waitUntil(now + (storedUntil_ - leavesFrom - storeDelay));
+    }
     if (waiting_.front().pace != Pace::Free) {
       MidiTime look{};
       const std::optional<MidiTime> due = AheadReadyAt(waiting_.front(), look);
@@ -152,7 +158,8 @@ std::optional<MidiTime> OutgoingQueue::Settle() {
   }
   const MidiTime now = MidiClock::now();
   const MidiTime hearBy =
-      d.sentAt + DepartureDelay() + midi_.ByteTime() * static_cast<long>(d.bytes.size()) + StoreMargin();
+      d.sentAt + DepartureDelay(kDelaysForADump) + midi_.ByteTime() * static_cast<long>(d.bytes.size()) +
+      StoreMargin();
   if (now < hearBy) {
     // The pause after it cannot end before the store time: no need to look before then.
     return std::max(now + std::chrono::milliseconds(1), std::min(hearBy, d.sentAt + storeTime_));
@@ -189,8 +196,8 @@ std::optional<MidiTime> OutgoingQueue::RepliedUntil() {
   } else {
     // Unheard past its cable time and the port's jitter: dropped on the way (it is asked again)
     // or heard late; the synthesizer is not sending its reply after this bound either way.
-    const MidiTime hearBy = r.leavesFrom + DepartureDelay() + midi_.ByteTime() * static_cast<long>(r.bytes.size()) +
-                            StoreMargin();
+    const MidiTime hearBy = r.leavesFrom + DepartureDelay(kDelaysForARequest) +
+                            midi_.ByteTime() * static_cast<long>(r.bytes.size()) + StoreMargin();
     if (MidiClock::now() < hearBy) return std::nullopt;
     reached = hearBy;
   }
@@ -221,8 +228,8 @@ void OutgoingQueue::HeardAfter(MidiTime reached, MidiTime leavesFrom) {
   if (departureDelays_.size() > kDelaysKept) departureDelays_.pop_front();
 }
 
-MidiClock::duration OutgoingQueue::DepartureDelay() const {
-  if (departureDelays_.size() < kDelaysNeeded) return {};
+MidiClock::duration OutgoingQueue::DepartureDelay(std::size_t heardAtLeast) const {
+  if (departureDelays_.size() < heardAtLeast) return {};
   return *std::min_element(departureDelays_.begin(), departureDelays_.end());
 }
 

@@ -142,8 +142,8 @@ class OutgoingQueue : public QObject {
   // `leavesFrom`.
   void HeardAfter(MidiTime reached, MidiTime leavesFrom);
   // From hand-over to going out beyond the port's earliest departure: the least seen over the
-  // last messages heard, zero while too few were.
-  MidiClock::duration DepartureDelay() const;
+  // last messages heard, zero while fewer than `heardAtLeast` were.
+  MidiClock::duration DepartureDelay(std::size_t heardAtLeast) const;
   // Hands a stored dump over again, or counts the store time from when it was heard; nullopt
   // once it is settled (heard or given up), else when to look again.
   std::optional<MidiTime> Settle();

@@ -124,7 +124,8 @@ PairChain::Arrival PairChain::Arrived(Reply reply, int slot) {
   if (!whole) AskAgain(answered);
   if (mode_ == Mode::Ahead && misses_ >= kMissesBeforeOneAtATime) {
     mode_ = Mode::FellBack;
-    emit c_.transfers.noticed(QStringLiteral("%1: replies went missing while asking ahead; the rest is asked for one pair at a time, from program %2 on")
+    emit c_.transfers.noticed(QStringLiteral("%1: replies went missing while asking ahead; the rest is asked for "
+                                             "one pair at a time, from program %2 on")
                                   .arg(what_)
                                   .arg(ProgramOfSlot(Cursor())));
   }

@@ -491,7 +491,8 @@ TEST_F(SlowSystemTest, GetAllAsksAFewAheadAndNeverWhileTheSynthesizerSends) {
     QObject::connect(&s.Dispatcher(), &Dispatcher::pairArrived, [&] { ++arrived; });
     ASSERT_TRUE(s.Transfers().StartGetAll());
     ASSERT_TRUE(test::RunUntil([&] {
-      const auto asked = std::ranges::count_if(slow.Model().Received(), [](const Bytes& m) { return m[7] == ProgramPairRequest; });
+      const auto asked = std::ranges::count_if(slow.Model().Received(),
+                                               [](const Bytes& m) { return m[7] == ProgramPairRequest; });
       // Requests the synthesizer dropped are not awaited any more once asked again.
       most = std::max(most, static_cast<int>(asked) - arrived - slow.Model().RequestsDroppedWhileSending());
       return done > 0 || !stalled.isEmpty();
