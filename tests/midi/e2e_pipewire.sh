@@ -102,7 +102,7 @@ EOF
 start=$EPOCHREALTIME
 check "set-all --verify through PipeWire" pw-jack "$cli" set-all "$work/shuffled.asa" --yes --verify "${ports[@]}" 2>"$work/set-all.err"
 echo "Set All with verify through PipeWire (1024 frames): $(figure "$start" 51.46)"
-check "set-all verified all 400" grep -q "^Set All: 400 sent, 400 verified$" "$work/set-all.err"
+check "set-all verified all 400" grep -qE "^Set All: 400 sent, 400 verified( \(.*\))?$" "$work/set-all.err"
 check "set-all sounds stored" same_sounds "$work/shuffled.asa" "$work/synth.asa"
 
 # Behind a transport that loses every 50th message, the dumps lost are sent again: the echo
