@@ -21,6 +21,10 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
 unset PIPEWIRE_RUNTIME_DIR PIPEWIRE_REMOTE JACK_DEFAULT_SERVER
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 source "$here/../support/jack.sh"
+# PipeWire 0.3.65's libjack leaks every port it registered when its client closes (a JACK client
+# of a few lines shows it too): the sanitizer build overlooks that library here.
+printf 'leak:pipewire-0.3/jack/libjack.so\nleak:libpipewire-0.3.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
 
 passed=0
 failed=0
