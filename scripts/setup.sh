@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
   jackd2 python3 python3-jack-client
+  pipewire pipewire-jack dbus  # the end-to-end test through PipeWire's JACK emulation
   clang libclang-rt-14-dev
   desktop-file-utils appstream libxml2-utils shared-mime-info man-db lintian file dpkg-dev fakeroot
   librsvg2-bin openbox alsa-utils

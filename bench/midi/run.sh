@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the MIDI transfer figures: Get All and Set All against the emulated synthesizer at
-# cable speed (about three minutes), Set All over JACK (5.33 ms period) to waystation-sim at
+# cable speed, also behind 21 and 43 ms of latency each way and asking while it sends (about
+# ten minutes), Set All over JACK (5.33 ms period) to waystation-sim at
 # cable speed with an 80 ms store time, then the CPU cost of a dispatch.
 #   bench/midi/run.sh [BUILD_DIR]   (default: build, made with scripts/build.sh release)
 set -euo pipefail

@@ -33,13 +33,13 @@ bool EmulatedSynth::Receive(std::span<const Byte> message, MidiTime at) {
   if (vanished_) return false;
   if (vanishAfter_ > 0) --vanishAfter_;
   const auto late = late_.find(messagesTaken_++);
-  const MidiTime start = std::max(late == late_.end() ? at : at + late->second, inputFree_);
+  const MidiTime start = std::max((late == late_.end() ? at : at + late->second) + latency_, inputFree_);
   arrivals_.push_back(Arrival{Bytes(message.begin(), message.end()), at, start});
   if (arrivals_.size() > 16) arrivals_.pop_front();
   const MidiTime end = start + byteTime_ * static_cast<long>(message.size());
   inputFree_ = end;
   bool stored = false;
-  std::vector<Bytes> replies = model_.Receive(message, start, end, &stored);
+  std::vector<Bytes> replies = model_.Receive(message, start, end, &stored, start < outputFree_);
   if (stored && storedHook_) storedHook_();
   for (Bytes& reply : replies) {
     const MidiTime replyStart = std::max(end, outputFree_);
@@ -47,7 +47,7 @@ bool EmulatedSynth::Receive(std::span<const Byte> message, MidiTime at) {
     auto shared = std::make_shared<const Bytes>(std::move(reply));
     for (std::size_t from = 0; from < shared->size(); from += piece) {
       const std::size_t to = std::min(shared->size(), from + piece);
-      Schedule(replyStart + byteTime_ * static_cast<long>(to), [this, shared, from, to] {
+      Schedule(replyStart + byteTime_ * static_cast<long>(to) + latency_, [this, shared, from, to] {
         if (output_) output_(std::span<const Byte>(shared->data() + from, to - from));
       });
     }

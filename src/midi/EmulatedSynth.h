@@ -1,7 +1,7 @@
 #pragma once
 // The emulated synthesizer with its cables: a SynthModel that receives messages and sends its
 // replies with the timing of a 31,250-baud cable (or at once), and the faults of a port that
-// vanishes or of replies that arrive in pieces. Lives on the thread of its event loop; the
+// vanishes, of replies that arrive in pieces, and of a slow MIDI system between it and us. Lives on the thread of its event loop; the
 // in-process ports of MidiService and waystation-sim both drive one.
 
 #include <QObject>
@@ -39,6 +39,11 @@ class EmulatedSynth : public QObject {
   void SetVanishAfter(int messages);
   bool Vanished() const { return vanished_; }
 
+  // Every message each way is delivered this much later: the latency of a MIDI system that
+  // hands messages on in long cycles, or of an interface's own buffering.
+  void SetLatency(std::chrono::nanoseconds latency) { latency_ = latency; }
+  std::chrono::nanoseconds Latency() const { return latency_; }
+
   // Messages (counted from 0 as they come) that the cable hands on this much late, as a driver
   // that delivers in cycles of its own may on a busy machine.
   void SetLateDeliveries(std::map<int, std::chrono::nanoseconds> late) { late_ = std::move(late); }
@@ -62,6 +67,7 @@ class EmulatedSynth : public QObject {
 
   SynthModel model_;
   std::chrono::nanoseconds byteTime_{0};
+  std::chrono::nanoseconds latency_{0};
   std::size_t pieceSize_ = 0;
   int vanishAfter_ = -1;
   bool vanished_ = false;

@@ -53,6 +53,8 @@ class MidiOutPort {
     (void)message;
     return handedAt + DeliveryJitter();
   }
+  // Whether ReachedAt says when a message really went out rather than a bound.
+  virtual bool HearsOutput() const { return false; }
   // The earliest moment a message handed over now may go out: a driver that writes in cycles
   // may put it at the start of the cycle under way, before the hand-over.
   virtual MidiTime EarliestDeparture() const { return MidiClock::now(); }

@@ -48,6 +48,7 @@ class EmulatedOutPort : public MidiOutPort {
   std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const override {
     return synth_.ArrivalOf(message, handedAt);
   }
+  bool HearsOutput() const override { return true; }
 
  private:
   EmulatedSynth& synth_;
@@ -382,6 +383,7 @@ std::chrono::microseconds MidiService::DeliveryJitter() const {
 std::optional<MidiTime> MidiService::ReachedAt(std::span<const Byte> message, MidiTime handedAt) const {
   return output_ ? output_->ReachedAt(message, handedAt) : std::optional<MidiTime>(handedAt);
 }
+bool MidiService::HearsOutput() const { return output_ && output_->HearsOutput(); }
 MidiTime MidiService::EarliestDeparture() const {
   return output_ ? output_->EarliestDeparture() : MidiClock::now();
 }

@@ -112,6 +112,8 @@ class MidiService : public QObject {
   // can tell (see MidiOutPort::ReachedAt); nullopt while it cannot tell yet. With no output
   // open, `handedAt`.
   std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const;
+  // Whether the open output hears its messages go out (see MidiOutPort).
+  bool HearsOutput() const;
   // The earliest moment a message handed over now may go out (see MidiOutPort).
   MidiTime EarliestDeparture() const;
   // A fault for tests: every nth message handed over is lost before the MIDI system takes it, as

@@ -12,6 +12,26 @@ bool IsStoredDump(const Bytes& m) {
           m[kSysExHeaderSize] == GlobalsDump);
 }
 
+// The size of the dump that answers a request; 0 for any other message.
+std::size_t ReplySize(const Bytes& m) {
+  if (m.size() != kRequestSize || m[0] != kSysExStart) return 0;
+  switch (m[kSysExHeaderSize]) {
+    case CurrentSoundRequest:
+    case ProgramRequest: return kProgramDumpSize;
+    case ProgramPairRequest:
+    case GlobalsRequest: return kPairDumpSize;
+    default: return 0;
+  }
+}
+
+// How many hand-overs the departure delay is the least of (enough to see a whole cycle's
+// spread), and how many it needs at least, since the first over a new connection may take
+// longer: a few for a request (one sent early at worst arrives while the synthesizer sends and
+// is asked again), more for a dump, which sent early is lost.
+constexpr std::size_t kDelaysKept = 16;
+constexpr std::size_t kDelaysForARequest = 2;
+constexpr std::size_t kDelaysForADump = 6;
+
 }  // namespace
 
 void StartTimerAt(QTimer& timer, MidiTime at) {
@@ -26,9 +46,9 @@ OutgoingQueue::OutgoingQueue(MidiService& midi, QObject* parent) : QObject(paren
   connect(&timer_, &QTimer::timeout, this, &OutgoingQueue::Pump);
 }
 
-OutgoingQueue::Ticket OutgoingQueue::Send(Bytes message, Done done, Delivered delivered) {
+OutgoingQueue::Ticket OutgoingQueue::Send(Bytes message, Done done, Delivered delivered, Pace pace) {
   const Ticket ticket = nextTicket_++;
-  waiting_.push_back(Item{ticket, std::move(message), std::move(done), std::move(delivered)});
+  waiting_.push_back(Item{ticket, std::move(message), std::move(done), std::move(delivered), pace});
   Pump();
   return ticket;
 }
@@ -37,7 +57,7 @@ OutgoingQueue::Ticket OutgoingQueue::SendAhead(Bytes message) {
   const Ticket ticket = nextTicket_++;
   const auto firstSysEx =
       std::find_if(waiting_.begin(), waiting_.end(), [](const Item& i) { return !i.bytes.empty() && i.bytes[0] == 0xF0; });
-  waiting_.insert(firstSysEx, Item{ticket, std::move(message), {}, {}});
+  waiting_.insert(firstSysEx, Item{ticket, std::move(message), {}, {}, Pace::Free});
   Pump();
   return ticket;
 }
@@ -68,6 +88,8 @@ void OutgoingQueue::DropAll(const QString& reason) {
   std::deque<Item> dropped;
   dropped.swap(waiting_);
   timer_.stop();
+  lastRequest_.reset();
+  departureDelays_.clear();  // the next port may take another time
   if (unheard_) GiveUpDump(Failure(reason));
   for (Item& item : dropped) {
     if (item.done) item.done(Failure(reason));
@@ -91,19 +113,36 @@ void OutgoingQueue::Pump() {
     }
     const bool sysex = waiting_.front().bytes.front() == kSysExStart;
     if (sysex && lookAgain) return waitUntil(*lookAgain);
+    // The pauses hold in the port's time: what is handed over goes out that much later. The
+    // store time takes back only what lies beyond the port's delivery jitter, by which a message
+    // may go out sooner than any seen lately: a dump that arrives early is lost.
+    const MidiClock::duration delay = DepartureDelay(kDelaysForARequest);
+    const MidiClock::duration storeDelay =
+        std::max(DepartureDelay(kDelaysForADump) - StoreMargin(), MidiClock::duration::zero());
     MidiTime readyAt = midi_.WireIdleAt();
-    if (sysex) readyAt = std::max(readyAt, storedUntil_);
+    if (sysex) readyAt = std::max(readyAt, storedUntil_ - storeDelay);
     const MidiTime now = MidiClock::now();
     if (now < readyAt) return waitUntil(lookAgain ? std::min(readyAt, *lookAgain) : readyAt);
     // A driver that writes in cycles may put the message at the start of the cycle under way:
     // the pause must hold from there too.
     const MidiTime leavesFrom = midi_.EarliestDeparture();
-    if (sysex && leavesFrom < storedUntil_) return waitUntil(now + (storedUntil_ - leavesFrom));
+    if (sysex && leavesFrom + storeDelay < storedUntil_) {
+      return waitUntil(now + (storedUntil_ - leavesFrom - storeDelay));
+    }
+    if (waiting_.front().pace != Pace::Free) {
+      MidiTime look{};
+      const std::optional<MidiTime> due = AheadReadyAt(waiting_.front(), look);
+      if (!due) return waitUntil(look);
+      if (leavesFrom + delay < *due) return waitUntil(now + (*due - leavesFrom - delay));
+    }
     Item item = std::move(waiting_.front());
     waiting_.pop_front();
     const MidiTime sentAt = MidiClock::now();
     const Status handedOver = midi_.SendSysEx(item.bytes);
     if (handedOver) TrackNote(item.bytes);
+    if (const std::size_t replyBytes = ReplySize(item.bytes); handedOver && replyBytes > 0) {
+      lastRequest_ = SentRequest{item.bytes, sentAt, leavesFrom, replyBytes, std::nullopt};
+    }
     if (item.done) item.done(handedOver);
     if (handedOver && IsStoredDump(item.bytes)) {
       // A port that cannot hear its output, or heard it already, settles it at once.
@@ -119,6 +158,7 @@ void OutgoingQueue::Pump() {
 std::optional<MidiTime> OutgoingQueue::Settle() {
   UnheardDump& d = *unheard_;
   if (const std::optional<MidiTime> reached = midi_.ReachedAt(d.bytes, d.leavesFrom)) {
+    HeardAfter(*reached, d.leavesFrom);
     StoreFrom(*reached, d.bytes.size());
     Delivered delivered = std::move(d.delivered);
     unheard_.reset();
@@ -126,7 +166,9 @@ std::optional<MidiTime> OutgoingQueue::Settle() {
     return std::nullopt;
   }
   const MidiTime now = MidiClock::now();
-  const MidiTime hearBy = d.sentAt + midi_.ByteTime() * static_cast<long>(d.bytes.size()) + StoreMargin();
+  const MidiTime hearBy =
+      d.sentAt + DepartureDelay(kDelaysForADump) + midi_.ByteTime() * static_cast<long>(d.bytes.size()) +
+      StoreMargin();
   if (now < hearBy) {
     // The pause after it cannot end before the store time: no need to look before then.
     return std::max(now + std::chrono::milliseconds(1), std::min(hearBy, d.sentAt + storeTime_));
@@ -151,6 +193,53 @@ std::optional<MidiTime> OutgoingQueue::Settle() {
   GiveUpDump(Failure(reason));
   DropAll(reason);
   return std::nullopt;
+}
+
+std::optional<MidiTime> OutgoingQueue::RepliedUntil() {
+  if (!lastRequest_) return std::nullopt;
+  SentRequest& r = *lastRequest_;
+  if (r.repliedUntil) return r.repliedUntil;
+  std::optional<MidiTime> reached = midi_.ReachedAt(r.bytes, r.leavesFrom);
+  if (reached) {
+    HeardAfter(*reached, r.leavesFrom);
+  } else {
+    // Unheard past its cable time and the port's jitter: dropped on the way (it is asked again)
+    // or heard late; the synthesizer is not sending its reply after this bound either way.
+    const MidiTime hearBy = r.leavesFrom + DepartureDelay(kDelaysForARequest) +
+                            midi_.ByteTime() * static_cast<long>(r.bytes.size()) + StoreMargin();
+    if (MidiClock::now() < hearBy) return std::nullopt;
+    reached = hearBy;
+  }
+  // The synthesizer sends one reply after the other: this one starts once the request has
+  // arrived and the reply before it is out.
+  const MidiTime replyStart = std::max(*reached + midi_.ByteTime() * static_cast<long>(r.bytes.size()), sendsUntil_);
+  r.repliedUntil = replyStart + midi_.ByteTime() * static_cast<long>(r.replyBytes);
+  sendsUntil_ = *r.repliedUntil;
+  return r.repliedUntil;
+}
+
+std::optional<MidiTime> OutgoingQueue::AheadReadyAt(const Item& item, MidiTime& lookAgain) {
+  if (!lastRequest_) return MidiClock::now();
+  const std::optional<MidiTime> replied = RepliedUntil();
+  if (!replied) {
+    lookAgain = MidiClock::now() + std::chrono::milliseconds(1);
+    return std::nullopt;
+  }
+  if (item.pace == Pace::DuringReply) {
+    return *replied - midi_.ByteTime() * static_cast<long>(item.bytes.size()) - kReplyMargin;
+  }
+  return *replied + kReplyMargin;
+}
+
+void OutgoingQueue::HeardAfter(MidiTime reached, MidiTime leavesFrom) {
+  if (!midi_.HearsOutput()) return;  // a bound, which must not be taken back
+  departureDelays_.push_back(std::max(reached - leavesFrom, MidiClock::duration::zero()));
+  if (departureDelays_.size() > kDelaysKept) departureDelays_.pop_front();
+}
+
+MidiClock::duration OutgoingQueue::DepartureDelay(std::size_t heardAtLeast) const {
+  if (departureDelays_.size() < heardAtLeast) return {};
+  return *std::min_element(departureDelays_.begin(), departureDelays_.end());
 }
 
 void OutgoingQueue::StoreFrom(MidiTime reached, std::size_t bytes) {

@@ -19,6 +19,13 @@
 // handed over (a late server is not a lost one) was not delivered: it fails, and every message
 // waiting goes with it, since nothing after it can arrive either (a frozen server).
 //
+// A request asked ahead (before the reply to the one before it has arrived here) waits until the
+// synthesizer has finished sending that reply, or with Pace::DuringReply until its last byte
+// arrives as that reply ends: reckoned from when the port heard the request before it go out,
+// its cable time and the reply's, and handed over as much earlier as the port has been seen to
+// take from hand-over to going out. So the latency between us and the cable is not waited out
+// pair by pair, and yet the synthesizer never hears a request while it sends, unless asked to.
+//
 // It also keeps track of the notes it switched on, so that closing the output can switch every
 // one of them off first.
 
@@ -53,6 +60,10 @@ class OutgoingQueue : public QObject {
   using Delivered = std::function<void(const Status& wentOut)>;
   using Ticket = std::uint64_t;
   static constexpr int kRepeats = 2;  // a dump not heard is sent again at most this often
+  // When a message may go out: at once, or as a request asked ahead (see above).
+  enum class Pace { Free, AfterReply, DuringReply };
+  // What a request asked ahead leaves between the end of the reply before it and its arrival.
+  static constexpr std::chrono::milliseconds kReplyMargin{2};
 
   explicit OutgoingQueue(MidiService& midi, QObject* parent = nullptr);
 
@@ -66,7 +77,7 @@ class OutgoingQueue : public QObject {
   // the port has said when that dump went out.
   MidiTime StoredUntil() const { return storedUntil_; }
 
-  Ticket Send(Bytes message, Done done = {}, Delivered delivered = {});
+  Ticket Send(Bytes message, Done done = {}, Delivered delivered = {}, Pace pace = Pace::Free);
   // A short message played now (a note from a keyboard): it goes before every waiting SysEx
   // message, after the short messages already waiting, so it waits at most for the message on
   // the cable (and the pause after a stored dump).
@@ -85,6 +96,13 @@ class OutgoingQueue : public QObject {
   std::uint64_t Repeated() const { return repeated_; }
   std::size_t Waiting() const { return waiting_.size(); }
 
+  // When the synthesizer will have sent the whole reply to the last request handed over, as far
+  // as the port has heard that request go out; nullopt while it has not (or sent no request).
+  std::optional<MidiTime> RepliedUntil();
+  // Whether the port hears its messages go out (JACK's echo, the in-process synthesizer): only
+  // then can a request be asked ahead.
+  bool HearsOutput() const { return midi_.HearsOutput(); }
+
   // Switches off every note this queue switched on, at once, ahead of anything waiting: lets go
   // of a held sustain pedal first and sends "all notes off" on each channel it played on.
   void ReleaseNotes();
@@ -101,6 +119,7 @@ class OutgoingQueue : public QObject {
     Bytes bytes;
     Done done;
     Delivered delivered;
+    Pace pace;
   };
   // The last stored dump, until the port says when it reached the synthesizer.
   struct UnheardDump {
@@ -112,7 +131,24 @@ class OutgoingQueue : public QObject {
     MidiTime leavesFrom;  // the earliest it can have gone out since
     int repeats = 0;
   };
+  // The last request handed over, until the port says when it went out.
+  struct SentRequest {
+    Bytes bytes;
+    MidiTime sentAt;
+    MidiTime leavesFrom;
+    std::size_t replyBytes;
+    std::optional<MidiTime> repliedUntil;
+  };
   void Pump();
+  // When a request asked ahead at the head may be handed over; nullopt while the request before
+  // it has not been heard yet (then `lookAgain` says when to look).
+  std::optional<MidiTime> AheadReadyAt(const Item& item, MidiTime& lookAgain);
+  // A message the port heard going out at `reached`, handed over when it could leave from
+  // `leavesFrom`.
+  void HeardAfter(MidiTime reached, MidiTime leavesFrom);
+  // From hand-over to going out beyond the port's earliest departure: the least seen over the
+  // last messages heard, zero while fewer than `heardAtLeast` were.
+  MidiClock::duration DepartureDelay(std::size_t heardAtLeast) const;
   // Hands a stored dump over again, or counts the store time from when it was heard; nullopt
   // once it is settled (heard or given up), else when to look again.
   std::optional<MidiTime> Settle();
@@ -128,6 +164,10 @@ class OutgoingQueue : public QObject {
   Ticket nextTicket_ = 1;
   MidiTime storedUntil_{};  // a SysEx message waits until the synthesizer has stored the last dump
   std::optional<UnheardDump> unheard_;
+  std::optional<SentRequest> lastRequest_;
+  MidiTime sendsUntil_{};  // when the synthesizer has sent the replies reckoned so far
+  // From hand-over to going out, the least seen over the last messages heard.
+  std::deque<MidiClock::duration> departureDelays_;
   std::uint64_t repeated_ = 0;
   QTimer timer_;
   bool pumping_ = false;

@@ -347,6 +347,7 @@ class RtOutPort : public MidiOutPort {
     if (listening) return std::nullopt;
     return handedAt + DeliveryJitter();
   }
+  bool HearsOutput() const override { return watch_ && watch_->HearsOutput(); }
   MidiTime EarliestDeparture() const override { return watch_ ? watch_->EarliestDeparture() : MidiClock::now(); }
 
  private:

@@ -45,14 +45,19 @@ SynthModel::SynthModel(Flavour flavour) : flavour_(flavour) {
 }
 
 std::vector<Bytes> SynthModel::Receive(std::span<const Byte> message, MidiTime start,
-                                       MidiTime end, bool* stored) {
+                                       MidiTime end, bool* stored, bool sending) {
   received_.emplace_back(message.begin(), message.end());
   if (stored) *stored = false;
   std::vector<Bytes> replies;
   const Result<SysExMessage> parsed = ParseMessage(message, flavour_);
   if (!parsed) return replies;
   if (!parsed->IsDump()) {
-    if (std::ranges::count(faults_.ignoredRequests, requestsReceived_++) > 0) return replies;
+    const int request = requestsReceived_++;
+    if (sending && faults_.busyWhileSending) {
+      ++droppedWhileSending_;
+      return replies;
+    }
+    if (std::ranges::count(faults_.ignoredRequests, request) > 0) return replies;
     if (faults_.answerLimit >= 0 && requestsAnswered_ >= faults_.answerLimit) return replies;
     if (auto reply = Answer(*parsed)) {
       ++requestsAnswered_;

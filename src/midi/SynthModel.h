@@ -33,6 +33,7 @@ struct SynthFaults {
   Byte corruptValue = 0x80;       // ...by this value
   int cutReply = -1;              // this reply is cut to cutLength bytes, F7 last
   std::size_t cutLength = 60;
+  bool busyWhileSending = false;  // a request that arrives while a reply goes out is dropped
   friend bool operator==(const SynthFaults&, const SynthFaults&) = default;
 };
 
@@ -53,10 +54,10 @@ class SynthModel {
   // ended is dropped.
   void SetStoreTime(std::chrono::nanoseconds storeTime) { storeTime_ = storeTime; }
 
-  // One message that arrived between start and end. Returns the replies to send, in order.
-  // A dump that was stored sets `stored`.
+  // One message that arrived between start and end, `sending` when a reply was still going out
+  // then. Returns the replies to send, in order. A dump that was stored sets `stored`.
   std::vector<Bytes> Receive(std::span<const Byte> message, MidiTime start, MidiTime end,
-                             bool* stored = nullptr);
+                             bool* stored = nullptr, bool sending = false);
 
   // What happened so far.
   std::size_t MessagesReceived() const { return received_.size(); }
@@ -68,6 +69,8 @@ class SynthModel {
   int RepliesSent() const { return replies_; }
   int DumpsStored() const { return dumpsStored_; }
   int DumpsDropped() const { return dumpsDropped_; }
+  // Requests dropped because they arrived while a reply went out (busyWhileSending).
+  int RequestsDroppedWhileSending() const { return droppedWhileSending_; }
   // Smallest time between the end of a stored dump and the start of the next dump.
   std::optional<std::chrono::nanoseconds> SmallestDumpGap() const { return smallestGap_; }
 
@@ -89,6 +92,7 @@ class SynthModel {
   int replies_ = 0;
   int dumpsStored_ = 0;
   int dumpsDropped_ = 0;
+  int droppedWhileSending_ = 0;
   std::optional<MidiTime> lastStoreEnd_;
   std::optional<std::chrono::nanoseconds> smallestGap_;
 };

@@ -49,6 +49,8 @@ class MidiSystemWatch {
   // The earliest moment a message handed over now may go out: now, or under JACK the start of
   // the cycle under way.
   MidiTime EarliestDeparture() const;
+  // Whether the echo listens to our output, so that EchoOf can hear its messages.
+  bool HearsOutput() const;
   // When our output's message went out (under JACK the start of its frame), heard at or after
   // `since`; nullopt when it was not heard (yet). `listening` says whether it can be. Nothing
   // is heard once the port it connects to has gone.

@@ -15,9 +15,10 @@ AwaitedRequest::AwaitedRequest(MidiService& midi, OutgoingQueue& queue, const Tr
 
 AwaitedRequest::~AwaitedRequest() { Stop(); }
 
-void AwaitedRequest::Ask(Bytes request, AskedFor asked) {
+void AwaitedRequest::Ask(Bytes request, AskedFor asked, OutgoingQueue::Pace pace) {
   Stop();
   request_ = std::move(request);
+  pace_ = pace;
   asked_ = std::move(asked);
   asks_ = 0;
   Send();
@@ -27,15 +28,18 @@ void AwaitedRequest::Send() {
   ++asks_;
   // The watch is armed once the request has left; a message that leaves at once runs `done`
   // inside Send, so the ticket may name one that has gone, which Cancel shrugs off.
-  ticket_ = queue_.Send(request_, [this](const Status& handedOver) {
-    ticket_ = 0;
-    if (!asked_) return;
-    if (handedOver) {
-      ArmReplyWatch();
-    } else {
-      GiveUp(Reason(handedOver), false);
-    }
-  });
+  ticket_ = queue_.Send(
+      request_,
+      [this](const Status& handedOver) {
+        ticket_ = 0;
+        if (!asked_) return;
+        if (handedOver) {
+          ArmReplyWatch();
+        } else {
+          GiveUp(Reason(handedOver), false);
+        }
+      },
+      {}, pace_);
 }
 
 MidiTime AwaitedRequest::SilenceSince() const {

@@ -22,6 +22,9 @@ struct TransferTimings {
   std::chrono::milliseconds retryInterval{500};  // silence after which a request is repeated
   std::chrono::milliseconds storeTime{80};       // the synthesizer stores a dump in this time
   std::chrono::milliseconds getAllPause{100};    // between the globals and the first pair request
+  // Reads of many programs ask for the next ones while the synthesizer still sends (MIDI is
+  // full duplex); whether a synthesizer takes a request while it sends is unknown.
+  bool askWhileSending = false;
 };
 
 // How often an unanswered request is sent again.
@@ -47,8 +50,9 @@ class AwaitedRequest {
   AwaitedRequest(const AwaitedRequest&) = delete;
   AwaitedRequest& operator=(const AwaitedRequest&) = delete;
 
-  // Sends `request` and waits for its reply; whatever was awaited before is not any more.
-  void Ask(Bytes request, AskedFor asked);
+  // Sends `request` and waits for its reply, sending it again paced as `pace`; whatever was
+  // awaited before is not any more.
+  void Ask(Bytes request, AskedFor asked, OutgoingQueue::Pace pace = OutgoingQueue::Pace::Free);
   void Stop();
   bool Waiting() const { return asked_.has_value(); }
   const AskedFor& Asked() const { return *asked_; }
@@ -71,6 +75,7 @@ class AwaitedRequest {
   GaveUp gaveUp_;
   std::optional<AskedFor> asked_;
   Bytes request_;
+  OutgoingQueue::Pace pace_ = OutgoingQueue::Pace::Free;
   int asks_ = 0;
   OutgoingQueue::Ticket ticket_ = 0;
   QTimer replyTimer_;

@@ -15,12 +15,18 @@ BackupRun::BackupRun(RunContext& context, Library& into, BackupOf of, int progra
       programNumber_(programNumber),
       done_(std::move(done)),
       awaited_(context.midi, context.queue, context.timings,
-               [this](const AskedFor& asked, const QString& reason, bool) {
-                 Finish(Failure(asked.reply == Reply::Globals
-                                    ? QStringLiteral("%1 for the global settings").arg(reason)
-                                    : QStringLiteral("%1 for program %2").arg(reason).arg(ProgramOfSlot(asked.slot))));
-               }) {
-  if (of == BackupOf::Everything) chain_ = std::make_unique<PairChain>(context, *this, awaited_, PairList::Whole());
+               [this](const AskedFor& asked, const QString& reason, bool) { GaveUp(asked, reason); }) {
+  if (of == BackupOf::Everything) {
+    chain_ = std::make_unique<PairChain>(
+        context, QStringLiteral("Backup"), PairList::Whole(), [this] { return Ended(); },
+        [this](const AskedFor& asked, const QString& reason, bool) { GaveUp(asked, reason); });
+  }
+}
+
+void BackupRun::GaveUp(const AskedFor& asked, const QString& reason) {
+  Finish(Failure(asked.reply == Reply::Globals
+                     ? QStringLiteral("%1 for the global settings").arg(reason)
+                     : QStringLiteral("%1 for program %2").arg(reason).arg(ProgramOfSlot(asked.slot))));
 }
 
 void BackupRun::Start() {
@@ -61,10 +67,13 @@ bool BackupRun::Divert(const SysExMessage& m) {
 }
 
 void BackupRun::OnReply(Reply reply, int slot) {
-  if (Ended() || !awaited_.Take(reply, slot)) return;
+  if (Ended()) return;
+  if (chain_) {
+    if (chain_->Arrived(reply, slot) == PairChain::Arrival::Last) Finish(Status::Ok());
+    return;
+  }
   // A backup of one program or of the globals alone ends with its one reply.
-  if (chain_ && !chain_->Arrived(reply, slot)) return;
-  Finish(Status::Ok());
+  if (awaited_.Take(reply, slot)) Finish(Status::Ok());
 }
 
 void BackupRun::Finish(const Status& completed) {

@@ -29,9 +29,10 @@ class BackupRun : public Run {
   void Cancel() override;
   bool Interrupt(const QString& reason, bool userAsked) override;
   bool ReadsAllPrograms() const override { return chain_ != nullptr; }
-  int Cursor() const override { return chain_ ? chain_->List().Cursor() : 0; }
+  int Cursor() const override { return chain_ ? chain_->Cursor() : 0; }
 
  private:
+  void GaveUp(const AskedFor& asked, const QString& reason);
   void Finish(const Status& completed);
 
   Library& into_;

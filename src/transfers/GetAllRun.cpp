@@ -7,9 +7,8 @@ namespace ws {
 
 GetAllRun::GetAllRun(RunContext& context, PairList list, bool globals, std::optional<PairList>& resumable)
     : Run(context),
-      awaited_(context.midi, context.queue, context.timings,
-               [this](const AskedFor& asked, const QString& reason, bool unanswered) { GaveUp(asked, reason, unanswered); }),
-      chain_(context, *this, awaited_, std::move(list)),
+      chain_(context, QStringLiteral("Get All"), std::move(list), [this] { return Ended(); },
+             [this](const AskedFor& asked, const QString& reason, bool unanswered) { GaveUp(asked, reason, unanswered); }),
       globals_(globals),
       resumable_(resumable) {}
 
@@ -20,9 +19,7 @@ void GetAllRun::Start() {
 
 void GetAllRun::OnReply(Reply reply, int slot) {
   // A reply nobody waits for (a late one after a repeat) is kept where it belongs and moves nothing.
-  if (!awaited_.Take(reply, slot)) return;
-  if (!chain_.Arrived(reply, slot)) return;
-  chain_.Stop();
+  if (chain_.Arrived(reply, slot) != PairChain::Arrival::Last) return;
   End();
   emit c_.transfers.stateChanged();
   // An edit that no slot holds stays in the editor: the first program would drop it.
@@ -33,8 +30,7 @@ void GetAllRun::OnReply(Reply reply, int slot) {
 
 void GetAllRun::Stall() {
   chain_.Stop();
-  awaited_.Stop();
-  resumable_ = chain_.List();
+  resumable_ = chain_.Remaining();
   End();
   emit c_.transfers.stateChanged();
 }

@@ -21,13 +21,12 @@ class GetAllRun : public Run {
   void Cancel() override;
   bool Interrupt(const QString& reason, bool userAsked) override;
   bool ReadsAllPrograms() const override { return true; }
-  int Cursor() const override { return chain_.List().Cursor(); }
+  int Cursor() const override { return chain_.Cursor(); }
 
  private:
   void GaveUp(const AskedFor& asked, const QString& reason, bool unanswered);
   void Stall();
 
-  AwaitedRequest awaited_;
   PairChain chain_;
   bool globals_;
   std::optional<PairList>& resumable_;

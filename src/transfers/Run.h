@@ -59,7 +59,8 @@ class Run {
   virtual bool Verifying() const { return false; }
   // The first slot of the pair asked for next (0 when none).
   virtual int Cursor() const { return 0; }
-  // How many programs it reads or writes: what its progress counts up to.
+  // How many programs it reads or writes. Progress is reported on the scale of all 400 whatever
+  // it is (0..400); this turns it into programs.
   virtual int Total() const { return kProgramCount; }
 
   bool Ended() const { return ended_; }

@@ -32,7 +32,8 @@ void SetAllRun::Start() {
 
 void SetAllRun::SendNextPair() {
   const int slot = pairs_[next_];
-  emit c_.transfers.progressChanged(2 * static_cast<int>(next_));
+  // On the scale of all 400, as every run reports; Total() says how many it writes.
+  emit c_.transfers.progressChanged(static_cast<int>(next_ * kProgramCount / pairs_.size()));
   if (Ended()) return;  // cancelled by a receiver of the signal
   const ProgramAddress a = AddressOfSlot(slot);
   const ProgramMemory& memory = *snapshot_;

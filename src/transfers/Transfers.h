@@ -76,7 +76,7 @@ class Transfers : public QObject {
   bool Interrupt(const QString& reason, bool userAsked);
 
   BulkTransfer Running() const { return run_ ? run_->Kind() : BulkTransfer::None; }
-  // What the progress of the run under way counts up to (programs).
+  // How many programs the run under way reads or writes; progressChanged counts 0..400 of them.
   int ProgressTotal() const { return run_ ? run_->Total() : kProgramCount; }
   GetAllState GetAllStatus() const;
   // The first slot of the pair a Get All asks for next (0 when none).
@@ -111,6 +111,9 @@ class Transfers : public QObject {
   void verifyFinished(bool matches, const QString& report);
   // A run started, ended or stopped.
   void stateChanged();
+  // Something a run changed in how it goes, worth a line: a read that asks one pair at a time
+  // from now on.
+  void noticed(const QString& text);
 
  private:
   Status Refusal(const char* what, bool needsInput) const;

@@ -44,11 +44,14 @@ VerifyRun::VerifyRun(RunContext& context, const ProgramMemory& sent, std::vector
                [this](const AskedFor& asked, const QString& reason, bool) { GaveUp(asked, reason); }),
       memory_(&sent),
       ending_(std::move(ending)),
-      pairs_(std::move(pairs)) {}
+      pairs_(static_cast<int>(pairs.size())),
+      chain_(std::make_unique<PairChain>(
+          context, QStringLiteral("Verify"), PairList{std::move(pairs)}, [this] { return stopped_; },
+          [this](const AskedFor& asked, const QString& reason, bool) { GaveUp(asked, reason); }, true)) {}
 
 void VerifyRun::Start() {
-  if (memory_) {
-    AskForPair();
+  if (chain_) {
+    chain_->Begin(false);
     return;
   }
   emit c_.transfers.stateChanged();
@@ -61,12 +64,6 @@ void VerifyRun::Start() {
   }
 }
 
-void VerifyRun::AskForPair() {
-  const int slot = pairs_[cursor_];
-  const ProgramAddress a = AddressOfSlot(slot);
-  awaited_.Ask(ProgramPairRequestMessage(a.number, a.bank, c_.flavour), {Reply::Pair, slot, QStringLiteral("Verify")});
-}
-
 bool VerifyRun::Divert(const SysExMessage& m) {
   // While a verify runs, no program read back may land in the library.
   Reply reply{};
@@ -77,16 +74,16 @@ bool VerifyRun::Divert(const SysExMessage& m) {
     default: return false;
   }
   // Only the very dump asked for is compared: a pair one slot off holds other programs.
+  if (chain_) {
+    if (reply == Reply::Pair && chain_->Awaits(reply, m.firstSlot)) ComparePair(m);
+    return true;
+  }
   if (!awaited_.Waiting() || awaited_.Asked().reply != reply ||
       (reply != Reply::CurrentSound && awaited_.Asked().slot != m.firstSlot)) {
     return true;
   }
   awaited_.Stop();
-  if (memory_) {
-    ComparePair(m);
-  } else {
-    CompareOne(reply, m);
-  }
+  CompareOne(reply, m);
   return true;
 }
 
@@ -98,13 +95,7 @@ void VerifyRun::ComparePair(const SysExMessage& m) {
     c_.states.Set(slot, same ? SlotState::Verified : SlotState::Differs);
     if (same) c_.synth.Verified(slot);
   }
-  ++cursor_;
-  emit c_.transfers.progressChanged(2 * static_cast<int>(cursor_));
-  if (stopped_) return;  // cancelled by a receiver of the signal
-  if (cursor_ < pairs_.size()) {
-    AskForPair();
-    return;
-  }
+  if (chain_->Arrived(Reply::Pair, m.firstSlot) != PairChain::Arrival::Last) return;
   stopped_ = true;
   ending_.done(differs_.empty(), VerifyReport(differs_, Total()));
 }
@@ -135,16 +126,19 @@ void VerifyRun::GaveUp(const AskedFor& asked, const QString& reason) {
 void VerifyRun::Stop() {
   stopped_ = true;
   awaited_.Stop();
+  if (chain_) chain_->Stop();
 }
 
 void VerifyRun::Cancel() {
   awaited_.Stop();
+  if (chain_) chain_->Stop();
   End();
   emit c_.transfers.stateChanged();
 }
 
 bool VerifyRun::Interrupt(const QString& reason, bool userAsked) {
   awaited_.Stop();
+  if (chain_) chain_->Stop();
   End();
   if (!userAsked) emit c_.transfers.errorOccurred(QStringLiteral("Verify stopped: %1").arg(reason));
   emit c_.transfers.stateChanged();

@@ -5,9 +5,11 @@
 // marked verified or differs. verifyFinished reports the outcome.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "library/Library.h"
+#include "transfers/PairChain.h"
 #include "transfers/Run.h"
 
 namespace ws {
@@ -31,13 +33,12 @@ class VerifyRun : public Run {
   bool Interrupt(const QString& reason, bool userAsked) override;
   bool Verifying() const override { return true; }
   // After a Set All: the first slot of the pair read back next.
-  int Cursor() const override { return cursor_ < pairs_.size() ? pairs_[cursor_] : 0; }
-  int Total() const override { return 2 * static_cast<int>(pairs_.size()); }
+  int Cursor() const override { return chain_ ? chain_->Cursor() : 0; }
+  int Total() const override { return 2 * pairs_; }
   // Ends the read of all programs for its Set All.
   void Stop();
 
  private:
-  void AskForPair();
   void ComparePair(const SysExMessage& m);
   void CompareOne(Reply reply, const SysExMessage& m);
   void GaveUp(const AskedFor& asked, const QString& reason);
@@ -48,8 +49,8 @@ class VerifyRun : public Run {
   const ProgramMemory* memory_ = nullptr;  // after a Set All
   Ending ending_;
   bool stopped_ = false;
-  std::vector<int> pairs_;  // after a Set All
-  std::size_t cursor_ = 0;  // index into pairs_ of the pair read back
+  int pairs_ = 0;  // after a Set All, how many it reads back
+  std::unique_ptr<PairChain> chain_;  // after a Set All
   std::vector<int> differs_;  // program numbers; -1 stands for the current sound
 };
 

@@ -94,6 +94,7 @@ void Feedback::ReportTransfers() {
     if (running != BulkTransfer::None && running != timedTransfer_) {
       bulkClock_.start();
       repeatedBefore_ = session_.Queue().Repeated();
+      notice_.clear();
     }
     timedTransfer_ = running;
   });
@@ -123,6 +124,7 @@ void Feedback::ReportTransfers() {
     if (session_.Library().HoldsUnstoredEdit()) {
       report += QStringLiteral("; the editor keeps its edited sound, stored nowhere, instead of program 100");
     }
+    if (!notice_.isEmpty()) report += QStringLiteral(". ") + notice_;
     form_.ShowStatus(report);
   });
   connect(&transfers, &Transfers::setAllFinished, this, [this](bool completed) {
@@ -137,7 +139,13 @@ void Feedback::ReportTransfers() {
       report += (repeated == 1 ? QStringLiteral(" (1 dump sent again, unheard the first time)")
                                : QStringLiteral(" (%1 dumps sent again, unheard the first time)").arg(repeated));
     }
+    if (!notice_.isEmpty()) report += QStringLiteral(". ") + notice_;
     form_.ShowStatus(form_.WithBackupNote(report));
+  });
+  // A read that stopped asking ahead says so at once, and again in its report.
+  connect(&transfers, &Transfers::noticed, this, [this](const QString& text) {
+    notice_ = text;
+    form_.ShowStatus(text);
   });
   // After the failed send's own report, which comes once the loss has been announced.
   connect(&session_.Midi(), &MidiService::outputLost, this, [this](const QString& text) {

@@ -38,6 +38,7 @@ class Feedback : public QObject {
   QElapsedTimer bulkClock_;  // since the running bulk transfer started
   BulkTransfer timedTransfer_ = BulkTransfer::None;
   std::uint64_t repeatedBefore_ = 0;  // dumps the queue had sent again when it started
+  QString notice_;  // what the run under way said about how it goes
   // A Get All resumed after it stopped is still one Get All: the time of its parts before the
   // running one, and whether one of them brought the global settings.
   qint64 getAllEarlierMs_ = 0;

@@ -1,5 +1,6 @@
 #include "ui/MidiSettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -56,6 +57,7 @@ TransferTimings RememberedTimings(const TransferTimings& base) {
   timings.storeTime = Remembered(kStoreTimeKey, base.storeTime, 0, kStoreTimeMax);
   timings.retryInterval = Remembered(kRetryIntervalKey, base.retryInterval, kRetryIntervalMin, kRetryIntervalMax);
   timings.replyTimeout = Remembered(kReplyTimeoutKey, base.replyTimeout, kReplyTimeoutMin, kReplyTimeoutMax);
+  timings.askWhileSending = Preferences().value(QString::fromLatin1(kAskWhileSendingKey), base.askWhileSending).toBool();
   return timings;
 }
 
@@ -64,6 +66,7 @@ void RememberTimings(const TransferTimings& timings) {
   p.setValue(QString::fromLatin1(kStoreTimeKey), static_cast<int>(timings.storeTime.count()));
   p.setValue(QString::fromLatin1(kRetryIntervalKey), static_cast<int>(timings.retryInterval.count()));
   p.setValue(QString::fromLatin1(kReplyTimeoutKey), static_cast<int>(timings.replyTimeout.count()));
+  p.setValue(QString::fromLatin1(kAskWhileSendingKey), timings.askWhileSending);
 }
 
 MidiSettingsDialog::MidiSettingsDialog(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
@@ -82,11 +85,18 @@ MidiSettingsDialog::MidiSettingsDialog(Session& session, QWidget* parent) : QDia
   replyTimeout_ = Seconds(kReplyTimeoutMin / 1000.0, kReplyTimeoutMax / 1000.0, "ReplyTimeout", this);
   replyTimeout_->setToolTip(QStringLiteral("Silence for this long, repeats included, ends a transfer"));
   form->addRow(QStringLiteral("Reply timeout"), replyTimeout_);
+  askWhileSending_ = new QCheckBox(QStringLiteral("Ask for the next programs while the synthesizer is still sending"), this);
+  askWhileSending_->setObjectName(QStringLiteral("AskWhileSending"));
+  askWhileSending_->setToolTip(QStringLiteral(
+      "Get All, backups and verifies go faster if the synthesizer takes a request while it sends; "
+      "when replies go missing the rest is asked for one pair at a time"));
+  form->addRow(askWhileSending_);
 
   const TransferTimings& timings = session_.Transfers().Timings();
   storeTime_->setValue(static_cast<int>(timings.storeTime.count()));
   retryInterval_->setValue(static_cast<double>(timings.retryInterval.count()) / 1000.0);
   replyTimeout_->setValue(static_cast<double>(timings.replyTimeout.count()) / 1000.0);
+  askWhileSending_->setChecked(timings.askWhileSending);
 
   test_ = new QPushButton(QStringLiteral("Test Connection"), this);
   test_->setObjectName(QStringLiteral("BtnTestConnection"));
@@ -131,6 +141,7 @@ TransferTimings MidiSettingsDialog::Shown() const {
   timings.storeTime = milliseconds(storeTime_->value());
   timings.retryInterval = FromSeconds(*retryInterval_);
   timings.replyTimeout = FromSeconds(*replyTimeout_);
+  timings.askWhileSending = askWhileSending_->isChecked();
   return timings;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The MIDI settings: the pause the synthesizer needs to store a dump, how long a request waits
-// before it is asked again, how long silence lasts before a transfer gives up. They are
+// before it is asked again, how long silence lasts before a transfer gives up, whether reads ask
+// for the next programs while the synthesizer still sends. They are
 // remembered under midi/ and applied to the transfers at start and on OK. The dialog also runs
 // Test Connection and shows its result, and offers the window's theme: a theme chosen shows at
 // once, OK keeps it, Cancel goes back to the one before.
@@ -9,6 +10,7 @@
 
 #include "transfers/Transfers.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -26,6 +28,7 @@ namespace ws::ui {
 inline constexpr const char* kStoreTimeKey = "midi/storeTimeMs";
 inline constexpr const char* kRetryIntervalKey = "midi/retryIntervalMs";
 inline constexpr const char* kReplyTimeoutKey = "midi/replyTimeoutMs";
+inline constexpr const char* kAskWhileSendingKey = "midi/askWhileSending";
 
 // `base` with the remembered timings in place of its own (a value out of range is not taken).
 TransferTimings RememberedTimings(const TransferTimings& base = {});
@@ -52,6 +55,7 @@ class MidiSettingsDialog : public QDialog {
   QSpinBox* storeTime_ = nullptr;
   QDoubleSpinBox* retryInterval_ = nullptr;
   QDoubleSpinBox* replyTimeout_ = nullptr;
+  QCheckBox* askWhileSending_ = nullptr;
   QPushButton* test_ = nullptr;
   QLabel* result_ = nullptr;
   QComboBox* theme_ = nullptr;

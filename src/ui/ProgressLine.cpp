@@ -2,6 +2,8 @@
 
 #include <QProgressBar>
 
+#include <algorithm>
+
 #include "transfers/BackedUpSetAll.h"
 #include "transfers/Transfers.h"
 
@@ -30,16 +32,14 @@ void ProgressLine::Follow() {
   if (phase == words_.Phase()) return;
   words_.Begin(phase, steps);
   bar_.setTextVisible(phase != TransferPhase::None);
-  // A phase starts from nothing, whatever the bar showed of the one before; Set Changed counts up
-  // to the programs it writes.
-  if (phase != TransferPhase::None) {
-    bar_.setMaximum(transfers_.ProgressTotal());
-    Show(0);
-  }
+  // A phase starts from nothing, whatever the bar showed of the one before.
+  if (phase != TransferPhase::None) Show(0);
 }
 
 void ProgressLine::Show(int done) {
-  bar_.setFormat(words_.Text(done, bar_.maximum(), ProgressWords::Clock::now()));
+  // The bar runs to 400; the words count the programs the run handles (Set Changed: a few).
+  const int total = transfers_.ProgressTotal();
+  bar_.setFormat(words_.Text(done * total / std::max(1, bar_.maximum()), total, ProgressWords::Clock::now()));
 }
 
 }  // namespace ws::ui

@@ -70,6 +70,40 @@ TEST(MidiService, WireClockPacesMessagesAtCableSpeed) {
   EXPECT_EQ(midi.WireIdleAt() - first, 86400us);  // the second starts when the first is out
 }
 
+// A slow MIDI system: each message reaches the synthesizer, and each reply reaches us, 20 ms
+// late; the port hears when a request really arrived. A synthesizer busy while it sends drops
+// the second of two requests sent back to back.
+TEST(MidiService, LatencyEachWayAndRequestsDroppedWhileSending) {
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "busy while sending" : "takes requests while sending");
+    MidiService midi;
+    EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
+    synth.SetByteTime(kCableByteTime);
+    synth.SetLatency(20ms);
+    SynthFaults f;
+    f.busyWhileSending = busy;
+    synth.Model().SetFaults(f);
+    ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort).error, "");
+    ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort).error, "");
+    Received got(midi);
+    const Bytes request = ProgramPairRequestMessage(0, 1, Flavour::AStation);
+    const MidiTime before = MidiClock::now();
+    ASSERT_EQ(midi.SendSysEx(request).error, "");
+    const std::optional<MidiTime> reached = midi.ReachedAt(request, before);
+    ASSERT_TRUE(reached.has_value());
+    EXPECT_GE(*reached - before, 20ms);
+    EXPECT_LT(*reached - before, 25ms);
+    // The second request starts arriving as the first one ends, while the reply goes out.
+    ASSERT_EQ(midi.SendSysEx(ProgramPairRequestMessage(2, 1, Flavour::AStation)).error, "");
+    ASSERT_TRUE(test::RunUntil([&] { return !got.messages.empty(); }));
+    const auto firstReply = MidiClock::now() - before;
+    EXPECT_GE(firstReply, 20ms + 14 * kCableByteTime + 270 * kCableByteTime + 20ms);
+    test::RunFor(300ms);
+    EXPECT_EQ(got.messages.size(), busy ? 1u : 2u);
+    EXPECT_EQ(synth.Model().RequestsDroppedWhileSending(), busy ? 1 : 0);
+  }
+}
+
 TEST(MidiService, AtMostOneHundredMessagesWaitAndClosingDropsThem) {
   MidiService midi;
   ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort).error, "");

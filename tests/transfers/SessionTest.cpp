@@ -423,6 +423,162 @@ TEST_F(SessionTest, PortsLostUnderATransferAreReportedByIt) {
   EXPECT_FALSE(session.TransferReportedLoss());
 }
 
+// Behind a slow MIDI system (43 ms each way) at a tenth of cable time, where waiting for each
+// reply before the next request would wait out the latency 200 times.
+class SlowSystemTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    synth.SetByteTime(kCableByteTime / 10);
+    synth.SetLatency(43ms);
+    session.Transfers().SetTimings(TransferTimings{});
+    QObject::connect(&session.Transfers(), &Transfers::noticed, [this](const QString& n) { notices << n; });
+    QObject::connect(&session.Dispatcher(), &Dispatcher::pairArrived, [this] { ++pairsArrived; });
+  }
+  void Use(bool askWhileSending, bool busyWhileSending, std::vector<int> ignored = {}) {
+    TransferTimings t;
+    t.askWhileSending = askWhileSending;
+    session.Transfers().SetTimings(t);
+    SynthFaults f;
+    f.busyWhileSending = busyWhileSending;
+    f.ignoredRequests = std::move(ignored);
+    synth.Model().SetFaults(f);
+  }
+  // Runs Get All to its end; the most pair requests the synthesizer had received beyond the
+  // pairs that had arrived here.
+  int RunGetAllCountingAhead() {
+    int most = 0;
+    EXPECT_TRUE(test::RunUntil([&] {
+      most = std::max(most, static_cast<int>(Received(ProgramPairRequest).size()) - pairsArrived);
+      return finished > 0 || !stalls.isEmpty() || !errors.isEmpty();
+    }, 60s));
+    return most;
+  }
+  QStringList notices;
+  int pairsArrived = 0;
+};
+
+TEST_F(SlowSystemTest, GetAllAsksAFewAheadAndNeverWhileTheSynthesizerSends) {
+  struct Case {
+    const char* what;
+    bool askWhileSending, busyWhileSending;
+    bool fallsBack;
+  };
+  const Case cases[] = {
+      {"a synthesizer that takes requests while it sends", false, false, false},
+      {"a synthesizer busy while it sends", false, true, false},
+      {"overlapping, a synthesizer that takes requests while it sends", true, false, false},
+      {"overlapping, a synthesizer busy while it sends", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MidiService other;
+    Session s(other);
+    s.SetFlavour(Flavour::AStation);
+    EmulatedSynth& slow = other.Emulator(Flavour::AStation);
+    slow.SetByteTime(kCableByteTime / 10);
+    slow.SetLatency(43ms);
+    TransferTimings t;
+    t.askWhileSending = c.askWhileSending;
+    s.Transfers().SetTimings(t);
+    SynthFaults f;
+    f.busyWhileSending = c.busyWhileSending;
+    slow.Model().SetFaults(f);
+    ASSERT_EQ(s.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
+    QStringList said, stalled;
+    int done = 0, arrived = 0, most = 0;
+    QObject::connect(&s.Transfers(), &Transfers::noticed, [&](const QString& n) { said << n; });
+    QObject::connect(&s.Transfers(), &Transfers::getAllStalled, [&](const QString& n) { stalled << n; });
+    QObject::connect(&s.Transfers(), &Transfers::getAllFinished, [&] { ++done; });
+    QObject::connect(&s.Dispatcher(), &Dispatcher::pairArrived, [&] { ++arrived; });
+    ASSERT_TRUE(s.Transfers().StartGetAll());
+    ASSERT_TRUE(test::RunUntil([&] {
+      const auto asked = std::ranges::count_if(slow.Model().Received(),
+                                               [](const Bytes& m) { return m[7] == ProgramPairRequest; });
+      // Requests the synthesizer dropped are not awaited any more once asked again.
+      most = std::max(most, static_cast<int>(asked) - arrived - slow.Model().RequestsDroppedWhileSending());
+      return done > 0 || !stalled.isEmpty();
+    }, 60s));
+    EXPECT_EQ(done, 1);
+    for (int slot = 0; slot < kProgramCount; ++slot) {
+      ASSERT_EQ(s.Library().Slot(slot).params, slow.Model().Programs()[slot].params) << slot;
+    }
+    EXPECT_EQ(s.Library().Globals(), slow.Model().Globals());
+    EXPECT_GE(most, 2) << "it asked ahead";
+    EXPECT_LE(most, static_cast<int>(PairChain::kMostAhead));
+    if (c.fallsBack) {
+      EXPECT_GT(slow.Model().RequestsDroppedWhileSending(), 0);
+      ASSERT_EQ(said.size(), 1);
+      EXPECT_TRUE(said[0].startsWith("Get All: replies went missing while asking ahead; the rest is asked for one pair "
+                                     "at a time, from program "));
+    } else {
+      EXPECT_EQ(slow.Model().RequestsDroppedWhileSending(), 0);
+      EXPECT_EQ(slow.Model().Received().size(), 201u);  // nothing asked twice
+      EXPECT_TRUE(said.isEmpty());
+    }
+  }
+}
+
+TEST_F(SlowSystemTest, ALostRequestIsAskedAgainAndItsLateReplyMatched) {
+  Use(false, false, {1 + 10});  // the pair 120/121, while later pairs are asked for already
+  ASSERT_TRUE(session.Transfers().StartGetAll());
+  RunGetAllCountingAhead();
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+  const auto asked = Received(ProgramPairRequest);
+  ASSERT_EQ(asked.size(), 201u);
+  const Bytes lost = ProgramPairRequestMessage(20, 1, Flavour::AStation);
+  EXPECT_EQ(asked[10], lost);
+  const auto again = std::find(asked.begin() + 11, asked.end(), lost);
+  ASSERT_NE(again, asked.end());
+  // Asked again once a reply to a later request showed it lost, behind those already asked.
+  EXPECT_GT(again - asked.begin(), 11);
+  EXPECT_LE(again - asked.begin(), 10 + static_cast<long>(PairChain::kMostAhead));
+  EXPECT_TRUE(notices.isEmpty());
+  EXPECT_EQ(progress.back(), 0);
+  EXPECT_EQ(progress[progress.size() - 2], 400);
+}
+
+TEST_F(SlowSystemTest, ASynthesizerThatStaysSilentStopsGetAllWhereTheFirstPairIsMissing) {
+  SynthFaults f;
+  f.answerLimit = 1 + 37;  // the globals and 37 pairs
+  synth.Model().SetFaults(f);
+  ASSERT_TRUE(session.Transfers().StartGetAll());
+  RunGetAllCountingAhead();
+  EXPECT_EQ(stalls, QStringList{"Get All stopped at program 174: no reply from the synthesizer after asking 3 times"});
+  EXPECT_TRUE(SlotsMatchSynth(0, 74));
+  synth.Model().SetFaults({});
+  ASSERT_TRUE(session.Transfers().ResumeGetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return finished > 0 || stalls.size() > 1; }, 60s));
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+}
+
+// The pauses after each dump hold at the synthesizer though dumps are handed over early, and the
+// verify reads ahead without a request arriving while the synthesizer sends.
+TEST_F(SlowSystemTest, SetAllWithVerifyStoresEveryDumpAndReadsEveryPairBack) {
+  Use(false, true);
+  synth.Model().SetStoreTime(8ms);
+  TransferTimings t = session.Transfers().Timings();
+  t.storeTime = 8ms;
+  session.Transfers().SetTimings(t);
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    AStation record = session.Library().Slot(slot);
+    record.params.fill(static_cast<Byte>((slot * 5) % 128));
+    session.Library().SetSlot(slot, record);
+  }
+  ASSERT_TRUE(session.Transfers().StartSetAll(true));
+  ASSERT_TRUE(test::RunUntil([&] { return !verifies.isEmpty() || !errors.isEmpty(); }, 60s));
+  EXPECT_EQ(verifies, QStringList{"Verify: all 400 programs match what was sent"});
+  EXPECT_EQ(setAllResults, std::vector<bool>{true});
+  EXPECT_EQ(synth.Model().DumpsStored(), 200);
+  EXPECT_EQ(synth.Model().DumpsDropped(), 0);
+  EXPECT_GE(synth.Model().SmallestDumpGap(), std::chrono::nanoseconds(8ms));
+  EXPECT_EQ(synth.Model().RequestsDroppedWhileSending(), 0);
+  EXPECT_EQ(Received(ProgramPairRequest).size(), 200u);
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+}
+
 class SetAllTest : public SessionTest {
  protected:
   void SetUp() override {

@@ -2,6 +2,7 @@
 // Test Connection against the emulated synthesizers reports a reply, the other device, silence,
 // and waits while a bulk transfer runs.
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +42,8 @@ class MidiSettingsTest : public QObject {
       dialog.findChild<QSpinBox*>(QStringLiteral("StoreTime"))->setValue(95);
       dialog.findChild<QDoubleSpinBox*>(QStringLiteral("RetryInterval"))->setValue(0.8);
       dialog.findChild<QDoubleSpinBox*>(QStringLiteral("ReplyTimeout"))->setValue(3.5);
+      QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("AskWhileSending"))->isChecked());
+      dialog.findChild<QCheckBox*>(QStringLiteral("AskWhileSending"))->setChecked(true);
       dialog.reject();
       QCOMPARE(f.session.Transfers().Timings().storeTime, 80ms);  // Cancel keeps what was
       dialog.accept();
@@ -48,12 +51,14 @@ class MidiSettingsTest : public QObject {
       QCOMPARE(t.storeTime, 95ms);
       QCOMPARE(t.retryInterval, 800ms);
       QCOMPARE(t.replyTimeout, 3500ms);
+      QVERIFY(t.askWhileSending);
       QCOMPARE(f.session.Queue().StoreTime(), 95ms);
     }
     ws::test::FormFixture next;
     QCOMPARE(next.session.Transfers().Timings().storeTime, 95ms);
     QCOMPARE(next.session.Transfers().Timings().retryInterval, 800ms);
     QCOMPARE(next.session.Transfers().Timings().replyTimeout, 3500ms);
+    QVERIFY(next.session.Transfers().Timings().askWhileSending);
     // A value edited by hand out of range is not taken.
     ui::Preferences().setValue(QString::fromLatin1(ui::kRetryIntervalKey), 5);
     QCOMPARE(ui::RememberedTimings().retryInterval, TransferTimings{}.retryInterval);

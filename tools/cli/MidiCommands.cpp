@@ -171,6 +171,7 @@ class MidiRun {
     // --timeout is how long any reply, or the echo of a dump, may take; refused before a port opens.
     TransferTimings timings = session_.Transfers().Timings();
     timings.replyTimeout = ReplyTimeout(args);
+    timings.askWhileSending = args.Has("--ask-while-sending");
     session_.Transfers().SetTimings(timings);
     const Flavour flavour = args.ChosenFlavour();
     SetEditorFlavour(flavour);
@@ -195,6 +196,8 @@ class MidiRun {
     std::cerr << "output '" << out.toStdString() << "'\n";
     QObject::connect(&session_.Transfers(), &Transfers::errorOccurred, &loop_,
                      [this](const QString& e) { Fail(e.toStdString()); });
+    QObject::connect(&session_.Transfers(), &Transfers::noticed, &loop_,
+                     [](const QString& text) { std::cerr << text.toStdString() << "\n"; });
   }
   ~MidiRun() { session_.Disconnect(); }
 
@@ -666,7 +669,7 @@ void RunSetAll(const Args& args) {
                          : t.Verifying()                         ? "Verify"
                          : changedOnly                           ? "Set Changed"
                                                                  : "Set All";
-      Progress(what, v, t.ProgressTotal());
+      Progress(what, v * t.ProgressTotal() / kProgramCount, t.ProgressTotal());
     }
   });
   QObject::connect(&t, &Transfers::verifyFinished, [&run](bool matches, const QString& report) {

@@ -33,9 +33,10 @@ const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--o
                                                  "--lock", "--count"};
 // Given without a value (the next argument is an option, or there is none) these stand for "".
 const std::set<std::string> kOptionsWithOptionalValue = {"--backup"};
-const std::set<std::string> kFlags = {"--json",    "--yes",        "--emulated",
-                                      "--favourites", "--verify", "--changed",
-                                      "--read-first", "--record", "--overwrite-changed-on-synth"};
+const std::set<std::string> kFlags = {"--json",       "--yes",      "--emulated",
+                                      "--favourites", "--verify",   "--changed",
+                                      "--read-first", "--record",   "--overwrite-changed-on-synth",
+                                      "--ask-while-sending"};
 
 Args Parse(int argc, char** argv, int first) {
   Args args;
@@ -61,7 +62,8 @@ Args Parse(int argc, char** argv, int first) {
 constexpr const char* kPortsText =
     "PORTS: --in NAME --out NAME (a name or part of one, see 'ports'), or --emulated for the\n"
     "built-in emulated synthesizer; --flavour a|k; --timeout SECONDS (for replies, 0.01 to 600,\n"
-    "2 by default)\n";
+    "2 by default); --ask-while-sending (reads of many programs ask for the next ones while the\n"
+    "synthesizer still sends)\n";
 
 void PrintUsage(std::ostream& out) {
   out << "usage: waystation-cli COMMAND [ARGS]\n"

@@ -2,8 +2,8 @@
 // trying the editor without hardware and as the peer of the end-to-end tests.
 //
 //   waystation-sim [--flavour a|k] [--port-name NAME] [--memory LIBRARY.asa] [--cable-speed]
-//                  [--store-time MS] [--answer-limit N] [--ignore-requests N,...]
-//                  [--wrong-store PROGRAM]
+//                  [--store-time MS] [--latency MS] [--answer-limit N] [--ignore-requests N,...]
+//                  [--wrong-store PROGRAM] [--busy-while-sending]
 //   waystation-sim --help | --version
 //
 // Runs until SIGINT or SIGTERM.
@@ -34,6 +34,7 @@ struct Options {
   std::optional<std::string> memory;
   bool cableSpeed = false;
   int storeTimeMs = 0;
+  int latencyMs = 0;
   ws::SynthFaults faults;
 };
 
@@ -55,8 +56,9 @@ std::optional<std::vector<int>> ParseCounts(const std::string& text) {
 
 constexpr const char* kUsage =
     "usage: waystation-sim [--flavour a|k] [--port-name NAME] [--memory LIBRARY.asa] "
-    "[--cable-speed] [--store-time MS] [--answer-limit N]\n"
-    "                      [--ignore-requests N,...] [--wrong-store PROGRAM]\n"
+    "[--cable-speed] [--store-time MS] [--latency MS]\n"
+    "                      [--answer-limit N] [--ignore-requests N,...] [--wrong-store PROGRAM]\n"
+    "                      [--busy-while-sending]\n"
     "       waystation-sim --help | --version";
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -77,6 +79,11 @@ std::optional<Options> Parse(int argc, char** argv) {
         o.memory = argv[++i];
       } else if (a == "--store-time" && hasValue) {
         o.storeTimeMs = std::stoi(argv[++i]);
+      } else if (a == "--latency" && hasValue) {
+        o.latencyMs = std::stoi(argv[++i]);
+        if (o.latencyMs < 0) return std::nullopt;
+      } else if (a == "--busy-while-sending") {
+        o.faults.busyWhileSending = true;
       } else if (a == "--answer-limit" && hasValue) {
         o.faults.answerLimit = std::stoi(argv[++i]);
       } else if (a == "--ignore-requests" && hasValue) {
@@ -120,6 +127,7 @@ int main(int argc, char** argv) {
   ws::SynthModel& model = synth.Model();
   if (options->cableSpeed) synth.SetByteTime(ws::kCableByteTime);
   model.SetStoreTime(std::chrono::milliseconds(options->storeTimeMs));
+  synth.SetLatency(std::chrono::milliseconds(options->latencyMs));
   model.SetFaults(options->faults);
 
   if (options->memory) {

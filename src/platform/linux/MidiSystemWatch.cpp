@@ -11,13 +11,18 @@
 //  - when the port our output connects to goes (its program ended), RtMidi passes nothing on;
 //    JACK tells every client at once, but its graph may keep the port and our connection to it
 //    for many cycles (or, waiting for the dead client, run no cycle at all);
-//  - a port of a USB device disappears with the device, which the ALSA sequencer announces.
+//  - a port of a USB device disappears with the device, which the ALSA sequencer announces;
+//  - PipeWire's libjack (its JACK emulation) never calls the shutdown callback, so a watch on
+//    it also knocks at the server's socket, which takes no connection once the server has gone.
 
 #include "platform/MidiSystemWatch.h"
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QRegularExpression>
 #include <QString>
@@ -25,8 +30,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -116,6 +125,67 @@ struct JackServerLife {
 
 void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// How often a watch on PipeWire knocks at its socket.
+constexpr std::chrono::milliseconds kPipeWireKnock{250};
+
+// The socket of the PipeWire server that PipeWire's libjack talks to, as that library finds it;
+// nullopt under jackd.
+std::optional<std::string> PipeWireSocket() {
+  const char* version = jack_get_version_string();
+  if (!version || !std::strstr(version, "PipeWire")) return std::nullopt;
+  const char* remote = std::getenv("PIPEWIRE_REMOTE");
+  const std::string name = remote && *remote ? remote : "pipewire-0";
+  if (name.front() == '/') return name;
+  const char* folder = std::getenv("PIPEWIRE_RUNTIME_DIR");
+  if (!folder || !*folder) folder = std::getenv("XDG_RUNTIME_DIR");
+  if (!folder || !*folder) return std::nullopt;
+  return std::string(folder) + "/" + name;
+}
+
+bool TakesConnections(const std::string& socketPath) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socketPath.size() >= sizeof address.sun_path) return true;  // cannot tell
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return true;
+  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// Knocks at a socket until it takes no connection (then calls `gone`, once) or until it goes.
+class SocketKnock {
+ public:
+  SocketKnock(std::string path, std::function<void()> gone)
+      : thread_([this, path = std::move(path), gone = std::move(gone)] {
+          std::unique_lock lock(mutex_);
+          while (!wake_.wait_for(lock, kPipeWireKnock, [this] { return stop_; })) {
+            if (!TakesConnections(path)) {
+              lock.unlock();
+              gone();
+              return;
+            }
+          }
+        }) {}
+  ~SocketKnock() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  SocketKnock(const SocketKnock&) = delete;
+  SocketKnock& operator=(const SocketKnock&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
 }  // namespace
 
 // Tells `lost` once when the MIDI system under a port goes away, until disarmed.
@@ -125,6 +195,7 @@ class MidiSystemWatch::Watch {
     alarm_->lost = std::move(lost);
   }
   ~Watch() {
+    knock_.reset();
     if (client_ && !ServerStopped()) jack_client_close(client_);
   }
   Watch(const Watch&) = delete;
@@ -139,6 +210,9 @@ class MidiSystemWatch::Watch {
     client_ = jack_client_open((std::string(kMidiClientName) + " watch").c_str(), JackNoStartServer, &status);
     if (!client_) return;
     jack_on_info_shutdown(client_, &Watch::OnJackShutdown, alarm_.get());
+    if (const std::optional<std::string> socket = PipeWireSocket()) {
+      knock_ = std::make_unique<SocketKnock>(*socket, [alarm = alarm_] { alarm->Ring(PortLoss::ServerStopped); });
+    }
     if (echoOf) {
       destination_ = *echoOf;
       echoPort_ = jack_port_register(client_, "echo", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
@@ -154,6 +228,7 @@ class MidiSystemWatch::Watch {
     if (!address) return;
     alsa_ = std::make_unique<AlsaPortWatch>(*address, [alarm = alarm_] { alarm->Ring(PortLoss::PortWentAway); });
   }
+  bool Echoing() const { return echoing_; }
   std::optional<MidiTime> EchoOf(std::span<const Byte> message, MidiTime since, bool& listening) const {
     listening = echoing_;
     if (!echoing_) return std::nullopt;
@@ -291,6 +366,7 @@ class MidiSystemWatch::Watch {
   EchoLog echo_;
   std::shared_ptr<Alarm> alarm_;  // the JACK callback's argument lives as long as the client
   std::unique_ptr<AlsaPortWatch> alsa_;
+  std::unique_ptr<SocketKnock> knock_;  // under PipeWire
 };
 
 MidiSystemWatch::MidiSystemWatch(MidiSystem system, const std::string* name, bool output,
@@ -306,6 +382,7 @@ void MidiSystemWatch::Disarm() { watch_->Disarm(); }
 bool MidiSystemWatch::ServerStopped() const { return watch_->ServerStopped(); }
 std::chrono::microseconds MidiSystemWatch::DeliveryJitter() const { return watch_->DeliveryJitter(); }
 MidiTime MidiSystemWatch::EarliestDeparture() const { return watch_->EarliestDeparture(); }
+bool MidiSystemWatch::HearsOutput() const { return watch_->Echoing(); }
 std::optional<MidiTime> MidiSystemWatch::EchoOf(std::span<const Byte> message, MidiTime since,
                                                 bool& listening) const {
   return watch_->EchoOf(message, since, listening);
