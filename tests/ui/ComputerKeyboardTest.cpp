@@ -135,6 +135,19 @@ class ComputerKeyboardTest : public QObject {
     QVERIFY(f->form.Keys().Notes().Held().empty());
   }
 
+  // A note held on the controller keyboard, through thru: closing the window lets it go, the
+  // pedal too, and says all notes off.
+  void thruLeavesNothingSoundingOnClose() {
+    QVERIFY(f->session.ConnectController(kEmulatedKeyboardPort));
+    f->midi.PlayEmulatedKeyboard(Bytes{0x90, 60, 100});
+    f->midi.PlayEmulatedKeyboard(Bytes{0xB0, 64, 127});
+    QVERIFY(WaitFor([&] { return Synth().HeldNotes().size() == 1; }, 2000));
+    f->form.document().MarkSaved({});
+    f->form.close();
+    QTest::qWait(50);
+    QVERIFY(Synth().HeldNotes().empty());
+  }
+
   // In a text field the letters are typed, not played.
   void typingStaysTyping() {
     auto* name = f->Find<QLineEdit>("ebProgramName");
