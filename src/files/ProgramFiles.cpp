@@ -175,6 +175,12 @@ Status SaveLibraryFileKeepingEarlier(const fs::path& path, const GlobalsRecord& 
   return WriteKeepingEarlier(path, SerializeLibrary(globals, slots), kept);
 }
 
+Status SaveGlobalsDumpFileKeepingEarlier(const fs::path& path, const GlobalsRecord& globals, Flavour flavour,
+                                         fs::path& kept) {
+  const Bytes message = GlobalsDumpMessage(globals, flavour);
+  return WriteKeepingEarlier(path, std::string(reinterpret_cast<const char*>(message.data()), message.size()), kept);
+}
+
 Status SaveProgramFileKeepingEarlier(const fs::path& path, const AStation& record, Flavour flavour, fs::path& kept) {
   const bool sysex = KindOfFile(path) == FileKind::SysEx;
   return WriteKeepingEarlier(path, sysex ? SysExProgramBytes(record, flavour) : NativeProgramBytes(record), kept);

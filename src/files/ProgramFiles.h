@@ -56,5 +56,8 @@ Status SaveLibraryFileKeepingEarlier(const std::filesystem::path& path, const Gl
 // A program file the same way: .syx (a dump for `flavour`) or .vxp by the file's extension.
 Status SaveProgramFileKeepingEarlier(const std::filesystem::path& path, const AStation& record, Flavour flavour,
                                      std::filesystem::path& kept);
+// A 270-byte globals dump the same way.
+Status SaveGlobalsDumpFileKeepingEarlier(const std::filesystem::path& path, const GlobalsRecord& globals,
+                                         Flavour flavour, std::filesystem::path& kept);
 
 }  // namespace ws

@@ -185,6 +185,11 @@ err_has "input 'Emulated A-Station', output 'Emulated A-Station'"
 [ "$(stat -c %s "$work/p150.syx")" -eq 142 ] || fail "get-program file"; pass
 # A command that succeeded says in one line what it did and where, the file by its whole path.
 err_has "Program 150 saved to $work/p150.syx"  # a dump carries no name
+# A program file fetched over one that holds something else keeps that as NAME~ first.
+printf 'not a program' >"$work/older.syx"
+run 0 get-program 150 -o "$work/older.syx" --emulated
+err_has "Kept the earlier $work/older.syx as $work/older.syx~"
+[ "$(cat "$work/older.syx~")" = "not a program" ] || fail "the earlier file was not kept"; pass
 cd "$work"
 run 0 get-current -o cur.vxp --emulated
 cd - >/dev/null

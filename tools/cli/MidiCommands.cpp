@@ -124,9 +124,16 @@ fs::path OutputPath(const Args& args) {
   return *out;
 }
 
+// With no undo and no question, a file written over is kept as NAME~ first.
+void SaidKept(const fs::path& path, const fs::path& kept) {
+  if (!kept.empty()) std::cerr << "Kept the earlier " << path.string() << " as " << kept.string() << "\n";
+}
+
 void SaveProgram(const fs::path& path, const AStation& record, Flavour flavour) {
-  Check(ProgramFileKind(path) == FileKind::NativeProgram ? SaveNativeProgramFile(path, record)
-                                                         : SaveSysExProgramFile(path, record, flavour));
+  ProgramFileKind(path);  // refuses anything but .syx and .vxp
+  fs::path kept;
+  Check(SaveProgramFileKeepingEarlier(path, record, flavour, kept));
+  SaidKept(path, kept);
 }
 
 // The one line a command that succeeded prints: what it did, and where.
@@ -387,7 +394,9 @@ void RunGetGlobals(const Args& args) {
   QObject::connect(&run.Session().Dispatcher(), &Dispatcher::globalsArrived, [&] { run.Done(); });
   Check(run.Transfers().RequestGlobals());
   run.Wait(timeout, kNoReply);
-  Check(SaveGlobalsDumpFile(path, run.Session().Library().Globals(), run.Session().ServedFlavour()));
+  fs::path kept;
+  Check(SaveGlobalsDumpFileKeepingEarlier(path, run.Session().Library().Globals(), run.Session().ServedFlavour(), kept));
+  SaidKept(path, kept);
   Did("Global settings saved to " + Where(path));
 }
 
