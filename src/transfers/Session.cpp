@@ -13,6 +13,10 @@ Session::Session(MidiService& midi, QObject* parent)
   connect(&midi_, &MidiService::sysExReceived, this, [this](const QByteArray& m) {
     dispatcher_.Dispatch(std::span(reinterpret_cast<const Byte*>(m.constData()), static_cast<std::size_t>(m.size())));
   });
+  // A knob turned or a program chosen on the synthesizer changes its current sound unseen.
+  connect(&midi_, &MidiService::channelMessage, this, [this](const ChannelMessage& m, bool fromController) {
+    if (!fromController && (m.Kind() == 0xB0 || m.Kind() == 0xC0)) transfers_.Synth().ForgetCurrentSound();
+  });
   connect(&midi_, &MidiService::controllerLost, this, [this](const QString& text) {
     emit midiControlsChanged();  // thru lets go of what the controller played
     emit controllerLost(text);

@@ -205,6 +205,15 @@ TEST_F(SynthRecordTest, MarksFollowEveryChangeOfASlot) {
   EXPECT_EQ(marks.OfBuffer().mark, SlotMark::Same);
   Lib().SetProgramBuffer(other, BufferChange::Edited);
   EXPECT_EQ(marks.OfBuffer().mark, SlotMark::Differs);
+  // A knob turned on the synthesizer (a controller from its input) leaves its sound unknown; one
+  // on the controller keyboard does not.
+  ChannelMessage knob;
+  knob.bytes = {0xB0, 74, 10};
+  knob.size = 3;
+  emit midi.channelMessage(knob, true);
+  EXPECT_EQ(marks.OfBuffer().mark, SlotMark::Differs);
+  emit midi.channelMessage(knob, false);
+  EXPECT_EQ(marks.OfBuffer().mark, SlotMark::Unknown);
 }
 
 // Set Changed writes only the pairs that differ from what the synthesizer is known to hold, and
