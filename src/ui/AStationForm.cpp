@@ -56,7 +56,7 @@ TAStationForm::TAStationForm(Session& session, QWidget* parent)
   connect(w_.BtnDisconnect, &QPushButton::clicked, this, &TAStationForm::BtnDisconnectClick);
   connect(w_.BtnRestoreOverwritten, &QPushButton::clicked, this, &TAStationForm::BtnRestoreOverwrittenClick);
   connect(w_.BtnMidiSettings, &QPushButton::clicked, this, [this] {
-    MidiSettingsDialog dialog(session_, this);
+    MidiSettingsDialog dialog(session_, this, controller_);
     dialog.exec();
   });
   connect(w_.BtnGetCurrSound, &QPushButton::clicked, this, &TAStationForm::BtnGetCurrSoundClick);

@@ -38,7 +38,7 @@ ControllerControls::ControllerControls(const FormWidgets& widgets, Session& sess
   });
 }
 
-void ControllerControls::Fill() {
+QStringList ControllerControls::Choices() const {
   QStringList names{kNoController};
   for (const QString& name : inputs_) {
     if (name != kEmulatedAStationPort && name != kEmulatedKStationPort) names << name;
@@ -46,6 +46,13 @@ void ControllerControls::Fill() {
   names << kEmulatedKeyboardPort;
   // A chosen controller that is not plugged in stays chosen, shown as absent.
   if (!names.contains(chosen_)) names << chosen_;
+  return names;
+}
+
+bool ControllerControls::PlayDuringTransfers() const { return thru_->PlayDuringTransfers(); }
+
+void ControllerControls::Fill() {
+  const QStringList names = Choices();
   menu_->clear();
   auto* group = new QActionGroup(menu_);
   for (const QString& name : names) {
@@ -55,7 +62,10 @@ void ControllerControls::Fill() {
     action->setCheckable(true);
     action->setChecked(name == chosen_);
     group->addAction(action);
-    connect(action, &QAction::triggered, this, [this, name] { Choose(name); });
+    // Choosing fills the menu anew, which must not delete the action while it tells.
+    connect(action, &QAction::triggered, this, [this, name] {
+      QMetaObject::invokeMethod(this, [this, name] { Choose(name); }, Qt::QueuedConnection);
+    });
   }
   menu_->addSeparator();
   QAction* during = menu_->addAction(QStringLiteral("Play during transfers"));
@@ -63,7 +73,9 @@ void ControllerControls::Fill() {
   during->setCheckable(true);
   during->setChecked(thru_->PlayDuringTransfers());
   during->setToolTip(QStringLiteral("Notes go on to the synthesizer during Get All and Set All too; each lengthens the transfer a little"));
-  connect(during, &QAction::toggled, this, &ControllerControls::SetPlayDuringTransfers);
+  connect(during, &QAction::toggled, this, [this](bool on) {
+    QMetaObject::invokeMethod(this, [this, on] { SetPlayDuringTransfers(on); }, Qt::QueuedConnection);
+  });
   if (!more_.isEmpty()) menu_->addActions(more_);
 }
 
@@ -110,8 +122,10 @@ void ControllerControls::ShowState() {
 }
 
 void ControllerControls::SetPlayDuringTransfers(bool on) {
+  if (on == thru_->PlayDuringTransfers()) return;
   thru_->SetPlayDuringTransfers(on);
   Preferences().setValue(QString::fromLatin1(kPlayDuringTransfersKey), on);
+  Fill();  // the menu's check mark
 }
 
 }  // namespace ws::ui

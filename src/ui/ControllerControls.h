@@ -38,7 +38,11 @@ class ControllerControls : public QObject {
   // The remembered choice (kNoController when none).
   QString Chosen() const { return chosen_; }
   void Choose(const QString& name);
+  // What the menu offers: "None", the inputs that are no synthesizer, the emulated keyboard, and a
+  // chosen one that is not there.
+  QStringList Choices() const;
   void SetPlayDuringTransfers(bool on);
+  bool PlayDuringTransfers() const;
   // Offered below the inputs in the button's menu ("Controllers...").
   void AddMenuAction(QAction* action);
 

@@ -14,6 +14,7 @@
 
 #include "transfers/ConnectionTest.h"
 #include "transfers/Session.h"
+#include "ui/ControllerControls.h"
 #include "ui/Preferences.h"
 #include "ui/Theme.h"
 
@@ -69,7 +70,8 @@ void RememberTimings(const TransferTimings& timings) {
   p.setValue(QString::fromLatin1(kAskWhileSendingKey), timings.askWhileSending);
 }
 
-MidiSettingsDialog::MidiSettingsDialog(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
+MidiSettingsDialog::MidiSettingsDialog(Session& session, QWidget* parent, ControllerControls* controller)
+    : QDialog(parent), session_(session), controller_(controller) {
   setObjectName(QStringLiteral("MidiSettingsDialog"));
   setWindowTitle(QStringLiteral("Settings"));
   auto* form = new QFormLayout;
@@ -91,6 +93,20 @@ MidiSettingsDialog::MidiSettingsDialog(Session& session, QWidget* parent) : QDia
       "Get All, backups and verifies go faster if the synthesizer takes a request while it sends; "
       "when replies go missing the rest is asked for one pair at a time"));
   form->addRow(askWhileSending_);
+  if (controller_ != nullptr) {
+    controllerInput_ = new QComboBox(this);
+    controllerInput_->setObjectName(QStringLiteral("ControllerInput"));
+    controllerInput_->setToolTip(QStringLiteral("A keyboard or knob box whose notes go on to the synthesizer"));
+    controllerInput_->addItems(controller_->Choices());
+    controllerInput_->setCurrentText(controller_->Chosen());
+    form->addRow(QStringLiteral("Controller"), controllerInput_);
+    playDuringTransfers_ = new QCheckBox(QStringLiteral("Play during transfers"), this);
+    playDuringTransfers_->setObjectName(QStringLiteral("PlayDuringTransfers"));
+    playDuringTransfers_->setToolTip(
+        QStringLiteral("Notes go on to the synthesizer during Get All and Set All too; each lengthens the transfer a little"));
+    playDuringTransfers_->setChecked(controller_->PlayDuringTransfers());
+    form->addRow(playDuringTransfers_);
+  }
 
   const TransferTimings& timings = session_.Transfers().Timings();
   storeTime_->setValue(static_cast<int>(timings.storeTime.count()));
@@ -150,6 +166,10 @@ void MidiSettingsDialog::accept() {
   RememberTimings(timings);
   session_.Transfers().SetTimings(timings);
   StoreTheme(static_cast<Theme>(theme_->currentData().toInt()));
+  if (controller_ != nullptr) {
+    controller_->SetPlayDuringTransfers(playDuringTransfers_->isChecked());
+    if (controllerInput_->currentText() != controller_->Chosen()) controller_->Choose(controllerInput_->currentText());
+  }
   QDialog::accept();
 }
 

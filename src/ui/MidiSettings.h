@@ -25,6 +25,8 @@ struct ConnectionTestResult;
 
 namespace ws::ui {
 
+class ControllerControls;
+
 inline constexpr const char* kStoreTimeKey = "midi/storeTimeMs";
 inline constexpr const char* kRetryIntervalKey = "midi/retryIntervalMs";
 inline constexpr const char* kReplyTimeoutKey = "midi/replyTimeoutMs";
@@ -38,7 +40,9 @@ class MidiSettingsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  MidiSettingsDialog(Session& session, QWidget* parent = nullptr);
+  // With `controller`, the dialog also offers the controller input and whether it plays during
+  // transfers, as the MIDI group's Ctrl button does.
+  MidiSettingsDialog(Session& session, QWidget* parent = nullptr, ControllerControls* controller = nullptr);
   ~MidiSettingsDialog() override;
 
   // The timings the dialog shows.
@@ -56,6 +60,9 @@ class MidiSettingsDialog : public QDialog {
   QDoubleSpinBox* retryInterval_ = nullptr;
   QDoubleSpinBox* replyTimeout_ = nullptr;
   QCheckBox* askWhileSending_ = nullptr;
+  ControllerControls* controller_ = nullptr;
+  QComboBox* controllerInput_ = nullptr;
+  QCheckBox* playDuringTransfers_ = nullptr;
   QPushButton* test_ = nullptr;
   QLabel* result_ = nullptr;
   QComboBox* theme_ = nullptr;

@@ -3,6 +3,7 @@
 // and waits while a bulk transfer runs.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "FormFixture.h"
 #include "midi/EmulatedSynth.h"
 #include "sysex/Message.h"
+#include "ui/ControllerControls.h"
 #include "ui/MidiSettings.h"
 #include "ui/Preferences.h"
 
@@ -73,6 +75,25 @@ class MidiSettingsTest : public QObject {
                                   << QStringLiteral("^A K-Station answered in \\d+ ms, but this program serves the A-Station");
     QTest::newRow("silent") << kEmulatedAStationPort << 0 << QStringLiteral("^No reply within 0.5 s\\. Check the cables");
   }
+  // The dialog offers the controller input and Play during transfers too; OK opens the one chosen.
+  void controllerChosenInTheDialog() {
+    test::FormFixture f;
+    f.form.show();
+    ui::MidiSettingsDialog dialog(f.session, &f.form, &f.form.Controller());
+    auto* input = dialog.findChild<QComboBox*>(QStringLiteral("ControllerInput"));
+    QVERIFY(input != nullptr);
+    QCOMPARE(input->currentText(), QStringLiteral("None"));
+    QVERIFY(input->findText(kEmulatedKeyboardPort) >= 0);
+    input->setCurrentText(kEmulatedKeyboardPort);
+    dialog.findChild<QCheckBox*>(QStringLiteral("PlayDuringTransfers"))->setChecked(true);
+    dialog.accept();
+    QCOMPARE(f.midi.ControllerName(), kEmulatedKeyboardPort);
+    QVERIFY(f.form.Controller().PlayDuringTransfers());
+    QCOMPARE(f.form.Controller().Chosen(), kEmulatedKeyboardPort);
+    f.form.Controller().Choose(QStringLiteral("None"));
+    QVERIFY(!f.midi.IsControllerOpen());
+  }
+
   void testConnection() {
     QFETCH(QString, port);
     QFETCH(int, answerLimit);
