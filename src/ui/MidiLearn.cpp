@@ -31,6 +31,12 @@ QString BindingsKey() {
   return QStringLiteral("midi/controllers-%1").arg(QChar::fromLatin1(FlavourLetter(EngineFlavour())));
 }
 
+// The name a binding keeps for the control of a program field: "udFltFreq".
+QString ControlName(std::size_t row) {
+  const std::string_view name = kProgramFields[row].control;
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 QString Described(const ControllerBinding& b) {
   return QStringLiteral("Controller %1 on channel %2").arg(b.controller).arg(b.channel + 1);
 }
@@ -105,7 +111,7 @@ void MidiLearn::SetBindings(ControllerBindings bindings) {
 
 std::optional<std::size_t> MidiLearn::RowOf(const QString& control) const {
   for (std::size_t row = 0; row < kProgramFieldCount; ++row) {
-    if (QString::fromLatin1(kProgramFields[row].control.data(), static_cast<qsizetype>(kProgramFields[row].control.size())) == control) {
+    if (ControlName(row) == control) {
       return row;
     }
   }
@@ -133,8 +139,7 @@ QString MidiLearn::CaptionOf(const QString& control) const {
 }
 
 void MidiLearn::AddMenuItems(QMenu& menu, std::size_t row) {
-  const QString control = QString::fromLatin1(kProgramFields[row].control.data(),
-                                              static_cast<qsizetype>(kProgramFields[row].control.size()));
+  const QString control = ControlName(row);
   menu.addSeparator();
   if (const std::optional<ControllerBinding> bound = bindings_.BindingOf(control)) {
     menu.addAction(Described(*bound))->setEnabled(false);
@@ -145,14 +150,12 @@ void MidiLearn::AddMenuItems(QMenu& menu, std::size_t row) {
 
 void MidiLearn::Learn(std::size_t row) {
   learning_ = row;
-  const QString control = QString::fromLatin1(kProgramFields[row].control.data(),
-                                              static_cast<qsizetype>(kProgramFields[row].control.size()));
+  const QString control = ControlName(row);
   form_.ShowStatus(QStringLiteral("Move a knob or fader of the controller: it will move %1.").arg(CaptionOf(control)));
 }
 
 void MidiLearn::Forget(std::size_t row) {
-  const QString control = QString::fromLatin1(kProgramFields[row].control.data(),
-                                              static_cast<qsizetype>(kProgramFields[row].control.size()));
+  const QString control = ControlName(row);
   bindings_.Forget(control);
   Remember();
   ShowMarks();
@@ -164,8 +167,7 @@ void MidiLearn::Take(const ChannelMessage& m) {
   const int channel = m.Channel(), controller = m.bytes[1], value = m.bytes[2];
   if (learning_) {
     const std::size_t row = *std::exchange(learning_, std::nullopt);
-    const QString control = QString::fromLatin1(kProgramFields[row].control.data(),
-                                                static_cast<qsizetype>(kProgramFields[row].control.size()));
+    const QString control = ControlName(row);
     bindings_.Bind(channel, controller, control);
     Remember();
     ShowMarks();
