@@ -20,6 +20,8 @@
 namespace ws {
 
 using ByteSink = std::function<void(std::span<const Byte>)>;
+// With the moment the bytes arrived on the cable: under JACK the moment their frame began.
+using StampedByteSink = std::function<void(std::span<const Byte>, MidiTime arrivedAt)>;
 // Called at most once, on a driver thread, when the MIDI system under an open port went away
 // (`serverStopped`: the JACK server shut down) or the port it connects to left (a program that
 // ended, a device unplugged); the text says so in a few words.
@@ -58,6 +60,9 @@ class MidiOutPort {
   // The earliest moment a message handed over now may go out: a driver that writes in cycles
   // may put it at the start of the cycle under way, before the hand-over.
   virtual MidiTime EarliestDeparture() const { return MidiClock::now(); }
+  // For a port that puts each message at the moment Send is given (our JACK output): how far
+  // ahead of that moment it must be handed over. nullopt for a port that sends on hand-over.
+  virtual std::optional<std::chrono::microseconds> PlacementLead() const { return std::nullopt; }
 };
 
 // Channel messages picked out of received bytes, from whichever thread an input runs on, to
@@ -123,7 +128,7 @@ Result<std::unique_ptr<MidiOutPort>> OpenRtMidiOutput(const QString& name, StopS
 // Ports of our own that other programs connect to (the stand-alone synthesizer): on the first
 // API that offers virtual ports.
 Result<std::unique_ptr<MidiInPort>> OpenRtMidiVirtualInput(const QString& clientName,
-                                                           const QString& portName, ByteSink onBytes,
+                                                           const QString& portName, StampedByteSink onBytes,
                                                            StopSink onStop);
 Result<std::unique_ptr<MidiOutPort>> OpenRtMidiVirtualOutput(const QString& clientName,
                                                              const QString& portName, StopSink onStop);

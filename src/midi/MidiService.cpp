@@ -351,9 +351,10 @@ bool MidiService::IsOutputOpen() const { return output_ != nullptr; }
 QString MidiService::InputName() const { return inputName_; }
 QString MidiService::OutputName() const { return outputName_; }
 
-Status MidiService::SendSysEx(std::span<const Byte> message) {
+Status MidiService::SendSysEx(std::span<const Byte> message, MidiTime notBefore) {
   if (!output_) return Status::Fail("No MIDI output is open");
-  const MidiTime start = std::max(MidiClock::now(), wireIdleAt_);
+  const MidiTime start = std::max({MidiClock::now(), wireIdleAt_, notBefore});
+  lastStart_ = start;
   if (loseEvery_ > 0 && ++handedOver_ % static_cast<std::uint64_t>(loseEvery_) == 0) {
     wireIdleAt_ = start + output_->ByteTime() * static_cast<long>(message.size());
     return Status::Ok();
@@ -384,6 +385,9 @@ std::optional<MidiTime> MidiService::ReachedAt(std::span<const Byte> message, Mi
   return output_ ? output_->ReachedAt(message, handedAt) : std::optional<MidiTime>(handedAt);
 }
 bool MidiService::HearsOutput() const { return output_ && output_->HearsOutput(); }
+std::optional<std::chrono::microseconds> MidiService::PlacementLead() const {
+  return output_ ? output_->PlacementLead() : std::nullopt;
+}
 MidiTime MidiService::EarliestDeparture() const {
   return output_ ? output_->EarliestDeparture() : MidiClock::now();
 }

@@ -97,12 +97,19 @@ class MidiService : public QObject {
   // Sends one whole message F0 .. F7. Fails with the driver's error text unless the driver took
   // it. A driver that does not take the message within a second (JACK spins
   // forever once its server has died) loses the port: the output is closed, outputLost is
-  // emitted and the text says so. Never blocks longer than that.
-  Status SendSysEx(std::span<const Byte> message);
+  // emitted and the text says so. Never blocks longer than that. The message starts on the
+  // cable once the one before it has left, and not before `notBefore`: over an output that
+  // places messages (see PlacementLead) that is where it goes out.
+  Status SendSysEx(std::span<const Byte> message, MidiTime notBefore = {});
   // One short message (note on/off); same error rules.
   Status SendShortMessage(Byte status, Byte data1, Byte data2);
   // When the last message sent has left the cable; never earlier than now for a new message.
   MidiTime WireIdleAt() const;
+  // When the last message sent starts on the cable.
+  MidiTime LastStart() const { return lastStart_; }
+  // How far ahead of its moment the open output must be handed a message to place it there
+  // (see MidiOutPort); nullopt for an output that sends on hand-over, or none.
+  std::optional<std::chrono::microseconds> PlacementLead() const;
   // Time a byte needs on the cable behind the open output; zero when none is open.
   std::chrono::nanoseconds ByteTime() const;
   // How much later than WireIdleAt() a message may reach the synthesizer over the open output
@@ -174,6 +181,7 @@ class MidiService : public QObject {
   QString inputName_;
   QString outputName_;
   MidiTime wireIdleAt_{};
+  MidiTime lastStart_{};
   int loseEvery_ = 0;
   std::uint64_t handedOver_ = 0;  // messages handed over, for loseEvery_
   QTimer portWatch_;

@@ -113,32 +113,54 @@ void OutgoingQueue::Pump() {
     }
     const bool sysex = waiting_.front().bytes.front() == kSysExStart;
     if (sysex && lookAgain) return waitUntil(*lookAgain);
-    // The pauses hold in the port's time: what is handed over goes out that much later. The
-    // store time takes back only what lies beyond the port's delivery jitter, by which a message
-    // may go out sooner than any seen lately: a dump that arrives early is lost.
-    const MidiClock::duration delay = DepartureDelay(kDelaysForARequest);
-    const MidiClock::duration storeDelay =
-        std::max(DepartureDelay(kDelaysForADump) - StoreMargin(), MidiClock::duration::zero());
-    MidiTime readyAt = midi_.WireIdleAt();
-    if (sysex) readyAt = std::max(readyAt, storedUntil_ - storeDelay);
-    const MidiTime now = MidiClock::now();
-    if (now < readyAt) return waitUntil(lookAgain ? std::min(readyAt, *lookAgain) : readyAt);
-    // A driver that writes in cycles may put the message at the start of the cycle under way:
-    // the pause must hold from there too.
-    const MidiTime leavesFrom = midi_.EarliestDeparture();
-    if (sysex && leavesFrom + storeDelay < storedUntil_) {
-      return waitUntil(now + (storedUntil_ - leavesFrom - storeDelay));
-    }
-    if (waiting_.front().pace != Pace::Free) {
-      MidiTime look{};
-      const std::optional<MidiTime> due = AheadReadyAt(waiting_.front(), look);
-      if (!due) return waitUntil(look);
-      if (leavesFrom + delay < *due) return waitUntil(now + (*due - leavesFrom - delay));
+    const std::optional<std::chrono::microseconds> lead = midi_.PlacementLead();
+    MidiTime notBefore{};
+    MidiTime leavesFrom{};
+    if (lead) {
+      // The port puts the message at the moment it is due: it is handed over the lead ahead, and
+      // the pauses hold to the frame.
+      MidiTime dueAt = midi_.WireIdleAt();
+      if (sysex) dueAt = std::max(dueAt, storedUntil_);
+      if (waiting_.front().pace != Pace::Free) {
+        MidiTime look{};
+        const std::optional<MidiTime> ready = AheadReadyAt(waiting_.front(), look);
+        if (!ready) return waitUntil(look);
+        dueAt = std::max(dueAt, *ready);
+      }
+      const MidiTime handOverAt = dueAt - *lead;
+      if (MidiClock::now() < handOverAt) {
+        return waitUntil(lookAgain ? std::min(handOverAt, *lookAgain) : handOverAt);
+      }
+      notBefore = dueAt;
+    } else {
+      // The pauses hold in the port's time: what is handed over goes out that much later. The
+      // store time takes back only what lies beyond the port's delivery jitter, by which a
+      // message may go out sooner than any seen lately: a dump that arrives early is lost.
+      const MidiClock::duration delay = DepartureDelay(kDelaysForARequest);
+      const MidiClock::duration storeDelay =
+          std::max(DepartureDelay(kDelaysForADump) - StoreMargin(), MidiClock::duration::zero());
+      MidiTime readyAt = midi_.WireIdleAt();
+      if (sysex) readyAt = std::max(readyAt, storedUntil_ - storeDelay);
+      const MidiTime now = MidiClock::now();
+      if (now < readyAt) return waitUntil(lookAgain ? std::min(readyAt, *lookAgain) : readyAt);
+      // A driver that writes in cycles may put the message at the start of the cycle under way:
+      // the pause must hold from there too.
+      leavesFrom = midi_.EarliestDeparture();
+      if (sysex && leavesFrom + storeDelay < storedUntil_) {
+        return waitUntil(now + (storedUntil_ - leavesFrom - storeDelay));
+      }
+      if (waiting_.front().pace != Pace::Free) {
+        MidiTime look{};
+        const std::optional<MidiTime> due = AheadReadyAt(waiting_.front(), look);
+        if (!due) return waitUntil(look);
+        if (leavesFrom + delay < *due) return waitUntil(now + (*due - leavesFrom - delay));
+      }
     }
     Item item = std::move(waiting_.front());
     waiting_.pop_front();
-    const MidiTime sentAt = MidiClock::now();
-    const Status handedOver = midi_.SendSysEx(item.bytes);
+    MidiTime sentAt = MidiClock::now();
+    const Status handedOver = midi_.SendSysEx(item.bytes, notBefore);
+    if (lead) sentAt = leavesFrom = midi_.LastStart();
     if (handedOver) TrackNote(item.bytes);
     if (const std::size_t replyBytes = ReplySize(item.bytes); handedOver && replyBytes > 0) {
       lastRequest_ = SentRequest{item.bytes, sentAt, leavesFrom, replyBytes, std::nullopt};
@@ -181,6 +203,7 @@ std::optional<MidiTime> OutgoingQueue::Settle() {
     const Bytes bytes = d.bytes;
     const Status handedOver = midi_.SendSysEx(bytes);
     if (!unheard_) return std::nullopt;  // the port was lost, and the loss dropped everything
+    if (midi_.PlacementLead()) d.sentAt = d.leavesFrom = midi_.LastStart();
     if (!handedOver) {
       GiveUpDump(handedOver);
       return std::nullopt;

@@ -26,6 +26,11 @@
 // take from hand-over to going out. So the latency between us and the cable is not waited out
 // pair by pair, and yet the synthesizer never hears a request while it sends, unless asked to.
 //
+// A port that puts each message at the moment it is due (our JACK output, which writes it at
+// that frame of its cycle) is handed every message its placement lead ahead, with the moment:
+// then a pause or a request asked ahead costs nothing beyond its own time, however long the
+// system's cycles.
+//
 // It also keeps track of the notes it switched on, so that closing the output can switch every
 // one of them off first.
 

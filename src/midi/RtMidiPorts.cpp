@@ -13,7 +13,9 @@
 //    memory and crashes, so what belonged to a dead server is kept, unclosed, until the program
 //    ends.
 // What only ALSA or JACK can tell (a server stopping, a port going, when a message went out)
-// comes from platform/MidiSystemWatch.h.
+// comes from platform/MidiSystemWatch.h. Under JACK every output, and the inputs of our own that
+// other programs connect to, are ours (platform/JackMidiPorts.h): they place a message at its
+// frame and tell the frame one arrived at, which RtMidi's cannot.
 
 #include <RtMidi.h>
 
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "midi/MidiPorts.h"
+#include "platform/JackMidiPorts.h"
 #include "platform/MidiSystemWatch.h"
 #include "sysex/CableTime.h"
 
@@ -39,6 +42,10 @@ namespace {
 // The echo port hears a message in the cycle that delivers it; the synthesizer's own client runs
 // in the same cycle, perhaps a little later on a busy machine.
 constexpr std::chrono::microseconds kEchoSlack{2000};
+// A client that reads a message's frame rather than its cycle's run (ours, a driver that plays
+// events at their frames) sees it where the echo did, within the microseconds two readings of
+// JACK's clock may differ by.
+constexpr std::chrono::microseconds kPlacedSlack{500};
 constexpr auto kSendLimit = std::chrono::seconds(1);
 constexpr auto kCloseLimit = std::chrono::milliseconds(300);
 const QString kServerStopped = QStringLiteral("the MIDI server stopped");
@@ -181,7 +188,7 @@ QString OpenFailure(const QString& what, const std::string& driverText) {
 
 class RtInPort : public MidiInPort {
  public:
-  RtInPort(ByteSink sink, StopSink onStop) : sink_(std::move(sink)), onStop_(std::move(onStop)) {}
+  RtInPort(StampedByteSink sink, StopSink onStop) : sink_(std::move(sink)), onStop_(std::move(onStop)) {}
   ~RtInPort() override {
     if (watch_) watch_->Disarm();
     if (!in_) return;
@@ -227,10 +234,10 @@ class RtInPort : public MidiInPort {
  private:
   static void Callback(double, std::vector<unsigned char>* message, void* user) {
     auto* self = static_cast<RtInPort*>(user);
-    self->sink_(std::span<const Byte>(message->data(), message->size()));
+    self->sink_(std::span<const Byte>(message->data(), message->size()), MidiClock::now());
   }
 
-  ByteSink sink_;
+  StampedByteSink sink_;
   StopSink onStop_;
   std::shared_ptr<ErrorBox> errors_ = std::make_shared<ErrorBox>();
   std::unique_ptr<MidiSystemWatch> watch_;
@@ -359,6 +366,76 @@ class RtOutPort : public MidiOutPort {
   QString name_;
 };
 
+// Closes a JACK port of our own unless its server stopped (closing would crash): then it is
+// kept, with its watch.
+template <class Port>
+void CloseJackPort(std::unique_ptr<Port> port, std::unique_ptr<MidiSystemWatch> watch) {
+  if (watch) watch->Disarm();
+  if (watch && watch->ServerStopped()) {
+    KeepUnclosed(std::shared_ptr<Port>(std::move(port)));
+    KeepUnclosed(std::shared_ptr<MidiSystemWatch>(std::move(watch)));
+    return;
+  }
+  CloseWithin([port = std::move(port), watch = std::move(watch)]() mutable {
+    port.reset();
+    watch.reset();
+  });
+}
+
+class JackInPort : public MidiInPort {
+ public:
+  JackInPort(std::unique_ptr<JackMidiInput> in, std::unique_ptr<MidiSystemWatch> watch)
+      : in_(std::move(in)), watch_(std::move(watch)) {}
+  ~JackInPort() override { CloseJackPort(std::move(in_), std::move(watch_)); }
+
+ private:
+  std::unique_ptr<JackMidiInput> in_;
+  std::unique_ptr<MidiSystemWatch> watch_;
+};
+
+// Hands each message over with the moment it is due: a message given PlacementLead ahead goes
+// out at its own frame, so pauses and requests asked ahead hold in the cable's time to the frame.
+class JackOutPort : public MidiOutPort {
+ public:
+  JackOutPort(std::unique_ptr<JackMidiOutput> out, QString name) : out_(std::move(out)), name_(std::move(name)) {}
+  ~JackOutPort() override { CloseJackPort(std::move(out_), std::move(watch_)); }
+  void Watch(std::unique_ptr<MidiSystemWatch> watch) { watch_ = std::move(watch); }
+
+  SendOutcome Send(std::span<const Byte> message, MidiTime at) override {
+    if (!out_->Send(message, at)) return {name_ + QStringLiteral(": the MIDI server takes no more messages"), false};
+    return {};
+  }
+  std::chrono::nanoseconds ByteTime() const override { return kCableByteTime; }
+  std::chrono::microseconds DeliveryJitter() const override {
+    return watch_ ? watch_->DeliveryJitter() : std::chrono::microseconds{};
+  }
+  std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const override {
+    bool listening = false;
+    const std::optional<MidiTime> heard = watch_ ? watch_->EchoOf(message, handedAt, listening) : std::nullopt;
+    if (heard) return *heard + kPlacedSlack;
+    if (listening) return std::nullopt;
+    return handedAt + DeliveryJitter();
+  }
+  bool HearsOutput() const override { return watch_ && watch_->HearsOutput(); }
+  std::optional<std::chrono::microseconds> PlacementLead() const override { return out_->PlacementLead(); }
+
+ private:
+  std::unique_ptr<JackMidiOutput> out_;
+  QString name_;
+  std::unique_ptr<MidiSystemWatch> watch_;
+};
+
+// An output of ours under JACK, connected to `name` when given (else other programs connect to
+// it). nullptr with an empty `error` when JACK has no port of that name.
+std::unique_ptr<MidiOutPort> OpenJackOutput(const std::string& client, const std::string* name,
+                                            const std::string& portName, StopSink onStop, std::string& error) {
+  auto out = JackMidiOutput::Open(client, portName, name, error);
+  if (!out) return nullptr;
+  auto port = std::make_unique<JackOutPort>(std::move(out), QString::fromStdString(name ? *name : portName));
+  port->Watch(WatchServer(RtMidi::UNIX_JACK, name, true, std::move(onStop)));
+  return port;
+}
+
 }  // namespace
 
 namespace {
@@ -400,8 +477,11 @@ QStringList ListRtMidiPorts(bool inputs) {
 Result<std::unique_ptr<MidiInPort>> OpenRtMidiInput(const QString& name, ByteSink onBytes, StopSink onStop) {
   const std::string wanted = name.toStdString();
   std::string driverText;
+  const StampedByteSink stamped = [onBytes = std::move(onBytes)](std::span<const Byte> bytes, MidiTime) {
+    onBytes(bytes);
+  };
   for (const RtMidi::Api api : UsableApis()) {
-    auto port = std::make_unique<RtInPort>(onBytes, onStop);
+    auto port = std::make_unique<RtInPort>(stamped, onStop);
     if (port->Open(api, kMidiClientName, &wanted, "in", driverText)) return {std::move(port)};
     if (!driverText.empty()) break;  // the port exists but refused to open
   }
@@ -413,6 +493,11 @@ Result<std::unique_ptr<MidiOutPort>> OpenRtMidiOutput(const QString& name, StopS
   const std::string wanted = name.toStdString();
   std::string driverText;
   for (const RtMidi::Api api : UsableApis()) {
+    if (api == RtMidi::UNIX_JACK) {
+      if (auto port = OpenJackOutput(kMidiClientName, &wanted, "out", onStop, driverText)) return {std::move(port)};
+      if (!driverText.empty()) break;
+      continue;
+    }
     auto port = std::make_unique<RtOutPort>(onStop);
     if (port->Open(api, kMidiClientName, &wanted, "out", driverText)) return {std::move(port)};
     if (!driverText.empty()) break;
@@ -422,10 +507,16 @@ Result<std::unique_ptr<MidiOutPort>> OpenRtMidiOutput(const QString& name, StopS
 }
 
 Result<std::unique_ptr<MidiInPort>> OpenRtMidiVirtualInput(const QString& clientName,
-                                                           const QString& portName, ByteSink onBytes,
+                                                           const QString& portName, StampedByteSink onBytes,
                                                            StopSink onStop) {
   std::string driverText;
   for (const RtMidi::Api api : UsableApis()) {
+    if (api == RtMidi::UNIX_JACK) {
+      if (auto in = JackMidiInput::Open(clientName.toStdString(), portName.toStdString(), onBytes, driverText)) {
+        return {std::make_unique<JackInPort>(std::move(in), WatchServer(api, nullptr, false, onStop))};
+      }
+      continue;
+    }
     auto port = std::make_unique<RtInPort>(onBytes, onStop);
     if (port->Open(api, clientName.toStdString(), nullptr, portName.toStdString(), driverText)) {
       return {std::move(port)};
@@ -438,6 +529,12 @@ Result<std::unique_ptr<MidiOutPort>> OpenRtMidiVirtualOutput(const QString& clie
                                                              const QString& portName, StopSink onStop) {
   std::string driverText;
   for (const RtMidi::Api api : UsableApis()) {
+    if (api == RtMidi::UNIX_JACK) {
+      if (auto port = OpenJackOutput(clientName.toStdString(), nullptr, portName.toStdString(), onStop, driverText)) {
+        return {std::move(port)};
+      }
+      continue;
+    }
     auto port = std::make_unique<RtOutPort>(onStop);
     if (port->Open(api, clientName.toStdString(), nullptr, portName.toStdString(), driverText)) {
       return {std::move(port)};

@@ -164,22 +164,24 @@ int main(int argc, char** argv) {
     if (!outcome.error.isEmpty()) std::cerr << "waystation-sim: " << outcome.error.toStdString() << "\n";
   });
 
-  // Whole messages are handed from the driver's thread to the synthesizer's, stamped on arrival.
-  ws::SysExAssembler assembler([&synth](std::span<const ws::Byte> m) {
+  // Whole messages are handed from the driver's thread to the synthesizer's, stamped with the
+  // moment the bytes that completed them arrived (under JACK their frame: the cable's time).
+  ws::MidiTime arrivedAt{};
+  ws::SysExAssembler assembler([&synth, &arrivedAt](std::span<const ws::Byte> m) {
     const ws::Bytes copy(m.begin(), m.end());
-    const ws::MidiTime at = ws::MidiClock::now();
-    QMetaObject::invokeMethod(&synth, [&synth, copy, at] { synth.Receive(copy, at); },
+    QMetaObject::invokeMethod(&synth, [&synth, copy, at = arrivedAt] { synth.Receive(copy, at); },
                               Qt::QueuedConnection);
   });
   // Notes and controllers too, so that what is left sounding can be told at the end.
-  ws::ChannelMessageParser channels([&synth](const ws::ChannelMessage& m) {
+  ws::ChannelMessageParser channels([&synth, &arrivedAt](const ws::ChannelMessage& m) {
     const ws::Bytes copy(m.Span().begin(), m.Span().end());
-    const ws::MidiTime at = ws::MidiClock::now();
-    QMetaObject::invokeMethod(&synth, [&synth, copy, at] { synth.Receive(copy, at); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&synth, [&synth, copy, at = arrivedAt] { synth.Receive(copy, at); },
+                              Qt::QueuedConnection);
   });
   auto openedInput = ws::OpenRtMidiVirtualInput(
       QStringLiteral("waystation-sim"), options->portName,
-      [&assembler, &channels](std::span<const ws::Byte> bytes) {
+      [&assembler, &channels, &arrivedAt](std::span<const ws::Byte> bytes, ws::MidiTime at) {
+        arrivedAt = at;
         channels.Feed(bytes);
         assembler.Feed(bytes);
       },

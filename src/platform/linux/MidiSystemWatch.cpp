@@ -7,7 +7,8 @@
 //    start late, so the watch client also listens to our own output (its echo port) to learn
 //    when each message really went out, and what the server dropped;
 //  - RtMidi's JACK output writes every message at the start of the first cycle that runs its
-//    client after the hand-over, and that cycle may have begun before the hand-over;
+//    client after the hand-over, and that cycle may have begun before the hand-over (our own
+//    output, platform/JackMidiPorts.h, places each at its frame);
 //  - when the port our output connects to goes (its program ended), RtMidi passes nothing on;
 //    JACK tells every client at once, but its graph may keep the port and our connection to it
 //    for many cycles (or, waiting for the dead client, run no cycle at all);
@@ -40,6 +41,7 @@
 #include <vector>
 
 #include "platform/linux/AlsaAnnounce.h"
+#include "platform/linux/JackClock.h"
 
 namespace ws {
 namespace {
@@ -315,16 +317,14 @@ class MidiSystemWatch::Watch {
       watch->destinationGone_.store(true, std::memory_order_release);
       return 0;
     }
-    // Each message is heard at the moment its frame began, in our clock: the gaps the
-    // synthesizer sees are gaps in frame time, however late this cycle runs.
-    const MidiTime now = MidiClock::now();
-    const jack_time_t jackNow = jack_get_time();
+    // Each message is heard at the moment its frame began, in our clock (a frame later in the
+    // cycle lies ahead of the cycle's run): the gaps the synthesizer sees are gaps in frame time,
+    // however late this cycle runs.
     for (jack_nframes_t i = 0; i < count; ++i) {
       jack_midi_event_t event{};
       if (jack_midi_event_get(&event, buffer, i) != 0) continue;
       const jack_time_t at = jack_frames_to_time(watch->client_, cycleStart + event.time);
-      const auto behind = std::chrono::microseconds(jackNow > at ? static_cast<std::int64_t>(jackNow - at) : 0);
-      watch->echo_.Record(now - behind, Fingerprint({event.buffer, event.size}));
+      watch->echo_.Record(FromJackTime(at), Fingerprint({event.buffer, event.size}));
     }
     return 0;
   }
