@@ -33,7 +33,8 @@ bool EmulatedSynth::Receive(std::span<const Byte> message, MidiTime at) {
   if (vanished_) return false;
   if (vanishAfter_ > 0) --vanishAfter_;
   const auto late = late_.find(messagesTaken_++);
-  const MidiTime start = std::max((late == late_.end() ? at : at + late->second) + latency_, inputFree_);
+  const auto towards = placementLead_ ? std::chrono::nanoseconds{} : latency_;
+  const MidiTime start = std::max((late == late_.end() ? at : at + late->second) + towards, inputFree_);
   arrivals_.push_back(Arrival{Bytes(message.begin(), message.end()), at, start});
   if (arrivals_.size() > 16) arrivals_.pop_front();
   const MidiTime end = start + byteTime_ * static_cast<long>(message.size());
@@ -41,6 +42,9 @@ bool EmulatedSynth::Receive(std::span<const Byte> message, MidiTime at) {
   bool stored = false;
   std::vector<Bytes> replies = model_.Receive(message, start, end, &stored, start < outputFree_);
   if (stored && storedHook_) storedHook_();
+  if (!replies.empty() && outputFree_ != MidiTime{}) {
+    idleBeforeRequests_.push_back(std::max(start - outputFree_, MidiClock::duration::zero()));
+  }
   for (Bytes& reply : replies) {
     const MidiTime replyStart = std::max(end, outputFree_);
     const std::size_t piece = pieceSize_ == 0 ? reply.size() : pieceSize_;

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "midi/SynthModel.h"
 #include "sysex/CableTime.h"
@@ -43,6 +44,14 @@ class EmulatedSynth : public QObject {
   // hands messages on in long cycles, or of an interface's own buffering.
   void SetLatency(std::chrono::nanoseconds latency) { latency_ = latency; }
   std::chrono::nanoseconds Latency() const { return latency_; }
+  // The in-process port places each message at the moment it is handed over with, given this
+  // far ahead, as our JACK output does at its frame: a message then reaches the synthesizer at
+  // that moment, and the latency lies only in what comes back. nullopt: it sends on hand-over.
+  void SetPlacementLead(std::optional<std::chrono::microseconds> lead) { placementLead_ = lead; }
+  std::optional<std::chrono::microseconds> PlacementLead() const { return placementLead_; }
+  // How long the synthesizer had been done sending when each request it answered arrived (zero
+  // for one that arrived while it sent), from its second reply on.
+  const std::vector<std::chrono::nanoseconds>& IdleBeforeRequests() const { return idleBeforeRequests_; }
 
   // Messages (counted from 0 as they come) that the cable hands on this much late, as a driver
   // that delivers in cycles of its own may on a busy machine.
@@ -68,6 +77,8 @@ class EmulatedSynth : public QObject {
   SynthModel model_;
   std::chrono::nanoseconds byteTime_{0};
   std::chrono::nanoseconds latency_{0};
+  std::optional<std::chrono::microseconds> placementLead_;
+  std::vector<std::chrono::nanoseconds> idleBeforeRequests_;
   std::size_t pieceSize_ = 0;
   int vanishAfter_ = -1;
   bool vanished_ = false;

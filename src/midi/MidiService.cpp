@@ -49,6 +49,7 @@ class EmulatedOutPort : public MidiOutPort {
     return synth_.ArrivalOf(message, handedAt);
   }
   bool HearsOutput() const override { return true; }
+  std::optional<std::chrono::microseconds> PlacementLead() const override { return synth_.PlacementLead(); }
 
  private:
   EmulatedSynth& synth_;

@@ -73,6 +73,7 @@ std::vector<Bytes> SynthModel::Receive(std::span<const Byte> message, MidiTime s
   if (lastStoreEnd_) {
     const auto gap = std::chrono::duration_cast<std::chrono::nanoseconds>(start - *lastStoreEnd_);
     smallestGap_ = smallestGap_ ? std::min(*smallestGap_, gap) : gap;
+    dumpGaps_.push_back(gap);
     if (gap < storeTime_) {
       ++dumpsDropped_;  // still busy with the previous one, which goes on counting
       return replies;

@@ -73,6 +73,8 @@ class SynthModel {
   int RequestsDroppedWhileSending() const { return droppedWhileSending_; }
   // Smallest time between the end of a stored dump and the start of the next dump.
   std::optional<std::chrono::nanoseconds> SmallestDumpGap() const { return smallestGap_; }
+  // Every such time, in order.
+  const std::vector<std::chrono::nanoseconds>& DumpGaps() const { return dumpGaps_; }
 
  private:
   std::optional<Bytes> Answer(const SysExMessage& request);
@@ -95,6 +97,7 @@ class SynthModel {
   int droppedWhileSending_ = 0;
   std::optional<MidiTime> lastStoreEnd_;
   std::optional<std::chrono::nanoseconds> smallestGap_;
+  std::vector<std::chrono::nanoseconds> dumpGaps_;
 };
 
 // The deterministic, varied parameter bytes of stored program 100..499 (every field of the

@@ -579,6 +579,44 @@ TEST_F(SlowSystemTest, SetAllWithVerifyStoresEveryDumpAndReadsEveryPairBack) {
   EXPECT_TRUE(SlotsMatchSynth(0, 400));
 }
 
+// Through a port that places each message at its moment (our JACK output at its frame), nothing
+// waits on a timer's rounding or the system's cycles: a request arrives its margin after the
+// reply before it ends, a dump the moment the store time before it is over.
+TEST_F(SlowSystemTest, APortThatPlacesMessagesKeepsTheSynthesizerBusyToTheMargin) {
+  Use(false, true);
+  synth.SetPlacementLead(30ms);
+  synth.SetLatency(10ms);  // back: three pairs asked ahead outlast it at a tenth of cable time
+  // A timer later than the lead (a loaded machine) leaves a few messages behind their moment.
+  constexpr long kMostLate = 10;
+  ASSERT_TRUE(session.Transfers().StartGetAll());
+  RunGetAllCountingAhead();
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+  EXPECT_EQ(synth.Model().RequestsDroppedWhileSending(), 0);
+  const auto& idle = synth.IdleBeforeRequests();
+  ASSERT_EQ(idle.size(), 200u);  // after the globals, every pair
+  EXPECT_LE(std::ranges::count_if(idle, [](auto d) { return d > OutgoingQueue::kReplyMargin + 100us; }), kMostLate);
+
+  synth.Model().SetStoreTime(8ms);
+  TransferTimings t = session.Transfers().Timings();
+  t.storeTime = 8ms;
+  session.Transfers().SetTimings(t);
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    AStation record = session.Library().Slot(slot);
+    record.params.fill(static_cast<Byte>((slot * 3) % 128));
+    session.Library().SetSlot(slot, record);
+  }
+  ASSERT_TRUE(session.Transfers().StartSetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }, 60s));
+  EXPECT_EQ(setAllResults, std::vector<bool>{true});
+  EXPECT_EQ(synth.Model().DumpsDropped(), 0);
+  EXPECT_TRUE(SlotsMatchSynth(0, 400));
+  const auto& gaps = synth.Model().DumpGaps();
+  ASSERT_EQ(gaps.size(), 199u);
+  EXPECT_GE(*std::ranges::min_element(gaps), std::chrono::nanoseconds(8ms));
+  EXPECT_LE(std::ranges::count_if(gaps, [](auto g) { return g > 8ms + 100us; }), kMostLate);
+}
+
 class SetAllTest : public SessionTest {
  protected:
   void SetUp() override {
