@@ -1,8 +1,9 @@
 // Get All and Set All against the in-process synthesizer at cable speed (320 µs a byte both
 // ways, 80 ms store time), timed against what the cable alone needs: plain, with three lost
 // requests, and Set All with its read-back verify; then the reads again behind a slow MIDI
-// system that delivers every message 21 and 43 ms late each way, and Get All asking for the
-// next pairs while the synthesizer still sends.
+// system that delivers every message 21 and 43 ms late each way, the same through a port that
+// places each message at its moment (as our JACK output does at its frame, 21.3 ms cycles), and
+// Get All asking for the next pairs while the synthesizer still sends.
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -32,7 +33,7 @@ struct Outcome {
 
 // One transfer on a session of its own, against a synthesizer with these faults.
 Outcome Measure(const ws::SynthFaults& faults, const std::function<bool(ws::Transfers&)>& start,
-                std::chrono::milliseconds latency, bool askWhileSending) {
+                std::chrono::milliseconds latency, bool askWhileSending, bool placed) {
   ws::MidiService midi;
   ws::Session session(midi);
   session.SetFlavour(ws::Flavour::AStation);
@@ -42,6 +43,7 @@ Outcome Measure(const ws::SynthFaults& faults, const std::function<bool(ws::Tran
   ws::EmulatedSynth& synth = midi.Emulator(ws::Flavour::AStation);
   synth.SetByteTime(ws::kCableByteTime);
   synth.SetLatency(latency);
+  if (placed) synth.SetPlacementLead(std::chrono::microseconds(21333) + 3ms);
   synth.Model().SetStoreTime(80ms);
   synth.Model().SetFaults(faults);
   Outcome outcome;
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
     bool writes = false;
     std::chrono::milliseconds latency{};
     bool askWhileSending = false;
+    bool placed = false;
   };
   std::vector<Case> cases = {
       {"Get All at cable speed", {}, getAll, getAllFloor, 1.02},
@@ -127,6 +130,11 @@ int main(int argc, char** argv) {
     cases.push_back({"Set All" + each, {}, setAll, setAllFloor, 1.05, true, latency});
     cases.push_back({"Set All with verify" + each, {}, setAllVerified, verifyFloor, 1.05, true, latency});
   }
+  for (const auto latency : {21ms, 43ms}) {
+    const std::string back = ", placed, " + std::to_string(latency.count()) + " ms latency back";
+    cases.push_back({"Get All" + back, {}, getAll, getAllFloor, 1.05, false, latency, false, true});
+    cases.push_back({"Set All with verify" + back, {}, setAllVerified, verifyFloor, 1.05, true, latency, false, true});
+  }
   // Asking while the synthesizer sends, its output cable alone sets the pace: the globals, the
   // pause, then 200 pair dumps back to back.
   const auto overlapFloor = 14 * byte + 100ms + (14 + 200 * 270) * byte;
@@ -137,7 +145,7 @@ int main(int argc, char** argv) {
   }
   for (const Case& c : cases) {
     if (c.what.find(only) == std::string::npos) continue;
-    Print(c.what, Measure(c.faults, c.start, c.latency, c.askWhileSending), c.floor, c.target, c.writes);
+    Print(c.what, Measure(c.faults, c.start, c.latency, c.askWhileSending, c.placed), c.floor, c.target, c.writes);
   }
   return 0;
 }
