@@ -57,9 +57,6 @@ class MidiOutPort {
   }
   // Whether ReachedAt says when a message really went out rather than a bound.
   virtual bool HearsOutput() const { return false; }
-  // The earliest moment a message handed over now may go out: a driver that writes in cycles
-  // may put it at the start of the cycle under way, before the hand-over.
-  virtual MidiTime EarliestDeparture() const { return MidiClock::now(); }
   // For a port that puts each message at the moment Send is given (our JACK output): how far
   // ahead of that moment it must be handed over. nullopt for a port that sends on hand-over.
   virtual std::optional<std::chrono::microseconds> PlacementLead() const { return std::nullopt; }

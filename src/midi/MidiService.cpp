@@ -389,9 +389,6 @@ bool MidiService::HearsOutput() const { return output_ && output_->HearsOutput()
 std::optional<std::chrono::microseconds> MidiService::PlacementLead() const {
   return output_ ? output_->PlacementLead() : std::nullopt;
 }
-MidiTime MidiService::EarliestDeparture() const {
-  return output_ ? output_->EarliestDeparture() : MidiClock::now();
-}
 MidiTime MidiService::LastInputActivity() const { return pipe_->LastActivity(); }
 std::uint64_t MidiService::DroppedMessages() const { return pipe_->Dropped(); }
 

@@ -95,9 +95,8 @@ class MidiService : public QObject {
   void PlayEmulatedKeyboard(std::span<const Byte> bytes);
 
   // Sends one whole message F0 .. F7. Fails with the driver's error text unless the driver took
-  // it. A driver that does not take the message within a second (JACK spins
-  // forever once its server has died) loses the port: the output is closed, outputLost is
-  // emitted and the text says so. Never blocks longer than that. The message starts on the
+  // it. A driver that does not take the message within a second loses the port: the output is
+  // closed, outputLost is emitted and the text says so. Never blocks longer than that. The message starts on the
   // cable once the one before it has left, and not before `notBefore`: over an output that
   // places messages (see PlacementLead) that is where it goes out.
   Status SendSysEx(std::span<const Byte> message, MidiTime notBefore = {});
@@ -121,8 +120,6 @@ class MidiService : public QObject {
   std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const;
   // Whether the open output hears its messages go out (see MidiOutPort).
   bool HearsOutput() const;
-  // The earliest moment a message handed over now may go out (see MidiOutPort).
-  MidiTime EarliestDeparture() const;
   // A fault for tests: every nth message handed over is lost before the MIDI system takes it, as
   // a loaded JACK server may drop one; 0 loses none.
   void SetLoseEvery(int n) { loseEvery_ = n; }

@@ -143,12 +143,7 @@ void OutgoingQueue::Pump() {
       if (sysex) readyAt = std::max(readyAt, storedUntil_ - storeDelay);
       const MidiTime now = MidiClock::now();
       if (now < readyAt) return waitUntil(lookAgain ? std::min(readyAt, *lookAgain) : readyAt);
-      // A driver that writes in cycles may put the message at the start of the cycle under way:
-      // the pause must hold from there too.
-      leavesFrom = midi_.EarliestDeparture();
-      if (sysex && leavesFrom + storeDelay < storedUntil_) {
-        return waitUntil(now + (storedUntil_ - leavesFrom - storeDelay));
-      }
+      leavesFrom = now;
       if (waiting_.front().pace != Pace::Free) {
         MidiTime look{};
         const std::optional<MidiTime> due = AheadReadyAt(waiting_.front(), look);
@@ -198,7 +193,7 @@ std::optional<MidiTime> OutgoingQueue::Settle() {
   if (d.repeats < kRepeats) {
     ++d.repeats;
     ++repeated_;
-    d.leavesFrom = midi_.EarliestDeparture();
+    d.leavesFrom = now;
     d.sentAt = now;
     const Bytes bytes = d.bytes;
     const Status handedOver = midi_.SendSysEx(bytes);

@@ -8,9 +8,7 @@
 // jitter (StoreMargin), since a driver that hands a dump on late and the next message on time
 // would otherwise eat into the store time. A port that hears its own messages go out (JACK's
 // echo, the in-process synthesizer) replaces that bound with the moment the dump really left,
-// which a late cycle moves, and a driver that writes in cycles hands the next message over only
-// once the cycle that may carry it begins after the pause, so that no pause is shorter in the
-// cable's own time.
+// which a late cycle moves.
 //
 // Over such a port a stored dump counts as delivered only once it was heard going out. A dump
 // not heard within its cable time and the driver's delivery jitter was dropped on the way (a

@@ -5,8 +5,10 @@
 //  - openPort with a number that does not exist does not throw, so names are matched here;
 //  - errors go to stderr (or throw) unless an error callback is set before the port opens;
 //  - setBufferSize only works before openPort;
-//  - the JACK send spins forever once the JACK server has died, so sends run on a worker
-//    thread and a send that does not return within a second loses the port;
+//  - the JACK send spins forever once the JACK server has died (we send through our own JACK
+//    output, but a driver's send that does not return must not hold up the window anywhere),
+//    so sends run on a worker thread and a send that does not return within a second loses the
+//    port;
 //  - closing a port of a frozen JACK server blocks for good, so ports close on a thread of
 //    their own that the caller waits for only a moment;
 //  - closing a port or a client after the JACK server died reads the server's vanished shared
@@ -355,7 +357,6 @@ class RtOutPort : public MidiOutPort {
     return handedAt + DeliveryJitter();
   }
   bool HearsOutput() const override { return watch_ && watch_->HearsOutput(); }
-  MidiTime EarliestDeparture() const override { return watch_ ? watch_->EarliestDeparture() : MidiClock::now(); }
 
  private:
   std::shared_ptr<SendWorker> worker_;

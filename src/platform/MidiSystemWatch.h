@@ -46,9 +46,6 @@ class MidiSystemWatch {
   bool ServerStopped() const;
   // How long after it was written a message may reach the port it connects to.
   std::chrono::microseconds DeliveryJitter() const;
-  // The earliest moment a message handed over now may go out: now, or under JACK the start of
-  // the cycle under way.
-  MidiTime EarliestDeparture() const;
   // Whether the echo listens to our output, so that EchoOf can hear its messages.
   bool HearsOutput() const;
   // When our output's message went out (under JACK the start of its frame), heard at or after

@@ -2,7 +2,8 @@
 //  - a process callback may not wait: the output hands its messages over through a lock-free
 //    ring (one writer, the thread that sends; one reader, JACK's thread);
 //  - events in a cycle's buffer must be written in the order of their frames;
-//  - a cycle's buffer has room for only so much; what does not fit waits for the next cycle.
+//  - a cycle's buffer has room for only so much; what does not fit waits for the next cycle;
+//  - closing a client drops what its ring still holds, so closing waits for the ring a moment.
 
 #include "platform/JackMidiPorts.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/JackClock.h"
@@ -21,6 +23,8 @@ namespace ws {
 namespace {
 
 constexpr std::size_t kRingBytes = 64 * 1024;
+// How long closing waits for the messages still waiting to go out.
+constexpr std::chrono::milliseconds kDrainLimit{250};
 // A JACK server's cycle itself starts late now and then (a server without realtime priority on
 // a busy machine): slack on top of its period.
 constexpr std::chrono::microseconds kCycleSlack{3000};
@@ -46,6 +50,13 @@ struct JackMidiOutput::State {
   std::vector<Byte> record;  // the sender's scratch
 
   ~State() {
+    // What was handed over goes out first (the notes let go of on closing), unless the server
+    // runs no cycles.
+    for (auto waited = std::chrono::milliseconds(0); ring && client && jack_ringbuffer_read_space(ring) > 0 &&
+                                                     waited < kDrainLimit;
+         waited += std::chrono::milliseconds(1)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (client) jack_client_close(client);
     if (ring) jack_ringbuffer_free(ring);
   }

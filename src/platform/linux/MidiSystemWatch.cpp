@@ -6,9 +6,8 @@
 //  - a JACK output hands a message on in the next cycle of the server, which a busy machine may
 //    start late, so the watch client also listens to our own output (its echo port) to learn
 //    when each message really went out, and what the server dropped;
-//  - RtMidi's JACK output writes every message at the start of the first cycle that runs its
-//    client after the hand-over, and that cycle may have begun before the hand-over (our own
-//    output, platform/JackMidiPorts.h, places each at its frame);
+//  - our JACK output (platform/JackMidiPorts.h) places each message at a frame of a later
+//    cycle, which the echo's client, run in that cycle, hears ahead of the frame's moment;
 //  - when the port our output connects to goes (its program ended), RtMidi passes nothing on;
 //    JACK tells every client at once, but its graph may keep the port and our connection to it
 //    for many cycles (or, waiting for the dead client, run no cycle at all);
@@ -243,27 +242,6 @@ class MidiSystemWatch::Watch {
     // of JACK's clock made at different moments.
     return echo_.Heard(Fingerprint(message), since - kClockEstimateSlack);
   }
-  // A message handed over now goes out at the start of the next cycle once our output's client
-  // has run in the cycle under way (the echo's client runs after it, and says so), else perhaps
-  // at the start of the cycle under way. A cycle overdue by more than a period (a frozen or busy
-  // server) tells nothing: now.
-  MidiTime EarliestDeparture() const {
-    const MidiTime now = MidiClock::now();
-    if (!client_ || ServerStopped()) return now;
-    const jack_nframes_t rate = jack_get_sample_rate(client_);
-    const jack_nframes_t period = jack_get_buffer_size(client_);
-    if (rate == 0 || period == 0) return now;
-    const jack_nframes_t since = jack_frames_since_cycle_start(client_);
-    if (since > period) return now;
-    const auto toTime = [rate](jack_nframes_t frames) {
-      return std::chrono::microseconds(std::int64_t{frames} * 1'000'000 / rate);
-    };
-    const MidiTime cycleStart = now - toTime(since);
-    const jack_nframes_t cycleStartFrame = jack_frame_time(client_) - since;
-    // Frame counts wrap; the difference says whether the echo ran in this cycle.
-    const auto behind = static_cast<std::int32_t>(cycleStartFrame - lastCycle_.load(std::memory_order_acquire));
-    return behind < static_cast<std::int32_t>(period / 2) ? cycleStart + toTime(period) : cycleStart;
-  }
   // JACK hands a message on at the start of a period (which the server may change while it
   // runs), so it may arrive up to one period and a late cycle after it was written.
   std::chrono::microseconds DeliveryJitter() const {
@@ -306,7 +284,6 @@ class MidiSystemWatch::Watch {
   static int OnJackCycle(jack_nframes_t frames, void* self) {
     auto* watch = static_cast<Watch*>(self);
     const jack_nframes_t cycleStart = jack_last_frame_time(watch->client_);
-    watch->lastCycle_.store(cycleStart, std::memory_order_release);
     void* buffer = jack_port_get_buffer(watch->echoPort_, frames);
     const jack_nframes_t count = jack_midi_get_event_count(buffer);
     if (count == 0) return 0;
@@ -360,7 +337,6 @@ class MidiSystemWatch::Watch {
   std::atomic<jack_port_t*> ours_{nullptr};  // our output, once the echo listens to it
   std::atomic<jack_port_t*> destinationPort_{nullptr};
   std::atomic<bool> destinationGone_{false};  // nothing sent reaches it any more
-  std::atomic<jack_nframes_t> lastCycle_{0};  // the first frame of the last cycle the echo ran in
   bool jack_ = false;
   bool echoing_ = false;
   EchoLog echo_;
@@ -381,7 +357,6 @@ MidiSystemWatch::~MidiSystemWatch() = default;
 void MidiSystemWatch::Disarm() { watch_->Disarm(); }
 bool MidiSystemWatch::ServerStopped() const { return watch_->ServerStopped(); }
 std::chrono::microseconds MidiSystemWatch::DeliveryJitter() const { return watch_->DeliveryJitter(); }
-MidiTime MidiSystemWatch::EarliestDeparture() const { return watch_->EarliestDeparture(); }
 bool MidiSystemWatch::HearsOutput() const { return watch_->Echoing(); }
 std::optional<MidiTime> MidiSystemWatch::EchoOf(std::span<const Byte> message, MidiTime since,
                                                 bool& listening) const {
