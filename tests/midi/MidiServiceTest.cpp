@@ -177,7 +177,7 @@ TEST(MidiService, ALookAtThePortsReportsAnOpenPortThatLeftTheListsOnce) {
 // The port watch lists ports on a thread of its own while the window opens ports. RtMidi is kept
 // from writing on std::cerr meanwhile; overlapping looks and opens must still leave std::cerr as
 // it was, or the program writes into a freed buffer when it ends. They seldom overlap without a
-// JACK server, where opening a port opens a client; midi_threads_jack runs this case on one.
+// JACK server, where opening a port opens a client; midi_on_jack runs this case on one.
 TEST(MidiService, LooksAtThePortsFromManyThreadsLeaveStdErrAsItWas) {
   std::streambuf* const before = std::cerr.rdbuf();
   std::vector<std::thread> looks;

@@ -1,0 +1,101 @@
+// Our JACK ports against each other on a JACK server (midi_on_jack runs these on one; without a
+// server they skip): each message arrives whole, in order, at the frame it was placed at.
+#include "platform/JackMidiPorts.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/MidiSystemWatch.h"
+#include "sysex/SysEx.h"
+
+namespace ws {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Arrival {
+  Bytes bytes;
+  MidiTime at;
+};
+
+class JackPorts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QuietMidiSystems();
+    if (!JackServerRuns()) GTEST_SKIP() << "no JACK server runs";
+    std::string error;
+    input = JackMidiInput::Open("waystation-test-in", "in", [this](std::span<const Byte> b, MidiTime at) {
+      const std::lock_guard lock(mutex);
+      arrivals.push_back({Bytes(b.begin(), b.end()), at});
+      arrived.notify_all();
+    }, error);
+    ASSERT_TRUE(input) << error;
+    const std::string destination = "waystation-test-in:in";
+    output = JackMidiOutput::Open("waystation-test-out", "out", &destination, error);
+    ASSERT_TRUE(output) << error;
+  }
+  std::vector<Arrival> WaitFor(std::size_t count) {
+    std::unique_lock lock(mutex);
+    arrived.wait_for(lock, 10s, [&] { return arrivals.size() >= count; });
+    return arrivals;
+  }
+
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<Arrival> arrivals;
+  std::unique_ptr<JackMidiInput> input;
+  std::unique_ptr<JackMidiOutput> output;
+};
+
+// A SysEx message of `size` bytes whose body tells it apart.
+Bytes Message(std::size_t size, int n) {
+  Bytes m(size, static_cast<Byte>(n % 128));
+  m.front() = 0xF0;
+  m[1] = static_cast<Byte>(n / 128);
+  m.back() = 0xF7;
+  return m;
+}
+
+TEST_F(JackPorts, EachMessageArrivesWholeAtTheFrameItWasPlacedAt) {
+  // Sizes that make records wrap round the ring's end more than once, moments several cycles
+  // ahead and some within one cycle of each other.
+  constexpr int kCount = 400;
+  const MidiTime first = MidiClock::now() + 2 * output->PlacementLead();
+  std::vector<MidiTime> due;
+  std::vector<Bytes> sent;
+  for (int n = 0; n < kCount; ++n) {
+    due.push_back(first + n * 1300us);
+    sent.push_back(Message(3 + (n * 37) % 300, n));
+    // Handed over the lead ahead, as the outgoing queue does; the ring holds 64 KiB.
+    while (MidiClock::now() < due.back() - output->PlacementLead() - 20ms) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(output->Send(sent.back(), due.back())) << n;
+  }
+  const std::vector<Arrival> got = WaitFor(kCount);
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kCount));
+  int late = 0;
+  for (int n = 0; n < kCount; ++n) {
+    ASSERT_EQ(got[n].bytes, sent[n]) << n;
+    // A frame is 21 µs at 48 kHz; the two readings of JACK's clock differ by a few.
+    EXPECT_GE(got[n].at, due[n] - 100us) << n;
+    if (got[n].at > due[n] + 100us) ++late;
+  }
+  // A sending thread held up past its lead on a loaded machine puts a few later.
+  EXPECT_LE(late, kCount / 40);
+}
+
+TEST_F(JackPorts, AMessageWhoseMomentHasPassedGoesAtTheNextCycle) {
+  const MidiTime handedOver = MidiClock::now();
+  ASSERT_TRUE(output->Send(Message(10, 1), handedOver - 1s));
+  const std::vector<Arrival> got = WaitFor(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].bytes, Message(10, 1));
+  EXPECT_LT(got[0].at, handedOver + 2 * output->PlacementLead());
+}
+
+}  // namespace
+}  // namespace ws
