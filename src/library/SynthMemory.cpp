@@ -152,6 +152,13 @@ void SynthMemory::Verified(int slot) {
   emit programChanged(slot);
 }
 
+void SynthMemory::Forget(int slot) {
+  if (!IsValidSlot(slot) || !Program(slot).Known()) return;
+  programs_[static_cast<std::size_t>(slot)] = KnownProgram{};
+  Changed();
+  emit programChanged(slot);
+}
+
 void SynthMemory::ReceivedCurrentSound(const Byte* params) {
   current_.how = KnownBy::Received;
   current_.at = now_();

@@ -100,6 +100,9 @@ class SynthMemory : public QObject {
   void WrittenGlobals(const GlobalsRecord& globals);
   // The slot was read back after a write and holds what was written.
   void Verified(int slot);
+  // A write to the slot was given up while on its way (a stopped Set All): whether it arrived
+  // is not known, so neither is what the synthesizer holds there.
+  void Forget(int slot);
   // The synthesizer may have changed its current sound without telling (a program change,
   // its panel).
   void ForgetCurrentSound();

@@ -106,7 +106,12 @@ void SetAllRun::Finish(bool completed) {
   if (Ended()) return;
   endTimer_.stop();
   if (verify_) verify_->Stop();
-  if (pair_ != 0) c_.queue.Cancel(pair_);
+  // A pair already handed over goes out or not, unseen now: its programs on the synthesizer
+  // are no longer known.
+  if (pair_ != 0 && !c_.queue.Cancel(pair_)) {
+    c_.synth.Forget(pairs_[next_]);
+    c_.synth.Forget(pairs_[next_] + 1);
+  }
   pair_ = 0;
   for (int slot = 0; slot < kProgramCount; ++slot) {
     if (c_.states.State(slot) == SlotState::Queued) c_.states.Set(slot, SlotState::None);

@@ -732,6 +732,18 @@ TEST_F(SetAllTest, OnlyADumpStillAwaitedIsSentAgain) {
   EXPECT_EQ(session.Transfers().States().State(SlotOfProgram(250)), SlotState::None);
 }
 
+TEST_F(SetAllTest, APairOnItsWayWhenStoppedIsNoLongerKnownOnTheSynthesizer) {
+  // The pair went to the MIDI system and was not heard yet: it may arrive or not, unseen.
+  SynthMemory& record = session.Transfers().Synth();
+  for (int slot : {0, 1, 2}) record.Received(slot, session.Library().Slot(slot).params.data());
+  midi.SetLoseEvery(1);
+  ASSERT_TRUE(session.Transfers().StartSetAll());
+  session.Transfers().Cancel();
+  EXPECT_FALSE(record.Program(0).Known());
+  EXPECT_FALSE(record.Program(1).Known());
+  EXPECT_TRUE(record.Program(2).Known());
+}
+
 TEST_F(SetAllTest, CancelTakesEffectBetweenMessages) {
   QObject::connect(&session.Transfers(), &Transfers::progressChanged, [this](int v) {
     if (v == 4) session.Transfers().Cancel();
