@@ -179,6 +179,13 @@ void SynthMemory::ForgetCurrentSound() {
   emit currentSoundChanged();
 }
 
+void SynthMemory::ForgetGlobals() {
+  if (globals_.how == KnownBy::Unknown) return;
+  globals_ = {};
+  Changed();
+  emit globalsChanged();
+}
+
 void SynthMemory::ReceivedGlobals(const GlobalsRecord& globals) {
   globals_ = {KnownBy::Received, now_(), globals};
   Changed();

@@ -106,6 +106,8 @@ class SynthMemory : public QObject {
   // The synthesizer may have changed its current sound without telling (a program change,
   // its panel).
   void ForgetCurrentSound();
+  // A write of the globals was given up: what the synthesizer holds is not known.
+  void ForgetGlobals();
   void Clear();
 
   // For tests: the clock the record stamps with; seconds since 1970.

@@ -45,6 +45,9 @@ void SetAllRun::SendNextPair() {
         pair_ = 0;
         if (Ended()) return;
         if (!wentOut) {
+          // Given up unheard, or dropped with the port: whether it arrived is not known.
+          c_.synth.Forget(slot);
+          c_.synth.Forget(slot + 1);
           emit c_.transfers.errorOccurred(StoppedAt(Reason(wentOut)));
           Finish(false);
           return;

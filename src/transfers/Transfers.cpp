@@ -194,14 +194,17 @@ bool Transfers::Interrupt(const QString& reason, bool userAsked) {
 
 // Single requests and sends -------------------------------------------------------------------
 
-void Transfers::SendDump(const QString& what, Bytes message, std::function<void()> sent) {
-  queue_.Send(std::move(message), {}, [this, what, sent = std::move(sent)](const Status& wentOut) {
-    if (!wentOut) {
-      emit errorOccurred(QStringLiteral("%1: %2").arg(what, Reason(wentOut)));
-    } else if (sent) {
-      sent();
-    }
-  });
+void Transfers::SendDump(const QString& what, Bytes message, std::function<void()> sent,
+                         std::function<void()> unsure) {
+  queue_.Send(std::move(message), {},
+              [this, what, sent = std::move(sent), unsure = std::move(unsure)](const Status& wentOut) {
+                if (!wentOut) {
+                  unsure();
+                  emit errorOccurred(QStringLiteral("%1: %2").arg(what, Reason(wentOut)));
+                } else {
+                  sent();
+                }
+              });
 }
 
 Status Transfers::RequestCurrentSound() {
@@ -227,7 +230,8 @@ Status Transfers::RequestGlobals() {
 Status Transfers::SendCurrentSound(const AStation& record, bool verify) {
   if (Status s = Refusal("Set Curr Sound", verify); !s) return s;
   SendDump(QStringLiteral("Set Curr Sound"), CurrentSoundDumpMessage(record, flavour_),
-           [this, params = record.params] { synth_.WrittenCurrentSound(params.data()); });
+           [this, params = record.params] { synth_.WrittenCurrentSound(params.data()); },
+           [this] { synth_.ForgetCurrentSound(); });
   if (verify) Begin(std::make_unique<VerifyRun>(context_, -1, record));
   return Status::Ok();
 }
@@ -239,7 +243,8 @@ Status Transfers::SendProgram(int programNumber, const AStation& record, bool ve
            [this, slot, params = record.params] {
              slotStates_.Set(slot, SlotState::Sent);
              synth_.Written(slot, params.data());
-           });
+           },
+           [this, slot] { synth_.Forget(slot); });
   if (verify) Begin(std::make_unique<VerifyRun>(context_, programNumber, record));
   return Status::Ok();
 }
@@ -247,7 +252,7 @@ Status Transfers::SendProgram(int programNumber, const AStation& record, bool ve
 Status Transfers::SendGlobals(const GlobalsRecord& globals) {
   if (Status s = Refusal("Set Globals", false); !s) return s;
   SendDump(QStringLiteral("Set Globals"), GlobalsDumpMessage(globals, flavour_),
-           [this, globals] { synth_.WrittenGlobals(globals); });
+           [this, globals] { synth_.WrittenGlobals(globals); }, [this] { synth_.ForgetGlobals(); });
   return Status::Ok();
 }
 

@@ -119,7 +119,9 @@ class Transfers : public QObject {
   Status Refusal(const char* what, bool needsInput) const;
   // `sent` runs once the dump went out (see OutgoingQueue::Delivered); a failure is reported
   // under the command's name `what`.
-  void SendDump(const QString& what, Bytes message, std::function<void()> sent = {});
+  // `sent` once the dump went out; `unsure` when it was given up (unheard, or dropped with the
+  // port), which leaves unknown what the synthesizer holds.
+  void SendDump(const QString& what, Bytes message, std::function<void()> sent, std::function<void()> unsure);
   void Begin(std::unique_ptr<Run> run);
   void Retire(Run& run);
   // A Get All that stopped cannot resume once another starts from scratch.

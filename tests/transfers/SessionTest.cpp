@@ -704,7 +704,9 @@ TEST_F(SetAllTest, PairsTheTransportLostAreSentAgainAndCounted) {
 
 TEST_F(SetAllTest, APairNeverHeardStopsItWithNothingCountedAsSent) {
   // Nothing arrives (a frozen MIDI system): the first pair goes out three times, then Set All
-  // stops and names it.
+  // stops and names it; what the synthesizer holds there is no longer claimed.
+  SynthMemory& record = session.Transfers().Synth();
+  for (int slot : {0, 1, 2}) record.Received(slot, session.Library().Slot(slot).params.data());
   midi.SetLoseEvery(1);
   ASSERT_TRUE(session.Transfers().StartSetAll());
   ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }));
@@ -715,6 +717,9 @@ TEST_F(SetAllTest, APairNeverHeardStopsItWithNothingCountedAsSent) {
   EXPECT_EQ(synth.Model().MessagesReceived(), 0);
   EXPECT_EQ(session.Transfers().States().Summary(), "nothing");
   EXPECT_TRUE(session.Queue().IsEmpty());
+  EXPECT_FALSE(record.Program(0).Known());
+  EXPECT_FALSE(record.Program(1).Known());
+  EXPECT_TRUE(record.Program(2).Known());
 }
 
 TEST_F(SetAllTest, OnlyADumpStillAwaitedIsSentAgain) {
@@ -725,8 +730,10 @@ TEST_F(SetAllTest, OnlyADumpStillAwaitedIsSentAgain) {
   session.Transfers().Cancel();  // nobody waits for its pair any more
   test::RunFor(300ms);
   EXPECT_EQ(session.Queue().Repeated(), 0u);
+  session.Transfers().Synth().Received(SlotOfProgram(250), session.Library().Slot(150).params.data());
   ASSERT_TRUE(session.Transfers().SendProgram(250, session.Library().Slot(0)));
   ASSERT_TRUE(test::RunUntil([&] { return !errors.isEmpty(); }));
+  EXPECT_FALSE(session.Transfers().Synth().Program(SlotOfProgram(250)).Known());
   EXPECT_EQ(session.Queue().Repeated(), 2u);
   EXPECT_EQ(errors, QStringList{"Set Program nr: the MIDI system did not deliver it (sent 3 times, never heard going out)"});
   EXPECT_EQ(session.Transfers().States().State(SlotOfProgram(250)), SlotState::None);
