@@ -5,8 +5,7 @@
 //  - openPort with a number that does not exist does not throw, so names are matched here;
 //  - errors go to stderr (or throw) unless an error callback is set before the port opens;
 //  - setBufferSize only works before openPort;
-//  - the JACK send spins forever once the JACK server has died (we send through our own JACK
-//    output, but a driver's send that does not return must not hold up the window anywhere),
+//  - a send can block in the driver (an ALSA destination that reads nothing fills its queue),
 //    so sends run on a worker thread and a send that does not return within a second loses the
 //    port;
 //  - closing a port of a frozen JACK server blocks for good, so ports close on a thread of
@@ -17,7 +16,8 @@
 // What only ALSA or JACK can tell (a server stopping, a port going, when a message went out)
 // comes from platform/MidiSystemWatch.h. Under JACK every output, and the inputs of our own that
 // other programs connect to, are ours (platform/JackMidiPorts.h): they place a message at its
-// frame and tell the frame one arrived at, which RtMidi's cannot.
+// frame and tell the frame one arrived at, which RtMidi's cannot. So RtMidi's outputs run only on
+// systems without cycles or an echo (ALSA; CoreMIDI and WinMM elsewhere).
 
 #include <RtMidi.h>
 
@@ -41,13 +41,10 @@
 namespace ws {
 namespace {
 
-// The echo port hears a message in the cycle that delivers it; the synthesizer's own client runs
-// in the same cycle, perhaps a little later on a busy machine.
-constexpr std::chrono::microseconds kEchoSlack{2000};
-// A client that reads a message's frame rather than its cycle's run (ours, a driver that plays
-// events at their frames) sees it where the echo did, within the microseconds two readings of
-// JACK's clock may differ by.
-constexpr std::chrono::microseconds kPlacedSlack{500};
+// The echo hears a message at its frame; a client that reads the frame too (ours, a driver that
+// plays events at their frames) sees it there, within the microseconds two readings of JACK's
+// clock may differ by.
+constexpr std::chrono::microseconds kEchoSlack{500};
 constexpr auto kSendLimit = std::chrono::seconds(1);
 constexpr auto kCloseLimit = std::chrono::milliseconds(300);
 const QString kServerStopped = QStringLiteral("the MIDI server stopped");
@@ -295,11 +292,6 @@ class RtOutPort : public MidiOutPort {
     }
     worker_->wake.notify_all();
     thread_.join();
-    if (watch_ && watch_->ServerStopped()) {
-      KeepUnclosed(worker_);
-      KeepUnclosed(std::shared_ptr<MidiSystemWatch>(std::move(watch_)));
-      return;
-    }
     CloseWithin([worker = worker_, watch = std::move(watch_)]() mutable {
       worker->out->closePort();
       worker->out.reset();
@@ -349,14 +341,6 @@ class RtOutPort : public MidiOutPort {
   std::chrono::microseconds DeliveryJitter() const override {
     return watch_ ? watch_->DeliveryJitter() : std::chrono::microseconds{};
   }
-  std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const override {
-    bool listening = false;
-    const std::optional<MidiTime> heard = watch_ ? watch_->EchoOf(message, handedAt, listening) : std::nullopt;
-    if (heard) return *heard + kEchoSlack;
-    if (listening) return std::nullopt;
-    return handedAt + DeliveryJitter();
-  }
-  bool HearsOutput() const override { return watch_ && watch_->HearsOutput(); }
 
  private:
   std::shared_ptr<SendWorker> worker_;
@@ -413,7 +397,7 @@ class JackOutPort : public MidiOutPort {
   std::optional<MidiTime> ReachedAt(std::span<const Byte> message, MidiTime handedAt) const override {
     bool listening = false;
     const std::optional<MidiTime> heard = watch_ ? watch_->EchoOf(message, handedAt, listening) : std::nullopt;
-    if (heard) return *heard + kPlacedSlack;
+    if (heard) return *heard + kEchoSlack;
     if (listening) return std::nullopt;
     return handedAt + DeliveryJitter();
   }

@@ -25,9 +25,6 @@ namespace {
 constexpr std::size_t kRingBytes = 64 * 1024;
 // How long closing waits for the messages still waiting to go out.
 constexpr std::chrono::milliseconds kDrainLimit{250};
-// A JACK server's cycle itself starts late now and then (a server without realtime priority on
-// a busy machine): slack on top of its period.
-constexpr std::chrono::microseconds kCycleSlack{3000};
 
 struct Record {
   jack_time_t due;
@@ -41,6 +38,20 @@ jack_client_t* OpenClient(const std::string& name, std::string& error) {
   return client;
 }
 
+jack_port_t* RegisterPort(jack_client_t* client, const std::string& name, unsigned long flags, std::string& error) {
+  jack_port_t* port = jack_port_register(client, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+  if (!port) error = "the JACK server refused the port";
+  return port;
+}
+
+// Starts the cycles, each calling `process` with `state`.
+bool Run(jack_client_t* client, JackProcessCallback process, void* state, std::string& error) {
+  jack_set_process_callback(client, process, state);
+  if (jack_activate(client) == 0) return true;
+  error = "the JACK server refused to run the client";
+  return false;
+}
+
 }  // namespace
 
 struct JackMidiOutput::State {
@@ -52,9 +63,8 @@ struct JackMidiOutput::State {
   ~State() {
     // What was handed over goes out first (the notes let go of on closing), unless the server
     // runs no cycles.
-    for (auto waited = std::chrono::milliseconds(0); ring && client && jack_ringbuffer_read_space(ring) > 0 &&
-                                                     waited < kDrainLimit;
-         waited += std::chrono::milliseconds(1)) {
+    const auto giveUp = std::chrono::steady_clock::now() + kDrainLimit;
+    while (ring && client && jack_ringbuffer_read_space(ring) > 0 && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (client) jack_client_close(client);
@@ -104,16 +114,12 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::Open(const std::string& client, 
     }
   }
   state->ring = jack_ringbuffer_create(kRingBytes);
-  state->port = jack_port_register(state->client, port.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-  if (!state->ring || !state->port) {
-    error = "the JACK server refused the port";
+  if (!state->ring) {
+    error = "no memory for the messages waiting";
     return nullptr;
   }
-  jack_set_process_callback(state->client, &State::Process, state.get());
-  if (jack_activate(state->client) != 0) {
-    error = "the JACK server refused to run the client";
-    return nullptr;
-  }
+  state->port = RegisterPort(state->client, port, JackPortIsOutput, error);
+  if (!state->port || !Run(state->client, &State::Process, state.get(), error)) return nullptr;
   if (destination && jack_connect(state->client, jack_port_name(state->port), destination->c_str()) != 0) {
     error = "the JACK server refused the connection";
     return nullptr;
@@ -133,12 +139,7 @@ bool JackMidiOutput::Send(std::span<const Byte> message, MidiTime at) {
 }
 
 std::chrono::microseconds JackMidiOutput::PlacementLead() const {
-  const jack_nframes_t frames = jack_get_buffer_size(state_->client);
-  const jack_nframes_t rate = jack_get_sample_rate(state_->client);
-  const std::chrono::microseconds period =
-      rate == 0 ? std::chrono::microseconds(23220)  // 1024 frames at 44.1 kHz, a long period
-                : std::chrono::microseconds((std::int64_t{frames} * 1'000'000 + rate - 1) / rate);
-  return period + kCycleSlack;
+  return JackPeriod(state_->client) + kJackCycleSlack;
 }
 
 std::string JackMidiOutput::PortName() const { return jack_port_name(state_->port); }
@@ -176,16 +177,8 @@ std::unique_ptr<JackMidiInput> JackMidiInput::Open(const std::string& client, co
   state->sink = std::move(sink);
   state->client = OpenClient(client, error);
   if (!state->client) return nullptr;
-  state->port = jack_port_register(state->client, port.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-  if (!state->port) {
-    error = "the JACK server refused the port";
-    return nullptr;
-  }
-  jack_set_process_callback(state->client, &State::Process, state.get());
-  if (jack_activate(state->client) != 0) {
-    error = "the JACK server refused to run the client";
-    return nullptr;
-  }
+  state->port = RegisterPort(state->client, port, JackPortIsInput, error);
+  if (!state->port || !Run(state->client, &State::Process, state.get(), error)) return nullptr;
   return std::unique_ptr<JackMidiInput>(new JackMidiInput(std::move(state)));
 }
 

@@ -47,13 +47,8 @@ namespace {
 
 // ALSA's sequencer delivers within its scheduling tick; a bound, not a measurement.
 constexpr std::chrono::microseconds kAlsaDeliveryJitter{2000};
-// A JACK server's cycle itself starts late now and then (a server without realtime priority on
-// a busy machine): slack on top of its period.
-constexpr std::chrono::microseconds kJackCycleSlack{3000};
 // How far apart two estimates of when a JACK frame began may be.
 constexpr std::chrono::microseconds kClockEstimateSlack{2000};
-// A JACK server whose period cannot be read: 1024 frames at 44.1 kHz, a long period.
-constexpr std::chrono::microseconds kUnknownJackPeriod{23220};
 
 std::uint64_t Fingerprint(std::span<const Byte> bytes) {
   std::uint64_t hash = 14695981039346656037ull ^ bytes.size();  // FNV-1a
@@ -246,7 +241,7 @@ class MidiSystemWatch::Watch {
   // runs), so it may arrive up to one period and a late cycle after it was written.
   std::chrono::microseconds DeliveryJitter() const {
     if (!jack_) return kAlsaDeliveryJitter;
-    return JackPeriod() + kJackCycleSlack;
+    return JackPeriod(client_) + kJackCycleSlack;
   }
   void Disarm() {
     const std::lock_guard lock(alarm_->mutex);
@@ -271,13 +266,6 @@ class MidiSystemWatch::Watch {
       if (lost) std::exchange(lost, nullptr)(why);
     }
   };
-  std::chrono::microseconds JackPeriod() const {
-    if (!client_) return kUnknownJackPeriod;
-    const jack_nframes_t frames = jack_get_buffer_size(client_);
-    const jack_nframes_t rate = jack_get_sample_rate(client_);
-    if (frames == 0 || rate == 0) return kUnknownJackPeriod;
-    return std::chrono::microseconds((std::int64_t{frames} * 1'000'000 + rate - 1) / rate);
-  }
   static void OnJackShutdown(jack_status_t, const char*, void* alarm) {
     static_cast<Alarm*>(alarm)->Ring(PortLoss::ServerStopped);
   }
