@@ -444,6 +444,19 @@ class SlowSystemTest : public SessionTest {
     f.ignoredRequests = std::move(ignored);
     synth.Model().SetFaults(f);
   }
+  // A store time of 8 ms on both sides, and a library unlike the synthesizer's memory (its
+  // parameters `step` times the slot).
+  void PrepareSetAll(int step) {
+    synth.Model().SetStoreTime(8ms);
+    TransferTimings t = session.Transfers().Timings();
+    t.storeTime = 8ms;
+    session.Transfers().SetTimings(t);
+    for (int slot = 0; slot < kProgramCount; ++slot) {
+      AStation record = session.Library().Slot(slot);
+      record.params.fill(static_cast<Byte>((slot * step) % 128));
+      session.Library().SetSlot(slot, record);
+    }
+  }
   // Runs Get All to its end; the most pair requests the synthesizer had received beyond the
   // pairs that had arrived here.
   int RunGetAllCountingAhead() {
@@ -558,15 +571,7 @@ TEST_F(SlowSystemTest, ASynthesizerThatStaysSilentStopsGetAllWhereTheFirstPairIs
 // verify reads ahead without a request arriving while the synthesizer sends.
 TEST_F(SlowSystemTest, SetAllWithVerifyStoresEveryDumpAndReadsEveryPairBack) {
   Use(false, true);
-  synth.Model().SetStoreTime(8ms);
-  TransferTimings t = session.Transfers().Timings();
-  t.storeTime = 8ms;
-  session.Transfers().SetTimings(t);
-  for (int slot = 0; slot < kProgramCount; ++slot) {
-    AStation record = session.Library().Slot(slot);
-    record.params.fill(static_cast<Byte>((slot * 5) % 128));
-    session.Library().SetSlot(slot, record);
-  }
+  PrepareSetAll(5);
   ASSERT_TRUE(session.Transfers().StartSetAll(true));
   ASSERT_TRUE(test::RunUntil([&] { return !verifies.isEmpty() || !errors.isEmpty(); }, 60s));
   EXPECT_EQ(verifies, QStringList{"Verify: all 400 programs match what was sent"});
@@ -597,15 +602,7 @@ TEST_F(SlowSystemTest, APortThatPlacesMessagesKeepsTheSynthesizerBusyToTheMargin
   ASSERT_EQ(idle.size(), 200u);  // after the globals, every pair
   EXPECT_LE(std::ranges::count_if(idle, [](auto d) { return d > OutgoingQueue::kReplyMargin + 100us; }), kMostLate);
 
-  synth.Model().SetStoreTime(8ms);
-  TransferTimings t = session.Transfers().Timings();
-  t.storeTime = 8ms;
-  session.Transfers().SetTimings(t);
-  for (int slot = 0; slot < kProgramCount; ++slot) {
-    AStation record = session.Library().Slot(slot);
-    record.params.fill(static_cast<Byte>((slot * 3) % 128));
-    session.Library().SetSlot(slot, record);
-  }
+  PrepareSetAll(3);
   ASSERT_TRUE(session.Transfers().StartSetAll());
   ASSERT_TRUE(test::RunUntil([&] { return !setAllResults.empty(); }, 60s));
   EXPECT_EQ(setAllResults, std::vector<bool>{true});
