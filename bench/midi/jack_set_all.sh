@@ -9,14 +9,10 @@ sim=$2
 work=$(mktemp -d)
 export JACK_DEFAULT_SERVER=waystation-bench
 source "$(dirname "$0")/../../tests/support/jack.sh"
+source "$(dirname "$0")/../../tests/support/e2e.sh"
 start_jack 256 --sync
 "$cli" get-all -o "$work/synth.asa" --emulated 2>/dev/null
-python3 - "$work/synth.asa" "$work/sent.asa" <<'PY'
-import sys
-b = open(sys.argv[1], "rb").read()
-records = [b[512 + 256 * i:768 + 256 * i] for i in range(400)]
-open(sys.argv[2], "wb").write(b[:512] + b"".join(records[7:] + records[:7]))
-PY
+rotated_library "$work/synth.asa" "$work/sent.asa"
 "$sim" --port-name "WS Bench" --cable-speed --store-time 80 --memory "$work/stored.asa" >"$work/sim.log" 2>&1 &
 pids+=($!)
 wait_for 20 jack_has_ports "WS Bench" || { echo "waystation-sim did not start"; cat "$work/sim.log"; exit 1; }

@@ -9,8 +9,8 @@ cli=$1
 sim=$2
 here=$3
 examples="$here/../../examples"
-python=/usr/bin/python3
 work=$(mktemp -d)
+source "$here/../support/e2e.sh"
 # What the tool keeps (programs written over) goes here, not into the user's data folder.
 export XDG_DATA_HOME="$work/data"
 # A server of our own, so that a user's JACK is left alone. The name is fixed: JACK keeps a
@@ -19,20 +19,6 @@ export XDG_DATA_HOME="$work/data"
 # at once on one machine (two checkouts) give each its own WAYSTATION_E2E_SERVER.
 export JACK_DEFAULT_SERVER="${WAYSTATION_E2E_SERVER:-waystation-e2e}"
 source "$here/../support/jack.sh"
-
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-    echo "ok: $name"
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name"
-  fi
-}
 
 # The server waits for every client in each cycle (--sync), so a client the busy machine
 # schedules late delays the cycle instead of losing its events.
@@ -70,26 +56,9 @@ check "set-globals" "$cli" set-globals "$work/g2.syx" "${ports[@]}"
 check "get-globals again" "$cli" get-globals -o "$work/g3.syx" "${ports[@]}"
 check "globals bytes" cmp "$work/g2.syx" "$work/g3.syx"
 
-# True when the two libraries hold the same sounds (the names and categories aside).
-same_sounds() {
-  "$python" - "$@" <<'EOF'
-import sys
-a, b = (open(p, "rb").read() for p in sys.argv[1:3])
-params = lambda lib: [lib[512 + 256 * i + 128:768 + 256 * i] for i in range(400)]
-differ = [s + 100 for s, (x, y) in enumerate(zip(params(a), params(b))) if x != y]
-if differ:
-    print("programs that differ:", differ, file=sys.stderr)
-sys.exit(0 if not differ else 1)
-EOF
-}
 # Set All of a shuffled library, backed up first and read back after; then Get All brings back
 # exactly its sounds.
-"$python" - "$work/jack.asa" "$work/shuffled.asa" <<'EOF'
-import sys
-b = open(sys.argv[1], "rb").read()
-head, records = b[:512], [b[512 + 256 * i:768 + 256 * i] for i in range(400)]
-open(sys.argv[2], "wb").write(head + b"".join(records[7:] + records[:7]))
-EOF
+rotated_library "$work/jack.asa" "$work/shuffled.asa"
 cp "$work/synth.asa" "$work/synth-before.asa"
 check "set-all --backup --verify" "$cli" set-all "$work/shuffled.asa" --yes --backup "$work/backup.asa" --verify "${ports[@]}"
 check "the backup holds the memory before Set All" same_sounds "$work/synth-before.asa" "$work/backup.asa"
@@ -201,21 +170,6 @@ EOF
 }
 check "peer bytes both ways" peer_bytes
 
-# Waits up to $2 seconds for process $1 to end; true when it ended in time (status in $ended_with,
-# seconds in $took).
-ended_within() {
-  local pid=$1 end=$((SECONDS + $2 + 2)) start=$EPOCHREALTIME
-  took=""
-  while kill -0 "$pid" 2>/dev/null; do
-    ((SECONDS < end)) || return 1
-    sleep 0.05
-  done
-  wait "$pid"
-  ended_with=$?
-  took=$("$python" -c "print(f'{$EPOCHREALTIME - $start:.2f}')")
-  "$python" -c "import sys; sys.exit(0 if $took <= $2 else 1)"
-}
-
 # The peer again, behind a transport that loses every 50th message before the peer or the echo
 # hears it (a loaded JACK server drops events): Set All sends each lost pair again and stores all
 # 400, and in the peer's own frame clock no dump follows the one before sooner than its cable
@@ -288,22 +242,6 @@ if ended_within "$sim_pid" 2; then
 else
   check "waystation-sim exits within 2 s when JACK dies" false
 fi
-
-# True when a stopped Set All of shuffled.asa reported exactly programs 100 up to $3 (the first
-# program it names as not sent) as sent, and the synthesizer's memory in $1 holds them (the last
-# pair perhaps not yet stored when it stopped) and none after.
-sent_was_stored() {
-  "$python" - "$work/shuffled.asa" "$1" "$2" "$3" <<'EOF'
-import json, sys
-new, synth = (open(p, "rb").read() for p in sys.argv[1:3])
-params = lambda lib, s: lib[512 + 256 * s + 128:768 + 256 * s]
-sent = [e["program"] - 100 for e in json.load(open(sys.argv[3])) if e["state"] == "sent"]
-ok = sent == list(range(int(sys.argv[4]) - 100))
-ok &= all(params(synth, s) == params(new, s) for s in sent[:-2])
-ok &= all(params(synth, s) != params(new, s) for s in range(len(sent) + 2, 400))
-sys.exit(0 if ok else 1)
-EOF
-}
 
 # A synthesizer that dies during Set All, on a server of its own (a server that waits for every
 # client in each cycle runs none once one has died, so it is killed after): the command ends,
@@ -390,5 +328,4 @@ else
 fi
 kill -CONT "$jackd_pid"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_passed

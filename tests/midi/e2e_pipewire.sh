@@ -11,8 +11,8 @@ cli=$1
 sim=$2
 here=$3
 examples="$here/../../examples"
-python=/usr/bin/python3
 work=$(mktemp -d)
+source "$here/../support/e2e.sh"
 export XDG_DATA_HOME="$work/data"
 # A runtime folder and a session bus of our own: no user's PipeWire, and no other test's, is
 # reached, and ours goes with the folder.
@@ -25,20 +25,6 @@ source "$here/../support/jack.sh"
 # of a few lines shows it too): the sanitizer build overlooks that library here.
 printf 'leak:pipewire-0.3/jack/libjack.so\nleak:libpipewire-0.3.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
-
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-    echo "ok: $name"
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name"
-  fi
-}
 
 dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
 pids+=($!)
@@ -85,24 +71,7 @@ check "set-program through PipeWire" pw-jack "$cli" set-program 300 "$pad" "${po
 check "get-program through PipeWire" pw-jack "$cli" get-program 300 -o "$work/p300.syx" "${ports[@]}"
 check "program bytes" cmp "$pad" "$work/p300.syx"
 
-# True when the two libraries hold the same sounds (the names and categories aside).
-same_sounds() {
-  "$python" - "$@" <<'EOF'
-import sys
-a, b = (open(p, "rb").read() for p in sys.argv[1:3])
-params = lambda lib: [lib[512 + 256 * i + 128:768 + 256 * i] for i in range(400)]
-differ = [s + 100 for s, (x, y) in enumerate(zip(params(a), params(b))) if x != y]
-if differ:
-    print("programs that differ:", differ, file=sys.stderr)
-sys.exit(0 if not differ else 1)
-EOF
-}
-"$python" - "$work/ref.asa" "$work/shuffled.asa" <<'EOF'
-import sys
-b = open(sys.argv[1], "rb").read()
-head, records = b[:512], [b[512 + 256 * i:768 + 256 * i] for i in range(400)]
-open(sys.argv[2], "wb").write(head + b"".join(records[7:] + records[:7]))
-EOF
+rotated_library "$work/ref.asa" "$work/shuffled.asa"
 start=$EPOCHREALTIME
 check "set-all --verify through PipeWire" pw-jack "$cli" set-all "$work/shuffled.asa" --yes --verify "${ports[@]}" 2>"$work/set-all.err"
 echo "Set All with verify through PipeWire (1024 frames): $(figure "$start" 51.46)"
@@ -116,36 +85,6 @@ check "set-all through a lossy transport exits 0" test $? -eq 0
 check "the echo heard what went out and what did not" \
   grep -qE "^Set All: 400 sent \(([4-9]|[1-9][0-9]) dumps sent again, unheard the first time\)$" "$work/lossy.err"
 check "set-all through a lossy transport stored every sound" same_sounds "$work/ref.asa" "$work/synth.asa"
-
-# Waits up to $2 seconds for process $1 to end; true when it ended in time (status in
-# $ended_with, seconds in $took).
-ended_within() {
-  local pid=$1 end=$((SECONDS + $2 + 2)) start=$EPOCHREALTIME
-  took=""
-  while kill -0 "$pid" 2>/dev/null; do
-    ((SECONDS < end)) || return 1
-    sleep 0.05
-  done
-  wait "$pid"
-  ended_with=$?
-  took=$("$python" -c "print(f'{$EPOCHREALTIME - $start:.2f}')")
-  "$python" -c "import sys; sys.exit(0 if $took <= $2 else 1)"
-}
-# True when the stopped Set All of shuffled.asa reported exactly programs 100 up to $3 (the first
-# it names as not sent) as sent, and the synthesizer's memory in $1 holds them (the last pair
-# perhaps not yet stored when it stopped) and none after.
-sent_was_stored() {
-  "$python" - "$work/shuffled.asa" "$1" "$2" "$3" <<'EOF'
-import json, sys
-new, synth = (open(p, "rb").read() for p in sys.argv[1:3])
-params = lambda lib, s: lib[512 + 256 * s + 128:768 + 256 * s]
-sent = [e["program"] - 100 for e in json.load(open(sys.argv[3])) if e["state"] == "sent"]
-ok = sent == list(range(int(sys.argv[4]) - 100))
-ok &= all(params(synth, s) == params(new, s) for s in sent[:-2])
-ok &= all(params(synth, s) != params(new, s) for s in range(len(sent) + 2, 400))
-sys.exit(0 if ok else 1)
-EOF
-}
 
 # PipeWire dies during Set All: its libjack tells no client, but the command ends within its
 # --timeout and a second, counting as sent only what went out, and waystation-sim exits 1.
@@ -171,5 +110,4 @@ else
   check "waystation-sim exits within 2 s when PipeWire dies" false
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_passed

@@ -8,10 +8,10 @@
 set -uo pipefail
 cli=$1
 sim=$2
-python=/usr/bin/python3
 periods=(${PERIODS:-64 256 1024})
 work=$(mktemp -d)
 source "$(dirname "$0")/../support/jack.sh"
+source "$(dirname "$0")/../support/e2e.sh"
 
 # Fixed server names: JACK reclaims a registry entry only for a server of the same name.
 server() { echo "waystation-period-$1"; }
@@ -19,12 +19,7 @@ sim_ready() { [ "$(JACK_DEFAULT_SERVER=$(server "$1") jack_lsp | grep -c "WS Sim
 
 # A library unlike the synthesizer's memory: its programs rotated by seven.
 "$cli" get-all -o "$work/synth.asa" --emulated 2>/dev/null || { echo "get-all from the emulated synthesizer failed"; exit 1; }
-"$python" - "$work/synth.asa" "$work/sent.asa" <<'PY'
-import sys
-b = open(sys.argv[1], "rb").read()
-head, records = b[:512], [b[512 + 256 * i:768 + 256 * i] for i in range(400)]
-open(sys.argv[2], "wb").write(head + b"".join(records[7:] + records[:7]))
-PY
+rotated_library "$work/synth.asa" "$work/sent.asa"
 
 fresh_jack_metadata
 for p in "${periods[@]}"; do
