@@ -4,8 +4,6 @@
 // first will not write over a change made on the synthesizer unasked.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <functional>
 
@@ -14,7 +12,7 @@
 #include "library/SynthMemory.h"
 #include "midi/EmulatedSynth.h"
 #include "model/Flavour.h"
-#include "support/TempDir.h"
+#include "support/EmulatedSession.h"
 #include "sysex/Message.h"
 #include "transfers/BackedUpSetAll.h"
 #include "transfers/LiveSender.h"
@@ -26,27 +24,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-AStation Edited(const AStation& from, int by = 1) {
-  AStation record = from;
-  for (Byte& b : record.params) b = static_cast<Byte>((b + by) % 128);
-  return record;
-}
+using test::Edited;
 
-class SynthRecordTest : public ::testing::Test {
+class SynthRecordTest : public test::EmulatedSessionTest {
  protected:
-  void SetUp() override {
-    ::setenv("XDG_DATA_HOME", (data.Path() / "data").c_str(), 1);
-    session.SetFlavour(Flavour::AStation);
-    TransferTimings t;
-    t.replyTimeout = 300ms;
-    t.retryInterval = 100ms;
-    t.storeTime = 1ms;
-    session.Transfers().SetTimings(t);
-    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
-  }
-  void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
-
-  SynthModel& Synth() { return synth.Model(); }
   Transfers& T() { return session.Transfers(); }
   const SynthMemory& Record() { return session.Transfers().Synth(); }
   Library& Lib() { return session.Library(); }
@@ -71,11 +52,6 @@ class SynthRecordTest : public ::testing::Test {
     }
     return firsts;
   }
-
-  test::TempDir data;
-  MidiService midi;
-  Session session{midi};
-  EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
 };
 
 // Every kind of transfer tells the record what the synthesizer now holds, and how that is known.

@@ -3,8 +3,6 @@
 // writes nothing. The data folder is a fresh one per test.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <fstream>
 
 #include "support/EventLoop.h"
@@ -14,7 +12,7 @@
 #include "library/OverwrittenPrograms.h"
 #include "midi/EmulatedSynth.h"
 #include "model/Flavour.h"
-#include "support/TempDir.h"
+#include "support/EmulatedSession.h"
 #include "sysex/Message.h"
 #include "transfers/BackedUpSetAll.h"
 #include "transfers/Session.h"
@@ -26,32 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class WriteWorkflowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ::setenv("XDG_DATA_HOME", (data.Path() / "data").c_str(), 1);
-    session.SetFlavour(Flavour::AStation);
-    TransferTimings t;
-    t.replyTimeout = 300ms;
-    t.retryInterval = 100ms;
-    t.storeTime = 1ms;
-    session.Transfers().SetTimings(t);
-    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
-  }
-  void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
-  SynthModel& Synth() { return synth.Model(); }
-
-  test::TempDir data;
-  MidiService midi;
-  Session session{midi};
-  EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
-};
-
-AStation Edited(const AStation& from) {
-  AStation record = from;
-  for (Byte& b : record.params) b = static_cast<Byte>((b + 1) % 128);
-  return record;
-}
+using WriteWorkflowTest = test::EmulatedSessionTest;
+using test::Edited;
 
 TEST_F(WriteWorkflowTest, ASingleWriteKeepsWhatItGoesOverThenWrites) {
   for (const bool globals : {false, true}) {
