@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QEvent>
-#include <QGroupBox>
 #include <QMenu>
 #include <QPainter>
 
@@ -121,20 +120,7 @@ std::optional<std::size_t> MidiLearn::RowOf(const QString& control) const {
 QString MidiLearn::CaptionOf(const QString& control) const {
   const std::optional<std::size_t> row = RowOf(control);
   QWidget* widget = row ? w_.program.controls[*row] : nullptr;
-  if (widget == nullptr) return control;
-  QString caption = widget->accessibleName();
-  if (caption.isEmpty()) {
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
-  }
-  caption.remove(QLatin1Char('&'));
-  for (QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
-    if (auto* group = qobject_cast<QGroupBox*>(up); group && !group->title().isEmpty()) {
-      QString title = group->title();
-      title.remove(QLatin1Char('&'));
-      if (caption.startsWith(title)) break;
-      return QStringLiteral("%1 %2").arg(title, caption);
-    }
-  }
+  const QString caption = widget ? ProgramControlCaption(widget) : QString();
   return caption.isEmpty() ? control : caption;
 }
 

@@ -24,32 +24,38 @@ namespace {
 constexpr int kNameEditMerge = 1;
 constexpr int kGlobalsEditMerge = 1000;
 
-QString Caption(QWidget* control) {
+// What the control says it is called, without its shortcut mark; empty when it says nothing.
+QString ShownCaption(QWidget* control) {
   QString name = control->accessibleName();
   if (name.isEmpty()) {
     if (auto* button = qobject_cast<QAbstractButton*>(control)) name = button->text();
     if (auto* group = qobject_cast<QGroupBox*>(control)) name = group->title();
   }
   name.remove(QLatin1Char('&'));
+  return name;
+}
+
+QString Caption(QWidget* control) {
+  const QString name = ShownCaption(control);
   return name.isEmpty() ? control->objectName() : name;
 }
 
-QString StepName(QWidget* control) { return QStringLiteral("Edit %1").arg(Caption(control)); }
-
-// A program control's caption is short ("Type", "Attack") and repeats from panel to panel, so
-// its step also names the panel it sits in: "Edit Filter Type".
-QString ProgramStepName(QWidget* control) {
-  const QString caption = Caption(control);
+// `caption` after the title of the panel the control sits in, unless it starts with it already.
+QString InPanel(QWidget* control, const QString& caption) {
   for (QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget()) {
     auto* panel = qobject_cast<QGroupBox*>(up);
     if (panel == nullptr || panel->title().isEmpty()) continue;
     QString title = panel->title();
     title.remove(QLatin1Char('&'));
     if (caption.startsWith(title)) break;
-    return QStringLiteral("Edit %1 %2").arg(title, caption);
+    return QStringLiteral("%1 %2").arg(title, caption);
   }
-  return StepName(control);
+  return caption;
 }
+
+QString StepName(QWidget* control) { return QStringLiteral("Edit %1").arg(Caption(control)); }
+
+QString ProgramStepName(QWidget* control) { return QStringLiteral("Edit %1").arg(InPanel(control, Caption(control))); }
 
 QAction* HistoryAction(QWidget& window, const QList<QKeySequence>& keys) {
   auto* action = new QAction(&window);
@@ -60,6 +66,11 @@ QAction* HistoryAction(QWidget& window, const QList<QKeySequence>& keys) {
 }
 
 }  // namespace
+
+QString ProgramControlCaption(QWidget* control) {
+  const QString caption = ShownCaption(control);
+  return caption.isEmpty() ? caption : InPanel(control, caption);
+}
 
 UndoControls::UndoControls(const FormWidgets& widgets, Session& session, UndoHistory& history, FormAccess& form,
                            QWidget& window)

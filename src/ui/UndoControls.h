@@ -13,6 +13,11 @@ class Session;
 
 namespace ws::ui {
 
+// A program control's caption is short ("Type", "Attack") and repeats from panel to panel, so
+// where it is named (its undo step, MIDI learn) the panel it sits in is named too: "Filter
+// Type". Empty for a control that says nothing of itself.
+QString ProgramControlCaption(QWidget* control);
+
 class FormAccess;
 class UndoHistory;
 struct FormWidgets;
