@@ -19,9 +19,9 @@
 #include "sysex/SysEx.h"
 #include "transfers/LiveSender.h"
 #include "transfers/Session.h"
-#include "ui/AStationForm.h"
-#include "ui/CompactStyle.h"
-#include "ui/Preferences.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/widgets/CompactStyle.h"
+#include "ui/common/Preferences.h"
 
 namespace {
 

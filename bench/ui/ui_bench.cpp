@@ -32,11 +32,11 @@
 #include "midi/MidiService.h"
 #include "model/ParameterMap.h"
 #include "transfers/Session.h"
-#include "ui/AStationForm.h"
-#include "ui/CompactStyle.h"
-#include "ui/ProgramListModel.h"
-#include "ui/ProgramListView.h"
-#include "ui/UndoHistory.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/widgets/CompactStyle.h"
+#include "ui/librarian/ProgramListModel.h"
+#include "ui/librarian/ProgramListView.h"
+#include "ui/common/UndoHistory.h"
 
 namespace {
 

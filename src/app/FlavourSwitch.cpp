@@ -4,7 +4,7 @@
 
 #include "app/Settings.h"
 #include "model/Flavour.h"
-#include "ui/AStationForm.h"
+#include "ui/shell/MainWindow.h"
 
 namespace ws::app {
 
@@ -26,9 +26,9 @@ QStringList RestartArguments(const QStringList& arguments) {
   return kept;
 }
 
-FlavourSwitch::FlavourSwitch(ui::TAStationForm& form, AppSettings& settings)
+FlavourSwitch::FlavourSwitch(ui::MainWindow& form, AppSettings& settings)
     : QObject(&form), form_(form), settings_(settings) {
-  connect(&form_, &ui::TAStationForm::flavourSwitchRequested, this, &FlavourSwitch::Switch);
+  connect(&form_, &ui::MainWindow::flavourSwitchRequested, this, &FlavourSwitch::Switch);
 }
 
 void FlavourSwitch::Switch() {

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 namespace ws::ui {
-class TAStationForm;
+class MainWindow;
 }
 
 namespace ws::app {
@@ -20,14 +20,14 @@ QStringList RestartArguments(const QStringList& arguments);
 class FlavourSwitch : public QObject {
   Q_OBJECT
  public:
-  FlavourSwitch(ui::TAStationForm& form, AppSettings& settings);
+  FlavourSwitch(ui::MainWindow& form, AppSettings& settings);
   // The user asked to restart and the window closed: start the program again after the run.
   bool RestartWanted() const { return restartWanted_; }
 
  private:
   void Switch();
 
-  ui::TAStationForm& form_;
+  ui::MainWindow& form_;
   AppSettings& settings_;
   bool restartWanted_ = false;
 };

@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 
-#include "ui/Preferences.h"
+#include "ui/common/Preferences.h"
 
 namespace ws::app {
 namespace {

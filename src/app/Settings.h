@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "model/Flavour.h"
-#include "ui/DeviceLists.h"
+#include "ui/transfers/DeviceLists.h"
 
 namespace ws::app {
 

@@ -8,11 +8,14 @@
 
 #include "sounds/SoundStore.h"
 #include "transfers/Session.h"
-#include "ui/AStationForm.h"
-#include "ui/EditKeeping.h"
-#include "ui/ExploreControls.h"
-#include "ui/SoundsWindow.h"
-#include "ui/UndoHistory.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/common/CommandGate.h"
+#include "ui/common/StatusLine.h"
+#include "ui/common/UndoHistory.h"
+#include "ui/editor/EditKeeping.h"
+#include "ui/explore/ExploreControls.h"
+#include "ui/sounds/SoundsWindow.h"
+#include "ui/common/UndoHistory.h"
 
 namespace ws::app {
 namespace {
@@ -25,13 +28,13 @@ void Record(SoundStore& store, const Library& library, int first, int end, const
 
 }  // namespace
 
-SoundKeeping::SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore& store)
-    : session_(session), form_(form), store_(store) {
+SoundKeeping::SoundKeeping(Session& session, ui::MainWindow& window, const ui::Rooms& rooms, SoundStore& store)
+    : session_(session), main_(window), rooms_(rooms), store_(store) {
   // The status line's next message replaces the note; the Sounds button keeps it.
   const auto unavailable = [this](const QString& reason) {
     const QString note = QStringLiteral("The sound database is not kept: %1").arg(reason);
-    form_.ShowStatus(note);
-    QPushButton* sounds = form_.Widgets().BtnSounds;
+    rooms_.status->Show(note);
+    QPushButton* sounds = rooms_.widgets->BtnSounds;
     sounds->setText(QStringLiteral("Sounds (not kept)..."));
     sounds->setIcon(sounds->style()->standardIcon(QStyle::SP_MessageBoxWarning));
     sounds->setToolTip(note);
@@ -80,24 +83,24 @@ SoundKeeping::SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore
       Record(store_, library, 0, transfers.GetAllCursor(), QStringLiteral("Get All"));
     }
   });
-  connect(&form_, &ui::TAStationForm::programsEntered, this,
+  connect(&main_, &ui::MainWindow::programsEntered, this,
           [this, &library](const QList<int>& entered, const QString& source) {
             std::vector<AStation> programs;
             programs.reserve(static_cast<std::size_t>(entered.size()));
             for (int slot : entered) programs.push_back(library.Slot(slot));
             if (!programs.empty()) store_.Record(programs, source);
           });
-  connect(&form_, &ui::TAStationForm::soundsRequested, this, &SoundKeeping::ShowSoundsWindow);
-  connect(&form_, &ui::TAStationForm::closed, this, [this] {
+  connect(&main_, &ui::MainWindow::soundsRequested, this, &SoundKeeping::ShowSoundsWindow);
+  connect(&main_, &ui::MainWindow::closed, this, [this] {
     if (window_) window_->close();
   });
-  form_.Edits().SetStore(&store_);
-  form_.Explore().SetStore(&store_);
+  rooms_.edits->SetStore(&store_);
+  rooms_.explore->SetStore(&store_);
 }
 
 SoundKeeping::~SoundKeeping() {
-  form_.Edits().SetStore(nullptr);
-  form_.Explore().SetStore(nullptr);
+  rooms_.edits->SetStore(nullptr);
+  rooms_.explore->SetStore(nullptr);
   session_.Library().SetNameOfSound({});
   if (!replaced_.empty()) store_.Record(replaced_, QStringLiteral("Replaced in PC memory"));
 }
@@ -107,13 +110,13 @@ void SoundKeeping::ShowSoundsWindow() {
     window_ = std::make_unique<ui::SoundsWindow>(store_);
     window_->setWindowTitle(QStringLiteral("Sounds"));
     connect(window_.get(), &ui::SoundsWindow::soundActivated, this, [this](const AStation& program) {
-      if (session_.Transfers().Running() != BulkTransfer::None) return;
+      if (!rooms_.gate->MayChangeLibrary()) return;
       session_.Library().SetProgramBuffer(program);
       // Undoable like every other overwrite of the editor's program.
-      form_.History().Record(QStringLiteral("Edit sound %1").arg(QString::fromStdString(ProgramName(program))));
+      rooms_.history->Record(QStringLiteral("Edit sound %1").arg(QString::fromStdString(ProgramName(program))));
     });
     connect(window_.get(), &ui::SoundsWindow::similarRequested, this, [this](const AStation& program) {
-      form_.Explore().ShowSimilar(program, QStringLiteral("the sound %1").arg(QString::fromStdString(ProgramName(program))));
+      rooms_.explore->ShowSimilar(program, QStringLiteral("the sound %1").arg(QString::fromStdString(ProgramName(program))));
     });
     connect(&session_.Library(), &Library::memoryReset, this, [this] {
       if (window_->isVisible()) window_->FillDuplicates(session_.Library().Memory());

@@ -16,7 +16,8 @@ class Session;
 class SoundStore;
 namespace ui {
 class SoundsWindow;
-class TAStationForm;
+class MainWindow;
+struct Rooms;
 }  // namespace ui
 
 namespace app {
@@ -25,14 +26,15 @@ class SoundKeeping : public QObject {
   Q_OBJECT
 
  public:
-  SoundKeeping(Session& session, ui::TAStationForm& form, SoundStore& store);
+  SoundKeeping(Session& session, ui::MainWindow& window, const ui::Rooms& rooms, SoundStore& store);
   ~SoundKeeping() override;
 
  private:
   void ShowSoundsWindow();
 
   Session& session_;
-  ui::TAStationForm& form_;
+  ui::MainWindow& main_;
+  const ui::Rooms& rooms_;
   SoundStore& store_;
   std::unique_ptr<ui::SoundsWindow> window_;  // made when first asked for
   std::vector<AStation> replaced_;             // replaced by arrivals, kept at the next turn

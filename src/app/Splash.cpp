@@ -7,7 +7,7 @@
 
 #include "app/ProductPicture.h"
 #include "model/Flavour.h"
-#include "ui/Theme.h"
+#include "ui/widgets/Theme.h"
 
 namespace ws::app {
 namespace {

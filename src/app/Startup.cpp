@@ -25,14 +25,15 @@
 #include "model/Flavour.h"
 #include "sounds/SoundStore.h"
 #include "transfers/Session.h"
-#include "ui/AStationForm.h"
-#include "ui/CompactStyle.h"
-#include "ui/DeviceLists.h"
-#include "ui/EditKeeping.h"
-#include "ui/FileCommands.h"
-#include "ui/ProblemBox.h"
-#include "ui/Recovery.h"
-#include "ui/Theme.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/widgets/CompactStyle.h"
+#include "ui/transfers/DeviceLists.h"
+#include "ui/transfers/TransferCommands.h"
+#include "ui/editor/EditKeeping.h"
+#include "ui/librarian/FileCommands.h"
+#include "ui/common/ProblemBox.h"
+#include "ui/librarian/Recovery.h"
+#include "ui/widgets/Theme.h"
 
 namespace ws::app {
 namespace {
@@ -222,10 +223,11 @@ int RunWaystation(int argc, char** argv) {
     QWidget* splash = ShowSplash(EditorFlavour(), version);
     MidiService midi;
     Session session(midi);
-    ui::TAStationForm form(session);
-    form.Devices().SetMemory(&settings);
+    ui::Rooms rooms;
+    ui::MainWindow form(session, rooms);
+    rooms.transfers->Devices().SetMemory(&settings);
     const FlavourSwitch* flavourSwitch = new FlavourSwitch(form, settings);
-    QObject::connect(&form, &ui::TAStationForm::aboutRequested, &form,
+    QObject::connect(&form, &ui::MainWindow::aboutRequested, &form,
                      [&form, version] { ShowAboutBox(EditorFlavour(), version, &form); });
     form.show();
     if (splash != nullptr) splash->close();
@@ -238,8 +240,8 @@ int RunWaystation(int argc, char** argv) {
     ui::RecoveryKeeper* recovery = nullptr;
     // Ended from outside (the session ends, Ctrl+C): unsaved work goes to the recovery folder
     // instead of a question nobody may be there to answer.
-    const EndOnSignals ending([&recovery, &form](const char* signalName) {
-      form.Edits().KeepBeforeEnding();
+    const EndOnSignals ending([&recovery, &rooms](const char* signalName) {
+      rooms.edits->KeepBeforeEnding();
       const bool kept = recovery && recovery->KeepBeforeEnding();
       std::fprintf(stderr, "waystation: ended by %s%s\n", signalName,
                    kept ? "; the unsaved work is kept and offered at the next start" : "");
@@ -249,10 +251,11 @@ int RunWaystation(int argc, char** argv) {
     new AfterFirstPaint(form, [&] {
       if (QApplication::windowIcon().isNull()) SetProgramIcon();
       sounds.emplace(SoundStore::DefaultPath());
-      keeping.emplace(session, form, *sounds);
-      recovery = ui::KeepRecovery(form, ui::DefaultRecoveryFolder());
-      if (!options.file.isEmpty()) form.Files().OpenFile(options.file);
-      form.Files().ReopenLastLibrary();
+      keeping.emplace(session, form, rooms, *sounds);
+      recovery = ui::KeepRecovery(session.Library(), *rooms.document, *rooms.files, form, ui::DefaultRecoveryFolder());
+      QObject::connect(&form, &ui::MainWindow::closed, recovery, &ui::RecoveryKeeper::Release);
+      if (!options.file.isEmpty()) rooms.files->OpenFile(options.file);
+      rooms.files->ReopenLastLibrary();
     });
     QApplication::exec();
     if (flavourSwitch->RestartWanted()) QProcess::startDetached(QCoreApplication::applicationFilePath(), RestartArguments(rawArguments));

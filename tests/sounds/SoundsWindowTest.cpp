@@ -18,7 +18,8 @@
 #include <memory>
 
 #include "support/TempDir.h"
-#include "ui/SoundsWindow.h"
+#include "ui/sounds/SoundsWindow.h"
+#include "ui/widgets/SoundDrag.h"
 
 using namespace ws;
 using ws::ui::SoundsWindow;

@@ -22,9 +22,9 @@
 #include "library/DataFolders.h"
 #include "midi/EmulatedSynth.h"
 #include "sysex/Message.h"
-#include "ui/Preferences.h"
-#include "ui/SetAllBackup.h"
-#include "ui/UndoHistory.h"
+#include "ui/common/Preferences.h"
+#include "ui/transfers/SetAllBackup.h"
+#include "ui/common/UndoHistory.h"
 
 using namespace ws;
 using ws::test::FormFixture;

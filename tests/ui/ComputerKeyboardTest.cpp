@@ -14,10 +14,10 @@
 #include "FormFixture.h"
 #include "midi/EmulatedSynth.h"
 #include "transfers/PlayedNotes.h"
-#include "ui/ComputerKeyboard.h"
-#include "ui/KeyboardStrip.h"
-#include "ui/KeysControls.h"
-#include "ui/Preferences.h"
+#include "ui/play/ComputerKeyboard.h"
+#include "ui/widgets/KeyboardStrip.h"
+#include "ui/play/KeysControls.h"
+#include "ui/common/Preferences.h"
 
 using namespace ws;
 using ws::test::WaitFor;

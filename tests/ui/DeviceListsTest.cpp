@@ -19,7 +19,7 @@
 #include "FormFixture.h"
 #include "app/Settings.h"
 #include "midi/EmulatedSynth.h"
-#include "ui/DeviceLists.h"
+#include "ui/transfers/DeviceLists.h"
 
 using namespace ws;
 using ws::app::AppSettings;

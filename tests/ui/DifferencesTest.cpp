@@ -15,9 +15,9 @@
 
 #include "ListFixture.h"
 #include "model/ParameterMap.h"
-#include "ui/DifferencesDialog.h"
-#include "ui/Preferences.h"
-#include "ui/UndoHistory.h"
+#include "ui/librarian/DifferencesDialog.h"
+#include "ui/common/Preferences.h"
+#include "ui/common/UndoHistory.h"
 
 using namespace ws;
 using ws::test::ListFixture;

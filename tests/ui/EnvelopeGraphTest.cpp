@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "FormFixture.h"
-#include "ui/EnvelopeGraph.h"
+#include "ui/widgets/EnvelopeGraph.h"
 
 using namespace ws;
 using ws::test::FormFixture;

@@ -17,11 +17,11 @@
 #include "model/Flavour.h"
 #include "transfers/Session.h"
 #include "transfers/Transfers.h"
-#include "ui/AStationForm.h"
-#include "ui/CompactStyle.h"
-#include "ui/FileCommands.h"
-#include "ui/LiveControls.h"
-#include "ui/ValueBox.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/widgets/CompactStyle.h"
+#include "ui/librarian/FileCommands.h"
+#include "ui/editor/LiveControls.h"
+#include "ui/widgets/ValueBox.h"
 
 namespace ws::test {
 

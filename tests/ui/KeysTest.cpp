@@ -22,8 +22,8 @@
 #include "files/ProgramFiles.h"
 #include "midi/EmulatedSynth.h"
 #include "model/Flavour.h"
-#include "ui/Preferences.h"
-#include "ui/SetAllBackup.h"
+#include "ui/common/Preferences.h"
+#include "ui/transfers/SetAllBackup.h"
 
 using namespace ws;
 using ws::test::ListFixture;

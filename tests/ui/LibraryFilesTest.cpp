@@ -19,8 +19,8 @@
 #include "files/ProgramFiles.h"
 #include "midi/EmulatedSynth.h"
 #include "sysex/SysEx.h"
-#include "ui/FileCommands.h"
-#include "ui/FileDialogs.h"
+#include "ui/librarian/FileCommands.h"
+#include "ui/librarian/FileDialogs.h"
 
 using namespace ws;
 using ws::test::ListFixture;

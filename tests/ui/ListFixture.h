@@ -14,8 +14,8 @@
 
 #include "FormFixture.h"
 #include "midi/SynthModel.h"
-#include "ui/ProgramListModel.h"
-#include "ui/ProgramListView.h"
+#include "ui/librarian/ProgramListModel.h"
+#include "ui/librarian/ProgramListView.h"
 
 namespace ws::test {
 

@@ -18,9 +18,9 @@
 #include "midi/EmulatedSynth.h"
 #include "model/Flavour.h"
 #include "transfers/LiveSender.h"
-#include "ui/LiveControls.h"
-#include "ui/Preferences.h"
-#include "ui/UndoHistory.h"
+#include "ui/editor/LiveControls.h"
+#include "ui/common/Preferences.h"
+#include "ui/common/UndoHistory.h"
 
 using namespace ws;
 using ws::test::ListFixture;

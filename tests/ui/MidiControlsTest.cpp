@@ -1,4 +1,4 @@
-#include "ui/MidiControls.h"
+#include "ui/common/MidiControls.h"
 
 #include <gtest/gtest.h>
 

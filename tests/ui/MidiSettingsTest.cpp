@@ -16,9 +16,9 @@
 #include "FormFixture.h"
 #include "midi/EmulatedSynth.h"
 #include "sysex/Message.h"
-#include "ui/ControllerControls.h"
-#include "ui/MidiSettings.h"
-#include "ui/Preferences.h"
+#include "ui/play/ControllerControls.h"
+#include "ui/transfers/MidiSettings.h"
+#include "ui/common/Preferences.h"
 
 using namespace ws;
 using namespace std::chrono_literals;

@@ -19,9 +19,9 @@
 #include "files/ProgramFiles.h"
 #include "library/DataFolders.h"
 #include "midi/EmulatedSynth.h"
-#include "ui/OverwrittenPrograms.h"
-#include "ui/Preferences.h"
-#include "ui/UndoHistory.h"
+#include "ui/librarian/OverwrittenPrograms.h"
+#include "ui/common/Preferences.h"
+#include "ui/common/UndoHistory.h"
 
 using namespace ws;
 using ws::test::FormFixture;

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "FormFixture.h"
-#include "ui/ParameterPanel.h"
+#include "ui/editor/ParameterPanel.h"
 
 using namespace ws;
 using ws::test::FormFixture;

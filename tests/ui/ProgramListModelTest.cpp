@@ -12,8 +12,8 @@
 #include "library/Library.h"
 #include "library/SynthMemory.h"
 #include "transfers/SlotMarks.h"
-#include "ui/ProgramListModel.h"
-#include "ui/RowMarks.h"
+#include "ui/librarian/ProgramListModel.h"
+#include "ui/widgets/RowMarks.h"
 
 using namespace ws;
 using ws::ui::ProgramListModel;

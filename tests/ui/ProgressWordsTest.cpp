@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/ProgressWords.h"
+#include "ui/transfers/ProgressWords.h"
 
 namespace ws::ui {
 namespace {

@@ -24,9 +24,9 @@
 
 #include "ListFixture.h"
 #include "files/ProgramFiles.h"
-#include "ui/Preferences.h"
-#include "ui/Recovery.h"
-#include "ui/UndoHistory.h"
+#include "ui/common/Preferences.h"
+#include "ui/librarian/Recovery.h"
+#include "ui/common/UndoHistory.h"
 
 using namespace ws;
 using ws::test::Numbered;

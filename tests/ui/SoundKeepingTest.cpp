@@ -20,10 +20,10 @@
 #include "midi/SynthModel.h"
 #include "sounds/SoundStore.h"
 #include "sysex/SysEx.h"
-#include "ui/EditKeeping.h"
-#include "ui/ProgramListView.h"
-#include "ui/SoundsWindow.h"
-#include "ui/UndoHistory.h"
+#include "ui/editor/EditKeeping.h"
+#include "ui/librarian/ProgramListView.h"
+#include "ui/sounds/SoundsWindow.h"
+#include "ui/common/UndoHistory.h"
 
 using namespace ws;
 using ws::test::FormFixture;

@@ -15,8 +15,8 @@
 #include "FormFixture.h"
 #include "library/Librarian.h"
 #include "midi/EmulatedSynth.h"
-#include "ui/Preferences.h"
-#include "ui/UndoHistory.h"
+#include "ui/common/Preferences.h"
+#include "ui/common/UndoHistory.h"
 
 using namespace ws;
 

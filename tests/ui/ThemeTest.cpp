@@ -17,11 +17,11 @@
 #include <tuple>
 
 #include "FormFixture.h"
-#include "ui/EnvelopeGraph.h"
-#include "ui/MidiSettings.h"
-#include "ui/Preferences.h"
-#include "ui/ProgramListView.h"
-#include "ui/Theme.h"
+#include "ui/widgets/EnvelopeGraph.h"
+#include "ui/transfers/MidiSettings.h"
+#include "ui/common/Preferences.h"
+#include "ui/librarian/ProgramListView.h"
+#include "ui/widgets/Theme.h"
 
 using namespace ws;
 

@@ -16,8 +16,8 @@
 
 #include "FormFixture.h"
 #include "midi/EmulatedSynth.h"
-#include "ui/Preferences.h"
-#include "ui/SetAllBackup.h"
+#include "ui/common/Preferences.h"
+#include "ui/transfers/SetAllBackup.h"
 
 using namespace ws;
 using ws::test::FormFixture;

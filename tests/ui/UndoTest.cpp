@@ -20,7 +20,7 @@
 #include "library/ProgramRow.h"
 #include "midi/EmulatedSynth.h"
 #include "model/Flavour.h"
-#include "ui/UndoHistory.h"
+#include "ui/common/UndoHistory.h"
 
 using namespace ws;
 using ws::test::ListFixture;

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "FormFixture.h"
-#include "ui/ValueBox.h"
+#include "ui/widgets/ValueBox.h"
 
 using namespace ws;
 using ws::ui::ValueBox;

@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "FormFixture.h"
-#include "ui/MidiControls.h"
-#include "ui/Theme.h"
+#include "ui/common/MidiControls.h"
+#include "ui/widgets/Theme.h"
 
 using namespace ws;
 using ws::test::FormFixture;

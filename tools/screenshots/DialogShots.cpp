@@ -19,8 +19,8 @@
 #include "app/FlavourQuestion.h"
 #include "app/Splash.h"
 #include "midi/EmulatedSynth.h"
-#include "ui/MidiSettings.h"
-#include "ui/Preferences.h"
+#include "ui/transfers/MidiSettings.h"
+#include "ui/common/Preferences.h"
 
 using namespace ws;
 

@@ -20,8 +20,8 @@
 #include "midi/EmulatedSynth.h"
 #include "midi/SynthModel.h"
 #include "model/ParameterMap.h"
-#include "ui/DifferencesDialog.h"
-#include "ui/ProgramListView.h"
+#include "ui/librarian/DifferencesDialog.h"
+#include "ui/librarian/ProgramListView.h"
 
 using namespace ws;
 

@@ -12,7 +12,7 @@
 
 #include "ListFixture.h"
 #include "model/Flavour.h"
-#include "ui/Preferences.h"
+#include "ui/common/Preferences.h"
 
 using namespace ws;
 

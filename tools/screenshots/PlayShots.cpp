@@ -17,12 +17,12 @@
 #include "FormFixture.h"
 #include "midi/EmulatedSynth.h"
 #include "model/ParameterMap.h"
-#include "ui/ControllerControls.h"
-#include "ui/ControllersDialog.h"
-#include "ui/KeysControls.h"
-#include "ui/MidiLearn.h"
-#include "ui/Preferences.h"
-#include "ui/ValueBox.h"
+#include "ui/play/ControllerControls.h"
+#include "ui/play/ControllersDialog.h"
+#include "ui/play/KeysControls.h"
+#include "ui/play/MidiLearn.h"
+#include "ui/common/Preferences.h"
+#include "ui/widgets/ValueBox.h"
 
 using namespace ws;
 

@@ -18,8 +18,8 @@
 #include "SavePicture.h"
 #include "midi/EmulatedSynth.h"
 #include "midi/SynthModel.h"
-#include "ui/Preferences.h"
-#include "ui/SetAllBackup.h"
+#include "ui/common/Preferences.h"
+#include "ui/transfers/SetAllBackup.h"
 
 using namespace ws;
 

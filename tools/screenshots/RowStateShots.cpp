@@ -14,8 +14,8 @@
 #include "FormFixture.h"
 #include "midi/EmulatedSynth.h"
 #include "midi/SynthModel.h"
-#include "ui/ProgramListView.h"
-#include "ui/Theme.h"
+#include "ui/librarian/ProgramListView.h"
+#include "ui/widgets/Theme.h"
 
 using namespace ws;
 

@@ -22,9 +22,9 @@
 #include "files/ProgramFiles.h"
 #include "midi/EmulatedSynth.h"
 #include "sounds/SoundStore.h"
-#include "ui/EditKeeping.h"
-#include "ui/Preferences.h"
-#include "ui/Recovery.h"
+#include "ui/editor/EditKeeping.h"
+#include "ui/common/Preferences.h"
+#include "ui/librarian/Recovery.h"
 
 using namespace ws;
 

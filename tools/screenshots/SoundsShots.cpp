@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/CompactStyle.h"
-#include "ui/SoundsWindow.h"
-#include "ui/Theme.h"
+#include "ui/widgets/CompactStyle.h"
+#include "ui/sounds/SoundsWindow.h"
+#include "ui/widgets/Theme.h"
 
 using namespace ws;
 

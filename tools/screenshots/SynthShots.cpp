@@ -19,7 +19,7 @@
 #include "FormFixture.h"
 #include "midi/EmulatedSynth.h"
 #include "midi/SynthModel.h"
-#include "ui/ProgramListView.h"
+#include "ui/librarian/ProgramListView.h"
 
 using namespace ws;
 

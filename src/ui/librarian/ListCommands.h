@@ -1,0 +1,94 @@
+#pragma once
+// The program list and its commands: the rows of PC memory, the list's context menu and keys
+// (Copy, Paste, Initialize, the file commands, Differences), Enter or a double-click to edit a
+// row, a sound dropped on a row, the Program Buffer's "Initialize" and "Copy to selected PC
+// Memory", "Update Sorting" and the "Main" drop. The commands themselves are the Librarian's;
+// each asks the gate whether it may run and records its step.
+
+#include <QList>
+#include <QObject>
+
+#include "model/AStation.h"
+
+class QAction;
+class QDropEvent;
+class QGroupBox;
+class QMenu;
+class QMessageBox;
+class QWidget;
+
+namespace ws {
+class Librarian;
+class Session;
+}
+
+namespace ws::ui {
+
+class CommandGate;
+class DifferencesDialog;
+class EditorControls;
+class FileCommands;
+class ProgramListModel;
+class StatusLine;
+class UndoHistory;
+struct LibrarianWidgets;
+
+class ListCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  // `mainGroup` is the editor's "Main" group, which takes rows and sounds dropped on it.
+  ListCommands(const LibrarianWidgets& widgets, QGroupBox& mainGroup, Session& session, Librarian& librarian,
+               UndoHistory& history, const CommandGate& gate, StatusLine& status, EditorControls& editor,
+               FileCommands& files, QWidget& window);
+
+  ProgramListModel& Model() { return *model_; }
+  QMenu* Menu() const { return menu_; }
+  int SelectedSlot() const;  // the slot of the selected row, or -1
+  void SelectSlot(int slot);
+  // Shows PC memory in slot order and selects the row of the Get All cursor.
+  void Rebuild();
+  // A command of another room at the end of the menu, enabled while a row is selected.
+  void AddRowCommand(QAction* action);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void EnableMenuItems();
+  void EditSelected();
+  void CopySelected();
+  void PasteOnSelected();
+  void InitializeSelected();
+  // Two selected rows against each other, or one against the Program Buffer.
+  void ShowDifferences();
+  void InitializeBuffer();
+  void CopyBufferToSelected();
+  void UpdateSorting();
+  bool MainGroupTakes(const QDropEvent& event) const;
+  void PlayProgram(const AStation& program);
+
+  const LibrarianWidgets& w_;
+  QGroupBox& mainGroup_;
+  Session& session_;
+  Librarian& librarian_;
+  UndoHistory& history_;
+  const CommandGate& gate_;
+  StatusLine& status_;
+  EditorControls& editor_;
+  FileCommands& files_;
+  QWidget& window_;
+  ProgramListModel* model_ = nullptr;
+  QMenu* menu_ = nullptr;
+  QList<QAction*> rowCommands_;  // enabled while a row is selected
+  DifferencesDialog* differences_ = nullptr;  // made when first asked for
+};
+
+// The "Update Sorting" question: "Warning", Yes and No.
+inline constexpr const char* kUpdateSortingQuestion =
+    "You are going to move sound PROGRAMS into different PC memory locations.\n"
+    "Are you sure you want to proceed?";
+std::unique_ptr<QMessageBox> UpdateSortingQuestion(QWidget* parent);
+
+}  // namespace ws::ui

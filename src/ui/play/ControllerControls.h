@@ -1,0 +1,68 @@
+#pragma once
+// The window's controller input: the "Ctrl" button of the MIDI group, whose menu offers "None"
+// and every input that is no synthesizer; the choice remembered and opened again at the next
+// start and whenever the port comes back (plugged in again), its loss said once on the status
+// line; and MIDI thru from it to the synthesizer, on the test notes' channel, notes during
+// transfers only when chosen.
+
+#include <QObject>
+#include <QString>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QToolButton;
+
+namespace ws {
+class MidiThru;
+class Session;
+}  // namespace ws
+
+namespace ws::ui {
+
+class StatusLine;
+struct PlayWidgets;
+
+inline constexpr const char* kControllerKey = "midi/controller";
+inline constexpr const char* kPlayDuringTransfersKey = "midi/playDuringTransfers";
+inline const QString kNoController = QStringLiteral("None");
+
+class ControllerControls : public QObject {
+  Q_OBJECT
+
+ public:
+  // The controller's notes go out on `midiOutChannel()`.
+  ControllerControls(const PlayWidgets& widgets, Session& session, std::function<int()> midiOutChannel, StatusLine& status,
+                     QObject* parent = nullptr);
+
+  MidiThru& Thru() { return *thru_; }
+  // The remembered choice (kNoController when none).
+  QString Chosen() const { return chosen_; }
+  void Choose(const QString& name);
+  // What the menu offers: "None", the inputs that are no synthesizer, the emulated keyboard, and a
+  // chosen one that is not there.
+  QStringList Choices() const;
+  void SetPlayDuringTransfers(bool on);
+  bool PlayDuringTransfers() const;
+  // Offered below the inputs in the button's menu ("Controllers...").
+  void AddMenuAction(QAction* action);
+
+ private:
+  void Fill();
+  void OpenChosen();
+  void ShowState();
+
+  QToolButton& button_;
+  QMenu* menu_ = nullptr;
+  Session& session_;
+  StatusLine& status_;
+  MidiThru* thru_ = nullptr;
+  QString chosen_;
+  QStringList inputs_;  // as the port watch saw them last
+  QList<QAction*> more_;
+};
+
+}  // namespace ws::ui

@@ -1,0 +1,181 @@
+#include "ui/shell/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTimer>
+
+#include <utility>
+
+#include "model/Flavour.h"
+#include "transfers/Session.h"
+#include "ui/common/CommandGate.h"
+#include "ui/common/ProblemBox.h"
+#include "ui/common/UndoHistory.h"
+#include "ui/editor/BufferMarks.h"
+#include "ui/editor/EditKeeping.h"
+#include "ui/editor/LiveControls.h"
+#include "ui/editor/ProgramEditor.h"
+#include "ui/editor/UndoControls.h"
+#include "ui/explore/ExploreControls.h"
+#include "ui/librarian/FileCommands.h"
+#include "ui/librarian/ListCommands.h"
+#include "ui/librarian/ProgramListModel.h"
+#include "ui/librarian/ProgramListView.h"
+#include "ui/play/ControllerControls.h"
+#include "ui/play/ControllersDialog.h"
+#include "ui/play/KeysControls.h"
+#include "ui/play/MidiLearn.h"
+#include "ui/shell/Feedback.h"
+#include "ui/shell/ReturnWatch.h"
+#include "ui/shell/StatusReports.h"
+#include "ui/transfers/TransferCommands.h"
+#include "ui/widgets/ValueBox.h"
+
+namespace ws::ui {
+
+MainWindow::MainWindow(Session& session, Rooms& rooms, QWidget* parent)
+    : QWidget(parent), session_(session), rooms_(rooms), w_(BuildForm(this)), librarian_(session.Library()) {
+  setObjectName(QStringLiteral("AStationForm"));  // the window's saved geometry is kept under this name
+  setWindowTitle(QString::fromStdString(FullProgramName()));
+  setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+  BuildRooms();
+
+  connect(w_.BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+  connect(w_.BtnAbout, &QPushButton::clicked, this, &MainWindow::aboutRequested);
+  connect(w_.BtnSounds, &QPushButton::clicked, this, &MainWindow::soundsRequested);
+  connect(w_.BtnFlavour, &QPushButton::clicked, this, &MainWindow::flavourSwitchRequested);
+  connect(new ReturnWatch(this), &ReturnWatch::returned, this, &MainWindow::Activate);
+  // Ctrl+Q, named in the button's tip.
+  auto* quit = new QAction(this);
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  quit->setShortcutContext(Qt::WindowShortcut);
+  addAction(quit);
+  connect(quit, &QAction::triggered, this, [this] { close(); });
+  w_.BitBtn1->setToolTip(QStringLiteral("Closes the window (%1)").arg(quit->shortcut().toString(QKeySequence::NativeText)));
+  gate_->Recheck();
+}
+
+void MainWindow::BuildRooms() {
+  Library& library = session_.Library();
+  QWidget& window = *this;
+  gate_ = new CommandGate(session_, this);
+  status_ = new StatusReports(*w_.lblTransferState, *gate_, session_.Transfers(), window);
+  auto* history = new UndoHistory(library, this);
+  auto* editor = new ProgramEditor(w_.editor, library, *gate_, this);
+  auto* undo = new UndoControls(w_.editor, session_, *history, *editor, *gate_, window);
+  auto* document = new Document(library, this);
+  auto* files = new FileCommands(w_.librarian, session_, *document, librarian_, *history, *gate_, *status_, *editor, window);
+  connect(files, &FileCommands::programsEntered, this, &MainWindow::programsEntered);
+  auto* list = new ListCommands(w_.librarian, *w_.editor.mainGroup, session_, librarian_, *history, *gate_, *status_,
+                                *editor, *files, window);
+  auto* marks = new BufferMarks(library, session_.Transfers().Marks(), *w_.editor.programBufferGroup, list->Model(), this);
+  auto* live = new LiveControls(w_.editor,
+                                {w_.librarian.BitBtnInitialize, w_.librarian.BitBtnCopyBuff, w_.explore.BtnMutate,
+                                 w_.explore.udMutateAmount},
+                                *w_.librarian.lvPrograms, session_, *marks, *editor, *gate_, this);
+  const auto midiOutChannel = [editor] { return editor->MidiOutChannel(); };
+  auto* keys = new KeysControls(w_.play, *w_.editor.programBufferGroup, window, session_, midiOutChannel, this);
+  auto* controller = new ControllerControls(w_.play, session_, midiOutChannel, *status_, this);
+  auto* transfers = new TransferCommands(w_.transfers, session_, librarian_, *history, *gate_, *status_,
+                                         {*editor, *files, *controller, *w_.librarian.lvPrograms}, window);
+  feedback_ = new Feedback(w_, session_, *gate_, *status_, *transfers, window);
+  auto* edits = new EditKeeper(library, *status_, this);
+  auto* explore = new ExploreControls(w_.explore, w_.editor, session_, *history, *editor, *gate_, *status_, *live,
+                                      list->Model(), window);
+  explore->OfferOnRows(*list);
+  auto* learn = new MidiLearn(w_.editor.program, session_, explore->Locks(), *undo, *gate_, *status_, this);
+  OfferControllersDialog(*controller, *learn, window);
+
+  rooms_ = Rooms{.widgets = &w_, .gate = gate_, .status = status_, .history = history, .document = document,
+                 .librarian = &librarian_, .editor = editor, .undo = undo, .live = live, .edits = edits,
+                 .list = list, .files = files, .transfers = transfers, .keys = keys, .controller = controller,
+                 .learn = learn, .explore = explore};
+}
+
+MainWindow::~MainWindow() {
+  // The session may outlive the window; it must not ask a list that is gone.
+  session_.Dispatcher().SetSelectedSlotProvider({});
+  // A number still being typed is committed when its box loses the focus as the window goes,
+  // after the control sets are gone: it may reach neither MIDI learn nor the undo controls, and
+  // no enabled state is brought up to date any more.
+  disconnect(gate_, nullptr, nullptr, nullptr);
+  for (QObject* part : findChildren<QObject*>()) disconnect(&session_.Transfers(), nullptr, part, nullptr);
+  delete std::exchange(rooms_.learn, nullptr);  // it holds the undo controls and the locks
+  delete std::exchange(rooms_.undo, nullptr);
+  // Focus moves while the children go; the window is no window any more by then.
+  delete feedback_;
+  rooms_ = Rooms{};
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  // Asking the MIDI system for its ports takes as long as drawing the window: the lists are
+  // filled once this first paint is on screen. This stays a zero-delay timer: no signal says
+  // that a paint has reached the screen, and filling here would hold the paint back.
+  if (!deviceListsFilled_) {
+    deviceListsFilled_ = true;
+    QTimer::singleShot(0, rooms_.transfers, &TransferCommands::FillDeviceLists);
+  }
+}
+
+void MainWindow::Activate() {
+  rooms_.list->Rebuild();
+  gate_->Recheck();
+  emit formActivated();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The first display builds the list, before the window is first drawn.
+  if (!shown_) {
+    shown_ = true;
+    Activate();
+  }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A port may have gone while another application had the focus.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) gate_->Recheck();
+}
+
+bool MainWindow::MayClose() {
+  const Library& library = session_.Library();
+  FileCommands& files = *rooms_.files;
+  EditKeeper& edits = *rooms_.edits;
+  if (!library.HoldsUnstoredEdit()) return files.MaySaveChanges();
+  const AStation edit = library.ProgramBuffer();
+  const bool canKeep = edits.CanKeep();
+  bool keep = false;
+  if (rooms_.document->HasUnsavedWork()) {
+    const FileCommands::SaveChoice choice = files.AskToSaveChanges(UnstoredEditNote(canKeep));
+    if (choice == FileCommands::SaveChoice::Cancelled) return false;
+    keep = choice == FileCommands::SaveChoice::Saved && canKeep;
+  } else {
+    const auto question = UnstoredEditQuestion(canKeep, this);
+    question->exec();
+    w_.librarian.lvPrograms->setFocus();
+    const QMessageBox::ButtonRole answer = question->buttonRole(question->clickedButton());
+    if (answer != QMessageBox::AcceptRole && answer != QMessageBox::DestructiveRole) return false;
+    keep = answer == QMessageBox::AcceptRole;
+  }
+  if (!keep || edits.Keep(edit)) return true;
+  ShowProblem(this, {.title = QStringLiteral("Warning"), .text = QStringLiteral("The edited sound was not kept in the Sounds."),
+                     .informative = QStringLiteral("The sound database stopped working. The window stays open."),
+                     .name = QStringLiteral("EditNotKeptBox")});
+  return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!MayClose()) {
+    event->ignore();
+    return;
+  }
+  session_.Disconnect();
+  event->accept();
+  emit closed();
+}
+
+}  // namespace ws::ui

@@ -1,0 +1,382 @@
+#include "ui/sounds/SoundsWindow.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "model/Categories.h"
+#include "sysex/SysEx.h"
+#include "ui/widgets/SoundDrag.h"
+
+namespace ws::ui {
+
+enum SoundColumn { ColFavourite, ColSoundName, ColSoundCategory, ColSoundMode, ColTags, ColNote,
+                   ColSeen, ColFirstSeen, ColLastSeen, ColSources, kSoundColumns };
+
+namespace {
+
+constexpr const char* kTitles[kSoundColumns] = {"\u2605", "Name", "Category", "Mode", "Tags",
+                                                "Note", "Seen", "First seen", "Last seen", "Sources"};
+// The order each column sorts by; tags and sources do not sort.
+constexpr std::optional<SoundOrder> kOrderOf[kSoundColumns] = {
+    SoundOrder::Favourite, SoundOrder::Name, SoundOrder::Category, SoundOrder::Mode, std::nullopt,
+    SoundOrder::Note, SoundOrder::Seen, SoundOrder::FirstSeen, SoundOrder::LastSeen, std::nullopt};
+// Rows are read in blocks of this many as they are shown.
+constexpr int kBlock = 100;
+// Past this many rows read, the cache starts over (a long scroll through 100,000 sounds).
+constexpr qsizetype kCacheLimit = 20000;
+
+QString Day(qint64 secondsSince1970) {
+  return QDateTime::fromSecsSinceEpoch(secondsSince1970).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+}
+
+QStringList SplitTags(const QString& text) { return text.split(QLatin1Char(','), Qt::SkipEmptyParts); }
+
+}  // namespace
+
+// The list of found sounds: their ids in the chosen order, each row read when first shown.
+class SoundTableModel : public QAbstractTableModel {
+ public:
+  SoundTableModel(SoundStore& store, QObject* parent) : QAbstractTableModel(parent), store_(store) {}
+
+  void Search(const SoundQuery& query) {
+    query_ = query;
+    Reload();
+  }
+  SoundId IdAt(int row) const {
+    return row >= 0 && row < static_cast<int>(ids_.size()) ? ids_[static_cast<std::size_t>(row)] : 0;
+  }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(ids_.size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : kSoundColumns;
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return QString::fromUtf8(kTitles[section]);
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const SoundSummary* s = Row(index.row());
+    if (s == nullptr) return {};
+    if (role == Qt::CheckStateRole && index.column() == ColFavourite) {
+      return s->favourite ? Qt::Checked : Qt::Unchecked;
+    }
+    if (role == Qt::ToolTipRole && index.column() == ColSoundName) return s->names.join(QLatin1Char('\n'));
+    if (role == Qt::ToolTipRole && index.column() == ColSources) return s->sources.join(QLatin1Char('\n'));
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    switch (index.column()) {
+      case ColSoundName: return s->name;
+      case ColSoundCategory: return QString::fromUtf8(CategoryName(s->category).data());
+      case ColSoundMode: return s->mode;
+      case ColTags: return s->tags.join(QStringLiteral(", "));
+      case ColNote: return s->note;
+      case ColSeen: return s->seenCount;
+      case ColFirstSeen: return Day(s->firstSeen);
+      case ColLastSeen: return Day(s->lastSeen);
+      case ColSources: return s->sources.join(QStringLiteral("; "));
+      default: return {};
+    }
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled;
+    if (index.column() == ColFavourite) f |= Qt::ItemIsUserCheckable;
+    if (index.column() == ColTags || index.column() == ColNote) f |= Qt::ItemIsEditable;
+    return f;
+  }
+
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    const SoundId id = IdAt(index.row());
+    if (id == 0) return false;
+    bool done = false;
+    if (index.column() == ColFavourite && role == Qt::CheckStateRole) {
+      done = store_.SetFavourite(id, value.value<Qt::CheckState>() == Qt::Checked);
+    } else if (index.column() == ColTags && role == Qt::EditRole) {
+      done = store_.SetTags(id, SplitTags(value.toString()));
+    } else if (index.column() == ColNote && role == Qt::EditRole) {
+      done = store_.SetNote(id, value.toString());
+    }
+    if (!done) return false;
+    const SoundId one[] = {id};
+    for (SoundSummary& s : store_.Summaries(one)) cache_.insert(id, std::move(s));
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), kSoundColumns - 1));
+    return true;
+  }
+
+  void sort(int column, Qt::SortOrder order) override {
+    if (column < 0 || column >= kSoundColumns || !kOrderOf[column]) return;
+    order_ = *kOrderOf[column];
+    descending_ = order == Qt::DescendingOrder;
+    Reload();
+  }
+
+  QStringList mimeTypes() const override { return {QString::fromLatin1(kSoundMimeType)}; }
+  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
+  QMimeData* mimeData(const QModelIndexList& indexes) const override {
+    if (indexes.isEmpty()) return nullptr;
+    const auto program = store_.Program(IdAt(indexes.first().row()));
+    if (!program) return nullptr;
+    const auto bytes = ProgramRecordBytes(*program);
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kSoundMimeType),
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    mime->setText(QString::fromStdString(ProgramName(*program)));
+    return mime;
+  }
+
+ private:
+  void Reload() {
+    beginResetModel();
+    ids_ = store_.FindIds(query_, order_, descending_);
+    cache_.clear();
+    endResetModel();
+  }
+
+  const SoundSummary* Row(int row) const {
+    const SoundId id = IdAt(row);
+    if (id == 0) return nullptr;
+    if (auto it = cache_.constFind(id); it != cache_.constEnd()) return &*it;
+    if (cache_.size() > kCacheLimit) cache_.clear();
+    const int first = row - row % kBlock;
+    const auto count = std::min<std::size_t>(kBlock, ids_.size() - static_cast<std::size_t>(first));
+    for (SoundSummary& s : store_.Summaries(std::span(ids_).subspan(static_cast<std::size_t>(first), count))) {
+      cache_.insert(s.id, std::move(s));
+    }
+    const auto it = cache_.constFind(id);
+    return it == cache_.constEnd() ? nullptr : &*it;
+  }
+
+  SoundStore& store_;
+  SoundQuery query_;
+  SoundOrder order_ = SoundOrder::Id;
+  bool descending_ = false;
+  std::vector<SoundId> ids_;
+  mutable QHash<SoundId, SoundSummary> cache_;
+};
+
+SoundsWindow::SoundsWindow(SoundStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+  setWindowTitle(QStringLiteral("Sounds"));
+  auto* layout = new QVBoxLayout(this);
+  BuildFilters();
+  auto* filters = new QHBoxLayout;
+  filters->addWidget(search_, 3);
+  for (QWidget* w : std::initializer_list<QWidget*>{category_, voiceMode_, wave_, source_, since_, favourites_}) {
+    filters->addWidget(w);
+  }
+  layout->addLayout(filters);
+
+  model_ = new SoundTableModel(store_, this);
+  table_ = new QTableView;
+  table_->setObjectName(QStringLiteral("sounds"));
+  table_->setModel(model_);
+  table_->setSortingEnabled(true);
+  table_->sortByColumn(ColSoundName, Qt::AscendingOrder);
+  // Tags and sources do not sort: a click on them leaves the arrow where the order comes from.
+  connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+          [this](int column, Qt::SortOrder order) {
+            if (kOrderOf[column]) {
+              sortColumn_ = column;
+              sortOrder_ = order;
+              return;
+            }
+            const QSignalBlocker quiet(table_->horizontalHeader());
+            table_->horizontalHeader()->setSortIndicator(sortColumn_, sortOrder_);
+          });
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setDragEnabled(true);
+  table_->setDragDropMode(QAbstractItemView::DragOnly);
+  table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::SelectedClicked);
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  const int widths[kSoundColumns] = {24, 150, 80, 44, 110, 140, 40, 110, 110, 200};
+  for (int c = 0; c < kSoundColumns; ++c) table_->setColumnWidth(c, widths[c]);
+  connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    // Tags and notes open their editor on a double-click; elsewhere it brings the sound in.
+    if (index.column() == ColTags || index.column() == ColNote) return;
+    if (const auto program = store_.Program(model_->IdAt(index.row()))) emit soundActivated(*program);
+  });
+  // The sounds most like the one under the pointer.
+  auto* similar = new QAction(QStringLiteral("Find similar..."), table_);
+  similar->setObjectName(QStringLiteral("FindSimilarSound"));
+  table_->addAction(similar);
+  table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(similar, &QAction::triggered, this, [this] {
+    const QModelIndex current = table_->currentIndex();
+    if (!current.isValid()) return;
+    if (const auto program = store_.Program(model_->IdAt(current.row()))) emit similarRequested(*program);
+  });
+
+  duplicates_ = new QTreeWidget;
+  duplicates_->setObjectName(QStringLiteral("duplicates"));
+  duplicates_->setRootIsDecorated(false);
+  duplicates_->setHeaderLabels({QStringLiteral("Programs"), QStringLiteral("Name"),
+                                QStringLiteral("Names in the slots"), QStringLiteral("Kept as")});
+  duplicates_->setColumnWidth(0, 180);
+  duplicates_->setColumnWidth(1, 150);
+  duplicates_->setColumnWidth(2, 260);
+  connect(duplicates_, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { ActivateDuplicate(item); });
+
+  tabs_ = new QTabWidget;
+  tabs_->setObjectName(QStringLiteral("tabs"));
+  tabs_->addTab(table_, QStringLiteral("Sounds"));
+  tabs_->addTab(duplicates_, QStringLiteral("Duplicates in the library"));
+  layout->addWidget(tabs_, 1);
+  status_ = new QLabel;
+  status_->setObjectName(QStringLiteral("status"));
+  layout->addWidget(status_);
+  resize(980, 520);
+
+  connect(&store_, &SoundStore::soundsChanged, this, [this] {
+    FillSources();
+    Refresh();
+  });
+  // Queued: the store can fail while the table reads a row, and the list must not be reset then.
+  connect(&store_, &SoundStore::unavailable, this, &SoundsWindow::Refresh, Qt::QueuedConnection);
+  FillSources();
+  Refresh();
+}
+
+void SoundsWindow::BuildFilters() {
+  search_ = new QLineEdit;
+  search_->setObjectName(QStringLiteral("search"));
+  search_->setPlaceholderText(QStringLiteral("Search names, tags and notes"));
+  search_->setClearButtonEnabled(true);
+  connect(search_, &QLineEdit::textChanged, this, &SoundsWindow::Refresh);
+
+  category_ = new QComboBox;
+  category_->setObjectName(QStringLiteral("category"));
+  category_->addItem(QStringLiteral("Any category"));
+  for (std::size_t key = 0; key < CategoryNames.size(); ++key) {
+    category_->addItem(QString::fromUtf8(CategoryNames[key].data(), static_cast<qsizetype>(CategoryNames[key].size())),
+                       static_cast<int>(key));
+  }
+  // The letters of the program list's Mode column.
+  voiceMode_ = new QComboBox;
+  voiceMode_->setObjectName(QStringLiteral("voiceMode"));
+  voiceMode_->addItem(QStringLiteral("Any voice mode"));
+  for (const auto& [letter, text] : {std::pair{u'M', "M mono"}, {u'G', "G autoglide"},
+                                     {u'P', "P poly"}, {u'p', "p poly snvs"}}) {
+    voiceMode_->addItem(QString::fromLatin1(text), QChar(letter));
+  }
+  wave_ = new QComboBox;
+  wave_->setObjectName(QStringLiteral("wave"));
+  wave_->addItem(QStringLiteral("Any waveform"));
+  for (const auto& [letter, text] : {std::pair{u'S', "S sine"}, {u'T', "T triangle"},
+                                     {u'w', "w saw"}, {u'P', "P pulse"}}) {
+    wave_->addItem(QString::fromLatin1(text), QChar(letter));
+  }
+  source_ = new QComboBox;
+  source_->setObjectName(QStringLiteral("source"));
+  source_->setMaximumWidth(160);
+  since_ = new QComboBox;
+  since_->setObjectName(QStringLiteral("since"));
+  for (const auto& [text, days] : {std::pair{"Any time", 0}, {"Today", 1}, {"Last 7 days", 7},
+                                   {"Last 30 days", 30}, {"Last year", 365}}) {
+    since_->addItem(QString::fromLatin1(text), days);
+  }
+  favourites_ = new QCheckBox(QStringLiteral("Favourites"));
+  favourites_->setObjectName(QStringLiteral("favourites"));
+
+  for (QComboBox* box : {category_, voiceMode_, wave_, source_, since_}) {
+    connect(box, &QComboBox::currentIndexChanged, this, &SoundsWindow::Refresh);
+  }
+  connect(favourites_, &QCheckBox::toggled, this, &SoundsWindow::Refresh);
+}
+
+void SoundsWindow::FillSources() {
+  const QString current = source_->currentData().toString();
+  const QSignalBlocker quiet(source_);
+  source_->clear();
+  source_->addItem(QStringLiteral("Any source"));
+  for (const QString& source : store_.Sources()) source_->addItem(source, source);
+  const int at = source_->findData(current);
+  source_->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+SoundQuery SoundsWindow::CurrentQuery() const {
+  SoundQuery q;
+  q.text = search_->text();
+  if (category_->currentIndex() > 0) q.category = category_->currentData().toInt();
+  q.voiceMode = voiceMode_->currentData().toChar();
+  q.wave = wave_->currentData().toChar();
+  q.favouritesOnly = favourites_->isChecked();
+  q.source = source_->currentData().toString();
+  if (const int days = since_->currentData().toInt(); days > 0) {
+    const QDate first = QDate::currentDate().addDays(1 - days);
+    q.seenSince = first.startOfDay().toSecsSinceEpoch();
+  }
+  return q;
+}
+
+void SoundsWindow::Refresh() {
+  model_->Search(CurrentQuery());
+  ShowCount();
+}
+
+void SoundsWindow::ShowCount() {
+  if (!store_.IsOpen()) {
+    status_->setText(QString::fromStdString(store_.status().error));
+    return;
+  }
+  const int n = model_->rowCount();
+  if (n == 0) status_->setText(QStringLiteral("No sound matches"));
+  else status_->setText(n == 1 ? QStringLiteral("1 sound") : QStringLiteral("%1 sounds").arg(n));
+}
+
+void SoundsWindow::ShowDuplicates(std::span<const AStation, 400> memory) {
+  FillDuplicates(memory);
+  tabs_->setCurrentWidget(duplicates_);
+}
+
+void SoundsWindow::FillDuplicates(std::span<const AStation, 400> memory) {
+  duplicates_->clear();
+  duplicateFirsts_.clear();
+  for (const DuplicateGroup& group : store_.Duplicates(memory)) {
+    QStringList programs, names;
+    for (int slot : group.slotIndexes) {
+      programs << QString::number(ProgramOfSlot(slot));
+      const QString name = QString::fromStdString(ProgramName(memory[static_cast<std::size_t>(slot)]));
+      if (!name.isEmpty() && !names.contains(name)) names << name;
+    }
+    auto* item = new QTreeWidgetItem(duplicates_);
+    item->setText(0, programs.join(QStringLiteral(", ")));
+    item->setText(1, group.name);
+    item->setText(2, names.join(QStringLiteral(", ")));
+    item->setText(3, group.id != 0 ? QStringLiteral("sound %1").arg(group.id) : QStringLiteral("not kept"));
+    duplicateFirsts_.push_back(memory[static_cast<std::size_t>(group.slotIndexes.front())]);
+  }
+  if (duplicateFirsts_.empty()) {
+    auto* none = new QTreeWidgetItem(duplicates_);
+    none->setText(0, QStringLiteral("No two programs hold the same sound"));
+    none->setFlags(Qt::NoItemFlags);
+  }
+}
+
+void SoundsWindow::ActivateDuplicate(QTreeWidgetItem* item) {
+  const int group = duplicates_->indexOfTopLevelItem(item);
+  if (group < 0 || group >= static_cast<int>(duplicateFirsts_.size())) return;
+  emit soundActivated(duplicateFirsts_[static_cast<std::size_t>(group)]);
+}
+
+}  // namespace ws::ui
