@@ -94,7 +94,7 @@ done
 # The window with its value boxes at pixel ratios 1 and 2, and on a 1366 x 768 laptop screen
 # where its content scrolls.
 shots="$build/tools/screenshots/ui_window_shots"
-screens="$PWD/tests/ui/screens"
+screens="$PWD/tests/ui/support/screens"
 if [ -x "$shots" ]; then
   QT_QPA_PLATFORM="offscreen:configfile=$screens/desktop.json" "$shots" "$(dirname "$out")" main-window-ratio1
   QT_QPA_PLATFORM="offscreen:configfile=$screens/desktop-4k.json" QT_SCALE_FACTOR=2 \

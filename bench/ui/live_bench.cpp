@@ -21,7 +21,9 @@
 #include "transfers/Session.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/widgets/CompactStyle.h"
+#include "ui/common/CommandGate.h"
 #include "ui/common/Preferences.h"
+#include "ui/widgets/ValueBox.h"
 
 namespace {
 
@@ -52,9 +54,10 @@ int main(int argc, char** argv) {
   session.SetFlavour(ws::Flavour::AStation);
   ws::EmulatedSynth& synth = midi.Emulator(ws::Flavour::AStation);
   synth.SetByteTime(ws::kCableByteTime);
-  ws::ui::TAStationForm form(session);
+  ws::ui::Rooms rooms;
+  ws::ui::MainWindow form(session, rooms);
   if (!session.Connect(ws::kEmulatedAStationPort, ws::kEmulatedAStationPort)) return 1;
-  form.UpdateMidiControls();
+  rooms.gate->Recheck();
   form.findChild<QToolButton*>(QStringLiteral("BtnLive"))->setChecked(true);
   auto* box = form.findChild<ws::ui::ValueBox*>(QStringLiteral("udVoiceLevel"));
 

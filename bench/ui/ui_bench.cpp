@@ -37,6 +37,8 @@
 #include "ui/librarian/ProgramListModel.h"
 #include "ui/librarian/ProgramListView.h"
 #include "ui/common/UndoHistory.h"
+#include "ui/editor/ProgramEditor.h"
+#include "ui/librarian/ListCommands.h"
 
 namespace {
 
@@ -75,11 +77,12 @@ int Child(const char* what, Clock::time_point start, int argc, char** argv) {
   UseEditorLook();
   std::unique_ptr<ws::MidiService> midi;
   std::unique_ptr<ws::Session> session;
+  ws::ui::Rooms rooms;
   std::unique_ptr<QWidget> window;
   if (std::strcmp(what, "form") == 0) {
     midi = std::make_unique<ws::MidiService>();
     session = std::make_unique<ws::Session>(*midi);
-    window = std::make_unique<ws::ui::TAStationForm>(*session);
+    window = std::make_unique<ws::ui::MainWindow>(*session, rooms);
   } else {
     auto* main = new QMainWindow;
     main->resize(1018, 739);
@@ -182,19 +185,20 @@ int main(int argc, char** argv) {
   UseEditorLook();
   ws::MidiService midi;
   ws::Session session(midi);
-  ws::ui::TAStationForm window(session);
+  ws::ui::Rooms rooms;
+  ws::ui::MainWindow window(session, rooms);
   const std::array<ws::AStation, 2> records = {VariedRecord(1), VariedRecord(2)};
   constexpr int kRounds = 2000;
   for (int i = 0; i < 50; ++i) {  // warm up
     session.Library().SetProgramBuffer(records[static_cast<std::size_t>(i % 2)]);
-    window.ProgramBufferToControls();
+    rooms.editor->ProgramBufferToControls();
   }
   QElapsedTimer timer;
   timer.start();
   for (int i = 0; i < kRounds; ++i) {
     // Alternate two programs, so every control really changes.
     session.Library().SetProgramBuffer(records[static_cast<std::size_t>(i % 2)]);
-    window.ProgramBufferToControls();
+    rooms.editor->ProgramBufferToControls();
   }
   const double us = static_cast<double>(timer.nsecsElapsed()) / 1000.0 / kRounds;
   std::printf("ProgramBufferToControls, whole record:    %8.1f us (target < 2000)\n", us);
@@ -202,16 +206,16 @@ int main(int argc, char** argv) {
   for (int slot = 0; slot < ws::kProgramCount; ++slot) session.Library().SetSlot(slot, VariedRecord(static_cast<unsigned>(slot)));
   window.show();
   QApplication::processEvents();
-  QWidget* list = window.Widgets().lvPrograms->viewport();
-  const double rebuild = MedianMicroseconds(300, [&](int) { window.RebuildProgramList(); });
+  QWidget* list = rooms.widgets->librarian.lvPrograms->viewport();
+  const double rebuild = MedianMicroseconds(300, [&](int) { rooms.list->Rebuild(); });
   const double drawn = MedianMicroseconds(300, [&](int) {
-    window.RebuildProgramList();
+    rooms.list->Rebuild();
     list->repaint();
   });
   // Every click sorts: on a new column ascending, on the same one the other way round.
   const std::array<int, 4> columns = {ws::ColName, ws::ColCategory, ws::ColMode, ws::ColN};
   const double sort = MedianMicroseconds(300, [&](int i) {
-    window.ProgramList().ClickColumn(columns[static_cast<std::size_t>(i / 2 % 4)]);
+    rooms.list->Model().ClickColumn(columns[static_cast<std::size_t>(i / 2 % 4)]);
   });
   std::printf("RebuildProgramList, 400 rows:             %8.1f us (target < 2000)\n", rebuild);
   std::printf("  with the list's repaint:                %8.1f us\n", drawn);
@@ -219,7 +223,7 @@ int main(int argc, char** argv) {
 
   // Undo and redo of the steps that rewrite all 400 records, with the list shown: a Load All
   // (one rewrite) and a Get All (400 slots written one by one, recorded at its end).
-  ws::ui::UndoHistory& history = window.History();
+  ws::ui::UndoHistory& history = *rooms.history;
   auto other = std::make_unique<ws::ProgramMemory>();
   for (int slot = 0; slot < ws::kProgramCount; ++slot) {
     (*other)[static_cast<std::size_t>(slot)] = VariedRecord(static_cast<unsigned>(slot + 1000));

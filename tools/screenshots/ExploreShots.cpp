@@ -67,11 +67,11 @@ int main(int argc, char** argv) {
   for (int slot = 0; slot < 32; ++slot) library.SetSlot(slot, Named(slot));
   f.ShowAndWait();
   if (!f.session.Connect(kEmulatedAStationPort, kEmulatedAStationPort)) return 1;
-  f.form.UpdateMidiControls();
+  f.rooms.gate->Recheck();
   f.Find<QToolButton>("BtnLive")->click();
   f.List()->SelectRow(0);
   library.SetProgramBuffer(library.Slot(0), BufferChange::Replaced, 0);
-  ui::ExploreControls& explore = f.form.Explore();
+  ui::ExploreControls& explore = (*f.rooms.explore);
   explore.SetStore(&store);
 
   // Two groups and one control locked, a mutation made, the menu open.

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   QSignalSpy finished(&f.session.Transfers(), &Transfers::getAllFinished);
   QTest::mouseClick(f.Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
   if (!finished.wait(60000)) return 1;
-  f.form.ProgramBufferToControls();
+  f.rooms.editor->ProgramBufferToControls();
   QTest::qWait(100);
   shots::SavePicture(f.form.grab(), dir, "program-list-get-all");
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   const QPoint at = list->visualRect(list->model()->index(5, 1)).center();
   list->SelectRow(5);
   f.session.Library().SetClipboard(f.session.Library().Slot(0));
-  QMenu* menu = f.form.PopupMenu1();
+  QMenu* menu = f.rooms.list->Menu();
   menu->popup(list->viewport()->mapToGlobal(at));
   QTest::qWait(200);
   QPixmap picture = f.form.grab();

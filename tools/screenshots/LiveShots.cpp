@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   for (int slot = 0; slot < 12; ++slot) f.session.Library().SetSlot(slot, ws::test::Numbered(100 + slot));
   f.ShowAndWait();
   if (!f.session.Connect(kEmulatedAStationPort, kEmulatedAStationPort)) return 1;
-  f.form.UpdateMidiControls();
+  f.rooms.gate->Recheck();
   f.List()->SelectRow(7);
   f.session.Library().SetProgramBuffer(f.session.Library().Slot(7), BufferChange::Replaced, 7);
   f.Find<QToolButton>("BtnLive")->click();

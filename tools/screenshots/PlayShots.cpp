@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   f.form.show();
   f.form.activateWindow();
   if (!f.ConnectToEmulator()) return 1;
-  f.form.Controller().Choose(kEmulatedKeyboardPort);
+  f.rooms.controller->Choose(kEmulatedKeyboardPort);
   QTest::qWait(100);
 
   // The controller input's menu, open under its button.
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   button->showMenu();
 
   // Filter Freq bound to controller 74, the keys holding a C major chord.
-  ui::MidiLearn& learn = f.form.Learn();
+  ui::MidiLearn& learn = (*f.rooms.learn);
   // What the keyboard plays reaches the window through the event loop: a wait after each.
   const auto knob = [&](Bytes cc) {
     f.midi.PlayEmulatedKeyboard(cc);

@@ -68,18 +68,18 @@ int main(int argc, char** argv) {
                        f.session.Library().Memory())) {
     return 1;
   }
-  f.form.document().MarkSaved({});
+  f.rooms.document->MarkSaved({});
   f.form.move(20, 20);
   f.form.show();
   if (!QTest::qWaitForWindowExposed(&f.form)) return 1;
-  f.form.Files().OpenFile(library);
+  f.rooms.files->OpenFile(library);
   // An edit: the title gets its mark, row 107 is the editor's source and the buffer is edited.
   f.session.Library().SetProgramBuffer(f.session.Library().Slot(7), BufferChange::Replaced, 7);
   AStation edited = f.session.Library().ProgramBuffer();
   edited.params[20] = static_cast<Byte>((edited.params[20] + 9) % 128);
   f.session.Library().SetProgramBuffer(edited, BufferChange::Edited);
   f.List()->SelectRow(12);
-  f.form.PopupMenu1()->findChild<QAction*>(QStringLiteral("Initialize1"))->trigger();
+  f.rooms.list->Menu()->findChild<QAction*>(QStringLiteral("Initialize1"))->trigger();
   Saved(Framed(f.form), dir, "unsaved-title");
 
   auto question = ui::SaveChangesQuestion(QStringLiteral("Live set.asa"), &f.form);
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   // Close as the window asks it, answered Cancel: with the library unsaved too one question, with
   // it saved the edit's own.
   SoundStore sounds(work.filePath(QStringLiteral("sounds.sqlite")));
-  f.form.Edits().SetStore(&sounds);
+  f.rooms.edits->SetStore(&sounds);
   const auto closeQuestion = [&](const char* name) {
     QTimer::singleShot(300, [&dir, name] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     f.form.close();
   };
   closeQuestion("close-question-edited-sound-and-library");
-  f.form.document().MarkSaved({});  // no question before the Get All
+  f.rooms.document->MarkSaved({});  // no question before the Get All
   closeQuestion("close-question-edited-sound");
 
   QSignalSpy finished(&f.session.Transfers(), &Transfers::getAllFinished);

@@ -51,13 +51,13 @@ int main(int argc, char** argv) {
   Save(f.form.grab(), dir, name);
 
   // Where the window scrolls, the close-up is the same as on a larger screen.
-  if (f.form.size() != f.form.Widgets().content->size()) return 0;
+  if (f.form.size() != f.rooms.widgets->content->size()) return 0;
   // A number being typed into a box, which has the focus.
   auto* typed = f.Find<ui::ValueBox>("udOsc1PW");
   typed->setFocus();
   QTest::keyClicks(typed, QStringLiteral("-12"));
   QTest::qWait(50);
-  QWidget* main = f.form.Widgets().mainGroup;
+  QWidget* main = f.rooms.widgets->editor.mainGroup;
   QWidget* osc1 = typed->parentWidget();
   const QRect area = QRect(main->mapTo(&f.form, QPoint(0, 0)), main->size())
                          .united(QRect(osc1->mapTo(&f.form, QPoint(0, 0)), osc1->size()));

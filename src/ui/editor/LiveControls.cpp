@@ -118,7 +118,7 @@ LiveControls::LiveControls(const EditorWidgets& widgets, const std::vector<QWidg
 }
 
 void LiveControls::Update() {
-  w_.BtnLive->setEnabled(session_.Midi().IsOutputOpen());
+  w_.BtnLive->setEnabled(gate_.Ports().setButtons);
   if (!gate_.MayChangeLibrary()) SetCompare(false);
 }
 
@@ -207,7 +207,7 @@ bool LiveControls::PlaysOnSelect() const { return w_.BtnPlayOnSelect->isChecked(
 int LiveControls::PlayOnSelectNotes() const { return Preferences().value(kPlayOnSelectNotesKey, 0).toInt(); }
 
 bool LiveControls::Play(const AStation& program, int pattern) {
-  if (!gate_.MayChangeLibrary() || !session_.Midi().IsOutputOpen()) return false;
+  if (!gate_.MaySend() || !gate_.Ports().setButtons) return false;
   Transfers& transfers = session_.Transfers();
   transfers.StopTestNotes();  // the last program's notes end with it
   live_->Offer(program);

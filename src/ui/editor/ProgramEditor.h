@@ -28,6 +28,7 @@ class ProgramEditor : public QObject, public EditorControls {
   ProgramEditor(const EditorWidgets& widgets, Library& library, const CommandGate& gate, QObject* parent = nullptr);
 
   void ShowProgram(const AStation& record);
+  void ProgramBufferToControls();
   bool ShowingProgram() const { return showingProgram_; }
   bool ShowingGlobals() const { return showingGlobals_; }
   void ControlsToProgramBuffer() override;
@@ -39,7 +40,6 @@ class ProgramEditor : public QObject, public EditorControls {
   int MidiOutChannel() const;
 
  private:
-  void ProgramBufferToControls();
   void GlobalsToControls();
 
   const EditorWidgets& w_;

@@ -16,6 +16,7 @@
 #include "library/Librarian.h"
 #include "library/ProgramDifferences.h"
 #include "transfers/Session.h"
+#include "ui/common/CommandGate.h"
 #include "ui/widgets/RowMarks.h"
 #include "ui/common/UndoHistory.h"
 
@@ -85,8 +86,9 @@ class SynthesizerModel : public QAbstractTableModel {
   const SlotMarks& marks_;
 };
 
-SynthesizerWindow::SynthesizerWindow(Session& session, UndoHistory& history, Commands commands, QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session), history_(history), commands_(std::move(commands)) {
+SynthesizerWindow::SynthesizerWindow(Session& session, const CommandGate& gate, UndoHistory& history, Commands commands,
+                                     QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(session), gate_(gate), history_(history), commands_(std::move(commands)) {
   setObjectName(QStringLiteral("SynthesizerWindow"));
   setWindowTitle(QStringLiteral("Synthesizer"));
   Transfers& transfers = session_.Transfers();
@@ -132,8 +134,7 @@ SynthesizerWindow::SynthesizerWindow(Session& session, UndoHistory& history, Com
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SynthesizerWindow::UpdateButtons);
   connect(&transfers.Marks(), &SlotMarks::allChanged, this, &SynthesizerWindow::UpdateButtons);
   connect(&transfers.Marks(), &SlotMarks::slotChanged, this, &SynthesizerWindow::UpdateButtons);
-  connect(&transfers, &Transfers::stateChanged, this, &SynthesizerWindow::UpdateButtons);
-  connect(&session_, &Session::midiControlsChanged, this, &SynthesizerWindow::UpdateButtons);
+  connect(&gate_, &CommandGate::changed, this, &SynthesizerWindow::UpdateButtons);
   UpdateButtons();
 }
 
@@ -148,17 +149,17 @@ std::vector<int> SynthesizerWindow::SelectedSlots() const {
 
 void SynthesizerWindow::UpdateButtons() {
   const Transfers& transfers = session_.Transfers();
-  const bool idle = transfers.Running() == BulkTransfer::None && !scratch_;
-  const bool ports = session_.Midi().IsInputOpen() && session_.Midi().IsOutputOpen();
+  const bool idle = gate_.MaySend() && !scratch_;
+  const bool ports = gate_.Ports().getButtons;
   const std::vector<int> selected = SelectedSlots();
   const bool anyDiffersKnown = std::any_of(selected.begin(), selected.end(), [&](int slot) {
     return transfers.Marks().Of(slot).mark == SlotMark::Differs;
   });
   read_->setEnabled(idle && ports);
   intoLibrary_->setEnabled(idle && anyDiffersKnown);
-  toSynth_->setEnabled(idle && session_.Midi().IsOutputOpen() && selected.size() == 1 &&
+  toSynth_->setEnabled(idle && gate_.Ports().setButtons && selected.size() == 1 &&
                        transfers.Marks().Of(selected.front()).mark != SlotMark::Same);
-  setChanged_->setEnabled(idle && session_.Midi().IsOutputOpen());
+  setChanged_->setEnabled(idle && gate_.Ports().setButtons);
   int same = 0, differs = 0, unknown = 0;
   for (int slot = 0; slot < kProgramCount; ++slot) {
     switch (transfers.Marks().Of(slot).mark) {

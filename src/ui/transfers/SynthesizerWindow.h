@@ -24,6 +24,7 @@ class Session;
 
 namespace ws::ui {
 
+class CommandGate;
 class SynthesizerModel;
 class UndoHistory;
 
@@ -36,7 +37,8 @@ class SynthesizerWindow : public QWidget {
     std::function<void()> setChanged;
     std::function<void(const QString&)> showStatus;
   };
-  SynthesizerWindow(Session& session, UndoHistory& history, Commands commands, QWidget* parent = nullptr);
+  SynthesizerWindow(Session& session, const CommandGate& gate, UndoHistory& history, Commands commands,
+                    QWidget* parent = nullptr);
   ~SynthesizerWindow() override;
 
  private:
@@ -47,6 +49,7 @@ class SynthesizerWindow : public QWidget {
   std::vector<int> SelectedSlots() const;
 
   Session& session_;
+  const CommandGate& gate_;
   UndoHistory& history_;
   Commands commands_;
   SynthesizerModel* model_ = nullptr;

@@ -224,7 +224,7 @@ void TransferCommands::ShowSynthesizerWindow() {
     SynthesizerWindow::Commands commands{
         [this](int slot) { return singleWrite_->Start(ProgramOfSlot(slot), session_.Library().Slot(slot)); },
         [this] { setChanged_->Run(); }, [this](const QString& text) { status_.Show(text); }};
-    synthWindow_ = new SynthesizerWindow(session_, history_, std::move(commands), &window_);
+    synthWindow_ = new SynthesizerWindow(session_, gate_, history_, std::move(commands), &window_);
   }
   synthWindow_->show();
   synthWindow_->raise();

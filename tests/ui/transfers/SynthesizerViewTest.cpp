@@ -40,8 +40,8 @@ class SynthesizerViewTest : public QObject {
     Library& library = f.session.Library();
     const AStation held5 = library.Slot(5), held9 = library.Slot(9);
     Librarian librarian(library);
-    f.form.History().Record(librarian.Initialize(5));
-    f.form.History().Record(librarian.Initialize(9));
+    f.rooms.history->Record(librarian.Initialize(5));
+    f.rooms.history->Record(librarian.Initialize(9));
     const SlotMarks& marks = f.session.Transfers().Marks();
     QCOMPARE(marks.Count(SlotMark::Differs), 2);
 
@@ -58,14 +58,14 @@ class SynthesizerViewTest : public QObject {
     table->selectionModel()->select(table->model()->index(9, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     table->selectionModel()->select(table->model()->index(6, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QVERIFY(into->isEnabled());
-    const int steps = f.form.History().Stack().count();
+    const int steps = f.rooms.history->Stack().count();
     into->click();
-    QCOMPARE(f.form.History().Stack().count(), steps + 1);
+    QCOMPARE(f.rooms.history->Stack().count(), steps + 1);
     QCOMPARE(library.Slot(5).params, held5.params);
     QCOMPARE(library.Slot(9).params, held9.params);
     QCOMPARE(marks.Count(SlotMark::Same), kProgramCount);
     QCOMPARE(table->model()->index(5, 2).data().toString(), QStringLiteral("same (received)"));
-    f.form.History().Stack().undo();
+    f.rooms.history->Stack().undo();
     QCOMPARE(marks.Count(SlotMark::Differs), 2);
   }
 };

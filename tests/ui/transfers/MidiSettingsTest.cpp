@@ -79,7 +79,7 @@ class MidiSettingsTest : public QObject {
   void controllerChosenInTheDialog() {
     test::FormFixture f;
     f.form.show();
-    ui::MidiSettingsDialog dialog(f.session, &f.form, &f.form.Controller());
+    ui::MidiSettingsDialog dialog(f.session, &f.form, &(*f.rooms.controller));
     auto* input = dialog.findChild<QComboBox*>(QStringLiteral("ControllerInput"));
     QVERIFY(input != nullptr);
     QCOMPARE(input->currentText(), QStringLiteral("None"));
@@ -88,9 +88,9 @@ class MidiSettingsTest : public QObject {
     dialog.findChild<QCheckBox*>(QStringLiteral("PlayDuringTransfers"))->setChecked(true);
     dialog.accept();
     QCOMPARE(f.midi.ControllerName(), kEmulatedKeyboardPort);
-    QVERIFY(f.form.Controller().PlayDuringTransfers());
-    QCOMPARE(f.form.Controller().Chosen(), kEmulatedKeyboardPort);
-    f.form.Controller().Choose(QStringLiteral("None"));
+    QVERIFY(f.rooms.controller->PlayDuringTransfers());
+    QCOMPARE(f.rooms.controller->Chosen(), kEmulatedKeyboardPort);
+    f.rooms.controller->Choose(QStringLiteral("None"));
     QVERIFY(!f.midi.IsControllerOpen());
   }
 

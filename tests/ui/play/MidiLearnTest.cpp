@@ -68,7 +68,7 @@ class MidiLearnTest : public QObject {
   void cleanup() { f.reset(); }
 
   void learnedKnobMovesItsControlAsOneStep() {
-    ui::MidiLearn& learn = f->form.Learn();
+    ui::MidiLearn& learn = (*f->rooms.learn);
     f->Find<QToolButton>("BtnLive")->setChecked(true);
     learn.Learn(Row("udFltFreq"));
     Knob(0, 74, 5);
@@ -78,19 +78,19 @@ class MidiLearnTest : public QObject {
     QVERIFY(Box("udFltFreq")->toolTip().contains(QStringLiteral("Controller 74 on channel 1")));
     QVERIFY(Box("udFltFreq")->findChild<QWidget*>(QStringLiteral("ControllerMark")) != nullptr);
     // A hundred values in a burst: the control follows, Live sends the last, one step in all.
-    const int steps = f->form.History().Stack().count();
+    const int steps = f->rooms.history->Stack().count();
     for (int v = 0; v < 100; ++v) Knob(0, 74, v);
     Knob(0, 74, 127);
     Arrived();
     QCOMPARE(Box("udFltFreq")->value(), Box("udFltFreq")->maximum());
-    QVERIFY(WaitFor([&] { return !f->form.Live().Sender().Pending() && f->session.Queue().IsEmpty(); }, 5000));
+    QVERIFY(WaitFor([&] { return !f->rooms.live->Sender().Pending() && f->session.Queue().IsEmpty(); }, 5000));
     QTest::qWait(30);
     const std::optional<ProgramControls> live = LastLiveDump();
     QVERIFY(live.has_value());
     QCOMPARE((*live)["udFltFreq"], Box("udFltFreq")->maximum());
-    QVERIFY(WaitFor([&] { return f->form.History().Stack().count() == steps + 1; }, 2000));
+    QVERIFY(WaitFor([&] { return f->rooms.history->Stack().count() == steps + 1; }, 2000));
     QTest::qWait(600);
-    QCOMPARE(f->form.History().Stack().count(), steps + 1);
+    QCOMPARE(f->rooms.history->Stack().count(), steps + 1);
     // A list moves by equal segments of the knob's travel.
     learn.Learn(Row("cbFilterType"));
     Knob(2, 20, 0);
@@ -111,17 +111,17 @@ class MidiLearnTest : public QObject {
   }
 
   void lockedControlStaysAndSaysWhy() {
-    ui::MidiLearn& learn = f->form.Learn();
+    ui::MidiLearn& learn = (*f->rooms.learn);
     learn.Learn(Row("udFltRes"));
     Knob(1, 71, 0);
     Arrived();
-    f->form.Explore().Locks().SetGroupLocked(GroupId::Filter, true);
+    f->rooms.explore->Locks().SetGroupLocked(GroupId::Filter, true);
     const int before = Box("udFltRes")->value();
     Knob(1, 71, 127);
     Arrived();
     QCOMPARE(Box("udFltRes")->value(), before);
     QVERIFY(f->Status().contains(QStringLiteral("is locked")));
-    f->form.Explore().Locks().SetGroupLocked(GroupId::Filter, false);
+    f->rooms.explore->Locks().SetGroupLocked(GroupId::Filter, false);
   }
 
   // A menu on an envelope graph's point learns for the box the point stands for.
@@ -142,7 +142,7 @@ class MidiLearnTest : public QObject {
     Knob(0, 73, 0);
     Arrived();
     auto* box = qobject_cast<ui::ValueBox*>(graph->PointControl(1));
-    QCOMPARE(f->form.Learn().Bindings().ControlOf(0, 73).value_or(QString()), box->objectName());
+    QCOMPARE(f->rooms.learn->Bindings().ControlOf(0, 73).value_or(QString()), box->objectName());
     Knob(0, 73, 127);
     Arrived();
     QCOMPARE(box->value(), box->maximum());
@@ -150,21 +150,21 @@ class MidiLearnTest : public QObject {
 
   // The bindings come back with the next window, and through a file.
   void bindingsAreKept() {
-    f->form.Learn().Learn(Row("udVoiceLevel"));
+    f->rooms.learn->Learn(Row("udVoiceLevel"));
     Knob(3, 7, 64);
     Arrived();
-    const ControllerBindings learned = f->form.Learn().Bindings();
+    const ControllerBindings learned = f->rooms.learn->Bindings();
     QVERIFY(learned.ControlOf(3, 7).has_value());
     f.reset();
     Start();
-    QCOMPARE(f->form.Learn().Bindings().All(), learned.All());
-    ui::ControllersDialog dialog(f->form.Learn());
+    QCOMPARE(f->rooms.learn->Bindings().All(), learned.All());
+    ui::ControllersDialog dialog((*f->rooms.learn));
     const QString file = dir.filePath(QStringLiteral("knobs.json"));
     QVERIFY(dialog.SaveTo(file));
-    f->form.Learn().SetBindings({});
-    QVERIFY(f->form.Learn().Bindings().All().empty());
+    f->rooms.learn->SetBindings({});
+    QVERIFY(f->rooms.learn->Bindings().All().empty());
     QVERIFY(dialog.LoadFrom(file));
-    QCOMPARE(f->form.Learn().Bindings().All(), learned.All());
+    QCOMPARE(f->rooms.learn->Bindings().All(), learned.All());
     QFile junk(dir.filePath(QStringLiteral("junk.json")));
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("{\"controllers\":[{\"control\":\"udVoiceLevel\",\"channel\":17,\"controller\":7}]}");
@@ -172,7 +172,7 @@ class MidiLearnTest : public QObject {
     QString error;
     QVERIFY(!dialog.LoadFrom(junk.fileName(), &error));
     QVERIFY(error.contains(QStringLiteral("not a controllers file")));
-    QCOMPARE(f->form.Learn().Bindings().All(), learned.All());
+    QCOMPARE(f->rooms.learn->Bindings().All(), learned.All());
   }
 };
 

@@ -75,7 +75,7 @@ class ComputerKeyboardTest : public QObject {
   // Z plays the base C, E the E an octave and a third above; a repeat sends nothing; the
   // strip shows the held notes; releases switch them off. Plus moves up an octave.
   void playsAndRepeatsNothing() {
-    auto& keys = f->form.Keys();
+    auto& keys = (*f->rooms.keys);
     QCOMPARE(keys.Keyboard().Base(), 48);
     Key(QEvent::KeyPress, Qt::Key_Z, QStringLiteral("z"));
     Key(QEvent::KeyPress, Qt::Key_Z, QStringLiteral("z"), true);
@@ -132,7 +132,7 @@ class ComputerKeyboardTest : public QObject {
     }
     QTest::qWait(50);
     QVERIFY(Notes().sounding.empty());
-    QVERIFY(f->form.Keys().Notes().Held().empty());
+    QVERIFY(f->rooms.keys->Notes().Held().empty());
   }
 
   // A note held on the controller keyboard, through thru: closing the window lets it go, the
@@ -142,7 +142,7 @@ class ComputerKeyboardTest : public QObject {
     f->midi.PlayEmulatedKeyboard(Bytes{0x90, 60, 100});
     f->midi.PlayEmulatedKeyboard(Bytes{0xB0, 64, 127});
     QVERIFY(WaitFor([&] { return Synth().HeldNotes().size() == 1; }, 2000));
-    f->form.document().MarkSaved({});
+    f->rooms.document->MarkSaved({});
     f->form.close();
     QTest::qWait(50);
     QVERIFY(Synth().HeldNotes().empty());

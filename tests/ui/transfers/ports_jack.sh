@@ -10,7 +10,7 @@ export JACK_DEFAULT_SERVER="${WAYSTATION_PORTS_SERVER:-waystation-ports}"
 # A case that hangs ends with its stacks (QtTest prints them) instead of at ctest's timeout.
 export QTEST_FUNCTION_TIMEOUT=90000
 work=$(mktemp -d)
-source "$(dirname "$0")/../support/jack.sh"
+source "$(dirname "$0")/../../support/jack.sh"
 
 # Runs the cases named on a server of their own, each in a process of its own: a server that
 # was frozen and thawed, killed, or left with clients of an ended process is not the next

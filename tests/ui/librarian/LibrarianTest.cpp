@@ -59,7 +59,7 @@ class LibrarianTest : public QObject {
   void firstDisplay() {
     const AStation shown = f->Store();
     QCOMPARE(f->List()->SelectedRow(), -1);
-    QSignalSpy activated(&f->form, &ui::TAStationForm::formActivated);
+    QSignalSpy activated(&f->form, &ui::MainWindow::formActivated);
     QSignalSpy resets(&f->Model(), &QAbstractItemModel::modelReset);
     QSignalSpy rowChanges(&f->Model(), &QAbstractItemModel::dataChanged);
     f->ShowAndWait();
@@ -105,7 +105,7 @@ class LibrarianTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&f->form));
     ClickHeader(ColN);
     QCOMPARE(f->N(0), QStringLiteral("499"));
-    QSignalSpy activated(&f->form, &ui::TAStationForm::formActivated);
+    QSignalSpy activated(&f->form, &ui::MainWindow::formActivated);
 
     // A dialog counts as active while its owner is; only the focus shows the switch.
     const auto focused = [](QWidget& window) {
@@ -130,9 +130,9 @@ class LibrarianTest : public QObject {
       dialog.setOption(QFileDialog::DontUseNativeDialog);
       visit(dialog);
     } else if (away == QStringLiteral("menu")) {
-      f->form.PopupMenu1()->popup(f->form.mapToGlobal(QPoint(40, 200)));
-      QVERIFY(QTest::qWaitForWindowExposed(f->form.PopupMenu1()));
-      f->form.PopupMenu1()->close();
+      f->rooms.list->Menu()->popup(f->form.mapToGlobal(QPoint(40, 200)));
+      QVERIFY(QTest::qWaitForWindowExposed(f->rooms.list->Menu()));
+      f->rooms.list->Menu()->close();
       f->form.activateWindow();
       QVERIFY(focused(f->form));
     } else {
@@ -180,7 +180,7 @@ class LibrarianTest : public QObject {
     const QPoint at = f->RowPoint(3);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &event);
-    QMenu* menu = f->form.PopupMenu1();
+    QMenu* menu = f->rooms.list->Menu();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     QStringList items;
     QString enabled;
@@ -202,7 +202,7 @@ class LibrarianTest : public QObject {
     f->ShowAndWait();
     const AStation original = f->session.Library().Slot(5);
     const AStation buffer = f->session.Library().ProgramBuffer();
-    const auto trigger = [&](const char* name) { f->form.PopupMenu1()->findChild<QAction*>(name)->trigger(); };
+    const auto trigger = [&](const char* name) { f->rooms.list->Menu()->findChild<QAction*>(name)->trigger(); };
     Select(5);
     trigger("Copy1");
     trigger("Initialize1");
@@ -349,7 +349,7 @@ class LibrarianTest : public QObject {
   void dropOnMain() {
     Connect();
     f->ShowAndWait();
-    QGroupBox* main = f->form.Widgets().mainGroup;
+    QGroupBox* main = f->rooms.widgets->editor.mainGroup;
     QPoint free(-1, -1);
     for (int y = main->height() - 3; y > 0 && free.x() < 0; --y) {
       for (int x = 3; x < main->width() - 3; ++x) {
@@ -403,7 +403,7 @@ class LibrarianTest : public QObject {
     ClickHeader(ColName);
     ClickHeader(ColName);
     QCOMPARE(f->N(0), QStringLiteral("499"));
-    f->form.document().MarkSaved({});
+    f->rooms.document->MarkSaved({});
     QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
     QTest::mouseClick(f->Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
     QVERIFY(finished.wait(20000));

@@ -27,10 +27,10 @@ inline AStation Numbered(int n) {
 }
 
 struct ListFixture : FormFixture {
-  QAbstractItemModelTester tester{&form.ProgramList(), QAbstractItemModelTester::FailureReportingMode::QtTest};
+  QAbstractItemModelTester tester{&rooms.list->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest};
 
   ui::ProgramListView* List() { return Find<ui::ProgramListView>("lvPrograms"); }
-  ui::ProgramListModel& Model() { return form.ProgramList(); }
+  ui::ProgramListModel& Model() { return rooms.list->Model(); }
   // The caption ("N") of a row.
   QString N(int row) { return Model().index(row, 0).data().toString(); }
   QString Text(int row, int column) { return Model().index(row, column).data().toString(); }

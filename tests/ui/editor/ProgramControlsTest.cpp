@@ -280,14 +280,14 @@ class ProgramControlsTest : public QObject {
   // Bytes without a control come back as the last dump had them; before any dump the controls
   // show the start-up record.
   void globalsKeepUncoveredBytes() {
-    f->form.ControlsToGlobals();
+    f->rooms.editor->ControlsToGlobals();
     const auto& g = f->session.Library().Globals().bytes;
     QCOMPARE(std::vector<int>(g.begin(), g.begin() + 20),
              (std::vector<int>{1, 0, 1, 127, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 64, 0, 0, 0, 0}));
     GlobalsRecord dump;
     for (std::size_t i = 0; i < dump.bytes.size(); ++i) dump.bytes[i] = static_cast<Byte>((i * 7 + 3) % 128);
     f->session.Library().SetGlobals(dump);
-    f->form.ControlsToGlobals();
+    f->rooms.editor->ControlsToGlobals();
     for (std::size_t i : {6u, 7u, 8u, 9u, 11u, 20u, 100u, 255u}) {
       QCOMPARE(f->session.Library().Globals().bytes[i], dump.bytes[i]);
     }

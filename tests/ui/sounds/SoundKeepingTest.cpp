@@ -69,12 +69,12 @@ class SoundKeepingTest : public QObject {
   AStation EditProgram107() {
     Library& library = f->session.Library();
     library.SetProgramBuffer(library.Slot(7), BufferChange::Replaced, 7);
-    f->form.History().Record(QStringLiteral("Edit program 107"));
+    f->rooms.history->Record(QStringLiteral("Edit program 107"));
     AStation edit = library.ProgramBuffer();
     edit.params[20] = static_cast<Byte>((edit.params[20] + 9) % 128);
     SetProgramName(edit, "Mine");
     library.SetProgramBuffer(edit, BufferChange::Edited);
-    f->form.History().Record(QStringLiteral("Edit Cutoff"));
+    f->rooms.history->Record(QStringLiteral("Edit Cutoff"));
     return edit;
   }
 
@@ -91,7 +91,7 @@ class SoundKeepingTest : public QObject {
     f->session.SetFlavour(Flavour::AStation);
     store = std::make_unique<SoundStore>(dir.filePath(QStringLiteral("sounds.sqlite")));
     QVERIFY(store->IsOpen());
-    keeping = std::make_unique<app::SoundKeeping>(f->session, f->form, *store);
+    keeping = std::make_unique<app::SoundKeeping>(f->session, f->form, f->rooms, *store);
     QVERIFY(f->ShowWithDeviceLists());
   }
   void cleanup() {
@@ -121,8 +121,8 @@ class SoundKeepingTest : public QObject {
     SetGlobalsDefaults(globals);
     const QString library = dir.filePath(QStringLiteral("mine.asa"));
     QVERIFY(SaveLibraryFile(library.toStdString(), globals, memory));
-    f->form.document().MarkSaved(library.toStdString());  // the Get All is not unsaved work here
-    f->form.Files().OpenFile(library);
+    f->rooms.document->MarkSaved(library.toStdString());  // the Get All is not unsaved work here
+    f->rooms.files->OpenFile(library);
     QVERIFY(HasSource(library));
     QVERIFY(store->IdOf(memory[7]).has_value());
   }
@@ -149,7 +149,7 @@ class SoundKeepingTest : public QObject {
     Library& library = f->session.Library();
     const QString file = dir.filePath(QStringLiteral("mine.asa"));
     QVERIFY(SaveLibraryFile(file.toStdString(), library.Globals(), library.Memory()));
-    f->form.document().MarkSaved(file.toStdString());
+    f->rooms.document->MarkSaved(file.toStdString());
     const AStation edit = EditProgram107();
     QVERIFY(f->form.windowTitle().startsWith(QStringLiteral("mine.asa* - ")));  // the edit alone is marked
     if (libraryUnsaved) library.SetSlot(3, EmulatedProgram(250));
@@ -188,7 +188,7 @@ class SoundKeepingTest : public QObject {
     QVERIFY2(WaitFor([&] { return f->Status().contains(QStringLiteral("kept in the Sounds as \"Edited, not stored\"")); }, 2000),
              qPrintable(f->Status()));
 
-    f->form.History().Stack().undo();
+    f->rooms.history->Stack().undo();
     QVERIFY(library.ProgramBuffer() == edit);
     QCOMPARE(library.Origin(), (BufferOrigin{7, from}));
     QTest::mouseClick(f->Find<QAbstractButton>("BtnCompare"), Qt::LeftButton);
@@ -206,10 +206,10 @@ class SoundKeepingTest : public QObject {
     emit window->soundActivated(sound);
     QCOMPARE(f->session.Library().ProgramBuffer(), sound);
     // Bringing a sound into the editor is one undo step, named after the sound.
-    QCOMPARE(f->form.History().Stack().undoText(), QStringLiteral("Edit sound From the database"));
-    f->form.History().Stack().undo();
+    QCOMPARE(f->rooms.history->Stack().undoText(), QStringLiteral("Edit sound From the database"));
+    f->rooms.history->Stack().undo();
     QCOMPARE(f->session.Library().ProgramBuffer(), editorBefore);
-    f->form.History().Stack().redo();
+    f->rooms.history->Stack().redo();
     QCOMPARE(f->session.Library().ProgramBuffer(), sound);
 
     auto* list = f->Find<ui::ProgramListView>("lvPrograms");
@@ -233,7 +233,7 @@ class SoundKeepingTest : public QObject {
     // Opened on the sounds, not on the duplicates.
     QCOMPARE(window->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex(), 0);
 
-    f->form.document().MarkSaved({});  // nothing to ask before closing
+    f->rooms.document->MarkSaved({});  // nothing to ask before closing
     QVERIFY(f->form.close());
     QVERIFY(!window->isVisible());
   }
@@ -247,8 +247,8 @@ class SoundKeepingTest : public QObject {
     damaged.close();
     SoundStore notKept(damagedPath);
     QVERIFY(!notKept.IsOpen());
-    app::SoundKeeping keepingNothing(f->session, f->form, notKept);
-    f->form.ShowStatus(QStringLiteral("Connected"));  // the next message at start
+    app::SoundKeeping keepingNothing(f->session, f->form, f->rooms, notKept);
+    f->rooms.status->Show(QStringLiteral("Connected"));  // the next message at start
     auto* sounds = f->Find<QPushButton>("BtnSounds");
     QCOMPARE(sounds->text(), QStringLiteral("Sounds (not kept)..."));
     QVERIFY(!sounds->icon().isNull());

@@ -76,7 +76,7 @@ class DeviceListsTest : public QObject {
     settings = std::make_unique<AppSettings>(dir.filePath(QStringLiteral("run%1.ini").arg(++run)));
     settings->StorePorts(ports);
     f = std::make_unique<FormFixture>();
-    f->form.Devices().SetMemory(settings.get());
+    f->rooms.transfers->Devices().SetMemory(settings.get());
     QVERIFY(f->ShowWithDeviceLists());
   }
 

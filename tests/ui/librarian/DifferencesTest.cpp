@@ -66,18 +66,18 @@ class DifferencesTest : public QObject {
   void Click(int row, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
     QTest::mouseClick(f->List()->viewport(), Qt::LeftButton, modifiers, f->RowPoint(row));
   }
-  QAction* MenuAction() { return f->form.PopupMenu1()->findChild<QAction*>(QStringLiteral("Differences1")); }
+  QAction* MenuAction() { return f->rooms.list->Menu()->findChild<QAction*>(QStringLiteral("Differences1")); }
   // Opens the menu as a right click does (which sets the enabled states) and closes it again.
   bool MenuEnabled() {
-    emit f->form.PopupMenu1()->aboutToShow();
+    emit f->rooms.list->Menu()->aboutToShow();
     const bool enabled = MenuAction()->isEnabled();
-    emit f->form.PopupMenu1()->aboutToHide();
+    emit f->rooms.list->Menu()->aboutToHide();
     return enabled;
   }
   ui::DifferencesDialog* Open() {
-    emit f->form.PopupMenu1()->aboutToShow();
+    emit f->rooms.list->Menu()->aboutToShow();
     MenuAction()->trigger();
-    emit f->form.PopupMenu1()->aboutToHide();
+    emit f->rooms.list->Menu()->aboutToHide();
     return f->form.findChild<ui::DifferencesDialog*>(QStringLiteral("DifferencesDialog"));
   }
   // The table as "group | caption | first | second" lines, in the order shown.
@@ -168,8 +168,8 @@ class DifferencesTest : public QObject {
   void copiedGroupIsOneUndoStep() {
     Lib().SetProgramBuffer(kFirst, BufferChange::Replaced, 3);
     Lib().SetProgramBuffer(WithValues(kFirst, "Alpha", {{"udFltRes", 33}}), BufferChange::Edited);
-    f->form.History().Record(QStringLiteral("setup"));
-    f->form.History().Stack().clear();
+    f->rooms.history->Record(QStringLiteral("setup"));
+    f->rooms.history->Stack().clear();
     const AStation before = Lib().ProgramBuffer();
     const BufferOrigin origin = Lib().Origin();
 
@@ -181,7 +181,7 @@ class DifferencesTest : public QObject {
       QVERIFY(copy != nullptr);
       QTest::mouseClick(copy, Qt::LeftButton);
     }
-    QCOMPARE(f->form.History().Stack().count(), 2);
+    QCOMPARE(f->rooms.history->Stack().count(), 2);
     QCOMPARE(f->Shown("cbOSC1WF"), QStringLiteral("Pulse"));  // the editor shows it
     const QStringList left = Rows(*dialog);
     QVERIFY(!left.join(u'\n').contains(QStringLiteral("OSC 1")));
@@ -189,8 +189,8 @@ class DifferencesTest : public QObject {
     QVERIFY(left.contains(QStringLiteral("Filter | Res | 33 | %1").arg(DecodeProgram(Second())["udFltRes"])));
     QCOMPARE(Lib().Origin(), origin);
 
-    f->form.History().Stack().undo();
-    f->form.History().Stack().undo();
+    f->rooms.history->Stack().undo();
+    f->rooms.history->Stack().undo();
     QVERIFY(Lib().ProgramBuffer() == before);
     QCOMPARE(Lib().Origin(), origin);
     QCOMPARE(f->Shown("cbOSC1WF"), QStringLiteral("Saw"));
@@ -201,7 +201,7 @@ class DifferencesTest : public QObject {
     Click(5, Qt::NoModifier);
     Click(3);
     QCOMPARE(f->List()->SelectedSlot(), 3);
-    f->form.PopupMenu1()->findChild<QAction*>(QStringLiteral("Initialize1"))->trigger();
+    f->rooms.list->Menu()->findChild<QAction*>(QStringLiteral("Initialize1"))->trigger();
     AStation initial;
     InitProgram(initial);
     QVERIFY(Lib().Slot(3) == initial);

@@ -111,7 +111,7 @@ const std::vector<StatusCase>& StatusCases() {
        QStringLiteral("Output port lost")},
       {"Save All",
        [](ListFixture& f, const QString& dir) {
-         f.form.document().MarkSaved(In(dir, QStringLiteral("keys.asa")));
+         f.rooms.document->MarkSaved(In(dir, QStringLiteral("keys.asa")));
          f.session.Library().SetSlot(3, Numbered(3));
          f.form.activateWindow();
          QVERIFY(QTest::qWaitForWindowActive(&f.form));
@@ -122,7 +122,7 @@ const std::vector<StatusCase>& StatusCases() {
        [](ListFixture& f, const QString& dir) {
          QVERIFY(SaveLibraryFile(In(dir, QStringLiteral("other.asa")), f.session.Library().Globals(),
                                  f.session.Library().Memory()));
-         f.form.Files().OpenFile(dir + QStringLiteral("/other.asa"));
+         f.rooms.files->OpenFile(dir + QStringLiteral("/other.asa"));
        },
        QStringLiteral("Loaded other.asa")},
   };
@@ -163,12 +163,12 @@ class KeysTest : public QObject {
     f->session.Transfers().SetTimings(fast);
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
     for (int slot = 0; slot < kProgramCount; ++slot) f->session.Library().SetSlot(slot, Numbered(slot + 100));
-    f->form.document().MarkSaved({});
+    f->rooms.document->MarkSaved({});
     f->ShowAndWait();
     f->List()->SelectRow(7);
   }
   void cleanup() {
-    if (f->form.document().HasUnsavedWork()) f->form.document().MarkSaved({});
+    if (f->rooms.document->HasUnsavedWork()) f->rooms.document->MarkSaved({});
     f.reset();
   }
 
@@ -236,9 +236,9 @@ class KeysTest : public QObject {
       AStation marker = Numbered(i);
       f->session.Library().SetSlot(0, marker);
       QVERIFY(SaveLibraryFile(In(dir.path(), name), f->session.Library().Globals(), f->session.Library().Memory()));
-      f->form.document().MarkSaved(In(dir.path(), name));
+      f->rooms.document->MarkSaved(In(dir.path(), name));
     }
-    f->form.document().MarkSaved(In(dir.path(), QStringLiteral("lib4.asa")));  // again: moves to the top
+    f->rooms.document->MarkSaved(In(dir.path(), QStringLiteral("lib4.asa")));  // again: moves to the top
     const QStringList recent = ui::RecentLibraryFiles();
     QCOMPARE(recent.size(), 8);
     QCOMPARE(QFileInfo(recent[0]).fileName(), QStringLiteral("lib4.asa"));
@@ -274,11 +274,11 @@ class KeysTest : public QObject {
     const std::filesystem::path last = In(dir.path(), QStringLiteral("last.asa"));
     f->session.Library().SetSlot(0, Numbered(7));
     QVERIFY(SaveLibraryFile(last, f->session.Library().Globals(), f->session.Library().Memory()));
-    f->form.document().MarkSaved(last);
+    f->rooms.document->MarkSaved(last);
     const auto startAfresh = [&] {
       f.reset();
       f = std::make_unique<ListFixture>();
-      f->form.Files().ReopenLastLibrary();
+      f->rooms.files->ReopenLastLibrary();
     };
     startAfresh();
     QVERIFY(f->session.Library().Slot(0) == Numbered(7));
@@ -287,7 +287,7 @@ class KeysTest : public QObject {
     f.reset();
     f = std::make_unique<ListFixture>();
     f->session.Library().SetSlot(3, Numbered(2));  // work restored from the last run
-    f->form.Files().ReopenLastLibrary();
+    f->rooms.files->ReopenLastLibrary();
     QVERIFY(f->session.Library().Slot(0) != Numbered(7));
 
     ws::ui::Preferences().setValue(QStringLiteral("files/reopenLast"), false);

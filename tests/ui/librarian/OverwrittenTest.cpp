@@ -65,7 +65,7 @@ class OverwrittenTest : public QObject {
     QVERIFY(f->session.Library().Memory() == memory);
     QCOMPARE(f->session.Library().ProgramBuffer().params, edited.params);
 
-    const int steps = f->form.History().Stack().count();
+    const int steps = f->rooms.history->Stack().count();
     QTimer::singleShot(0, [this] {
       WaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
       auto* dialog = qobject_cast<ui::OverwrittenDialog*>(QApplication::activeModalWidget());
@@ -74,8 +74,8 @@ class OverwrittenTest : public QObject {
     QTest::mouseClick(Button("BtnRestoreOverwritten"), Qt::LeftButton);
     QCOMPARE(f->session.Library().ProgramBuffer().params, before.params);
     QCOMPARE(f->Store().params, before.params);  // the editor shows it
-    QCOMPARE(f->form.History().Stack().count(), steps + 1);
-    f->form.History().Stack().undo();
+    QCOMPARE(f->rooms.history->Stack().count(), steps + 1);
+    f->rooms.history->Stack().undo();
     QCOMPARE(f->session.Library().ProgramBuffer().params, edited.params);
   }
 
@@ -105,7 +105,7 @@ class OverwrittenTest : public QObject {
     QVERIFY(f->session.Library().Globals() == before);
     QCOMPARE(f->Find<QComboBox>("cbChnIn")->currentIndex(), 3);
     QVERIFY(Synth().Globals() == sent);
-    f->form.History().Stack().undo();
+    f->rooms.history->Stack().undo();
     QVERIFY(f->session.Library().Globals() == sent);
     QCOMPARE(f->Find<QComboBox>("cbChnIn")->currentIndex(), 9);
   }

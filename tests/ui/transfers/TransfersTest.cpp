@@ -96,7 +96,7 @@ class TransfersTest : public QObject {
     QCOMPARE(replaced.count(), 0);
     QVERIFY(f->session.Library().ProgramBuffer() == edit);
     QCOMPARE(f->Store().params, edit.params);
-    QCOMPARE(f->form.SelectedSlot(), 0);
+    QCOMPARE(f->rooms.list->SelectedSlot(), 0);
     QVERIFY2(f->Status().endsWith(QStringLiteral("; the editor keeps its edited sound, stored nowhere, instead of program 100")),
              qPrintable(f->Status()));
   }
@@ -241,7 +241,7 @@ class TransfersTest : public QObject {
     QVERIFY(states.Count(SlotState::Missing) > 0);
     QVERIFY(Button("BtnGetMissing")->isEnabled());
     f->midi.CloseInput();  // nothing could be heard
-    f->form.UpdateMidiControls();
+    f->rooms.gate->Recheck();
     QVERIFY(!Button("BtnGetMissing")->isEnabled());
     QTest::mouseClick(Button("BtnDisconnect"), Qt::LeftButton);
     f->Find<QComboBox>("cbMidiIn")->setCurrentText(kEmulatedAStationPort);

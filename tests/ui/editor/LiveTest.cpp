@@ -47,11 +47,11 @@ class LiveTest : public QObject {
   }
   // Everything Live sends has reached the synthesizer.
   bool Settled() {
-    return WaitFor([&] { return !f->form.Live().Sender().Pending() && f->session.Queue().IsEmpty(); }, 5000);
+    return WaitFor([&] { return !f->rooms.live->Sender().Pending() && f->session.Queue().IsEmpty(); }, 5000);
   }
   void Connect() {
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
-    f->form.UpdateMidiControls();
+    f->rooms.gate->Recheck();
   }
 
  private slots:
@@ -134,7 +134,7 @@ class LiveTest : public QObject {
   // A closed output drops what waits; opened again, nothing old goes out.
   void closedOutputDropsWhatWaits() {
     Connect();
-    LiveSender& live = f->form.Live().Sender();
+    LiveSender& live = f->rooms.live->Sender();
     live.Offer(Numbered(110));
     live.Offer(Numbered(111));
     QVERIFY(live.Pending());
@@ -162,11 +162,11 @@ class LiveTest : public QObject {
     box->setFocus();
     QTest::keyClicks(box, QString::number(typed));
     Switch("BtnCompare")->click();
-    QVERIFY(f->form.Live().Comparing());
-    const QGroupBox* buffer = f->form.Widgets().programBufferGroup;
+    QVERIFY(f->rooms.live->Comparing());
+    const QGroupBox* buffer = f->rooms.widgets->editor.programBufferGroup;
     QCOMPARE(buffer->title(), QStringLiteral("Program Buffer - comparing with program 105 as it was brought in (read-only)"));
     const AStation edited = Lib().ProgramBuffer();
-    const int steps = f->form.History().Stack().count();
+    const int steps = f->rooms.history->Stack().count();
     QCOMPARE(box->value(), stored);
     QCOMPARE(f->Find<QLineEdit>("ebProgramName")->text(), QStringLiteral("Sound 105"));
     // Read-only: keys and the wheel change nothing.
@@ -178,7 +178,7 @@ class LiveTest : public QObject {
     QCOMPARE(Synth().CurrentSound().params, Numbered(105).params);
 
     Switch("BtnCompare")->click();
-    QVERIFY(!f->form.Live().Comparing());
+    QVERIFY(!f->rooms.live->Comparing());
     QCOMPARE(buffer->title(), QStringLiteral("Program Buffer - from 105, edited"));  // the marks come back
     QCOMPARE(box->value(), typed);
     QCOMPARE(f->Store(), edited);
@@ -186,7 +186,7 @@ class LiveTest : public QObject {
     QCOMPARE(Synth().CurrentSound().params, edited.params);
     QCOMPARE(Lib().ProgramBuffer(), edited);
     QVERIFY(Lib().Memory() == memory);
-    QCOMPARE(f->form.History().Stack().count(), steps);
+    QCOMPARE(f->rooms.history->Stack().count(), steps);
   }
 
   // Compare marks the controls that differ from the edit, visibly, and takes the marks away again.
@@ -227,7 +227,7 @@ class LiveTest : public QObject {
     Box("udVoiceLevel")->setValue(Box("udVoiceLevel")->value() == 0 ? 1 : 0);
     const AStation edited = Lib().ProgramBuffer();
     Switch("BtnCompare")->click();
-    QVERIFY(f->form.Live().Comparing());
+    QVERIFY(f->rooms.live->Comparing());
     if (command == QLatin1String("Initialize")) {
       f->Find<QPushButton>("BitBtnInitialize")->click();
       QCOMPARE(f->Find<QLineEdit>("ebProgramName")->text(), QString::fromStdString(ProgramName(Lib().ProgramBuffer())));
@@ -245,7 +245,7 @@ class LiveTest : public QObject {
       QCOMPARE(Lib().ProgramBuffer(), edited);
       f->session.Transfers().Cancel();
     }
-    QVERIFY(!f->form.Live().Comparing());
+    QVERIFY(!f->rooms.live->Comparing());
     QVERIFY(!Switch("BtnCompare")->isChecked());
     QCOMPARE(f->Store(), Lib().ProgramBuffer());
   }
@@ -257,18 +257,18 @@ class LiveTest : public QObject {
     Switch("BtnPlayOnSelect")->click();
     QVERIFY(Settled());
     const int before = CurrentSoundDumps();
-    f->form.RebuildProgramList();
+    f->rooms.list->Rebuild();
     QTest::qWait(60);
     QCOMPARE(CurrentSoundDumps(), before);
 
     QTest::mouseClick(f->List()->viewport(), Qt::LeftButton, {}, f->RowPoint(3));
-    QCOMPARE(f->form.SelectedSlot(), 3);
+    QCOMPARE(f->rooms.list->SelectedSlot(), 3);
     QVERIFY(Settled());
     QCOMPARE(Synth().CurrentSound().params, Lib().Slot(3).params);
     QCOMPARE(CurrentSoundDumps(), before + 1);
 
     for (int i = 0; i < 10; ++i) QTest::keyClick(f->List(), Qt::Key_Down);
-    QCOMPARE(f->form.SelectedSlot(), 13);
+    QCOMPARE(f->rooms.list->SelectedSlot(), 13);
     QVERIFY(Settled());
     QCOMPARE(Synth().CurrentSound().params, Lib().Slot(13).params);
     QVERIFY(CurrentSoundDumps() - before <= 3);

@@ -19,7 +19,13 @@
 #include "transfers/Transfers.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/widgets/CompactStyle.h"
+#include "ui/common/CommandGate.h"
+#include "ui/common/StatusLine.h"
+#include "ui/editor/ProgramEditor.h"
 #include "ui/librarian/FileCommands.h"
+#include "ui/librarian/ListCommands.h"
+#include "ui/librarian/Recovery.h"
+#include "ui/transfers/TransferCommands.h"
 #include "ui/editor/LiveControls.h"
 #include "ui/widgets/ValueBox.h"
 
@@ -33,7 +39,8 @@ inline void UseEditorLook() {
 struct FormFixture {
   MidiService midi;
   Session session{midi};
-  ui::TAStationForm form{session};
+  ui::Rooms rooms;  // filled by the window
+  ui::MainWindow form{session, rooms};
 
   template <class T = QWidget>
   T* Find(const char* name) {
@@ -87,8 +94,14 @@ struct FormFixture {
   void Show(const AStation& record) {
     session.Library().SetProgramBuffer(record);
   }
+  // The window's crash recovery under `root`, as the program keeps it.
+  ui::RecoveryKeeper* KeepRecovery(const QString& root, std::chrono::milliseconds interval = std::chrono::seconds(3)) {
+    ui::RecoveryKeeper* keeper = ui::KeepRecovery(session.Library(), *rooms.document, *rooms.files, form, root, interval);
+    QObject::connect(&form, &ui::MainWindow::closed, keeper, &ui::RecoveryKeeper::Release);
+    return keeper;
+  }
   AStation Store() {
-    form.ControlsToProgramBuffer();
+    rooms.editor->ControlsToProgramBuffer();
     return session.Library().ProgramBuffer();
   }
 };

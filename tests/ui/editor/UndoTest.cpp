@@ -43,7 +43,7 @@ struct Command {
   std::function<void(ListFixture&, const QString& dir)> run;
 };
 
-void Trigger(ListFixture& f, const char* action) { f.form.PopupMenu1()->findChild<QAction*>(action)->trigger(); }
+void Trigger(ListFixture& f, const char* action) { f.rooms.list->Menu()->findChild<QAction*>(action)->trigger(); }
 
 std::filesystem::path In(const QString& dir, const char* name) {
   return std::filesystem::path(QFile::encodeName(dir).toStdString()) / name;
@@ -65,14 +65,14 @@ const std::vector<Command>& Commands() {
       {"Load Single", "Load Single into 400",
        [](ListFixture& f, const QString& dir) {
          QVERIFY(SaveNativeProgramFile(In(dir, "one.vxp"), Numbered(333)));
-         f.form.Files().OpenFile(dir + QStringLiteral("/one.vxp"));
+         f.rooms.files->OpenFile(dir + QStringLiteral("/one.vxp"));
        }},
       {"Import SysEx", "Import bank.syx",
        [](ListFixture& f, const QString& dir) {
          auto bank = std::make_unique<ProgramMemory>();
          for (int slot = 0; slot < kProgramCount; ++slot) (*bank)[static_cast<std::size_t>(slot)] = Numbered(slot + 7);
          QVERIFY(ExportSysExBankFile(In(dir, "bank.syx"), *bank, Flavour::AStation));
-         f.form.Files().OpenFile(dir + QStringLiteral("/bank.syx"));
+         f.rooms.files->OpenFile(dir + QStringLiteral("/bank.syx"));
        }},
       {"Update Sorting", "Update Sorting",
        [](ListFixture& f, const QString&) {
@@ -88,7 +88,7 @@ const std::vector<Command>& Commands() {
          GlobalsRecord globals = f.session.Library().Globals();
          globals.bytes[5] = 11;
          QVERIFY(SaveLibraryFile(In(dir, "library.asa"), globals, *memory));
-         f.form.Files().OpenFile(dir + QStringLiteral("/library.asa"));
+         f.rooms.files->OpenFile(dir + QStringLiteral("/library.asa"));
        }},
       {"Get All", "Get All",
        [](ListFixture& f, const QString&) {
@@ -131,7 +131,7 @@ class UndoTest : public QObject {
     const Library& library = f->session.Library();
     return {library.Memory(), library.ProgramBuffer(), library.Globals()};
   }
-  QUndoStack& Stack() { return f->form.History().Stack(); }
+  QUndoStack& Stack() { return f->rooms.history->Stack(); }
   QPushButton* UndoButton() { return f->Find<QPushButton>("BtnUndo"); }
   // A window shortcut needs the window active; a question that was up may have taken it.
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -161,8 +161,8 @@ class UndoTest : public QObject {
     f->ShowAndWait();
     f->List()->SelectRow(7);
     // What the test set up is where the history starts.
-    f->form.History().Record(QStringLiteral("setup"));
-    f->form.document().MarkSaved({});
+    f->rooms.history->Record(QStringLiteral("setup"));
+    f->rooms.document->MarkSaved({});
     Stack().clear();
   }
   void cleanup() { f.reset(); }
@@ -205,7 +205,7 @@ class UndoTest : public QObject {
   void editorSourceFollowsUpdateSorting() {
     Library& library = f->session.Library();
     library.SetProgramBuffer(library.Slot(20), BufferChange::Replaced, 20);
-    f->form.History().Record(QStringLiteral("Edit program 120"));
+    f->rooms.history->Record(QStringLiteral("Edit program 120"));
     const auto data = f->RowData(20);
     QVERIFY(ws::test::Drop(f->List()->viewport(), f->RowPoint(5), data.get()));
     ws::test::Answer(QMessageBox::Yes);
@@ -238,7 +238,7 @@ class UndoTest : public QObject {
   // A drag on a value box writes the Program Buffer at every step and is one step in the history;
   // undoing it shows the old value in the box again.
   void dragIsOneStep() {
-    auto* box = qobject_cast<ui::ValueBox*>(f->form.Widgets().program.controls[0]);
+    auto* box = qobject_cast<ui::ValueBox*>(f->rooms.widgets->editor.program.controls[0]);
     QVERIFY(box != nullptr);
     const AStation before = f->session.Library().ProgramBuffer();
     const int value = box->value();
@@ -283,12 +283,12 @@ class UndoTest : public QObject {
   void unsavedWorkAsks() {
     const std::filesystem::path path = In(dir.path(), "mine.asa");
     QVERIFY(SaveLibraryFile(path, f->session.Library().Globals(), f->session.Library().Memory()));
-    f->form.Files().OpenFile(dir.path() + QStringLiteral("/mine.asa"));
+    f->rooms.files->OpenFile(dir.path() + QStringLiteral("/mine.asa"));
     const QString program = QString::fromStdString(FullProgramName());
     QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa - ") + program);
     Trigger(*f, "Initialize1");
     QCOMPARE(f->form.windowTitle(), QStringLiteral("mine.asa* - ") + program);
-    QVERIFY(f->form.document().HasUnsavedWork());
+    QVERIFY(f->rooms.document->HasUnsavedWork());
 
     const State changed = Now();
     QString question;
@@ -339,12 +339,12 @@ class UndoTest : public QObject {
 
     // Ctrl+S saves into the library's file without asking where; Ctrl+Q closes.
     QVERIFY(SaveLibraryFile(In(dir.path(), "keys.asa"), f->session.Library().Globals(), f->session.Library().Memory()));
-    f->form.document().MarkSaved(In(dir.path(), "keys.asa"));  // PC memory is what the file holds: no question
-    f->form.Files().OpenFile(dir.path() + QStringLiteral("/keys.asa"));
+    f->rooms.document->MarkSaved(In(dir.path(), "keys.asa"));  // PC memory is what the file holds: no question
+    f->rooms.files->OpenFile(dir.path() + QStringLiteral("/keys.asa"));
     Trigger(*f, "Initialize1");
-    QVERIFY(f->form.document().HasUnsavedWork());
+    QVERIFY(f->rooms.document->HasUnsavedWork());
     Key(Qt::Key_S, Qt::ControlModifier);
-    QVERIFY(!f->form.document().HasUnsavedWork());
+    QVERIFY(!f->rooms.document->HasUnsavedWork());
     Key(Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!f->form.isVisible());
     QCOMPARE(f->Find<QPushButton>("BtnLoadAll")->toolTip(), QStringLiteral("Loads a library file into PC memory (Ctrl+O); right-click for recent files"));

@@ -88,7 +88,7 @@ class BackupTest : public QObject {
     Synth().Globals() = globalsBefore;
     const ProgramMemory memory = f->session.Library().Memory();
     const AStation buffer = f->session.Library().ProgramBuffer();
-    const int steps = f->form.History().Stack().count();
+    const int steps = f->rooms.history->Stack().count();
     Transfers& t = f->session.Transfers();
     // What runs at each change, and how many dumps the synthesizer had stored by then.
     QList<std::pair<BulkTransfer, int>> phases;
@@ -132,7 +132,7 @@ class BackupTest : public QObject {
     for (int slot = 0; slot < kProgramCount; ++slot) QCOMPARE(Synth().Programs()[slot].params, memory[slot].params);
     QVERIFY(f->session.Library().Memory() == memory);
     QVERIFY(f->session.Library().ProgramBuffer() == buffer);
-    QCOMPARE(f->form.History().Stack().count(), steps);
+    QCOMPARE(f->rooms.history->Stack().count(), steps);
     QVERIFY(!Button("BtnResumeGetAll")->isEnabled());
   }
 

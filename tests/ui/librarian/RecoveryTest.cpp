@@ -65,12 +65,12 @@ int RunChild(int argc, char** argv) {
   const QString libraryFile = QString::fromLocal8Bit(argv[3]);
   ws::test::FormFixture f;
   f.form.show();
-  ui::RecoveryKeeper* keeper = ui::KeepRecovery(f.form, ui::DefaultRecoveryFolder(), std::chrono::milliseconds(20));
+  ui::RecoveryKeeper* keeper = f.KeepRecovery( ui::DefaultRecoveryFolder(), std::chrono::milliseconds(20));
   Library& library = f.session.Library();
   FillBase(library);
   if (which == QStringLiteral("file")) {
     if (!SaveLibraryFile(PathOf(libraryFile), library.Globals(), library.Memory())) return 3;
-    f.form.document().MarkSaved(PathOf(libraryFile));
+    f.rooms.document->MarkSaved(PathOf(libraryFile));
   }
   DoWork(library, which == QStringLiteral("second") ? 998 : 999);
   QObject::connect(keeper, &ui::RecoveryKeeper::written, &application, [&] {
@@ -207,7 +207,7 @@ class RecoveryTest : public QObject {
     f.ShowAndWait();
     QString seen;
     AnswerRecovery(restore, &seen);
-    ui::KeepRecovery(f.form, Folder(), std::chrono::milliseconds(20));
+    f.KeepRecovery( Folder(), std::chrono::milliseconds(20));
     QVERIFY2(seen.startsWith(QStringLiteral("Warning|Saved at ")), qPrintable(seen));
     QVERIFY2(seen.contains(fileShown), qPrintable(seen));
     const Library& now = f.session.Library();
@@ -217,21 +217,21 @@ class RecoveryTest : public QObject {
       QVERIFY(now.ProgramBuffer() == expected.ProgramBuffer());
       QVERIFY(now.Origin() == expected.Origin());
       QVERIFY(now.BufferEdited());
-      QVERIFY(f.form.document().HasUnsavedWork());
+      QVERIFY(f.rooms.document->HasUnsavedWork());
       QVERIFY(f.form.windowTitle().startsWith(title + QStringLiteral(" - ")));
       // Ctrl+S writes the file the work came from.
-      if (which == QStringLiteral("file")) QCOMPARE(f.form.document().File(), PathOf(LibraryFile()));
+      if (which == QStringLiteral("file")) QCOMPARE(f.rooms.document->File(), PathOf(LibraryFile()));
       // The restore is one step: undone, the start-up contents are back.
-      QCOMPARE(f.form.History().Stack().undoText(), QStringLiteral("Restore unsaved work"));
+      QCOMPARE(f.rooms.history->Stack().undoText(), QStringLiteral("Restore unsaved work"));
       QVERIFY(FilesLeft().contains(QStringLiteral("info.txt")));
     } else {
-      QVERIFY(!f.form.document().HasUnsavedWork());
+      QVERIFY(!f.rooms.document->HasUnsavedWork());
       QVERIFY(now.Memory() == Library().Memory());
       QVERIFY(!FilesLeft().contains(QStringLiteral("info.txt")));
     }
 
     // A Close removes every file, the lock too.
-    if (f.form.document().HasUnsavedWork()) ws::test::Answer(QMessageBox::Discard);
+    if (f.rooms.document->HasUnsavedWork()) ws::test::Answer(QMessageBox::Discard);
     QVERIFY(f.form.close());
     QCOMPARE(FilesLeft(), QStringList());
   }
@@ -241,21 +241,21 @@ class RecoveryTest : public QObject {
     RunChild(QStringLiteral("close"));
     QCOMPARE(FilesLeft(), QStringList());
     ws::test::FormFixture f;
-    ui::KeepRecovery(f.form, Folder());
+    f.KeepRecovery( Folder());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QVERIFY(!f.form.document().HasUnsavedWork());
+    QVERIFY(!f.rooms.document->HasUnsavedWork());
   }
 
   // Saving the work (or undoing it back to the file) removes the copy; new work writes it again.
   void savedWorkIsNotKept() {
     ws::test::FormFixture f;
-    ui::RecoveryKeeper* keeper = ui::KeepRecovery(f.form, Folder(), std::chrono::milliseconds(20));
+    ui::RecoveryKeeper* keeper = f.KeepRecovery( Folder(), std::chrono::milliseconds(20));
     QSignalSpy written(keeper, &ui::RecoveryKeeper::written);
     f.session.Library().SetSlot(7, Numbered(7));
     QVERIFY(written.wait(5000));
     QVERIFY(FilesLeft().contains(QStringLiteral("library.asa")));
     QVERIFY(SaveLibraryFile(PathOf(LibraryFile()), f.session.Library().Globals(), f.session.Library().Memory()));
-    f.form.document().MarkSaved(PathOf(LibraryFile()));
+    f.rooms.document->MarkSaved(PathOf(LibraryFile()));
     QVERIFY(WaitFor([&] { return !FilesLeft().contains(QStringLiteral("info.txt")); }, 5000));
     f.session.Library().SetSlot(8, Numbered(8));
     QVERIFY(written.wait(5000));
@@ -281,7 +281,7 @@ class RecoveryTest : public QObject {
       f.ShowAndWait();
       QString seen;
       AnswerRecovery(QStringLiteral("Restore"), &seen);
-      ui::KeepRecovery(f.form, Folder(), std::chrono::milliseconds(20));
+      f.KeepRecovery( Folder(), std::chrono::milliseconds(20));
       QVERIFY2(seen.contains(QStringLiteral("part of its copy is damaged")), qPrintable(seen));
       QVERIFY2(seen.contains(QStringLiteral("PC memory and the globals: %1/damaged-library.asa").arg(folder)), qPrintable(seen));
       QVERIFY2(seen.contains(QStringLiteral("Restore the Program Buffer, or discard it with the damaged files?")), qPrintable(seen));
@@ -289,7 +289,7 @@ class RecoveryTest : public QObject {
       QVERIFY(now.ProgramBuffer() == expected.ProgramBuffer());
       QVERIFY(now.Origin() == expected.Origin());
       QVERIFY(now.Memory() == Library().Memory());
-      QVERIFY(!f.form.document().HasUnsavedWork());
+      QVERIFY(!f.rooms.document->HasUnsavedWork());
       QFile aside(folder + QStringLiteral("/damaged-library.asa"));
       QVERIFY(aside.open(QIODevice::ReadOnly));
       QCOMPARE(aside.readAll(), cut);
@@ -303,7 +303,7 @@ class RecoveryTest : public QObject {
     f.ShowAndWait();
     QString seen;
     AnswerRecovery(QStringLiteral("Discard"), &seen);
-    ui::KeepRecovery(f.form, Folder(), std::chrono::milliseconds(20));
+    f.KeepRecovery( Folder(), std::chrono::milliseconds(20));
     QVERIFY2(seen.contains(QStringLiteral("Keep the damaged files aside, or discard them?")), qPrintable(seen));
     QVERIFY(f.session.Library().ProgramBuffer() == Library().ProgramBuffer());
     QVERIFY(f.form.close());
@@ -325,14 +325,14 @@ class RecoveryTest : public QObject {
     latest.ShowAndWait();
     QString seen;
     AnswerRecovery(QStringLiteral("Restore"), &seen);
-    ui::RecoveryKeeper* keeper = ui::KeepRecovery(latest.form, Folder(), std::chrono::milliseconds(20));
+    ui::RecoveryKeeper* keeper = latest.KeepRecovery( Folder(), std::chrono::milliseconds(20));
     QVERIFY2(seen.contains(QStringLiteral("1 more copy")), qPrintable(seen));
     QVERIFY(latest.session.Library().Slot(3) == Numbered(998));
 
     ws::test::ListFixture beside;
     beside.ShowAndWait();
     AnswerRecovery(QStringLiteral("Restore"), &seen);
-    ui::RecoveryKeeper* other = ui::KeepRecovery(beside.form, Folder(), std::chrono::milliseconds(20));
+    ui::RecoveryKeeper* other = beside.KeepRecovery( Folder(), std::chrono::milliseconds(20));
     QVERIFY2(!seen.contains(QStringLiteral("more cop")), qPrintable(seen));
     QVERIFY(beside.session.Library().Slot(3) == Numbered(999));
     QVERIFY(keeper->Keeps() && other->Keeps());

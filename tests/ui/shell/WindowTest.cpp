@@ -159,7 +159,7 @@ class WindowTest : public QObject {
     QCOMPARE(f->form.objectName(), QStringLiteral("AStationForm"));
     const QSize room = f->form.screen()->availableGeometry().size() - kFrame;
     auto* scroller = f->Find<QScrollArea>("formScroller");
-    QCOMPARE(f->form.Widgets().content->size(), kWindowSize);
+    QCOMPARE(f->rooms.widgets->content->size(), kWindowSize);
     if (room.width() >= kWindowSize.width() && room.height() >= kWindowSize.height()) {
       // Room enough: the window is its whole size, fixed, and nothing scrolls.
       QCOMPARE(f->form.size(), kWindowSize);
@@ -180,7 +180,7 @@ class WindowTest : public QObject {
     QVERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
     // Scrolled to the end, the last row of buttons is in view.
-    QWidget* content = f->form.Widgets().content;
+    QWidget* content = f->rooms.widgets->content;
     const QRect shown(-content->pos(), scroller->viewport()->size());
     QWidget* close = f->Find("BitBtn1");
     QVERIFY(shown.contains(QRect(close->mapTo(content, QPoint(0, 0)), close->size())));
@@ -193,11 +193,11 @@ class WindowTest : public QObject {
   void longStatusKeepsToItsRoom() {
     const QString report = QStringLiteral("Set All: 400 programs sent in 33.5 s; the synthesizer's programs were backed up "
                                           "first to /home/someone/.local/share/Waystation/backups/backup 2026-12-17 01-02-03.asa");
-    QWidget* content = f->form.Widgets().content;
+    QWidget* content = f->rooms.widgets->content;
     QScrollBar* bar = f->Find<QScrollArea>("formScroller")->verticalScrollBar();
     const QSize before = content->size();
     const int scrollBefore = bar->maximum();
-    f->form.ShowStatus(report);
+    f->rooms.status->Show(report);
     QApplication::processEvents();
     auto* line = f->Find<QLabel>("lblTransferState");
     QCOMPARE(content->size(), before);
@@ -212,7 +212,7 @@ class WindowTest : public QObject {
     shown.setTextWidth(line->contentsRect().width());
     QVERIFY2(shown.size().height() <= line->contentsRect().height(),
              qPrintable(QStringLiteral("%1: %2 > %3").arg(line->text()).arg(shown.size().height()).arg(line->contentsRect().height())));
-    f->form.ShowStatus(QStringLiteral("Program 150 received"));
+    f->rooms.status->Show(QStringLiteral("Program 150 received"));
     QCOMPARE(line->text(), QStringLiteral("Program 150 received"));
     QCOMPARE(line->toolTip(), QString());
   }
@@ -338,7 +338,7 @@ class WindowTest : public QObject {
     QFETCH(QString, input);
     QFETCH(QString, output);
     QCOMPARE(f->session.Connect(input, output).error, std::string());
-    f->form.UpdateMidiControls();
+    f->rooms.gate->Recheck();
     const bool in = !input.isEmpty();
     const bool out = !output.isEmpty();
     const auto enabled = [&](const char* name) { return f->Find(name)->isEnabled(); };

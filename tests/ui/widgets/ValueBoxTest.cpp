@@ -302,7 +302,7 @@ class ValueBoxTest : public QObject {
     const ProgramControls defaults = DecodeProgram(initial);
     const auto& map = kProgramFields;
     for (std::size_t i = 0; i < map.size(); ++i) {
-      auto* box = qobject_cast<ValueBox*>(form.form.Widgets().program.controls[i]);
+      auto* box = qobject_cast<ValueBox*>(form.rooms.widgets->editor.program.controls[i]);
       const bool list = map[i].kind == FieldKind::List || map[i].kind == FieldKind::Check ||
                         map[i].kind == FieldKind::RadioPair;
       QCOMPARE(box == nullptr, list);

@@ -54,7 +54,7 @@ class ExploreTest : public QObject {
   std::unique_ptr<ListFixture> f;
 
   Library& Lib() { return f->session.Library(); }
-  QUndoStack& Stack() { return f->form.History().Stack(); }
+  QUndoStack& Stack() { return f->rooms.history->Stack(); }
   SynthModel& Synth() { return f->midi.Emulator(Flavour::AStation).Model(); }
   QAbstractButton* Padlock(const char* caption) {
     for (auto* button : f->form.findChildren<QAbstractButton*>()) {
@@ -64,7 +64,7 @@ class ExploreTest : public QObject {
   }
   void Connect() {
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
-    f->form.UpdateMidiControls();
+    f->rooms.gate->Recheck();
   }
   void ConnectWithLive() {
     Connect();
@@ -84,7 +84,7 @@ class ExploreTest : public QObject {
   }
   // Everything Live sends has reached the synthesizer.
   bool Settled() {
-    return WaitFor([&] { return !f->form.Live().Sender().Pending() && f->session.Queue().IsEmpty(); }, 5000);
+    return WaitFor([&] { return !f->rooms.live->Sender().Pending() && f->session.Queue().IsEmpty(); }, 5000);
   }
 
  private slots:
@@ -100,7 +100,7 @@ class ExploreTest : public QObject {
     for (int slot = 0; slot < 20; ++slot) Lib().SetSlot(slot, Numbered(100 + slot));
     f->ShowAndWait();
     f->Show(Numbered(105));
-    f->form.History().Record(QStringLiteral("Edit sound 105"));
+    f->rooms.history->Record(QStringLiteral("Edit sound 105"));
   }
   void cleanup() { f.reset(); }
 
@@ -122,7 +122,7 @@ class ExploreTest : public QObject {
 
     const AStation before = Lib().ProgramBuffer();
     const int steps = Stack().count();
-    f->form.Explore().Mutation().Randomise();
+    f->rooms.explore->Mutation().Randomise();
     const AStation after = Lib().ProgramBuffer();
     QCOMPARE(Stack().count(), steps + 1);
     const Values was = ValuesOf(before);
@@ -197,12 +197,12 @@ class ExploreTest : public QObject {
     QVERIFY(level->property(ui::kLockedProperty).toBool());
     f->Find<ui::ValueBox>("udMutateAmount")->setValue(100);
     const int shown = level->value();
-    for (int i = 0; i < 5; ++i) f->form.Explore().Mutation().Mutate();
+    for (int i = 0; i < 5; ++i) f->rooms.explore->Mutation().Mutate();
     QCOMPARE(level->value(), shown);
     QCOMPARE(Stack().undoText(), QStringLiteral("Mutate 100 %"));
     QCOMPARE(firstAction(menuOf(level))->text(), QStringLiteral("Unlock"));
 
-    f->form.Explore().Locks().SetGroupLocked(GroupId::Main, true);
+    f->rooms.explore->Locks().SetGroupLocked(GroupId::Main, true);
     QWidget* time = f->Find("udPortaTime");  // in Portamento/Glide, inside Main
     QVERIFY(time != nullptr && time->property(ui::kLockedProperty).toBool());
     QVERIFY(!firstAction(menuOf(time))->isEnabled());
@@ -216,7 +216,7 @@ class ExploreTest : public QObject {
     const AStation a = Lib().ProgramBuffer();
     // "Blend with..." on the row's menu chooses the row as B.
     f->List()->SelectRow(3);
-    f->form.PopupMenu1()->findChild<QAction*>(QStringLiteral("BlendWith1"))->trigger();
+    f->rooms.list->Menu()->findChild<QAction*>(QStringLiteral("BlendWith1"))->trigger();
     auto* blend = f->form.findChild<ui::BlendDialog*>();
     QVERIFY(blend != nullptr && QTest::qWaitForWindowExposed(blend));
     QCOMPARE(blend->B().Chosen(), std::optional<AStation>(Lib().Slot(3)));
@@ -228,7 +228,7 @@ class ExploreTest : public QObject {
     QVERIFY(Settled());
     const int sent = CurrentSoundDumps() - before;
     QVERIFY2(sent >= 1 && sent < 30, qPrintable(QString::number(sent)));
-    const AStation expected = explore::Blend(a, Lib().Slot(3), 0.8, f->form.Explore().Locks().Locks());
+    const AStation expected = explore::Blend(a, Lib().Slot(3), 0.8, f->rooms.explore->Locks().Locks());
     QVERIFY(expected.params != a.params && expected.params != Lib().Slot(3).params);
     QCOMPARE(Synth().CurrentSound().params, expected.params);
     QCOMPARE(Lib().ProgramBuffer(), a);
@@ -248,7 +248,7 @@ class ExploreTest : public QObject {
     ConnectWithLive();
     const AStation a = Lib().ProgramBuffer();
     const int steps = Stack().count();
-    ui::BlendDialog* blend = f->form.Explore().ShowBlend();
+    ui::BlendDialog* blend = f->rooms.explore->ShowBlend();
     const auto row = f->RowData(7);
     QVERIFY(ws::test::Drop(blend, QPoint(2, 2), row.get()));  // anywhere on the window
     QCOMPARE(blend->B().Chosen(), std::optional<AStation>(Lib().Slot(7)));
@@ -265,7 +265,7 @@ class ExploreTest : public QObject {
   void morphPadIsDraggedAndHeard() {
     ConnectWithLive();
     const AStation a = Lib().ProgramBuffer();
-    ui::MorphDialog* morph = f->form.Explore().ShowMorph();
+    ui::MorphDialog* morph = f->rooms.explore->ShowMorph();
     QVERIFY(QTest::qWaitForWindowExposed(morph));
     ui::MorphPad& pad = morph->Pad();
     const auto data = f->RowData(9);
@@ -300,10 +300,10 @@ class ExploreTest : public QObject {
   // are in the sound database under "Evolve".
   void evolveGenerations() {
     SoundStore store(dir.filePath(QStringLiteral("evolve.db")));
-    f->form.Explore().SetStore(&store);
+    f->rooms.explore->SetStore(&store);
     Connect();
     const AStation start = Lib().ProgramBuffer();
-    ui::EvolveWindow* evolve = f->form.Explore().ShowEvolve();
+    ui::EvolveWindow* evolve = f->rooms.explore->ShowEvolve();
     QVERIFY(QTest::qWaitForWindowExposed(evolve));
     const auto first = evolve->Evolution().Current().children;
     for (const AStation& child : first) QVERIFY(child != start);
@@ -340,7 +340,7 @@ class ExploreTest : public QObject {
       QCOMPARE(store.Get(*id)->sources, QStringList{QString::fromLatin1(ui::kEvolveSource)});
     }
     QVERIFY(!store.IdOf(first[0]).has_value());
-    f->form.Explore().SetStore(nullptr);
+    f->rooms.explore->SetStore(nullptr);
   }
 
   // The 20 sounds nearest to the editor's, nearest first with their distance, the editor's own
@@ -352,11 +352,11 @@ class ExploreTest : public QObject {
     for (int n = 200; n < 230; ++n) sounds.push_back(Numbered(n));
     for (std::uint64_t seed = 1; seed <= 3; ++seed) sounds.push_back(explore::Mutate(a, 0.03, {}, seed));
     store.Record(sounds, QStringLiteral("Test"));
-    f->form.Explore().SetStore(&store);
+    f->rooms.explore->SetStore(&store);
     Connect();
     f->Find<QToolButton>("BtnPlayOnSelect")->click();
 
-    f->form.Explore().FindSimilarToEditor();
+    f->rooms.explore->FindSimilarToEditor();
     auto* similar = f->form.findChild<ui::SimilarList*>();
     QVERIFY(similar != nullptr && similar->isVisible());
     QTreeWidget& list = similar->List();
@@ -373,7 +373,7 @@ class ExploreTest : public QObject {
     list.setCurrentItem(list.topLevelItem(4));
     QVERIFY(Settled());
     QCOMPARE(Synth().CurrentSound().params, similar->Program(4).params);
-    f->form.Explore().SetStore(nullptr);
+    f->rooms.explore->SetStore(nullptr);
   }
 };
 

@@ -103,7 +103,7 @@ class LibraryFilesTest : public QObject {
     f = std::make_unique<ListFixture>();
     f->session.SetFlavour(Flavour::AStation);
     for (int slot = 0; slot < kProgramCount; ++slot) f->session.Library().SetSlot(slot, Varied(slot + 100, "Lib", slot % 18));
-    f->form.document().MarkSaved({});  // the fixture's library is where the work starts: no question
+    f->rooms.document->MarkSaved({});  // the fixture's library is where the work starts: no question
     f->ShowAndWait();
     dialogSeen.clear();
   }
@@ -259,7 +259,7 @@ class LibraryFilesTest : public QObject {
 
     f->session.Library().SetMemory(ProgramMemory{});
     f->session.Library().SetGlobals(GlobalsRecord{});
-    f->form.document().MarkSaved({});  // nothing to save: no question before Load All
+    f->rooms.document->MarkSaved({});  // nothing to save: no question before Load All
     f->List()->SelectRow(9);
     f->Show(memory[250]);
     Choose(Path("library.asa"));
@@ -354,7 +354,7 @@ class LibraryFilesTest : public QObject {
       SetProgramName(slot, "Renamed");
     }
     f->session.Library().SetMemory(renamed);
-    f->form.document().MarkSaved({});
+    f->rooms.document->MarkSaved({});
     f->List()->SelectRow(0);
     Choose(Path("bank.syx"));
     Click("BtnImportSysEx");
@@ -384,7 +384,7 @@ class LibraryFilesTest : public QObject {
     QCOMPARE(f->Shown("cbChnIn"), QStringLiteral("6"));
     QVERIFY(f->session.Library().Globals() == fileGlobals);
     QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
-    f->form.UpdateMidiControls();
+    f->rooms.gate->Recheck();
     Click("BtnSetGlobals");
     SynthModel& synth = f->midi.Emulator(Flavour::AStation).Model();
     QVERIFY(WaitFor([&] { return synth.Globals() == fileGlobals; }, 5000));
@@ -398,7 +398,7 @@ class LibraryFilesTest : public QObject {
     GlobalsRecord globals;
     SetGlobalsDefaults(globals);
     QVERIFY(SaveLibraryFile(Path("open.asa").toStdString(), globals, memory));
-    f->form.Files().OpenFile(Path("open.asa"));
+    f->rooms.files->OpenFile(Path("open.asa"));
     QVERIFY(f->session.Library().Memory() == memory);
 
     AStation init;
@@ -408,16 +408,16 @@ class LibraryFilesTest : public QObject {
     AStation program = EmulatedProgram(333);
     SetProgramName(program, "Opened");
     QVERIFY(SaveNativeProgramFile(Path("open.vxp").toStdString(), program));
-    f->form.Files().OpenFile(Path("open.vxp"));
+    f->rooms.files->OpenFile(Path("open.vxp"));
     QVERIFY(f->session.Library().Slot(2) == program);
     QCOMPARE(f->List()->SelectedSlot(), 2);
-    f->form.Files().OpenFile(Path("open.vxp"));  // nowhere left: refused, nothing overwritten
+    f->rooms.files->OpenFile(Path("open.vxp"));  // nowhere left: refused, nothing overwritten
     QVERIFY(Refusal().startsWith(QStringLiteral("Warning|Load Single: no free program")));
     QVERIFY(f->session.Library().Slot(3) == memory[3]);
 
     WriteAll(Path("open.syx"), QBytes(ProgramDumpMessage(EmulatedProgram(444), 444, Flavour::AStation)));
-    f->form.document().MarkSaved(Path("open.asa").toStdString());  // else the unsaved-work question comes first
-    f->form.Files().OpenFile(Path("open.syx"));
+    f->rooms.document->MarkSaved(Path("open.asa").toStdString());  // else the unsaved-work question comes first
+    f->rooms.files->OpenFile(Path("open.syx"));
     QCOMPARE(f->session.Library().Slot(344).params, EmulatedProgram(444).params);
     QCOMPARE(f->Find<QLabel>("lblTransferState")->text(), QStringLiteral("Imported 1 program from open.syx."));
   }
@@ -431,16 +431,16 @@ class LibraryFilesTest : public QObject {
     SetGlobalsDefaults(globals);
     QVERIFY(SaveLibraryFile(Path("relative.asa").toStdString(), globals, memory));
     QVERIFY(SaveNativeProgramFile(Path("relative.vxp").toStdString(), EmulatedProgram(5)));
-    QSignalSpy entered(&f->form, &ui::TAStationForm::programsEntered);
+    QSignalSpy entered(&f->form, &ui::MainWindow::programsEntered);
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    f->form.Files().OpenFile(QStringLiteral("relative.asa"));
-    f->form.Files().OpenFile(QStringLiteral("relative.vxp"));
+    f->rooms.files->OpenFile(QStringLiteral("relative.asa"));
+    f->rooms.files->OpenFile(QStringLiteral("relative.vxp"));
     QDir::setCurrent(before);
     QCOMPARE(entered.size(), 2);
     QCOMPARE(entered[0][1].toString(), Path("relative.asa"));
     QCOMPARE(entered[1][1].toString(), Path("relative.vxp"));
-    QCOMPARE(f->form.document().File().string(), Path("relative.asa").toStdString());
+    QCOMPARE(f->rooms.document->File().string(), Path("relative.asa").toStdString());
     QCOMPARE(ui::RecentLibraryFiles().value(0), Path("relative.asa"));
   }
 
