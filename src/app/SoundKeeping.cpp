@@ -54,7 +54,8 @@ SoundKeeping::SoundKeeping(Session& session, ui::MainWindow& window, const ui::R
     return SoundName{known->name.toStdString(), known->category};
   });
   // The sound an arrival replaced keeps its name in the database; the programs of one command
-  // (a Get All) are kept together.
+  // (a Get All, a Load All) are kept together, in one write once the command's turn of the event
+  // loop is over: no signal marks the end of every command that replaces sounds.
   AStation unused;
   InitProgram(unused);
   connect(&library, &Library::soundReplaced, this, [this, unused](const AStation& old) {

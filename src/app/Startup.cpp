@@ -48,7 +48,8 @@ class AfterFirstPaint : public QObject {
   }
 
   bool eventFilter(QObject*, QEvent* event) override {
-    // The paint is under way: what follows runs as soon as it is on the screen.
+    // The paint is under way: what follows runs as soon as it is on the screen, which no signal
+    // tells.
     if (event->type() == QEvent::Paint) QTimer::singleShot(0, this, &AfterFirstPaint::Run);
     return false;
   }

@@ -35,7 +35,9 @@ void EditKeeper::Dropped(const AStation& edit) {
                                         .arg(QLatin1String(kEditedNotStored))
                                   : QStringLiteral("The edited sound that was in the editor is lost: the sound database "
                                                    "is not kept");
-  // After the report of what replaced it (a dump's "Program 117 received"), which follows at once.
+  // After the report of what replaced it (a dump's "Program 117 received"), which follows at once
+  // from whichever part replaced it; none of them says when it has reported, so this waits for
+  // the event loop.
   QTimer::singleShot(0, this, [this, said] { status_.Show(said); });
 }
 

@@ -158,6 +158,9 @@ void Feedback::ReportTransfers() {
   });
   // After the failed send's own report, which comes once the loss has been announced.
   connect(&session_.Midi(), &MidiService::outputLost, this, [this](const QString& text) {
+    // The loss is said last: the send that failed is still on its way back to the run that made
+    // it, which reports how it stopped first. The run cannot say when it has, so this waits for
+    // the event loop.
     QTimer::singleShot(0, this, [this, text] { status_.Show(QStringLiteral("Output port lost: %1").arg(text)); });
   });
   connect(&session_.Midi(), &MidiService::portLost, this, [this](const QString& text) { status_.Show(text); });

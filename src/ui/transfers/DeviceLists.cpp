@@ -132,7 +132,8 @@ void DeviceLists::OnPortLost(const QString& text) {
 }
 
 void DeviceLists::DisconnectLater() {
-  // After the session has finished with the failed send.
+  // After the session has finished with the failed send: the port must not close inside its own
+  // send.
   QTimer::singleShot(0, this, [this] {
     session_.Disconnect();
     RememberConnection();

@@ -45,7 +45,8 @@ SetChangedCommand::SetChangedCommand(QWidget& window, Session& session, BackedUp
   connect(&setAll_, &BackedUpSetAll::nothingToWrite, this, [this] {
     status_.Show(QStringLiteral("Set Changed: nothing to write; the synthesizer holds every program as PC memory does."));
   });
-  // Asked once the read that found them has ended: a question waits in an event loop of its own.
+  // Asked once the read that found them has ended: a question waits in an event loop of its own,
+  // which must not run inside the run that announces them.
   connect(&setAll_, &BackedUpSetAll::changedOnSynth, this, [this](const std::vector<int>& numbers) {
     QTimer::singleShot(0, this, [this, numbers] { AskAboutChangesOnSynth(numbers); });
   });

@@ -59,7 +59,8 @@ class ThemeChangeWatch : public QObject {
   }
 
   bool eventFilter(QObject*, QEvent* event) override {
-    // The widgets take the new palette one after the other, parents first: `then` waits for all.
+    // The widgets take the new palette one after the other, parents first: `then` waits for all,
+    // and no signal says that the last has.
     if (event->type() == QEvent::PaletteChange && !pending_) {
       pending_ = true;
       QTimer::singleShot(0, this, [this] {
