@@ -37,9 +37,13 @@ int main(int argc, char** argv) {
   f.List()->SelectRow(7);
   f.session.Library().SetProgramBuffer(f.session.Library().Slot(7), BufferChange::Replaced, 7);
   f.Find<QToolButton>("BtnLive")->click();
-  for (const char* name : {"udVoiceLevel", "udOsc1PW", "udFilterFreq"}) {
+  for (const char* name : {"udVoiceLevel", "udOsc1PW", "udFltFreq"}) {
     auto* box = f.Find<ui::ValueBox>(name);
-    if (box != nullptr) box->setValue((box->minimum() + box->maximum()) / 2);
+    if (box == nullptr) {
+      std::fprintf(stderr, "no control %s\n", name);
+      return 1;
+    }
+    box->setValue((box->minimum() + box->maximum()) / 2);
   }
   f.Find<QToolButton>("BtnCompare")->click();
   QTest::qWait(200);

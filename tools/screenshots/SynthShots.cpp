@@ -31,12 +31,20 @@ void Save(QWidget& widget, const QDir& dir, const char* name) {
   std::printf("saved %s\n", qPrintable(path));
 }
 
-// The next modal question, once it shows: saved, then answered with `answer`.
-void SaveQuestion(const QDir& dir, const char* name, const QString& answer) {
-  QTimer::singleShot(400, [dir, name, answer] {
+int questionsSaved = 0;
+
+// The next modal question, once it shows (it may wait for a read to end): saved, then answered
+// with `answer`.
+void SaveQuestion(const QDir& dir, const char* name, const QString& answer, int triesLeft = 300) {
+  QTimer::singleShot(100, [dir, name, answer, triesLeft] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
+    if (box == nullptr) {
+      if (triesLeft > 0) SaveQuestion(dir, name, answer, triesLeft - 1);
+      return;
+    }
+    QTest::qWait(300);  // drawn
     Save(*box, dir, name);
+    ++questionsSaved;
     for (QAbstractButton* b : box->buttons()) {
       if (b->text().remove(QLatin1Char('&')) == answer) b->click();
     }
@@ -91,7 +99,8 @@ int main(int argc, char** argv) {
   SaveQuestion(dir, "set-changed-question.png", QStringLiteral("Yes"));
   more->menu()->findChild<QAction*>(QStringLiteral("ActSetChanged"))->trigger();
   SaveQuestion(dir, "changed-on-synth-question.png", QStringLiteral("Cancel"));
-  QTest::qWait(3000);
+  // The read before writing ends in the question, whatever its pace on this machine.
+  if (!ws::test::WaitFor([] { return questionsSaved == 2; }, 30000)) return 1;
   view->hide();
   return 0;
 }

@@ -19,8 +19,8 @@ struct LibrarianWidgets {
   QPushButton* BtnSaveAll = nullptr;
   QPushButton* BtnImportSysEx = nullptr;
   QPushButton* BtnExportSysEx = nullptr;
-  QPushButton* BitBtnInitialize = nullptr;
-  QPushButton* BitBtnCopyBuff = nullptr;
+  QPushButton* BtnInitializeBuffer = nullptr;
+  QPushButton* BtnCopyBuffer = nullptr;
 };
 
 }  // namespace ws::ui

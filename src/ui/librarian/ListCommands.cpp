@@ -52,8 +52,8 @@ ListCommands::ListCommands(const LibrarianWidgets& widgets, QGroupBox& mainGroup
   connect(w_.lvPrograms, &QWidget::customContextMenuRequested, this,
           [this](QPoint at) { menu_->popup(w_.lvPrograms->viewport()->mapToGlobal(at)); });
 
-  connect(w_.BitBtnInitialize, &QPushButton::clicked, this, &ListCommands::InitializeBuffer);
-  connect(w_.BitBtnCopyBuff, &QPushButton::clicked, this, &ListCommands::CopyBufferToSelected);
+  connect(w_.BtnInitializeBuffer, &QPushButton::clicked, this, &ListCommands::InitializeBuffer);
+  connect(w_.BtnCopyBuffer, &QPushButton::clicked, this, &ListCommands::CopyBufferToSelected);
   connect(w_.BtnUpdateSorting, &QPushButton::clicked, this, &ListCommands::UpdateSorting);
   // What would rewrite PC memory waits for a transfer.
   connect(&gate_, &CommandGate::changed, this, [this] { w_.BtnUpdateSorting->setEnabled(gate_.MayChangeLibrary()); });

@@ -38,7 +38,7 @@ Feedback::Feedback(const FormWidgets& widgets, Session& session, const CommandGa
   // Focus that comes to Close by itself (a dialog closed, the focused button was disabled, the
   // window came back) goes to the list, so a stray Space or Enter cannot quit.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    if (now != w_.BitBtn1) return;
+    if (now != w_.BtnClose) return;
     if (old == nullptr || !old->isEnabled() || old->window() != &window_) w_.librarian.lvPrograms->setFocus(Qt::OtherFocusReason);
   });
 }
@@ -62,8 +62,8 @@ void Feedback::SetTips() {
   tip(w_.transfers.BtnDisconnect, "Closes the MIDI ports");
   tip(w_.librarian.BtnUpdateSorting, "Writes the list's order into PC memory: programs move to other slots");
   tip(w_.BtnAbout, "Shows the version and the licence");
-  tip(w_.librarian.BitBtnInitialize, "Puts the default program into the Program Buffer (Ctrl+Z undoes)");
-  tip(w_.librarian.BitBtnCopyBuff, "Copies the Program Buffer into the selected row");
+  tip(w_.librarian.BtnInitializeBuffer, "Puts the default program into the Program Buffer (Ctrl+Z undoes)");
+  tip(w_.librarian.BtnCopyBuffer, "Copies the Program Buffer into the selected row");
   for (std::size_t i = 0; i < w_.transfers.BtnTest.size(); ++i) {
     w_.transfers.BtnTest[i]->setToolTip(QStringLiteral("Plays test notes %1 on the Globals' MIDI Out channel").arg(i + 1));
   }

@@ -166,7 +166,7 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
 
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(2);  // four buttons share the list's width
-  w.BitBtn1 = Button(QStringLiteral("Close"), "BitBtn1", form);
+  w.BtnClose = Button(QStringLiteral("Close"), "BitBtn1", form);
   w.BtnAbout = Button(QStringLiteral("About"), "BtnAbout", form);
   w.BtnSounds = Button(QStringLiteral("Sounds..."), "BtnSounds", form);
   const bool kStation = EditorFlavour() == Flavour::KStation;
@@ -174,7 +174,7 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   w.BtnFlavour->setToolTip(kStation ? QStringLiteral("Switch to the A-Station: the window restarts to serve it")
                                     : QStringLiteral("Switch to the K-Station: the window restarts to serve it"));
   w.BtnSounds->setToolTip(QStringLiteral("Every sound that ever passed through the program: search, favourites, tags, duplicates"));
-  bottom->addWidget(w.BitBtn1, 1);
+  bottom->addWidget(w.BtnClose, 1);
   bottom->addWidget(w.BtnSounds, 1);
   bottom->addWidget(w.BtnFlavour, 1);
   bottom->addWidget(w.BtnAbout, 1);
@@ -278,8 +278,8 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
   // The desktop's hot-light blue, lighter on a dark window.
   KeepTextColour(w.editor.ebProgramName, {QColor(0, 102, 204), QColor(112, 176, 255)});
   name->setBuddy(w.editor.ebProgramName);
-  w.librarian.BitBtnInitialize = Button(QStringLiteral("Initialize"), "BitBtnInitialize", w.editor.programBufferGroup);
-  w.librarian.BitBtnCopyBuff = Button(QStringLiteral("Copy to selected PC Memory"), "BitBtnCopyBuff", w.editor.programBufferGroup);
+  w.librarian.BtnInitializeBuffer = Button(QStringLiteral("Initialize"), "BitBtnInitialize", w.editor.programBufferGroup);
+  w.librarian.BtnCopyBuffer = Button(QStringLiteral("Copy to selected PC Memory"), "BitBtnCopyBuff", w.editor.programBufferGroup);
   w.editor.BtnLive = Switch(QStringLiteral("Live"), "BtnLive",
                      QStringLiteral("Sends every change of the Program Buffer to the synthesizer as its current sound"),
                      w.editor.programBufferGroup);
@@ -308,8 +308,8 @@ QWidget* BuildProgramBuffer(FormWidgets& w, QWidget* form, int width) {
   category->setBuddy(w.editor.cbCategory);
   top->addWidget(name);
   top->addWidget(w.editor.ebProgramName, 1);
-  top->addWidget(w.librarian.BitBtnInitialize);
-  top->addWidget(w.librarian.BitBtnCopyBuff);
+  top->addWidget(w.librarian.BtnInitializeBuffer);
+  top->addWidget(w.librarian.BtnCopyBuffer);
   for (QToolButton* button : {w.editor.BtnLive, w.editor.BtnCompare, w.editor.BtnPlayOnSelect}) top->addWidget(button);
   top->addSpacing(4);
   top->addWidget(w.explore.BtnMutate);

@@ -36,7 +36,7 @@ struct FormWidgets {
   QScrollArea* scroller = nullptr;
   QWidget* content = nullptr;
   QLabel* lblTransferState = nullptr;  // the status line
-  QPushButton* BitBtn1 = nullptr;  // "Close"
+  QPushButton* BtnClose = nullptr;  // "Close"; its object name stays "BitBtn1", which the tests look for
   QPushButton* BtnAbout = nullptr;
   QPushButton* BtnSounds = nullptr;  // opens the Sounds window
   QPushButton* BtnFlavour = nullptr;  // switches to the other synthesizer model

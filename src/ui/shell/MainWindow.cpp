@@ -42,7 +42,7 @@ MainWindow::MainWindow(Session& session, Rooms& rooms, QWidget* parent)
   setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
   BuildRooms();
 
-  connect(w_.BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+  connect(w_.BtnClose, &QPushButton::clicked, this, &QWidget::close);
   connect(w_.BtnAbout, &QPushButton::clicked, this, &MainWindow::aboutRequested);
   connect(w_.BtnSounds, &QPushButton::clicked, this, &MainWindow::soundsRequested);
   connect(w_.BtnFlavour, &QPushButton::clicked, this, &MainWindow::flavourSwitchRequested);
@@ -53,7 +53,7 @@ MainWindow::MainWindow(Session& session, Rooms& rooms, QWidget* parent)
   quit->setShortcutContext(Qt::WindowShortcut);
   addAction(quit);
   connect(quit, &QAction::triggered, this, [this] { close(); });
-  w_.BitBtn1->setToolTip(QStringLiteral("Closes the window (%1)").arg(quit->shortcut().toString(QKeySequence::NativeText)));
+  w_.BtnClose->setToolTip(QStringLiteral("Closes the window (%1)").arg(quit->shortcut().toString(QKeySequence::NativeText)));
   gate_->Recheck();
 }
 
@@ -72,7 +72,7 @@ void MainWindow::BuildRooms() {
                                 *editor, *files, window);
   auto* marks = new BufferMarks(library, session_.Transfers().Marks(), *w_.editor.programBufferGroup, list->Model(), this);
   auto* live = new LiveControls(w_.editor,
-                                {w_.librarian.BitBtnInitialize, w_.librarian.BitBtnCopyBuff, w_.explore.BtnMutate,
+                                {w_.librarian.BtnInitializeBuffer, w_.librarian.BtnCopyBuffer, w_.explore.BtnMutate,
                                  w_.explore.udMutateAmount},
                                 *w_.librarian.lvPrograms, session_, *marks, *editor, *gate_, this);
   const auto midiOutChannel = [editor] { return editor->MidiOutChannel(); };
