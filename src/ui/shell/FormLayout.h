@@ -2,7 +2,7 @@
 // The widgets of the main window and where they sit: the MIDI group, the test buttons, the program
 // list and the progress bar on the left; the transfer and file buttons and the Globals
 // group along the top; the Program Buffer with every parameter control filling the rest.
-// No behaviour here: TAStationForm connects the widgets.
+// No behaviour here: the rooms connect the widgets MainWindow gives them.
 
 #include <QSize>
 
