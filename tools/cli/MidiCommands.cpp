@@ -84,16 +84,6 @@ std::chrono::milliseconds ReplyTimeout(const Args& args) {
   return std::chrono::milliseconds(std::lround(seconds * 1000));
 }
 
-int ProgramNumber(const std::string& text) {
-  try {
-    std::size_t used = 0;
-    const int n = std::stoi(text, &used);
-    if (used == text.size() && n >= kFirstProgram && n <= kLastProgram) return n;
-  } catch (const std::exception&) {
-  }
-  throw UsageError("program numbers are 100 to 499, not '" + text + "'");
-}
-
 FileKind ProgramFileKind(const fs::path& path) {
   const FileKind kind = KindOfFile(path);
   if (kind != FileKind::SysEx && kind != FileKind::NativeProgram) {
