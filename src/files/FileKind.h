@@ -1,8 +1,10 @@
 #pragma once
 // What a file holds, decided by its extension alone (case ignored): the window, the command-line
-// tool and the sound database all open files by this one rule.
+// tool and the sound database all open files by this one rule, and the window's file dialogs
+// offer the file types it names.
 
 #include <filesystem>
+#include <string>
 
 namespace ws {
 
@@ -14,5 +16,15 @@ enum class FileKind {
 };
 
 FileKind KindOfFile(const std::filesystem::path& path);
+
+// A kind as a file dialog offers it. Unknown stands for any file.
+struct DialogFileType {
+  // "SysEx file (*.syx) (*.syx)": the text before the last parenthesis is what a dialog that
+  // hides the patterns shows, the last parenthesis the pattern it lists files by.
+  std::string filter;
+  std::string extension;  // given to a name typed without one ("syx"); none for any file
+};
+
+DialogFileType DialogFileTypeOf(FileKind kind);
 
 }  // namespace ws

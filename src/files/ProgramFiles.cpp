@@ -1,6 +1,5 @@
 #include "files/ProgramFiles.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "files/FileKind.h"
@@ -84,7 +83,7 @@ Status LoadGlobalsDumpFile(const fs::path& path, GlobalsRecord& globals) {
     return Status::Fail("not a 270-byte globals dump" +
                         (parsed || total != bytes.size() ? std::string() : ": " + parsed.error()));
   }
-  std::copy_n(parsed->data.begin(), kGlobalsSize, globals.bytes.begin());
+  globals = parsed->Globals();
   return Status::Ok();
 }
 

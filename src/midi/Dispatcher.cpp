@@ -49,13 +49,10 @@ void Dispatcher::Dispatch(std::span<const Byte> bytes) {
       Store(m.firstSlot + 1, m.Params(1));
       emit pairArrived(m.firstSlot);
       break;
-    case MessageKind::GlobalsDump: {
-      GlobalsRecord globals;
-      std::copy_n(m.data.begin(), kGlobalsSize, globals.bytes.begin());
-      library_.SetGlobals(globals);
+    case MessageKind::GlobalsDump:
+      library_.SetGlobals(m.Globals());
       emit globalsArrived();
       break;
-    }
     default:
       break;  // an echoed request
   }

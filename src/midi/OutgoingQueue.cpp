@@ -1,6 +1,7 @@
 #include "midi/OutgoingQueue.h"
 
 #include <algorithm>
+#include <set>
 
 namespace ws {
 namespace {
@@ -156,7 +157,7 @@ void OutgoingQueue::Pump() {
     MidiTime sentAt = MidiClock::now();
     const Status handedOver = midi_.SendSysEx(item.bytes, notBefore);
     if (lead) sentAt = leavesFrom = midi_.LastStart();
-    if (handedOver) TrackNote(item.bytes);
+    if (handedOver) notes_.Take(item.bytes);
     if (const std::size_t replyBytes = ReplySize(item.bytes); handedOver && replyBytes > 0) {
       lastRequest_ = SentRequest{item.bytes, sentAt, leavesFrom, replyBytes, std::nullopt};
     }
@@ -272,30 +273,13 @@ void OutgoingQueue::GiveUpDump(const Status& reason) {
   if (delivered) delivered(reason);
 }
 
-void OutgoingQueue::TrackNote(const Bytes& m) {
-  if (m.size() != 3) return;
-  const Byte kind = m[0] & 0xF0, channel = m[0] & 0x0F;
-  if (kind == 0xB0 && m[1] == 64) {  // the sustain pedal
-    if (m[2] >= 64) {
-      sustained_.insert(channel);
-    } else {
-      sustained_.erase(channel);
-    }
-    return;
-  }
-  if (kind == 0x90 && m[2] > 0) {
-    sounding_.insert({channel, m[1]});
-  } else if (kind == 0x80 || kind == 0x90) {
-    sounding_.erase({channel, m[1]});
-  }
-}
-
 void OutgoingQueue::ReleaseNotes() {
   // Straight to the port: the waiting messages may be about to be dropped. A port that fails
   // here is closing anyway, and its loss is reported where the ports are watched.
-  std::set<Byte> channels = std::exchange(sustained_, {});
+  const NoteTracker sent = std::exchange(notes_, {});
+  std::set<Byte> channels = sent.PedalsDown();
   for (const Byte channel : channels) static_cast<void>(midi_.SendShortMessage(static_cast<Byte>(0xB0 | channel), 64, 0));
-  for (const auto& [channel, note] : std::exchange(sounding_, {})) {
+  for (const auto& [channel, note] : sent.KeysDown()) {
     static_cast<void>(midi_.SendShortMessage(static_cast<Byte>(0x80 | channel), note, 0));
     channels.insert(channel);
   }

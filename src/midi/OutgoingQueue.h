@@ -41,10 +41,10 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "midi/MidiService.h"
+#include "midi/NoteTracker.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
@@ -109,7 +109,7 @@ class OutgoingQueue : public QObject {
   // Switches off every note this queue switched on, at once, ahead of anything waiting: lets go
   // of a held sustain pedal first and sends "all notes off" on each channel it played on.
   void ReleaseNotes();
-  std::size_t SoundingNotes() const { return sounding_.size(); }
+  std::size_t SoundingNotes() const { return notes_.KeysDown().size(); }
 
  signals:
   // Nothing waits any more, the last message has been handed over and the last stored dump heard
@@ -158,7 +158,6 @@ class OutgoingQueue : public QObject {
   // The pause after a dump that went out at `reached`.
   void StoreFrom(MidiTime reached, std::size_t bytes);
   void GiveUpDump(const Status& reason);
-  void TrackNote(const Bytes& bytes);
 
   MidiService& midi_;
   std::chrono::milliseconds storeTime_{80};
@@ -174,8 +173,7 @@ class OutgoingQueue : public QObject {
   std::uint64_t repeated_ = 0;
   QTimer timer_;
   bool pumping_ = false;
-  std::set<std::pair<Byte, Byte>> sounding_;  // (channel, note)
-  std::set<Byte> sustained_;                  // channels whose sustain pedal is down
+  NoteTracker notes_;  // what went out
 };
 
 }  // namespace ws

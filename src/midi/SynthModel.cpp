@@ -47,6 +47,7 @@ SynthModel::SynthModel(Flavour flavour) : flavour_(flavour) {
 std::vector<Bytes> SynthModel::Receive(std::span<const Byte> message, MidiTime start,
                                        MidiTime end, bool* stored, bool sending) {
   received_.emplace_back(message.begin(), message.end());
+  notes_.Take(message);
   if (stored) *stored = false;
   std::vector<Bytes> replies;
   const Result<SysExMessage> parsed = ParseMessage(message, flavour_);
@@ -119,7 +120,7 @@ void SynthModel::Store(const SysExMessage& dump) {
       StoreProgram(dump.firstSlot + 1, dump.Params(1));
       break;
     case MessageKind::GlobalsDump:
-      std::copy_n(dump.data.begin(), kGlobalsSize, globals_.bytes.begin());
+      globals_ = dump.Globals();
       break;
     default:
       break;
@@ -151,34 +152,6 @@ void SynthModel::ApplyFaults(Bytes& reply, int index) const {
     reply.resize(faults_.cutLength);
     reply.back() = kSysExEnd;
   }
-}
-
-std::set<std::pair<Byte, Byte>> SynthModel::HeldNotes() const {
-  std::set<std::pair<Byte, Byte>> down, held;  // keys down; sounding, pedal included
-  std::set<Byte> pedal;
-  for (const Bytes& m : received_) {
-    if (m.size() != 3 || m[0] < 0x80 || m[0] >= 0xF0) continue;
-    const Byte kind = m[0] & 0xF0, channel = m[0] & 0x0F;
-    const std::pair<Byte, Byte> key{channel, m[1]};
-    if (kind == 0x90 && m[2] > 0) {
-      down.insert(key);
-      held.insert(key);
-    } else if (kind == 0x80 || kind == 0x90) {
-      down.erase(key);
-      if (pedal.count(channel) == 0) held.erase(key);
-    } else if (kind == 0xB0 && m[1] == 64) {
-      if (m[2] >= 64) {
-        pedal.insert(channel);
-        continue;
-      }
-      pedal.erase(channel);
-      std::erase_if(held, [&](const auto& h) { return h.first == channel && down.count(h) == 0; });
-    } else if (kind == 0xB0 && m[1] == 123) {
-      std::erase_if(held, [&](const auto& h) { return h.first == channel; });
-      std::erase_if(down, [&](const auto& h) { return h.first == channel; });
-    }
-  }
-  return held;
 }
 
 }  // namespace ws

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "midi/NoteTracker.h"
 #include "model/AStation.h"
 #include "model/Globals.h"
 #include "sysex/CableTime.h"
@@ -62,10 +63,8 @@ class SynthModel {
   // What happened so far.
   std::size_t MessagesReceived() const { return received_.size(); }
   const std::vector<Bytes>& Received() const { return received_; }
-  // The notes that sound after everything received, as (channel, note): a note-off lets go
-  // unless the sustain pedal is down, letting go of the pedal ends what it held, and "all notes
-  // off" ends a channel's.
-  std::set<std::pair<Byte, Byte>> HeldNotes() const;
+  // The notes that sound after everything received, the sustain pedal's included.
+  const std::set<ChannelNote>& HeldNotes() const { return notes_.Sounding(); }
   int RepliesSent() const { return replies_; }
   int DumpsStored() const { return dumpsStored_; }
   int DumpsDropped() const { return dumpsDropped_; }
@@ -89,6 +88,7 @@ class SynthModel {
   SynthFaults faults_;
   std::chrono::nanoseconds storeTime_{0};
   std::vector<Bytes> received_;
+  NoteTracker notes_;
   int requestsAnswered_ = 0;
   int requestsReceived_ = 0;
   int replies_ = 0;

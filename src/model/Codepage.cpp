@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "model/Utf8.h"
+
 namespace ws {
 namespace {
 
@@ -51,42 +53,10 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
 std::string Utf8ToCp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = lead & 0x07;
-    } else {
-      out += '?';
-      ++i;
-      continue;
-    }
-    bool valid = i + static_cast<std::size_t>(extra) < utf8.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      const auto cont = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-      if ((cont & 0xC0) != 0x80) valid = false;
-      cp = (cp << 6) | (cont & 0x3F);
-    }
-    if (!valid) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    // An over-long form (C0 80 for a zero byte) is malformed: it must not end the name.
-    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    out += cp < kSmallest[extra] ? '?' : ByteOf(cp);
-    i += static_cast<std::size_t>(extra) + 1;
+  while (!utf8.empty()) {
+    const Utf8Char c = NextUtf8Char(utf8, BrokenUtf8::WholeSequences);
+    out += c.codePoint ? ByteOf(*c.codePoint) : '?';
+    utf8.remove_prefix(c.length);
   }
   return out;
 }

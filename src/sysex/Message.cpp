@@ -36,6 +36,12 @@ int SysExMessage::ProgramCount() const {
   }
 }
 
+GlobalsRecord SysExMessage::Globals() const {
+  GlobalsRecord globals;
+  std::copy_n(data.begin(), kGlobalsSize, globals.bytes.begin());
+  return globals;
+}
+
 Result<Flavour> FlavourOfFrame(std::span<const Byte> m, std::optional<Flavour> flavour) {
   if (flavour) {
     if (CheckSysEx(m.data(), m.size(), *flavour)) return *flavour;

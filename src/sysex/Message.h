@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/AStation.h"
+#include "model/Globals.h"
 #include "model/Status.h"
 #include "sysex/SysEx.h"
 
@@ -37,6 +38,8 @@ struct SysExMessage {
   // The parameter bytes of program `index` (0, or 1 for the second of a pair).
   const Byte* Params(int index = 0) const { return data.data() + static_cast<std::size_t>(index) * kParamCount; }
   int ProgramCount() const;  // 1 for program and current-sound dumps, 2 for a pair, else 0
+  // The settings a globals dump carries.
+  GlobalsRecord Globals() const;
 };
 
 // The frame alone: the header of the given flavour's device (or of either device, when none is

@@ -1,7 +1,5 @@
 #include "transfers/BackupRun.h"
 
-#include <algorithm>
-
 #include "library/Library.h"
 #include "sysex/Message.h"
 #include "transfers/Transfers.h"
@@ -57,9 +55,7 @@ bool BackupRun::Divert(const SysExMessage& m) {
     return true;
   }
   if (m.kind == MessageKind::GlobalsDump) {
-    GlobalsRecord globals;
-    std::copy_n(m.data.begin(), kGlobalsSize, globals.bytes.begin());
-    into_.SetGlobals(globals);
+    into_.SetGlobals(m.Globals());
     OnReply(Reply::Globals, -1);
     return true;
   }

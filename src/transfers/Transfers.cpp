@@ -53,12 +53,7 @@ void Transfers::Heard(const SysExMessage& m) {
       synth_.Received(m.firstSlot, m.Params(0));
       synth_.Received(m.firstSlot + 1, m.Params(1));
       break;
-    case MessageKind::GlobalsDump: {
-      GlobalsRecord globals;
-      std::copy_n(m.data.begin(), kGlobalsSize, globals.bytes.begin());
-      synth_.ReceivedGlobals(globals);
-      break;
-    }
+    case MessageKind::GlobalsDump: synth_.ReceivedGlobals(m.Globals()); break;
     default: break;
   }
 }

@@ -142,6 +142,8 @@ cmp <(tail -c 102400 "$work/Bank.asa") <(tail -c 102400 "$work/Again.asa") || fa
 run 1 import-syx "$work/Lib.asa" "$work/Bank.asa"
 one_line_error
 run 2 import-syx "$example" "$work/Bank.asa" --at 500
+err_has "program numbers are 100 to 499, not '500'"
+run 2 import-syx "$example" "$work/Bank.asa" --at 105x
 # A library written over keeps its earlier content as NAME~; one written unchanged keeps nothing.
 cp "$work/Bank.asa" "$work/Bank-before.asa"
 run 0 import-syx "$example" "$work/Bank.asa" --at 106

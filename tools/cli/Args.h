@@ -1,5 +1,6 @@
 #pragma once
-// Command-line arguments of waystation-cli: positionals and --options.
+// Command-line arguments of waystation-cli: positionals and --options, and the program numbers
+// they name.
 
 #include <map>
 #include <optional>
@@ -19,5 +20,8 @@ struct Args {
   // The flavour chosen with --flavour a|k (A-Station when absent).
   Flavour ChosenFlavour() const;
 };
+
+// A program number 100..499 as the whole text; anything else is wrong usage.
+int ProgramNumber(const std::string& text);
 
 }  // namespace ws::cli

@@ -195,18 +195,7 @@ void RunImportSyx(const Args& args) {
   if (args.positional.size() != 2) throw UsageError("import-syx takes a .syx file and a library file");
   const fs::path bank = args.positional[0], library = args.positional[1];
   int firstFree = 0;
-  if (const auto at = args.Value("--at")) {
-    int program = 0;
-    try {
-      program = std::stoi(*at);
-    } catch (const std::exception&) {
-      throw UsageError("--at takes a program number 100..499");
-    }
-    if (program < kFirstProgram || program > kLastProgram) {
-      throw UsageError("--at takes a program number 100..499");
-    }
-    firstFree = SlotOfProgram(program);
-  }
+  if (const auto at = args.Value("--at")) firstFree = SlotOfProgram(ProgramNumber(*at));
   // Import into the library as it stands, or into a fresh one when the file does not exist yet.
   GlobalsRecord globals;
   SetGlobalsDefaults(globals);

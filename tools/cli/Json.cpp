@@ -3,53 +3,16 @@
 #include <charconv>
 #include <cstdio>
 
+#include "model/Utf8.h"
+
 namespace ws::cli {
-namespace {
-
-struct Utf8Sequence {
-  std::size_t length;
-  bool wellFormed;
-};
-
-// The UTF-8 sequence at the start of text. A broken one is its lead byte and the continuation
-// bytes that still fitted, so each broken part becomes one U+FFFD, as Unicode recommends.
-// Overlong forms, surrogates and code points past U+10FFFF are broken.
-Utf8Sequence NextUtf8Sequence(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {1, true};
-  std::size_t need = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {1, false};
-  }
-  std::size_t length = 1;
-  while (length < need && length < text.size()) {
-    const unsigned char b = byte(length);
-    if (length == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) break;
-    ++length;
-  }
-  return {length, length == need};
-}
-
-}  // namespace
 
 // File names are bytes; bytes that are not UTF-8 become U+FFFD so the output stays valid JSON.
 std::string JsonString(std::string_view text) {
   std::string out = "\"";
   while (!text.empty()) {
-    const auto [length, wellFormed] = NextUtf8Sequence(text);
-    if (!wellFormed) {
+    const auto [length, codePoint] = NextUtf8Char(text, BrokenUtf8::MaximalSubparts);
+    if (!codePoint) {
       out += "\xEF\xBF\xBD";
       text.remove_prefix(length);
       continue;

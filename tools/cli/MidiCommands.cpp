@@ -84,16 +84,6 @@ std::chrono::milliseconds ReplyTimeout(const Args& args) {
   return std::chrono::milliseconds(std::lround(seconds * 1000));
 }
 
-int ProgramNumber(const std::string& text) {
-  try {
-    std::size_t used = 0;
-    const int n = std::stoi(text, &used);
-    if (used == text.size() && n >= kFirstProgram && n <= kLastProgram) return n;
-  } catch (const std::exception&) {
-  }
-  throw UsageError("program numbers are 100 to 499, not '" + text + "'");
-}
-
 FileKind ProgramFileKind(const fs::path& path) {
   const FileKind kind = KindOfFile(path);
   if (kind != FileKind::SysEx && kind != FileKind::NativeProgram) {
@@ -122,6 +112,23 @@ fs::path OutputPath(const Args& args) {
   const auto out = args.Value("-o");
   if (!out || out->empty()) throw UsageError("needs -o FILE");
   return *out;
+}
+
+// What a command that fetches into the file -o names checks before a port opens: the ports it
+// reads from, the file (a program file when it fetches a sound), that it can be created, and the
+// reply timeout.
+struct FetchInto {
+  fs::path path;
+  std::chrono::milliseconds timeout;
+};
+
+FetchInto CheckFetch(const Args& args, bool sound) {
+  RequirePorts(args, true);
+  FetchInto into{OutputPath(args), {}};
+  if (sound) ProgramFileKind(into.path);
+  into.timeout = ReplyTimeout(args);
+  CheckCanCreate(into.path);
+  return into;
 }
 
 // With no undo and no question, a file written over is kept as NAME~ first.
@@ -350,54 +357,43 @@ void RunPorts(const Args& args) {
 
 void RunGetCurrent(const Args& args) {
   if (!args.positional.empty()) throw UsageError("takes no arguments");
-  RequirePorts(args, true);
-  const auto path = OutputPath(args);
-  ProgramFileKind(path);
-  const auto timeout = ReplyTimeout(args);
-  CheckCanCreate(path);
+  const FetchInto into = CheckFetch(args, true);
   MidiRun run(args, true);
   QObject::connect(&run.Session().Dispatcher(), &Dispatcher::currentSoundArrived, [&] { run.Done(); });
   Check(run.Transfers().RequestCurrentSound());
-  run.Wait(timeout, kNoReply);
+  run.Wait(into.timeout, kNoReply);
   const AStation& current = run.Session().Library().ProgramBuffer();
-  SaveProgram(path, current, run.Session().ServedFlavour());
-  Did("Current sound" + Named(current) + " saved to " + Where(path));
+  SaveProgram(into.path, current, run.Session().ServedFlavour());
+  Did("Current sound" + Named(current) + " saved to " + Where(into.path));
 }
 
 void RunGetProgram(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("needs a program number");
-  RequirePorts(args, true);
   const int number = ProgramNumber(args.positional[0]);
-  const auto path = OutputPath(args);
-  ProgramFileKind(path);
-  const auto timeout = ReplyTimeout(args);
-  CheckCanCreate(path);
+  const FetchInto into = CheckFetch(args, true);
   MidiRun run(args, true);
   const int slot = SlotOfProgram(number);
   QObject::connect(&run.Session().Dispatcher(), &Dispatcher::programArrived, [&](int arrived) {
     if (arrived == slot) run.Done();
   });
   Check(run.Transfers().RequestProgram(number));
-  run.Wait(timeout, kNoReply);
+  run.Wait(into.timeout, kNoReply);
   const AStation& program = run.Session().Library().Slot(slot);
-  SaveProgram(path, program, run.Session().ServedFlavour());
-  Did("Program " + std::to_string(number) + Named(program) + " saved to " + Where(path));
+  SaveProgram(into.path, program, run.Session().ServedFlavour());
+  Did("Program " + std::to_string(number) + Named(program) + " saved to " + Where(into.path));
 }
 
 void RunGetGlobals(const Args& args) {
   if (!args.positional.empty()) throw UsageError("takes no arguments");
-  RequirePorts(args, true);
-  const auto path = OutputPath(args);
-  const auto timeout = ReplyTimeout(args);
-  CheckCanCreate(path);
+  const FetchInto into = CheckFetch(args, false);
   MidiRun run(args, true);
   QObject::connect(&run.Session().Dispatcher(), &Dispatcher::globalsArrived, [&] { run.Done(); });
   Check(run.Transfers().RequestGlobals());
-  run.Wait(timeout, kNoReply);
+  run.Wait(into.timeout, kNoReply);
   fs::path kept;
-  Check(SaveGlobalsDumpFileKeepingEarlier(path, run.Session().Library().Globals(), run.Session().ServedFlavour(), kept));
-  SaidKept(path, kept);
-  Did("Global settings saved to " + Where(path));
+  Check(SaveGlobalsDumpFileKeepingEarlier(into.path, run.Session().Library().Globals(), run.Session().ServedFlavour(), kept));
+  SaidKept(into.path, kept);
+  Did("Global settings saved to " + Where(into.path));
 }
 
 void RunGetAll(const Args& args) {

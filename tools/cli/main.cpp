@@ -9,6 +9,7 @@
 #include "cli/Args.h"
 #include "cli/Commands.h"
 #include "cli/Failure.h"
+#include "model/AStation.h"
 #include "model/Flavour.h"
 
 namespace ws::cli {
@@ -24,6 +25,16 @@ Flavour Args::ChosenFlavour() const {
   if (!value) return Flavour::AStation;
   if (const auto flavour = ParseFlavour(*value)) return *flavour;
   throw UsageError("--flavour takes a or k, not '" + *value + "'");
+}
+
+int ProgramNumber(const std::string& text) {
+  try {
+    std::size_t used = 0;
+    const int n = std::stoi(text, &used);
+    if (used == text.size() && n >= kFirstProgram && n <= kLastProgram) return n;
+  } catch (const std::exception&) {
+  }
+  throw UsageError("program numbers are 100 to 499, not '" + text + "'");
 }
 
 namespace {

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include <initializer_list>
+
+#include "files/FileKind.h"
+
 namespace ws::ui {
 namespace {
 
@@ -14,19 +18,26 @@ struct DialogSpec {
   QStringList suffixes;  // the default extension of each file type
 };
 
+// The file types offered, in order, as the file-kind rule names them.
+DialogSpec Spec(const char* name, const char* title, bool save, std::initializer_list<FileKind> kinds) {
+  DialogSpec spec{name, title, save, {}, {}};
+  for (const FileKind kind : kinds) {
+    const DialogFileType type = DialogFileTypeOf(kind);
+    spec.filters.append(QString::fromStdString(type.filter));
+    spec.suffixes.append(QString::fromStdString(type.extension));
+  }
+  return spec;
+}
+
 DialogSpec SpecOf(FileCommand command) {
-  const QString sysEx = QString::fromLatin1(kSysExFileFilter);
-  const QString native = QString::fromLatin1(kNativeFileFilter);
-  const QString library = QString::fromLatin1(kLibraryFileFilter);
-  const QString any = QString::fromLatin1(kAnyFileFilter);
-  const QString syx = QStringLiteral("syx"), vxp = QStringLiteral("vxp"), asa = QStringLiteral("asa");
+  using enum FileKind;
   switch (command) {
-    case FileCommand::LoadSingle: return {"odLoadSingle", "Load Single", false, {sysEx, native}, {syx, vxp}};
-    case FileCommand::SaveSingle: return {"sdSaveSingle", "Save Single", true, {sysEx, native}, {syx, vxp}};
-    case FileCommand::LoadAll: return {"odLoadAll", "Load All", false, {library}, {asa}};
-    case FileCommand::SaveAll: return {"sdSaveAll", "Save All", true, {library}, {asa}};
-    case FileCommand::ImportSysEx: return {"odImportSysEx", "Import SysEx", false, {sysEx, any}, {syx, QString()}};
-    case FileCommand::ExportSysEx: return {"sdExportSysEx", "Export SysEx", true, {sysEx}, {syx}};
+    case FileCommand::LoadSingle: return Spec("odLoadSingle", "Load Single", false, {SysEx, NativeProgram});
+    case FileCommand::SaveSingle: return Spec("sdSaveSingle", "Save Single", true, {SysEx, NativeProgram});
+    case FileCommand::LoadAll: return Spec("odLoadAll", "Load All", false, {Library});
+    case FileCommand::SaveAll: return Spec("sdSaveAll", "Save All", true, {Library});
+    case FileCommand::ImportSysEx: return Spec("odImportSysEx", "Import SysEx", false, {SysEx, Unknown});
+    case FileCommand::ExportSysEx: return Spec("sdExportSysEx", "Export SysEx", true, {SysEx});
   }
   return {};
 }
