@@ -22,12 +22,6 @@ enum class FileCommand { LoadSingle, SaveSingle, LoadAll, SaveAll, ImportSysEx, 
 // The file types of the single-program dialogs, in their order.
 enum SingleFileType { SysExProgramFile = 0, NativeProgramFile = 1 };
 
-// The dialog's name filters; the text before the last parenthesis is what the dialog shows.
-inline constexpr const char* kSysExFileFilter = "SysEx file (*.syx) (*.syx)";
-inline constexpr const char* kNativeFileFilter = "Waystation program (*.vxp) (*.vxp)";
-inline constexpr const char* kLibraryFileFilter = "A-Station All (*.asa)";
-inline constexpr const char* kAnyFileFilter = "All files (*)";
-
 // odLoadSingle, sdSaveSingle, odLoadAll, sdSaveAll, odImportSysEx or sdExportSysEx.
 QFileDialog* MakeFileDialog(FileCommand command, QWidget* parent);
 
