@@ -51,9 +51,15 @@ UndoStep Librarian::StoreBuffer(int slot) {
   return {Into("Copy the Program Buffer to", slot)};
 }
 
-UndoStep Librarian::Edit(int slot) {
-  library_.SetProgramBuffer(library_.Slot(slot), BufferChange::Replaced, slot);
-  return {Into("Edit program", slot)};
+UndoStep Librarian::BringIntoEditor(const AStation& program, EditorSource source) {
+  if (source.kind == EditorSource::Row) {
+    library_.SetProgramBuffer(program, BufferChange::Replaced, source.slot);
+    return {Into("Edit program", source.slot)};
+  }
+  library_.SetProgramBuffer(program);
+  const QString name = QString::fromStdString(ProgramName(program));
+  if (source.kind == EditorSource::Main) return {QStringLiteral("Play %1").arg(name)};
+  return {QStringLiteral("Edit sound %1").arg(name)};
 }
 
 UndoStep Librarian::BringFromSynth(const std::vector<std::pair<int, ProgramParams>>& programs) {
@@ -65,11 +71,6 @@ UndoStep Librarian::BringFromSynth(const std::vector<std::pair<int, ProgramParam
 UndoStep Librarian::Drop(int slot, const AStation& program) {
   library_.SetSlot(slot, program);
   return {Into("Drop sound into", slot)};
-}
-
-UndoStep Librarian::Play(const AStation& program) {
-  library_.SetProgramBuffer(program);
-  return {QStringLiteral("Play %1").arg(QString::fromStdString(ProgramName(program)))};
 }
 
 UndoStep Librarian::ApplyOrder(RowOrder order) {

@@ -50,6 +50,18 @@ struct OpenedFile {
   ImportReport report;
 };
 
+// Where a program brought into the editor comes from; its undo step is named for it.
+struct EditorSource {
+  enum Kind {
+    Row,    // a row of PC memory, to edit ("Edit program 107"): its slot becomes the buffer's origin
+    Main,   // a sound dropped on "Main", to be heard ("Play NAME")
+    Sound,  // a sound of the database, from the Sounds window or the similar sounds ("Edit sound NAME")
+  };
+  EditorSource(Kind from, int row = -1) : kind(from), slot(row) {}  // NOLINT: a kind alone converts
+  Kind kind;
+  int slot;  // a row's slot
+};
+
 class Librarian {
  public:
   explicit Librarian(Library& library) : library_(library) {}
@@ -62,15 +74,13 @@ class Librarian {
   UndoStep InitializeBuffer();
   // "Copy to selected PC Memory": the Program Buffer into `slot`.
   UndoStep StoreBuffer(int slot);
-  // The slot's program into the Program Buffer, which then comes from it.
-  UndoStep Edit(int slot);
+  // A program into the Program Buffer, replacing what the editor shows.
+  UndoStep BringIntoEditor(const AStation& program, EditorSource source);
   // What the synthesizer holds in these slots (their parameters, as it is known to hold them)
   // into PC memory; names follow the sounds (see Library::Arrive).
   UndoStep BringFromSynth(const std::vector<std::pair<int, ProgramParams>>& programs);
   // A sound dragged from elsewhere into `slot`.
   UndoStep Drop(int slot, const AStation& program);
-  // A program into the Program Buffer to be heard ("Main").
-  UndoStep Play(const AStation& program);
   // "Update Sorting": row i's program moves into slot i; the Program Buffer's origin follows its
   // program to its new number. The order is a copy: a list rebuilds its own when PC memory is reset.
   UndoStep ApplyOrder(RowOrder order);

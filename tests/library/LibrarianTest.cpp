@@ -51,7 +51,7 @@ TEST_F(LibrarianTest, CopyPasteAndInitializeNameTheProgramTheyChange) {
 
 TEST_F(LibrarianTest, TheProgramBufferComesFromASlotAndGoesIntoOne) {
   library.SetSlot(10, Program(10));
-  EXPECT_EQ(librarian.Edit(10).name, QStringLiteral("Edit program 110"));
+  EXPECT_EQ(librarian.BringIntoEditor(library.Slot(10), {EditorSource::Row, 10}).name, QStringLiteral("Edit program 110"));
   EXPECT_EQ(library.Origin().slot, 10);
   EXPECT_EQ(library.ProgramBuffer(), Program(10));
 
@@ -59,15 +59,19 @@ TEST_F(LibrarianTest, TheProgramBufferComesFromASlotAndGoesIntoOne) {
   EXPECT_EQ(librarian.StoreBuffer(399).name, QStringLiteral("Copy the Program Buffer to 499"));
   EXPECT_EQ(library.Slot(399), Program(11));
 
-  EXPECT_EQ(librarian.Play(Program(12)).name, QStringLiteral("Play P12"));
+  EXPECT_EQ(librarian.BringIntoEditor(Program(12), EditorSource::Main).name, QStringLiteral("Play P12"));
   EXPECT_EQ(library.Origin().slot, -1);
+  EXPECT_EQ(library.ProgramBuffer(), Program(12));
+  EXPECT_EQ(librarian.BringIntoEditor(Program(13), EditorSource::Sound).name, QStringLiteral("Edit sound P13"));
+  EXPECT_EQ(library.Origin().slot, -1);
+  EXPECT_EQ(library.ProgramBuffer(), Program(13));
   EXPECT_EQ(librarian.InitializeBuffer().name, QStringLiteral("Initialize the Program Buffer"));
   EXPECT_EQ(library.ProgramBuffer(), Default());
 }
 
 TEST_F(LibrarianTest, ApplyOrderMovesTheProgramsAndTheBufferOriginFollows) {
   for (int slot = 0; slot < kProgramCount; ++slot) library.SetSlot(slot, Program(static_cast<Byte>(slot % 100)));
-  librarian.Edit(1);
+  librarian.BringIntoEditor(library.Slot(1), {EditorSource::Row, 1});
   RowOrder reversed = SlotOrder();
   std::reverse(reversed.begin(), reversed.end());
   const UndoStep step = librarian.ApplyOrder(reversed);
