@@ -33,10 +33,10 @@ struct UndoStep {
 // file type chosen, not by the file's extension; a file opened from elsewhere (the command line,
 // the desktop, the recent files) is opened by its kind (see Librarian::OpeningOf).
 enum class Opening {
-  LoadAll,          // a library file replaces PC memory and the globals; the Program Buffer stays
-  LoadNative,       // a native program file into one slot
-  LoadSysEx,        // a one-program SysEx file into one slot and the Program Buffer, as a dump would
-  Import,           // the programs of a SysEx file into the slots they name
+  LoadAll,     // a library file replaces PC memory and the globals; the Program Buffer stays
+  LoadNative,  // a native program file into one slot
+  LoadSysEx,   // a one-program SysEx file into one slot and the Program Buffer, as a dump would
+  Import,      // the programs of a SysEx file into the slots they name
 };
 
 // What opening a file did: its step, and what came in where.
