@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "library/Librarian.h"
 #include "sounds/SoundStore.h"
 #include "transfers/Session.h"
 #include "ui/shell/MainWindow.h"
@@ -15,7 +16,6 @@
 #include "ui/editor/EditKeeping.h"
 #include "ui/explore/ExploreControls.h"
 #include "ui/sounds/SoundsWindow.h"
-#include "ui/common/UndoHistory.h"
 
 namespace ws::app {
 namespace {
@@ -112,9 +112,8 @@ void SoundKeeping::ShowSoundsWindow() {
     window_->setWindowTitle(QStringLiteral("Sounds"));
     connect(window_.get(), &ui::SoundsWindow::soundActivated, this, [this](const AStation& program) {
       if (!rooms_.gate->MayChangeLibrary()) return;
-      session_.Library().SetProgramBuffer(program);
       // Undoable like every other overwrite of the editor's program.
-      rooms_.history->Record(QStringLiteral("Edit sound %1").arg(QString::fromStdString(ProgramName(program))));
+      rooms_.history->Record(rooms_.librarian->BringIntoEditor(program, EditorSource::Sound));
     });
     connect(window_.get(), &ui::SoundsWindow::similarRequested, this, [this](const AStation& program) {
       rooms_.explore->ShowSimilar(program, QStringLiteral("the sound %1").arg(QString::fromStdString(ProgramName(program))));

@@ -5,8 +5,16 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <string>
+
+#include "platform/FileAccess.h"
 
 namespace ws {
+namespace {
+
+constexpr std::size_t kFileLimit = 1 << 20;  // a few hundred bindings take a few kilobytes
+
+}  // namespace
 
 std::optional<QString> ControllerBindings::ControlOf(int channel, int controller) const {
   for (const ControllerBinding& b : bindings_) {
@@ -62,6 +70,21 @@ Result<ControllerBindings> ControllerBindings::FromJson(const QByteArray& json) 
     bindings.Bind(channel, controller, control);
   }
   return bindings;
+}
+
+Status ControllerBindings::SaveTo(const std::filesystem::path& path) const {
+  const QByteArray json = ToJson();
+  return WriteFileAtomically(path, std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+}
+
+Result<ControllerBindings> ControllerBindings::LoadFrom(const std::filesystem::path& path) {
+  std::string json;
+  std::uintmax_t size = 0;
+  if (Status s = ReadFilePrefix(path, kFileLimit, json, size); !s) return s;
+  if (size > kFileLimit) return Status::Fail(path.string() + ": not a controllers file: too large");
+  Result<ControllerBindings> loaded = FromJson(QByteArray::fromStdString(json));
+  if (!loaded) return Status::Fail(path.string() + ": " + loaded.error());
+  return loaded;
 }
 
 int ControlValueFor(int value, int minimum, int maximum) {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,11 @@ class ControllerBindings {
   QByteArray ToJson() const;
   // Refuses anything but a list of bindings with channels 0..15, controllers 0..119 and a name.
   static Result<ControllerBindings> FromJson(const QByteArray& json);
+
+  // The file the musician saves and loads: written atomically, read whole. A file larger than
+  // any list of bindings could be is refused unread, like one FromJson refuses.
+  Status SaveTo(const std::filesystem::path& path) const;
+  static Result<ControllerBindings> LoadFrom(const std::filesystem::path& path);
 
  private:
   std::vector<ControllerBinding> bindings_;

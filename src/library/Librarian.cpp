@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "files/FileKind.h"
 #include "files/ProgramFiles.h"
 #include "sysex/SysEx.h"
 
@@ -50,9 +51,15 @@ UndoStep Librarian::StoreBuffer(int slot) {
   return {Into("Copy the Program Buffer to", slot)};
 }
 
-UndoStep Librarian::Edit(int slot) {
-  library_.SetProgramBuffer(library_.Slot(slot), BufferChange::Replaced, slot);
-  return {Into("Edit program", slot)};
+UndoStep Librarian::BringIntoEditor(const AStation& program, EditorSource source) {
+  if (source.kind == EditorSource::Row) {
+    library_.SetProgramBuffer(program, BufferChange::Replaced, source.slot);
+    return {Into("Edit program", source.slot)};
+  }
+  library_.SetProgramBuffer(program);
+  const QString name = QString::fromStdString(ProgramName(program));
+  if (source.kind == EditorSource::Main) return {QStringLiteral("Play %1").arg(name)};
+  return {QStringLiteral("Edit sound %1").arg(name)};
 }
 
 UndoStep Librarian::BringFromSynth(const std::vector<std::pair<int, ProgramParams>>& programs) {
@@ -66,11 +73,6 @@ UndoStep Librarian::Drop(int slot, const AStation& program) {
   return {Into("Drop sound into", slot)};
 }
 
-UndoStep Librarian::Play(const AStation& program) {
-  library_.SetProgramBuffer(program);
-  return {QStringLiteral("Play %1").arg(QString::fromStdString(ProgramName(program)))};
-}
-
 UndoStep Librarian::ApplyOrder(RowOrder order) {
   auto memory = std::make_unique<ProgramMemory>(library_.Memory());
   ApplyRowOrder(*memory, order);
@@ -80,25 +82,66 @@ UndoStep Librarian::ApplyOrder(RowOrder order) {
   return {QStringLiteral("Update Sorting"), Rewrite::Whole};
 }
 
-Result<UndoStep> Librarian::LoadSingle(int slot, const std::filesystem::path& path, bool sysex) {
+std::optional<Opening> Librarian::OpeningOf(const std::filesystem::path& path) {
+  switch (KindOfFile(path)) {
+    case FileKind::Library:
+      return Opening::LoadAll;
+    case FileKind::NativeProgram:
+      return Opening::LoadNative;
+    case FileKind::SysEx:
+      return Opening::Import;
+    case FileKind::Unknown:
+      break;
+  }
+  return std::nullopt;
+}
+
+Result<OpenedFile> Librarian::Open(const std::filesystem::path& path, std::optional<Opening> opening, int slot) {
+  if (!opening) {
+    opening = OpeningOf(path);
+    if (!opening) {
+      return Status::Fail("not a library (.asa), program (.vxp) or SysEx file (.syx): " + path.filename().string());
+    }
+    if (*opening == Opening::LoadNative) {
+      const std::optional<int> free = FirstFreeSlot();
+      if (!free) return Status::Fail("no free program in PC memory: every one holds a sound");
+      slot = *free;
+    }
+  }
+  if (*opening == Opening::LoadAll) return LoadAll(path);
+  if (*opening == Opening::Import) return Import(path, slot);
+  return LoadSingle(path, slot, *opening == Opening::LoadSysEx);
+}
+
+Result<OpenedFile> Librarian::LoadSingle(const std::filesystem::path& path, int slot, bool sysex) {
   AStation loaded = library_.Slot(slot);
   if (Status s = sysex ? LoadSysExProgramFile(path, loaded) : LoadNativeProgramFile(path, loaded); !s) return s;
   library_.SetSlot(slot, loaded);
   if (sysex) library_.SetProgramBuffer(loaded);
-  return UndoStep{Into("Load Single into", slot)};
+  OpenedFile loadedFile;
+  loadedFile.opening = sysex ? Opening::LoadSysEx : Opening::LoadNative;
+  loadedFile.step = {Into("Load Single into", slot)};
+  loadedFile.changed = {slot};
+  return loadedFile;
 }
 
-Result<UndoStep> Librarian::LoadAll(const std::filesystem::path& path) {
+Result<OpenedFile> Librarian::LoadAll(const std::filesystem::path& path) {
   GlobalsRecord globals = library_.Globals();
   auto memory = std::make_unique<ProgramMemory>();
   if (Status s = LoadLibraryFile(path, globals, *memory); !s) return s;
   library_.SetMemory(*memory);
   library_.SetGlobals(globals);
-  return UndoStep{QStringLiteral("Load All %1").arg(FileName(path)), Rewrite::Whole};
+  OpenedFile opened;
+  opened.opening = Opening::LoadAll;
+  opened.step = {QStringLiteral("Load All %1").arg(FileName(path)), Rewrite::Whole};
+  for (int slot = 0; slot < kProgramCount; ++slot) opened.changed << slot;
+  return opened;
 }
 
-Result<ImportedPrograms> Librarian::Import(const std::filesystem::path& path, int firstSlot) {
-  ImportedPrograms imported;
+Result<OpenedFile> Librarian::Import(const std::filesystem::path& path, int firstSlot) {
+  OpenedFile imported;
+  imported.opening = Opening::Import;
+  imported.step = {QStringLiteral("Import %1").arg(FileName(path))};
   auto memory = std::make_unique<ProgramMemory>(library_.Memory());
   if (Status s = ImportSysExBankFile(path, *memory, firstSlot, imported.report); !s) return s;
   // Slot by slot, so the list keeps the order it shows.
@@ -108,7 +151,6 @@ Result<ImportedPrograms> Librarian::Import(const std::filesystem::path& path, in
     if (library_.Arrive(slot, record.params.data())) ++imported.renamed;
     imported.changed << slot;
   }
-  imported.step = {QStringLiteral("Import %1").arg(FileName(path))};
   return imported;
 }
 

@@ -29,12 +29,37 @@ struct UndoStep {
   Rewrite rewrite = Rewrite::Slots;
 };
 
-// What Import SysEx brought in.
-struct ImportedPrograms {
+// What opening a file does with it. The window's dialogs choose it by their command and the
+// file type chosen, not by the file's extension; a file opened from elsewhere (the command line,
+// the desktop, the recent files) is opened by its kind (see Librarian::OpeningOf).
+enum class Opening {
+  LoadAll,     // a library file replaces PC memory and the globals; the Program Buffer stays
+  LoadNative,  // a native program file into one slot
+  LoadSysEx,   // a one-program SysEx file into one slot and the Program Buffer, as a dump would
+  Import,      // the programs of a SysEx file into the slots they name
+};
+
+// What opening a file did: its step, and what came in where.
+struct OpenedFile {
+  Opening opening = Opening::LoadAll;
   UndoStep step;
-  QList<int> changed;  // the slots it changed, in slot order
-  int renamed = 0;     // of those, the slots whose name or category changed with the sound
+  QList<int> changed;  // the slots loaded, in slot order: every slot for Load All, the one for a program
+  // An import's: of the changed slots, those whose name or category changed with the sound (see
+  // Library::Arrive), and how many programs came in and each message skipped with its reason.
+  int renamed = 0;
   ImportReport report;
+};
+
+// Where a program brought into the editor comes from; its undo step is named for it.
+struct EditorSource {
+  enum Kind {
+    Row,    // a row of PC memory, to edit ("Edit program 107"): its slot becomes the buffer's origin
+    Main,   // a sound dropped on "Main", to be heard ("Play NAME")
+    Sound,  // a sound of the database, from the Sounds window or the similar sounds ("Edit sound NAME")
+  };
+  EditorSource(Kind from, int row = -1) : kind(from), slot(row) {}  // NOLINT: a kind alone converts
+  Kind kind;
+  int slot;  // a row's slot
 };
 
 class Librarian {
@@ -49,26 +74,25 @@ class Librarian {
   UndoStep InitializeBuffer();
   // "Copy to selected PC Memory": the Program Buffer into `slot`.
   UndoStep StoreBuffer(int slot);
-  // The slot's program into the Program Buffer, which then comes from it.
-  UndoStep Edit(int slot);
+  // A program into the Program Buffer, replacing what the editor shows.
+  UndoStep BringIntoEditor(const AStation& program, EditorSource source);
   // What the synthesizer holds in these slots (their parameters, as it is known to hold them)
   // into PC memory; names follow the sounds (see Library::Arrive).
   UndoStep BringFromSynth(const std::vector<std::pair<int, ProgramParams>>& programs);
   // A sound dragged from elsewhere into `slot`.
   UndoStep Drop(int slot, const AStation& program);
-  // A program into the Program Buffer to be heard ("Main").
-  UndoStep Play(const AStation& program);
   // "Update Sorting": row i's program moves into slot i; the Program Buffer's origin follows its
   // program to its new number. The order is a copy: a list rebuilds its own when PC memory is reset.
   UndoStep ApplyOrder(RowOrder order);
 
-  // A program file into `slot`; a SysEx one goes into the Program Buffer too, as a dump would.
-  Result<UndoStep> LoadSingle(int slot, const std::filesystem::path& path, bool sysex);
-  // A library file replaces PC memory and the globals; the Program Buffer stays.
-  Result<UndoStep> LoadAll(const std::filesystem::path& path);
-  // The programs of a SysEx file; current-sound dumps fill from `firstSlot` on. Names follow the
-  // sounds (see Library::Arrive).
-  Result<ImportedPrograms> Import(const std::filesystem::path& path, int firstSlot);
+  // How a file opened by its kind is opened: a library as Load All, a native program into a
+  // slot, a SysEx file as an import. Nothing for a file of no known kind.
+  static std::optional<Opening> OpeningOf(const std::filesystem::path& path);
+  // Opens `path` as `opening` says: a program into `slot`, an import with its current-sound
+  // dumps from `slot` on (Load All takes no slot). Without an opening the file's kind chooses it
+  // (OpeningOf); a native program then goes into the first free slot, so that no sound is
+  // overwritten, and a file of no known kind is refused. A refused file changes nothing.
+  Result<OpenedFile> Open(const std::filesystem::path& path, std::optional<Opening> opening, int slot);
   // The first slot that still holds the default program, where a program can go without
   // overwriting a sound.
   std::optional<int> FirstFreeSlot() const;
@@ -82,6 +106,10 @@ class Librarian {
   UndoStep RestoreOverwrittenGlobals(const GlobalsRecord& globals);
 
  private:
+  Result<OpenedFile> LoadSingle(const std::filesystem::path& path, int slot, bool sysex);
+  Result<OpenedFile> LoadAll(const std::filesystem::path& path);
+  Result<OpenedFile> Import(const std::filesystem::path& path, int firstSlot);
+
   Library& library_;
 };
 

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "library/Librarian.h"
 #include "sounds/SoundStore.h"
 #include "transfers/Session.h"
 #include "ui/explore/BlendDialog.h"
@@ -23,11 +24,12 @@
 namespace ws::ui {
 
 ExploreControls::ExploreControls(const ExploreWidgets& widgets, const EditorWidgets& editorWidgets, Session& session,
-                                 UndoHistory& history, ProgramEditor& editor, const CommandGate& gate,
+                                 Librarian& librarian, UndoHistory& history, ProgramEditor& editor, const CommandGate& gate,
                                  StatusLine& status, LiveControls& live, const ProgramListModel& rows, QWidget& window)
     : QObject(&window),
       w_(widgets),
       session_(session),
+      librarian_(librarian),
       history_(history),
       status_(status),
       live_(live),
@@ -115,8 +117,7 @@ SimilarList* ExploreControls::ShowSimilar(const AStation& program, const QString
     similar_->setAttribute(Qt::WA_DeleteOnClose);
     connect(similar_, &SimilarList::soundActivated, this, [this](const AStation& sound) {
       if (editor_->Busy()) return;
-      session_.Library().SetProgramBuffer(sound);
-      history_.Record(QStringLiteral("Edit sound %1").arg(QString::fromStdString(ProgramName(sound))));
+      history_.Record(librarian_.BringIntoEditor(sound, EditorSource::Sound));
     });
   }
   similar_->Find(program, what);

@@ -16,6 +16,7 @@ class QMenu;
 class QWidget;
 
 namespace ws {
+class Librarian;
 class Session;
 class SoundStore;
 }
@@ -45,7 +46,7 @@ class ExploreControls : public QObject {
  public:
   // Installs the window's keys on `window`.
   ExploreControls(const ExploreWidgets& widgets, const EditorWidgets& editorWidgets, Session& session,
-                  UndoHistory& history, ProgramEditor& editor, const CommandGate& gate, StatusLine& status,
+                  Librarian& librarian, UndoHistory& history, ProgramEditor& editor, const CommandGate& gate, StatusLine& status,
                   LiveControls& live, const ProgramListModel& rows, QWidget& window);
   ~ExploreControls() override;
 
@@ -72,6 +73,7 @@ class ExploreControls : public QObject {
 
   const ExploreWidgets& w_;
   Session& session_;
+  Librarian& librarian_;
   UndoHistory& history_;
   StatusLine& status_;
   LiveControls& live_;

@@ -13,7 +13,6 @@
 #include <algorithm>
 
 #include "files/BankFiles.h"
-#include "files/FileKind.h"
 #include "files/ProgramFiles.h"
 #include "library/Document.h"
 #include "library/Librarian.h"
@@ -53,6 +52,14 @@ constexpr int kSkippedShown = 5;
 
 const QString kNothingChanged = QStringLiteral("Nothing was changed.");
 const QString kNothingWritten = QStringLiteral("Nothing was written; a file already there keeps its contents.");
+
+// The command a refusal names: what the file was to be opened as.
+QString CommandOf(std::optional<Opening> opening) {
+  if (opening == Opening::LoadAll) return QStringLiteral("Load All");
+  if (opening == Opening::Import) return QStringLiteral("Import SysEx");
+  if (opening) return QStringLiteral("Load Single");
+  return QStringLiteral("Open");
+}
 
 const QString kRecentKey = QStringLiteral("files/recent");
 const QString kReopenKey = QStringLiteral("files/reopenLast");
@@ -137,18 +144,7 @@ void FileCommands::LoadSingle() {
   if (slot < 0 || !gate_.MayChangeLibrary()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::LoadSingle));
   if (!chosen) return;
-  LoadSingleInto(slot, chosen->path, chosen->type == SysExProgramFile);
-}
-
-void FileCommands::LoadSingleInto(int slot, const std::filesystem::path& path, bool sysex) {
-  const Result<UndoStep> step = librarian_.LoadSingle(slot, path, sysex);
-  if (!step) {
-    ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged, step.error());
-    return;
-  }
-  emit programsEntered({slot}, SourceOf(path));
-  history_.Record(*step);
-  status_.Show(QStringLiteral("Loaded %1 into %2").arg(FileName(path)).arg(ProgramOfSlot(slot)));
+  Open(chosen->path, chosen->type == SysExProgramFile ? Opening::LoadSysEx : Opening::LoadNative, slot);
 }
 
 void FileCommands::SaveSingle() {
@@ -171,19 +167,7 @@ void FileCommands::SaveSingle() {
 void FileCommands::LoadAll() {
   if (!gate_.MayChangeLibrary() || !MaySaveChanges()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::LoadAll));
-  if (chosen) LoadAllFrom(chosen->path);
-}
-
-void FileCommands::LoadAllFrom(const std::filesystem::path& path) {
-  const Result<UndoStep> step = librarian_.LoadAll(path);
-  if (!step) {
-    ShowFileRefusal(QStringLiteral("Load All"), kNothingChanged, step.error());
-    return;
-  }
-  emit programsEntered(AllSlots(), SourceOf(path));
-  history_.Record(*step);
-  document_.MarkSaved(path);
-  status_.Show(QStringLiteral("Loaded %1").arg(FileName(path)));
+  if (chosen) Open(chosen->path, Opening::LoadAll);
 }
 
 void FileCommands::SaveAll() {
@@ -244,26 +228,48 @@ FileCommands::SaveChoice FileCommands::AskToSaveChanges(const QString& note) {
 void FileCommands::ImportSysEx() {
   if (!gate_.MayChangeLibrary() || !MaySaveChanges()) return;
   const auto chosen = ChooseFile(Dialog(FileCommand::ImportSysEx));
-  if (chosen) ImportFrom(chosen->path);
+  if (chosen) Open(chosen->path, Opening::Import);
 }
 
-void FileCommands::ImportFrom(const std::filesystem::path& path) {
-  const Result<ImportedPrograms> imports = librarian_.Import(path, std::max(0, w_.lvPrograms->SelectedSlot()));
-  if (!imports) {
-    ShowFileRefusal(QStringLiteral("Import SysEx"), kNothingChanged, imports.error());
+void FileCommands::Open(const std::filesystem::path& path, std::optional<Opening> opening) {
+  Open(path, opening, std::max(0, w_.lvPrograms->SelectedSlot()));
+}
+
+void FileCommands::Open(const std::filesystem::path& path, std::optional<Opening> opening, int slot) {
+  const Result<OpenedFile> opened = librarian_.Open(path, opening, slot);
+  if (!opened) {
+    ShowFileRefusal(CommandOf(opening ? opening : Librarian::OpeningOf(path)), kNothingChanged, opened.error());
     return;
   }
-  emit programsEntered(imports->changed, QStringLiteral("Import"));
-  history_.Record(imports->step);
-  const ImportReport& report = imports->report;
+  // The sound database keeps an import's programs under the command, the others under their file.
+  emit programsEntered(opened->changed, opened->opening == Opening::Import ? QStringLiteral("Import") : SourceOf(path));
+  history_.Record(opened->step);
+  switch (opened->opening) {
+    case Opening::LoadAll:
+      document_.MarkSaved(path);
+      status_.Show(QStringLiteral("Loaded %1").arg(FileName(path)));
+      break;
+    case Opening::LoadNative:
+    case Opening::LoadSysEx:
+      status_.Show(QStringLiteral("Loaded %1 into %2").arg(FileName(path)).arg(ProgramOfSlot(opened->changed.front())));
+      // A slot the librarian chose is shown; the one a dialog loaded into is selected already.
+      if (!opening) w_.lvPrograms->SelectSlot(opened->changed.front());
+      break;
+    case Opening::Import:
+      ReportImport(path, *opened);
+      break;
+  }
+}
 
+void FileCommands::ReportImport(const std::filesystem::path& path, const OpenedFile& imports) {
+  const ImportReport& report = imports.report;
   QString imported = (report.programsImported == 1 ? QStringLiteral("Imported %1 program from %2.")
                                                    : QStringLiteral("Imported %1 programs from %2."))
                          .arg(report.programsImported)
                          .arg(FileName(path));
   // A slot's name goes with the sound it described (and stays with it in the sound database).
-  if (imports->renamed == 1) imported += QStringLiteral(" 1 name changed with its sound.");
-  if (imports->renamed > 1) imported += QStringLiteral(" %1 names changed with their sounds.").arg(imports->renamed);
+  if (imports.renamed == 1) imported += QStringLiteral(" 1 name changed with its sound.");
+  if (imports.renamed > 1) imported += QStringLiteral(" %1 names changed with their sounds.").arg(imports.renamed);
   const int skipped = static_cast<int>(report.skipped.size());
   if (skipped == 0) {
     status_.Show(imported);
@@ -293,29 +299,11 @@ void FileCommands::ExportSysEx() {
 void FileCommands::OpenFile(const QString& file) {
   if (!gate_.MayChangeLibrary()) return;
   const std::filesystem::path path = PathOf(file);
-  const FileKind kind = KindOfFile(path);
+  const std::optional<Opening> opening = Librarian::OpeningOf(path);
   // A library or a bank replaces or changes many programs: unsaved work is offered a save first.
-  if ((kind == FileKind::Library || kind == FileKind::SysEx) && !MaySaveChanges()) return;
-  if (kind == FileKind::Library) {
-    LoadAllFrom(path);
-  } else if (kind == FileKind::NativeProgram) {
-    // Into the first free slot, so no sound is overwritten.
-    const std::optional<int> slot = librarian_.FirstFreeSlot();
-    if (!slot) {
-      ShowFileRefusal(QStringLiteral("Load Single"), kNothingChanged,
-                      "no free program in PC memory: every one holds a sound");
-      return;
-    }
-    LoadSingleInto(*slot, path, false);
-    w_.lvPrograms->SelectSlot(*slot);
-  } else if (kind == FileKind::SysEx) {
-    ImportFrom(path);
-  } else {
-    ShowFileRefusal(QStringLiteral("Open"), kNothingChanged,
-                    "not a library (.asa), program (.vxp) or SysEx file (.syx): " + path.filename().string());
-  }
+  if ((opening == Opening::LoadAll || opening == Opening::Import) && !MaySaveChanges()) return;
+  Open(path, std::nullopt);
 }
-
 
 void FileCommands::RestoreWork(const RecoveredWork& work) {
   // A part that was damaged stays as it is now.
@@ -379,12 +367,12 @@ void FileCommands::ReopenLastLibrary() {
     status_.Show(QStringLiteral("The last library, %1, is not there any more; PC memory starts empty").arg(recent.front()));
     return;
   }
-  LoadAllFrom(path);
+  Open(path, Opening::LoadAll);
 }
 
 void FileCommands::LoadRecentFile(const QString& file) {
   if (!gate_.MayChangeLibrary() || !MaySaveChanges()) return;
-  LoadAllFrom(PathOf(file));
+  Open(PathOf(file), Opening::LoadAll);
 }
 
 }  // namespace ws::ui

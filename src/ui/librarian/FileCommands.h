@@ -13,7 +13,9 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "library/Librarian.h"
 #include "library/Library.h"
 
 class QFileDialog;
@@ -23,7 +25,6 @@ class QWidget;
 namespace ws {
 class Document;
 struct RecoveredWork;
-class Librarian;
 class Session;
 }
 
@@ -74,9 +75,12 @@ class FileCommands : public QObject {
   void programsEntered(const QList<int>& slots, const QString& source);
 
  private:
-  void LoadSingleInto(int slot, const std::filesystem::path& path, bool sysex);
-  void LoadAllFrom(const std::filesystem::path& path);
-  void ImportFrom(const std::filesystem::path& path);
+  // Opens the file through the librarian (as `opening` says, or by its kind) and tells what came
+  // in; a refusal in a box. `slot`: where a program goes; without it an import's current-sound
+  // dumps begin at the selected row.
+  void Open(const std::filesystem::path& path, std::optional<Opening> opening, int slot);
+  void Open(const std::filesystem::path& path, std::optional<Opening> opening);
+  void ReportImport(const std::filesystem::path& path, const OpenedFile& imports);
   bool SaveLibraryTo(const std::filesystem::path& path);
   QFileDialog& Dialog(FileCommand command);
   void ShowFileRefusal(const QString& command, const QString& consequence, const std::string& reason);

@@ -122,7 +122,7 @@ void ListCommands::Rebuild() {
 void ListCommands::EditSelected() {
   const int slot = SelectedSlot();
   if (slot < 0 || !gate_.MayChangeLibrary()) return;
-  history_.Record(librarian_.Edit(slot));
+  history_.Record(librarian_.BringIntoEditor(session_.Library().Slot(slot), {EditorSource::Row, slot}));
 }
 
 void ListCommands::EnableMenuItems() {
@@ -236,7 +236,7 @@ bool ListCommands::eventFilter(QObject* watched, QEvent* event) {
 
 void ListCommands::PlayProgram(const AStation& program) {
   if (!gate_.MayChangeLibrary()) return;
-  history_.Record(librarian_.Play(program));
+  history_.Record(librarian_.BringIntoEditor(program, EditorSource::Main));
   const Status sent = session_.Transfers().SendCurrentSound(session_.Library().ProgramBuffer());
   if (!sent) status_.ShowError(QString::fromStdString(sent.error));
 }

@@ -2,25 +2,19 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/librarian/FileDialogs.h"
 #include "ui/play/ControllerControls.h"
 #include "ui/play/MidiLearn.h"
 
 namespace ws::ui {
-namespace {
-
-constexpr qint64 kFileLimit = 1 << 20;  // a few hundred bindings take a few kilobytes
-
-}  // namespace
 
 ControllersDialog::ControllersDialog(MidiLearn& learn, QWidget* parent) : QDialog(parent), learn_(learn) {
   setObjectName(QStringLiteral("ControllersDialog"));
@@ -90,23 +84,15 @@ void ControllersDialog::DeleteSelected() {
 }
 
 bool ControllersDialog::SaveTo(const QString& path, QString* error) {
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(learn_.Bindings().ToJson()) >= 0 && file.commit()) return true;
-  if (error) *error = QStringLiteral("%1 could not be written: %2").arg(path, file.errorString());
-  return false;
+  const Status saved = learn_.Bindings().SaveTo(PathOf(path));
+  if (!saved && error) *error = QString::fromStdString(saved.error);
+  return bool(saved);
 }
 
 bool ControllersDialog::LoadFrom(const QString& path, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("%1 could not be read: %2").arg(path, file.errorString());
-    return false;
-  }
-  const QByteArray json = file.read(kFileLimit + 1);
-  Result<ControllerBindings> loaded = json.size() > kFileLimit ? Result<ControllerBindings>(Status::Fail("not a controllers file: too large"))
-                                                               : ControllerBindings::FromJson(json);
+  Result<ControllerBindings> loaded = ControllerBindings::LoadFrom(PathOf(path));
   if (!loaded) {
-    if (error) *error = QStringLiteral("%1: %2").arg(path, QString::fromStdString(loaded.error()));
+    if (error) *error = QString::fromStdString(loaded.error());
     return false;
   }
   learn_.SetBindings(std::move(*loaded));

@@ -82,8 +82,8 @@ void MainWindow::BuildRooms() {
                                          {*editor, *files, *controller, *w_.librarian.lvPrograms}, window);
   feedback_ = new Feedback(w_, session_, *gate_, *status_, *transfers, window);
   auto* edits = new EditKeeper(library, *status_, this);
-  auto* explore = new ExploreControls(w_.explore, w_.editor, session_, *history, *editor, *gate_, *status_, *live,
-                                      list->Model(), window);
+  auto* explore = new ExploreControls(w_.explore, w_.editor, session_, librarian_, *history, *editor, *gate_,
+                                      *status_, *live, list->Model(), window);
   explore->OfferOnRows(*list);
   auto* learn = new MidiLearn(w_.editor.program, session_, explore->Locks(), *undo, *gate_, *status_, this);
   OfferControllersDialog(*controller, *learn, window);

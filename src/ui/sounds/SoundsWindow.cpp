@@ -1,175 +1,22 @@
 #include "ui/sounds/SoundsWindow.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
+#include <QDate>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "model/Categories.h"
-#include "sysex/SysEx.h"
-#include "ui/widgets/SoundDrag.h"
+#include "ui/sounds/SoundTableModel.h"
 
 namespace ws::ui {
-
-enum SoundColumn { ColFavourite, ColSoundName, ColSoundCategory, ColSoundMode, ColTags, ColNote,
-                   ColSeen, ColFirstSeen, ColLastSeen, ColSources, kSoundColumns };
-
-namespace {
-
-constexpr const char* kTitles[kSoundColumns] = {"\u2605", "Name", "Category", "Mode", "Tags",
-                                                "Note", "Seen", "First seen", "Last seen", "Sources"};
-// The order each column sorts by; tags and sources do not sort.
-constexpr std::optional<SoundOrder> kOrderOf[kSoundColumns] = {
-    SoundOrder::Favourite, SoundOrder::Name, SoundOrder::Category, SoundOrder::Mode, std::nullopt,
-    SoundOrder::Note, SoundOrder::Seen, SoundOrder::FirstSeen, SoundOrder::LastSeen, std::nullopt};
-// Rows are read in blocks of this many as they are shown.
-constexpr int kBlock = 100;
-// Past this many rows read, the cache starts over (a long scroll through 100,000 sounds).
-constexpr qsizetype kCacheLimit = 20000;
-
-QString Day(qint64 secondsSince1970) {
-  return QDateTime::fromSecsSinceEpoch(secondsSince1970).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
-}
-
-QStringList SplitTags(const QString& text) { return text.split(QLatin1Char(','), Qt::SkipEmptyParts); }
-
-}  // namespace
-
-// The list of found sounds: their ids in the chosen order, each row read when first shown.
-class SoundTableModel : public QAbstractTableModel {
- public:
-  SoundTableModel(SoundStore& store, QObject* parent) : QAbstractTableModel(parent), store_(store) {}
-
-  void Search(const SoundQuery& query) {
-    query_ = query;
-    Reload();
-  }
-  SoundId IdAt(int row) const {
-    return row >= 0 && row < static_cast<int>(ids_.size()) ? ids_[static_cast<std::size_t>(row)] : 0;
-  }
-
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(ids_.size());
-  }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : kSoundColumns;
-  }
-
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return QString::fromUtf8(kTitles[section]);
-  }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    const SoundSummary* s = Row(index.row());
-    if (s == nullptr) return {};
-    if (role == Qt::CheckStateRole && index.column() == ColFavourite) {
-      return s->favourite ? Qt::Checked : Qt::Unchecked;
-    }
-    if (role == Qt::ToolTipRole && index.column() == ColSoundName) return s->names.join(QLatin1Char('\n'));
-    if (role == Qt::ToolTipRole && index.column() == ColSources) return s->sources.join(QLatin1Char('\n'));
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    switch (index.column()) {
-      case ColSoundName: return s->name;
-      case ColSoundCategory: return QString::fromUtf8(CategoryName(s->category).data());
-      case ColSoundMode: return s->mode;
-      case ColTags: return s->tags.join(QStringLiteral(", "));
-      case ColNote: return s->note;
-      case ColSeen: return s->seenCount;
-      case ColFirstSeen: return Day(s->firstSeen);
-      case ColLastSeen: return Day(s->lastSeen);
-      case ColSources: return s->sources.join(QStringLiteral("; "));
-      default: return {};
-    }
-  }
-
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled;
-    if (index.column() == ColFavourite) f |= Qt::ItemIsUserCheckable;
-    if (index.column() == ColTags || index.column() == ColNote) f |= Qt::ItemIsEditable;
-    return f;
-  }
-
-  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    const SoundId id = IdAt(index.row());
-    if (id == 0) return false;
-    bool done = false;
-    if (index.column() == ColFavourite && role == Qt::CheckStateRole) {
-      done = store_.SetFavourite(id, value.value<Qt::CheckState>() == Qt::Checked);
-    } else if (index.column() == ColTags && role == Qt::EditRole) {
-      done = store_.SetTags(id, SplitTags(value.toString()));
-    } else if (index.column() == ColNote && role == Qt::EditRole) {
-      done = store_.SetNote(id, value.toString());
-    }
-    if (!done) return false;
-    const SoundId one[] = {id};
-    for (SoundSummary& s : store_.Summaries(one)) cache_.insert(id, std::move(s));
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), kSoundColumns - 1));
-    return true;
-  }
-
-  void sort(int column, Qt::SortOrder order) override {
-    if (column < 0 || column >= kSoundColumns || !kOrderOf[column]) return;
-    order_ = *kOrderOf[column];
-    descending_ = order == Qt::DescendingOrder;
-    Reload();
-  }
-
-  QStringList mimeTypes() const override { return {QString::fromLatin1(kSoundMimeType)}; }
-  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
-
-  QMimeData* mimeData(const QModelIndexList& indexes) const override {
-    if (indexes.isEmpty()) return nullptr;
-    const auto program = store_.Program(IdAt(indexes.first().row()));
-    if (!program) return nullptr;
-    const auto bytes = ProgramRecordBytes(*program);
-    auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kSoundMimeType),
-                  QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-    mime->setText(QString::fromStdString(ProgramName(*program)));
-    return mime;
-  }
-
- private:
-  void Reload() {
-    beginResetModel();
-    ids_ = store_.FindIds(query_, order_, descending_);
-    cache_.clear();
-    endResetModel();
-  }
-
-  const SoundSummary* Row(int row) const {
-    const SoundId id = IdAt(row);
-    if (id == 0) return nullptr;
-    if (auto it = cache_.constFind(id); it != cache_.constEnd()) return &*it;
-    if (cache_.size() > kCacheLimit) cache_.clear();
-    const int first = row - row % kBlock;
-    const auto count = std::min<std::size_t>(kBlock, ids_.size() - static_cast<std::size_t>(first));
-    for (SoundSummary& s : store_.Summaries(std::span(ids_).subspan(static_cast<std::size_t>(first), count))) {
-      cache_.insert(s.id, std::move(s));
-    }
-    const auto it = cache_.constFind(id);
-    return it == cache_.constEnd() ? nullptr : &*it;
-  }
-
-  SoundStore& store_;
-  SoundQuery query_;
-  SoundOrder order_ = SoundOrder::Id;
-  bool descending_ = false;
-  std::vector<SoundId> ids_;
-  mutable QHash<SoundId, SoundSummary> cache_;
-};
 
 SoundsWindow::SoundsWindow(SoundStore& store, QWidget* parent) : QWidget(parent), store_(store) {
   setWindowTitle(QStringLiteral("Sounds"));
@@ -191,7 +38,7 @@ SoundsWindow::SoundsWindow(SoundStore& store, QWidget* parent) : QWidget(parent)
   // Tags and sources do not sort: a click on them leaves the arrow where the order comes from.
   connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
           [this](int column, Qt::SortOrder order) {
-            if (kOrderOf[column]) {
+            if (ColumnSorts(column)) {
               sortColumn_ = column;
               sortOrder_ = order;
               return;

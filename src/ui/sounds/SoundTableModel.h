@@ -1,0 +1,52 @@
+#pragma once
+// The Sounds window's list of found sounds: their ids in the chosen order, each row read from the
+// database in blocks as it is first shown, so 100,000 sounds list at once. Favourite, tags and
+// note are edited in place; a row drags as its sound.
+
+#include <QAbstractTableModel>
+#include <QHash>
+
+#include <vector>
+
+#include "sounds/SoundStore.h"
+
+namespace ws::ui {
+
+enum SoundColumn { ColFavourite, ColSoundName, ColSoundCategory, ColSoundMode, ColTags, ColNote,
+                   ColSeen, ColFirstSeen, ColLastSeen, ColSources, kSoundColumns };
+
+// Tags and sources do not sort.
+bool ColumnSorts(int column);
+
+class SoundTableModel : public QAbstractTableModel {
+ public:
+  SoundTableModel(SoundStore& store, QObject* parent) : QAbstractTableModel(parent), store_(store) {}
+
+  void Search(const SoundQuery& query);
+  // 0 past the last row.
+  SoundId IdAt(int row) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  void sort(int column, Qt::SortOrder order) override;
+  QStringList mimeTypes() const override;
+  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+
+ private:
+  void Reload();
+  const SoundSummary* Row(int row) const;
+
+  SoundStore& store_;
+  SoundQuery query_;
+  SoundOrder order_ = SoundOrder::Id;
+  bool descending_ = false;
+  std::vector<SoundId> ids_;
+  mutable QHash<SoundId, SoundSummary> cache_;
+};
+
+}  // namespace ws::ui
