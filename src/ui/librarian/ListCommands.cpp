@@ -69,28 +69,39 @@ ListCommands::ListCommands(const LibrarianWidgets& widgets, QGroupBox& mainGroup
 void ListCommands::BuildMenu() {
   menu_ = new QMenu(&window_);
   menu_->setObjectName(QStringLiteral("PopupMenu1"));  // the accessibility checks look for it by this name
-  const auto add = [this](const char* text, const char* name, auto* receiver, auto handler, QKeySequence key = {}) {
+  // Each item with when the open menu offers it; the object names are what the tests and the
+  // accessibility checks look for.
+  const auto add = [this](const char* text, const char* name, auto* receiver, auto handler, std::function<bool()> offered,
+                          QKeySequence key = {}) {
     QAction* action = menu_->addAction(QString::fromLatin1(text));
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, receiver, handler);
+    menuItems_.push_back({action, std::move(offered)});
     if (key.isEmpty()) return;
     // The key works wherever the list has the focus, not only while the menu is open.
     action->setShortcut(key);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     w_.lvPrograms->addAction(action);
   };
-  add("Copy", "Copy1", this, &ListCommands::CopySelected, QKeySequence(Qt::CTRL | Qt::Key_C));
-  add("Paste", "Paste1", this, &ListCommands::PasteOnSelected, QKeySequence(Qt::CTRL | Qt::Key_V));
+  const auto selected = [this] { return SelectedSlot() >= 0; };
+  const auto selectedAndFree = [this] { return SelectedSlot() >= 0 && gate_.MayChangeLibrary(); };
+  add("Copy", "Copy1", this, &ListCommands::CopySelected, selected, QKeySequence(Qt::CTRL | Qt::Key_C));
+  add("Paste", "Paste1", this, &ListCommands::PasteOnSelected,
+      [this, selectedAndFree] { return selectedAndFree() && session_.Library().Clipboard().has_value(); },
+      QKeySequence(Qt::CTRL | Qt::Key_V));
   menu_->addSeparator();
-  add("Initialize", "Initialize1", this, &ListCommands::InitializeSelected, QKeySequence(Qt::Key_Delete));
+  add("Initialize", "Initialize1", this, &ListCommands::InitializeSelected, selectedAndFree, QKeySequence(Qt::Key_Delete));
   menu_->addSeparator();
-  add("Load Single...", "LoadSingle1", &files_, &FileCommands::LoadSingle);
-  add("Save Single...", "SaveSingle1", &files_, &FileCommands::SaveSingle);
+  add("Load Single...", "LoadSingle1", &files_, &FileCommands::LoadSingle, selectedAndFree);
+  add("Save Single...", "SaveSingle1", &files_, &FileCommands::SaveSingle, selected);
   menu_->addSeparator();
-  add("Import SysEx...", "ImportSysEx1", &files_, &FileCommands::ImportSysEx);
-  add("Export SysEx...", "ExportSysEx1", &files_, &FileCommands::ExportSysEx);
+  add("Import SysEx...", "ImportSysEx1", &files_, &FileCommands::ImportSysEx, [this] { return gate_.MayChangeLibrary(); });
+  add("Export SysEx...", "ExportSysEx1", &files_, &FileCommands::ExportSysEx, [] { return true; });
   menu_->addSeparator();
-  add("Differences...", "Differences1", this, &ListCommands::ShowDifferences);
+  add("Differences...", "Differences1", this, &ListCommands::ShowDifferences, [this] {
+    const qsizetype rows = w_.lvPrograms->SelectedSlots().size();
+    return rows == 1 || rows == 2;
+  });
   menu_->addSeparator();
   connect(menu_, &QMenu::aboutToShow, this, &ListCommands::EnableMenuItems);
   // The keys do not wait for the menu: each command checks what it needs itself.
@@ -107,7 +118,7 @@ void ListCommands::BuildMenu() {
 
 void ListCommands::AddRowCommand(QAction* action) {
   menu_->addAction(action);
-  rowCommands_.push_back(action);
+  menuItems_.push_back({action, [this] { return SelectedSlot() >= 0; }});
 }
 
 int ListCommands::SelectedSlot() const { return w_.lvPrograms->SelectedSlot(); }
@@ -126,18 +137,7 @@ void ListCommands::EditSelected() {
 }
 
 void ListCommands::EnableMenuItems() {
-  const bool selected = SelectedSlot() >= 0;
-  const bool unlocked = gate_.MayChangeLibrary();
-  const auto enable = [this](const char* name, bool on) {
-    menu_->findChild<QAction*>(QString::fromLatin1(name))->setEnabled(on);
-  };
-  for (const char* name : {"Copy1", "SaveSingle1"}) enable(name, selected);
-  for (QAction* action : rowCommands_) action->setEnabled(selected);
-  for (const char* name : {"Initialize1", "LoadSingle1"}) enable(name, selected && unlocked);
-  enable("Paste1", selected && unlocked && session_.Library().Clipboard().has_value());
-  enable("ImportSysEx1", unlocked);
-  const qsizetype rows = w_.lvPrograms->SelectedSlots().size();
-  enable("Differences1", rows == 1 || rows == 2);
+  for (const MenuItem& item : menuItems_) item.action->setEnabled(item.offered());
 }
 
 void ListCommands::ShowDifferences() {

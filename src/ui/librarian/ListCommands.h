@@ -8,6 +8,10 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "model/AStation.h"
 
 class QAction;
@@ -81,7 +85,11 @@ class ListCommands : public QObject {
   QWidget& window_;
   ProgramListModel* model_ = nullptr;
   QMenu* menu_ = nullptr;
-  QList<QAction*> rowCommands_;  // enabled while a row is selected
+  struct MenuItem {
+    QAction* action;
+    std::function<bool()> offered;  // whether the open menu offers it
+  };
+  std::vector<MenuItem> menuItems_;
   DifferencesDialog* differences_ = nullptr;  // made when first asked for
 };
 
