@@ -1,21 +1,16 @@
 #include "app/SoundKeeping.h"
 
-#include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 
 #include <vector>
 
-#include "library/Librarian.h"
 #include "sounds/SoundStore.h"
 #include "transfers/Session.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/common/CommandGate.h"
-#include "ui/common/StatusLine.h"
-#include "ui/common/UndoHistory.h"
 #include "ui/editor/EditKeeping.h"
 #include "ui/explore/ExploreControls.h"
-#include "ui/sounds/SoundsWindow.h"
+#include "ui/shell/FormLayout.h"
+#include "ui/sounds/SoundsCommands.h"
 
 namespace ws::app {
 namespace {
@@ -30,17 +25,9 @@ void Record(SoundStore& store, const Library& library, int first, int end, const
 
 SoundKeeping::SoundKeeping(Session& session, ui::MainWindow& window, const ui::Rooms& rooms, SoundStore& store)
     : session_(session), main_(window), rooms_(rooms), store_(store) {
-  // The status line's next message replaces the note; the Sounds button keeps it.
-  const auto unavailable = [this](const QString& reason) {
-    const QString note = QStringLiteral("The sound database is not kept: %1").arg(reason);
-    rooms_.status->Show(note);
-    QPushButton* sounds = rooms_.widgets->BtnSounds;
-    sounds->setText(QStringLiteral("Sounds (not kept)..."));
-    sounds->setIcon(sounds->style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    sounds->setToolTip(note);
-  };
-  if (!store_.IsOpen()) unavailable(QString::fromStdString(store_.status().error));
-  connect(&store_, &SoundStore::unavailable, this, unavailable);
+  commands_ = new ui::SoundsCommands(store_, session_.Library(),
+                                     {*rooms_.librarian, *rooms_.history, *rooms_.gate, *rooms_.status, *rooms_.explore},
+                                     *rooms_.widgets->BtnSounds, this);
 
   Library& library = session_.Library();
   // A sound that arrives in a slot is called what the database calls exactly that sound.
@@ -91,10 +78,8 @@ SoundKeeping::SoundKeeping(Session& session, ui::MainWindow& window, const ui::R
             for (int slot : entered) programs.push_back(library.Slot(slot));
             if (!programs.empty()) store_.Record(programs, source);
           });
-  connect(&main_, &ui::MainWindow::soundsRequested, this, &SoundKeeping::ShowSoundsWindow);
-  connect(&main_, &ui::MainWindow::closed, this, [this] {
-    if (window_) window_->close();
-  });
+  connect(&main_, &ui::MainWindow::soundsRequested, commands_, &ui::SoundsCommands::ShowSoundsWindow);
+  connect(&main_, &ui::MainWindow::closed, commands_, &ui::SoundsCommands::CloseSoundsWindow);
   rooms_.edits->SetStore(&store_);
   rooms_.explore->SetStore(&store_);
 }
@@ -104,29 +89,6 @@ SoundKeeping::~SoundKeeping() {
   rooms_.explore->SetStore(nullptr);
   session_.Library().SetNameOfSound({});
   if (!replaced_.empty()) store_.Record(replaced_, QStringLiteral("Replaced in PC memory"));
-}
-
-void SoundKeeping::ShowSoundsWindow() {
-  if (!window_) {
-    window_ = std::make_unique<ui::SoundsWindow>(store_);
-    window_->setWindowTitle(QStringLiteral("Sounds"));
-    connect(window_.get(), &ui::SoundsWindow::soundActivated, this, [this](const AStation& program) {
-      if (!rooms_.gate->MayChangeLibrary()) return;
-      // Undoable like every other overwrite of the editor's program.
-      rooms_.history->Record(rooms_.librarian->BringIntoEditor(program, EditorSource::Sound));
-    });
-    connect(window_.get(), &ui::SoundsWindow::similarRequested, this, [this](const AStation& program) {
-      rooms_.explore->ShowSimilar(program, QStringLiteral("the sound %1").arg(QString::fromStdString(ProgramName(program))));
-    });
-    connect(&session_.Library(), &Library::memoryReset, this, [this] {
-      if (window_->isVisible()) window_->FillDuplicates(session_.Library().Memory());
-    });
-  }
-  window_->Refresh();
-  window_->FillDuplicates(session_.Library().Memory());
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
 }
 
 }  // namespace ws::app

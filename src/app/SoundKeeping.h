@@ -1,6 +1,6 @@
 #pragma once
-// Keeps every program that enters the program in the sound database, and opens the Sounds
-// window from the main window, and closes it with the main window. A database that cannot be
+// Keeps every program that enters the program in the sound database, and gives the main window
+// its Sounds window (ui/sounds), closed with the main window. A database that cannot be
 // used never stops the editor: the status line says so once, the Sounds button for good, and
 // everything else goes on.
 
@@ -15,7 +15,7 @@ namespace ws {
 class Session;
 class SoundStore;
 namespace ui {
-class SoundsWindow;
+class SoundsCommands;
 class MainWindow;
 struct Rooms;
 }  // namespace ui
@@ -30,13 +30,11 @@ class SoundKeeping : public QObject {
   ~SoundKeeping() override;
 
  private:
-  void ShowSoundsWindow();
-
   Session& session_;
   ui::MainWindow& main_;
   const ui::Rooms& rooms_;
   SoundStore& store_;
-  std::unique_ptr<ui::SoundsWindow> window_;  // made when first asked for
+  ui::SoundsCommands* commands_ = nullptr;
   std::vector<AStation> replaced_;             // replaced by arrivals, kept at the next turn
 };
 
