@@ -46,6 +46,7 @@ constexpr GlobalFieldTable kGlobalFields({{
     Whole("Par Disp Time", "udParDisplayTime", 18, Value, 0, 127),
     RadioField("Initial Page Mode", "rgInitialMode", 19, kInitialMode),
 }}, kGlobalsSize, 0xFF);
+static_assert(kGlobalFields[kMidiOutChannelRow].control == "cbChnOut");
 static_assert(kGlobalFields.RowsFitTheRecord());
 static_assert(kGlobalFields.RowsDoNotOverlap());
 

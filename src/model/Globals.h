@@ -38,6 +38,9 @@ using GlobalFieldTable = FieldTable<GlobalField, kGlobalFieldCount>;
 
 // In the order the Globals group lays them out.
 extern const GlobalFieldTable kGlobalFields;
+// The row of "Midi Out", the channel test notes and played notes go out on (checked against the
+// table where it is defined).
+inline constexpr std::size_t kMidiOutChannelRow = 4;
 
 using GlobalsControls = FieldValues<kGlobalFields>;
 

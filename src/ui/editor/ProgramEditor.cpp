@@ -65,7 +65,7 @@ void ProgramEditor::ControlsToGlobals() {
 }
 
 int ProgramEditor::MidiOutChannel() const {
-  const auto* channel = qobject_cast<QComboBox*>(w_.globals.Control("cbChnOut"));
+  const auto* channel = qobject_cast<QComboBox*>(w_.globals.controls[kMidiOutChannelRow]);
   return channel != nullptr ? channel->currentIndex() : 0;
 }
 
