@@ -38,7 +38,6 @@ class ControllerControls : public QObject {
   ControllerControls(const PlayWidgets& widgets, Session& session, std::function<int()> midiOutChannel, StatusLine& status,
                      QObject* parent = nullptr);
 
-  MidiThru& Thru() { return *thru_; }
   // The remembered choice (kNoController when none).
   QString Chosen() const { return chosen_; }
   void Choose(const QString& name);
