@@ -36,7 +36,8 @@ class MidiService;
 
 enum class GetAllState { Idle, Running, Stalled };  // Stalled: stopped with programs missing
 
-class Transfers : public QObject {
+// The runs report through RunReports, which this turns into its signals: no other class emits them.
+class Transfers : public QObject, private RunReports {
   Q_OBJECT
 
  public:
@@ -116,6 +117,15 @@ class Transfers : public QObject {
   void noticed(const QString& text);
 
  private:
+  void StateChanged() override { emit stateChanged(); }
+  void ProgressChanged(int value) override { emit progressChanged(value); }
+  void ErrorOccurred(const QString& text) override { emit errorOccurred(text); }
+  void GetAllStalled(const QString& text) override { emit getAllStalled(text); }
+  void GetAllFinished() override { emit getAllFinished(); }
+  void SetAllFinished(bool completed) override { emit setAllFinished(completed); }
+  void VerifyFinished(bool matches, const QString& report) override { emit verifyFinished(matches, report); }
+  void Noticed(const QString& text) override { emit noticed(text); }
+
   Status Refusal(const char* what, bool needsInput) const;
   // `sent` runs once the dump went out (see OutgoingQueue::Delivered); a failure is reported
   // under the command's name `what`.

@@ -6,7 +6,7 @@
 
 #include "library/SynthMemory.h"
 #include "sysex/Message.h"
-#include "transfers/Transfers.h"
+#include "transfers/SlotStates.h"
 
 namespace ws {
 namespace {
@@ -54,7 +54,7 @@ void VerifyRun::Start() {
     chain_->Begin(false);
     return;
   }
-  emit c_.transfers.stateChanged();
+  c_.reports.StateChanged();
   // The queue holds the request back until the synthesizer has stored the dump.
   if (programNumber_ >= 0) {
     awaited_.Ask(ProgramRequestMessage(programNumber_, c_.flavour),
@@ -108,8 +108,8 @@ void VerifyRun::CompareOne(Reply reply, const SysExMessage& m) {
   if (single && same) c_.synth.Verified(m.firstSlot);
   const QString report = VerifyReport(differs_, single ? 1 : 0);
   End();
-  emit c_.transfers.verifyFinished(differs_.empty(), report);
-  emit c_.transfers.stateChanged();
+  c_.reports.VerifyFinished(differs_.empty(), report);
+  c_.reports.StateChanged();
 }
 
 void VerifyRun::GaveUp(const AskedFor& asked, const QString& reason) {
@@ -119,8 +119,8 @@ void VerifyRun::GaveUp(const AskedFor& asked, const QString& reason) {
     return;
   }
   End();
-  emit c_.transfers.stateChanged();
-  emit c_.transfers.errorOccurred(QStringLiteral("%1: %2").arg(asked.what, reason));
+  c_.reports.StateChanged();
+  c_.reports.ErrorOccurred(QStringLiteral("%1: %2").arg(asked.what, reason));
 }
 
 void VerifyRun::Stop() {
@@ -133,15 +133,15 @@ void VerifyRun::Cancel() {
   awaited_.Stop();
   if (chain_) chain_->Stop();
   End();
-  emit c_.transfers.stateChanged();
+  c_.reports.StateChanged();
 }
 
 bool VerifyRun::Interrupt(const QString& reason, bool userAsked) {
   awaited_.Stop();
   if (chain_) chain_->Stop();
   End();
-  if (!userAsked) emit c_.transfers.errorOccurred(QStringLiteral("Verify stopped: %1").arg(reason));
-  emit c_.transfers.stateChanged();
+  if (!userAsked) c_.reports.ErrorOccurred(QStringLiteral("Verify stopped: %1").arg(reason));
+  c_.reports.StateChanged();
   return !userAsked;
 }
 
