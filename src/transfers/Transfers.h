@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "library/Library.h"
+#include "midi/Dispatcher.h"
 #include "midi/OutgoingQueue.h"
 #include "model/Status.h"
 #include "transfers/AwaitedRequest.h"
@@ -30,14 +31,14 @@
 
 namespace ws {
 
-class Dispatcher;
 struct SysExMessage;
 class MidiService;
 
 enum class GetAllState { Idle, Running, Stalled };  // Stalled: stopped with programs missing
 
 // The runs report through RunReports, which this turns into its signals: no other class emits them.
-class Transfers : public QObject, private RunReports {
+// The dispatcher hands it every dump as it arrives (see DumpArbiter).
+class Transfers : public QObject, private RunReports, private DumpArbiter {
   Q_OBJECT
 
  public:
@@ -136,13 +137,16 @@ class Transfers : public QObject, private RunReports {
   void Retire(Run& run);
   // A Get All that stopped cannot resume once another starts from scratch.
   void ForgetStalled();
-  void OnReply(Reply reply, int slot);
+  // Offers the dump to the run, which may take it; else has it applied, then hands the reply to
+  // the run or the single request.
+  void MessageSeen(const SysExMessage& m, const std::function<void()>& apply) override;
   // Every dump from the synthesizer, whoever takes it, tells what it holds.
   void Heard(const SysExMessage& m);
 
   MidiService& midi_;
   OutgoingQueue& queue_;
   Library& library_;
+  Dispatcher& dispatcher_;
   Flavour flavour_;
   TransferTimings timings_;
   SlotStates slotStates_;

@@ -66,13 +66,9 @@ void VerifyRun::Start() {
 
 bool VerifyRun::Divert(const SysExMessage& m) {
   // While a verify runs, no program read back may land in the library.
-  Reply reply{};
-  switch (m.kind) {
-    case MessageKind::CurrentSoundDump: reply = Reply::CurrentSound; break;
-    case MessageKind::ProgramDump: reply = Reply::Program; break;
-    case MessageKind::ProgramPairDump: reply = Reply::Pair; break;
-    default: return false;
-  }
+  const std::optional<Answer> answer = AnswerOf(m);
+  if (!answer || answer->reply == Reply::Globals) return false;
+  const Reply reply = answer->reply;
   // Only the very dump asked for is compared: a pair one slot off holds other programs.
   if (chain_) {
     if (reply == Reply::Pair && chain_->Awaits(reply, m.firstSlot)) ComparePair(m);
