@@ -19,10 +19,11 @@ void GetAllRun::Start() {
 void GetAllRun::OnReply(Reply reply, int slot) {
   // A reply nobody waits for (a late one after a repeat) is kept where it belongs and moves nothing.
   if (chain_.Arrived(reply, slot) != PairChain::Arrival::Last) return;
+  // The editor is filled before the end is announced, so whoever hears of it finds everything in
+  // place. An edit that no slot holds stays in the editor: the first program would drop it.
+  if (!c_.library.HoldsUnstoredEdit()) c_.library.SetProgramBuffer(c_.library.Slot(0), BufferChange::Replaced, 0);
   End();
   c_.reports.StateChanged();
-  // An edit that no slot holds stays in the editor: the first program would drop it.
-  if (!c_.library.HoldsUnstoredEdit()) c_.library.SetProgramBuffer(c_.library.Slot(0), BufferChange::Replaced, 0);
   c_.reports.ProgressChanged(0);
   c_.reports.GetAllFinished();
 }
