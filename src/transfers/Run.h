@@ -3,6 +3,7 @@
 // starts it and lets no other run beside it; the run reports through RunReports (which Transfers
 // turns into its signals), or to whoever started it, and hands itself back when it ends.
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -53,12 +54,12 @@ struct RunContext {
   std::function<void(Run&)> ending;  // the run no longer counts as running
 };
 
-class Run {
+// A QObject so that, once ended, it can be deleted after its last call has returned.
+class Run : public QObject {
+  Q_OBJECT
+
  public:
   explicit Run(RunContext& context) : c_(context) {}
-  virtual ~Run() = default;
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
 
   virtual BulkTransfer Kind() const = 0;
   virtual void Start() = 0;

@@ -70,7 +70,11 @@ void Transfers::Heard(const SysExMessage& m) {
   }
 }
 
-Transfers::~Transfers() { dispatcher_.SetArbiter(nullptr); }
+Transfers::~Transfers() {
+  dispatcher_.SetArbiter(nullptr);
+  // Ended runs not yet deleted go while what they were given is still here.
+  qDeleteAll(findChildren<Run*>(Qt::FindDirectChildrenOnly));
+}
 
 void Transfers::SetTimings(const TransferTimings& timings) {
   timings_ = timings;
@@ -130,9 +134,11 @@ void Transfers::Begin(std::unique_ptr<Run> run) {
 
 void Transfers::Retire(Run& run) {
   if (run_.get() != &run) return;
-  // The run is still reporting its end from inside one of its own calls.
-  retired_.push_back(std::move(run_));
-  QTimer::singleShot(0, this, [this] { retired_.clear(); });
+  // It still reports its end from inside one of its own calls (or its timer's, or the queue's):
+  // it goes once control is back in the event loop that ended it, not in a nested one (a problem
+  // box shown from its report).
+  run_->setParent(this);
+  run_.release()->deleteLater();
 }
 
 void Transfers::ForgetStalled() {

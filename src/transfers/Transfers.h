@@ -156,8 +156,6 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
 
   AwaitedRequest single_;  // a single request
   std::unique_ptr<Run> run_;
-  // Runs that ended go once the call that ended them has returned.
-  std::vector<std::unique_ptr<Run>> retired_;
   std::optional<PairList> stalled_;  // where a stopped Get All resumes
   std::vector<QTimer*> noteTimers_;  // children, each deleted once it has played its note
 };
