@@ -10,8 +10,11 @@
 
 namespace ws {
 
-SetAllRun::SetAllRun(RunContext& context, bool verify, std::vector<int> pairs)
-    : Run(context), verifyAfter_(verify), pairs_(pairs.empty() ? PairList::Whole().pairs : std::move(pairs)) {
+SetAllRun::SetAllRun(RunContext& context, bool verify, std::vector<int> pairs, std::function<void()> reported)
+    : Run(context),
+      verifyAfter_(verify),
+      pairs_(pairs.empty() ? PairList::Whole().pairs : std::move(pairs)),
+      reported_(std::move(reported)) {
   endTimer_.setSingleShot(true);
   endTimer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&endTimer_, &QTimer::timeout, [this] { Stored(); });
@@ -88,10 +91,7 @@ void SetAllRun::Stored() {
   }
   verify_ = std::make_unique<VerifyRun>(
       c_, *snapshot_, pairs_,
-      VerifyRun::Ending{[this](bool matches, const QString& report) {
-                          Finish(true);
-                          c_.reports.VerifyFinished(matches, report);
-                        },
+      VerifyRun::Ending{[this](bool matches, const QString& report) { Finish(true, Verified{matches, report}); },
                         [this](const QString& reason) {
                           c_.reports.ErrorOccurred(VerifyStopped(reason));
                           Finish(false);
@@ -105,7 +105,7 @@ QString SetAllRun::VerifyStopped(const QString& reason) const {
   return QStringLiteral("Verify stopped at program %1: %2").arg(ProgramOfSlot(verify_->Cursor())).arg(reason);
 }
 
-void SetAllRun::Finish(bool completed) {
+void SetAllRun::Finish(bool completed, std::optional<Verified> verified) {
   if (Ended()) return;
   endTimer_.stop();
   if (verify_) verify_->Stop();
@@ -123,6 +123,8 @@ void SetAllRun::Finish(bool completed) {
   c_.reports.ProgressChanged(0);
   c_.reports.SetAllFinished(completed);
   c_.reports.StateChanged();
+  if (verified) c_.reports.VerifyFinished(verified->matches, verified->report);
+  if (reported_) reported_();
 }
 
 void SetAllRun::Cancel() { Finish(false); }

@@ -173,9 +173,9 @@ Status Transfers::ResumeGetAll() {
   return Status::Ok();
 }
 
-Status Transfers::StartSetAll(bool verify, std::vector<int> pairs) {
+Status Transfers::StartSetAll(bool verify, std::vector<int> pairs, std::function<void()> reported) {
   if (Status s = Refusal("Set All", verify); !s) return s;
-  Begin(std::make_unique<SetAllRun>(context_, verify, std::move(pairs)));
+  Begin(std::make_unique<SetAllRun>(context_, verify, std::move(pairs), std::move(reported)));
   return Status::Ok();
 }
 

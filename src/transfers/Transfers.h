@@ -66,7 +66,8 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   // A Get All of only the pairs that hold a missing program, without the globals.
   Status StartGetMissing();
   // `pairs`: only these pairs (first slots, ascending), as Set Changed writes; all when empty.
-  Status StartSetAll(bool verify = false, std::vector<int> pairs = {});
+  // `reported` runs once it has said how it ended (see SetAllRun).
+  Status StartSetAll(bool verify = false, std::vector<int> pairs = {}, std::function<void()> reported = {});
   // Reads what the synthesizer holds (see BackupRun) into `into`, which must outlive the backup;
   // `done` alone hears how it ended. `programNumber` 100..499 for BackupOf::Program.
   Status StartBackup(Library& into, BackupOf of, int programNumber, BackupRun::Done done);
