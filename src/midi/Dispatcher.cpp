@@ -29,7 +29,15 @@ void Dispatcher::Dispatch(std::span<const Byte> bytes) {
     return;
   }
   const SysExMessage& m = *parsed;
-  if (divert_ && m.IsDump() && divert_(m)) return;
+  if (!m.IsDump()) return;  // an echoed request
+  if (arbiter_) {
+    arbiter_->MessageSeen(m, [this, &m] { Apply(m); });
+  } else {
+    Apply(m);
+  }
+}
+
+void Dispatcher::Apply(const SysExMessage& m) {
   switch (m.kind) {
     case MessageKind::CurrentSoundDump: {
       const AStation buffer = library_.Arrived(library_.ProgramBuffer(), m.Params());
@@ -54,7 +62,7 @@ void Dispatcher::Dispatch(std::span<const Byte> bytes) {
       emit globalsArrived();
       break;
     default:
-      break;  // an echoed request
+      break;  // requests do not come this far
   }
 }
 

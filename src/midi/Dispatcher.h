@@ -2,8 +2,9 @@
 // Applies every dump that arrives from the synthesizer to the library (names follow the sounds,
 // see NamesFollowSounds.h): a current sound into the
 // Program Buffer (and the selected slot), a program into its slot and the Program Buffer, a pair
-// into two slots, the globals into the globals record. It announces each arrival, so a transfer
-// waiting for a reply can go on; it never sends anything itself. UI thread only.
+// into two slots, the globals into the globals record. It announces each arrival; the arbiter of
+// the transfers sees each dump first and decides whether it reaches the library at all. It never
+// sends anything itself. UI thread only.
 
 #include <QObject>
 #include <QString>
@@ -19,6 +20,17 @@ namespace ws {
 class Library;
 struct SysExMessage;
 
+// Whoever waits for the synthesizer's dumps (the transfers) sees each one once, as it arrives.
+class DumpArbiter {
+ public:
+  // `apply` puts the dump into the library and announces it; the arbiter calls it unless a run
+  // takes the dump away (a read back, a backup), so the library stays as it is.
+  virtual void MessageSeen(const SysExMessage& dump, const std::function<void()>& apply) = 0;
+
+ protected:
+  ~DumpArbiter() = default;
+};
+
 class Dispatcher : public QObject {
   Q_OBJECT
 
@@ -29,9 +41,8 @@ class Dispatcher : public QObject {
   // f() gives the slot of the selected list row, or -1; a current sound is also copied there.
   void SetSelectedSlotProvider(std::function<int()> provider) { selectedSlot_ = std::move(provider); }
 
-  // f(message) sees every dump first; when it returns true the dump is taken away (a verify's
-  // read back) and the library stays as it is.
-  void SetDivert(std::function<bool(const SysExMessage&)> divert) { divert_ = std::move(divert); }
+  // Sees every dump first (none: every dump is applied); reset before the arbiter goes.
+  void SetArbiter(DumpArbiter* arbiter) { arbiter_ = arbiter; }
 
   // One whole received message, F0 .. F7. A message that is not a dump of this flavour's device
   // changes nothing.
@@ -50,12 +61,13 @@ class Dispatcher : public QObject {
   void messageRefused(const QString& reason);
 
  private:
+  void Apply(const SysExMessage& dump);
   void Store(int slot, const Byte* params);
 
   Library& library_;
   Flavour flavour_;
   std::function<int()> selectedSlot_;
-  std::function<bool(const SysExMessage&)> divert_;
+  DumpArbiter* arbiter_ = nullptr;
 };
 
 }  // namespace ws

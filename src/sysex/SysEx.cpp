@@ -69,10 +69,6 @@ bool CheckSysEx(const Byte* data, std::size_t length, Flavour flavour) {
   return MatchesHeader(data, length, flavour);
 }
 
-bool CheckSysEx(const Byte* data, std::size_t length) {
-  return CheckSysEx(data, length, EngineFlavour());
-}
-
 bool CheckSysExAnyFlavour(const Byte* data, std::size_t length) {
   return MatchesHeader(data, length, Flavour::AStation) ||
          MatchesHeader(data, length, Flavour::KStation);

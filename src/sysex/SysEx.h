@@ -47,7 +47,6 @@ Bytes FrameSysEx(std::span<const Byte> body, Flavour flavour);
 // True when the bytes are a message of the flavour's device: header bytes match as far as the
 // message reaches (at most 7) and the last byte is F7. Nothing else is examined.
 bool CheckSysEx(const Byte* data, std::size_t length, Flavour flavour);
-bool CheckSysEx(const Byte* data, std::size_t length);  // EngineFlavour()
 bool CheckSysExAnyFlavour(const Byte* data, std::size_t length);
 
 // Program numbers 100..499 travel as bank (number / 100) and number within the bank (% 100).

@@ -3,8 +3,19 @@
 #include <algorithm>
 
 #include "midi/MidiService.h"
+#include "sysex/Message.h"
 
 namespace ws {
+
+std::optional<Answer> AnswerOf(const SysExMessage& m) {
+  switch (m.kind) {
+    case MessageKind::CurrentSoundDump: return Answer{Reply::CurrentSound, -1};
+    case MessageKind::ProgramDump: return Answer{Reply::Program, m.firstSlot};
+    case MessageKind::ProgramPairDump: return Answer{Reply::Pair, m.firstSlot};
+    case MessageKind::GlobalsDump: return Answer{Reply::Globals, -1};
+    default: return std::nullopt;
+  }
+}
 
 AwaitedRequest::AwaitedRequest(MidiService& midi, OutgoingQueue& queue, const TransferTimings& timings, GaveUp gaveUp)
     : midi_(midi), queue_(queue), timings_(timings), gaveUp_(std::move(gaveUp)) {

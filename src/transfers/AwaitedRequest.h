@@ -16,6 +16,7 @@
 namespace ws {
 
 class MidiService;
+struct SysExMessage;
 
 struct TransferTimings {
   std::chrono::milliseconds replyTimeout{2000};  // silence after the last repeat that gives up
@@ -32,6 +33,14 @@ inline constexpr int kRepeats = 2;
 
 // What a request is answered by.
 enum class Reply { CurrentSound, Program, Pair, Globals };
+
+// What a dump answers: the reply it is and the (first) slot it fills, -1 for none.
+struct Answer {
+  Reply reply{};
+  int slot = -1;
+};
+// None for a message that is no dump.
+std::optional<Answer> AnswerOf(const SysExMessage& m);
 
 struct AskedFor {
   Reply reply{};

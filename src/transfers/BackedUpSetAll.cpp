@@ -1,6 +1,6 @@
 #include "transfers/BackedUpSetAll.h"
 
-#include <QTimer>
+#include <QPointer>
 
 #include <utility>
 
@@ -14,11 +14,7 @@ QString BackupFileName(const QDateTime& when) {
   return when.toString(QStringLiteral("'backup 'yyyy-MM-dd HH-mm-ss'.asa'"));
 }
 
-BackedUpSetAll::BackedUpSetAll(Session& session, QObject* parent) : QObject(parent), session_(session) {
-  connect(&session_.Transfers(), &Transfers::setAllFinished, this, [this] {
-    QTimer::singleShot(0, this, [this] { backupFile_.clear(); });
-  });
-}
+BackedUpSetAll::BackedUpSetAll(Session& session, QObject* parent) : QObject(parent), session_(session) {}
 
 BackedUpSetAll::~BackedUpSetAll() = default;
 
@@ -41,7 +37,7 @@ Status BackedUpSetAll::Start(bool backup, bool verify, const std::filesystem::pa
     }
     return started;
   };
-  if (!backup) return restoreIfRefused(session_.Transfers().StartSetAll(verify));
+  if (!backup) return restoreIfRefused(StartSetAll({}));
   wanted_ = backupFile;
   return restoreIfRefused(StartRead());
 }
@@ -97,7 +93,14 @@ Status BackedUpSetAll::WriteChanged() {
     emit nothingToWrite();
     return Status::Ok();
   }
-  return session_.Transfers().StartSetAll(verifies_, pairs_);
+  return StartSetAll(pairs_);
+}
+
+Status BackedUpSetAll::StartSetAll(std::vector<int> pairs) {
+  // The backup's file is named in the Set All's reports and forgotten once they are out.
+  return session_.Transfers().StartSetAll(verifies_, std::move(pairs), [self = QPointer(this)] {
+    if (self) self->backupFile_.clear();
+  });
 }
 
 void BackedUpSetAll::Proceed() {
@@ -115,7 +118,7 @@ void BackedUpSetAll::BackupFinished(const Status& completed) {
   }
   if (backsUp_ && !SaveBackup(*backup)) return;
   if (!changedOnly_) {
-    if (Status started = session_.Transfers().StartSetAll(verifies_); !started) emit refused(Reason(started));
+    if (Status started = StartSetAll({}); !started) emit refused(Reason(started));
     return;
   }
   if (knownBefore_) {

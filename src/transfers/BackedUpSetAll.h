@@ -42,7 +42,8 @@ class BackedUpSetAll : public QObject {
   // The pairs the Set Changed started last writes (first slots); empty for a Set All.
   const std::vector<int>& Pairs() const { return pairs_; }
   // The file the backup of the Set All that just ended went to; empty when it made none. Its
-  // reports (the end and the verify, in the same turn of the event loop) can name it.
+  // reports (setAllFinished, then verifyFinished when it read back) can name it; it is forgotten
+  // once they are out.
   const std::filesystem::path& BackupFile() const { return backupFile_; }
   // What the Set All started last does besides writing: the backup first, the verify after.
   bool BacksUp() const { return backsUp_; }
@@ -73,6 +74,7 @@ class BackedUpSetAll : public QObject {
   bool SaveBackup(const Library& backup);
   // Decides what Set Changed writes now and starts it.
   Status WriteChanged();
+  Status StartSetAll(std::vector<int> pairs);
 
   Session& session_;
   std::unique_ptr<Library> backup_;  // while a backup runs

@@ -2,7 +2,6 @@
 
 #include "library/Library.h"
 #include "sysex/Message.h"
-#include "transfers/Transfers.h"
 
 namespace ws {
 
@@ -28,7 +27,7 @@ void BackupRun::GaveUp(const AskedFor& asked, const QString& reason) {
 }
 
 void BackupRun::Start() {
-  emit c_.transfers.stateChanged();
+  c_.reports.StateChanged();
   switch (of_) {
     case BackupOf::Everything: chain_->Begin(true); break;
     case BackupOf::Program:
@@ -76,8 +75,8 @@ void BackupRun::Finish(const Status& completed) {
   if (chain_) chain_->Stop();
   awaited_.Stop();
   End();
-  emit c_.transfers.stateChanged();
-  if (chain_) emit c_.transfers.progressChanged(0);
+  c_.reports.StateChanged();
+  if (chain_) c_.reports.ProgressChanged(0);
   done_(completed);
 }
 

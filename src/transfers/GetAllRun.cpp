@@ -1,7 +1,6 @@
 #include "transfers/GetAllRun.h"
 
 #include "library/Library.h"
-#include "transfers/Transfers.h"
 
 namespace ws {
 
@@ -13,26 +12,27 @@ GetAllRun::GetAllRun(RunContext& context, PairList list, bool globals, std::opti
       resumable_(resumable) {}
 
 void GetAllRun::Start() {
-  emit c_.transfers.stateChanged();
+  c_.reports.StateChanged();
   chain_.Begin(globals_);
 }
 
 void GetAllRun::OnReply(Reply reply, int slot) {
   // A reply nobody waits for (a late one after a repeat) is kept where it belongs and moves nothing.
   if (chain_.Arrived(reply, slot) != PairChain::Arrival::Last) return;
-  End();
-  emit c_.transfers.stateChanged();
-  // An edit that no slot holds stays in the editor: the first program would drop it.
+  // The editor is filled before the end is announced, so whoever hears of it finds everything in
+  // place. An edit that no slot holds stays in the editor: the first program would drop it.
   if (!c_.library.HoldsUnstoredEdit()) c_.library.SetProgramBuffer(c_.library.Slot(0), BufferChange::Replaced, 0);
-  emit c_.transfers.progressChanged(0);
-  emit c_.transfers.getAllFinished();
+  End();
+  c_.reports.StateChanged();
+  c_.reports.ProgressChanged(0);
+  c_.reports.GetAllFinished();
 }
 
 void GetAllRun::Stall() {
   chain_.Stop();
   resumable_ = chain_.Remaining();
   End();
-  emit c_.transfers.stateChanged();
+  c_.reports.StateChanged();
 }
 
 void GetAllRun::GaveUp(const AskedFor& asked, const QString& reason, bool unanswered) {
@@ -42,9 +42,9 @@ void GetAllRun::GaveUp(const AskedFor& asked, const QString& reason, bool unansw
                            ? QStringLiteral("Get All stopped at the global settings: %1").arg(reason)
                            : QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(Cursor())).arg(reason);
   if (unanswered) {
-    emit c_.transfers.getAllStalled(text);
+    c_.reports.GetAllStalled(text);
   } else {
-    emit c_.transfers.errorOccurred(text);
+    c_.reports.ErrorOccurred(text);
   }
 }
 
@@ -54,7 +54,7 @@ bool GetAllRun::Interrupt(const QString& reason, bool userAsked) {
   Stall();
   // Nothing is lost and the window shows how to resume; only a port that went is news.
   if (!userAsked) {
-    emit c_.transfers.getAllStalled(QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(Cursor())).arg(reason));
+    c_.reports.GetAllStalled(QStringLiteral("Get All stopped at program %1: %2").arg(ProgramOfSlot(Cursor())).arg(reason));
   }
   return !userAsked;
 }

@@ -2,8 +2,10 @@
 // Get All (the globals, a pause, then the 200 pairs into PC memory), Get Missing (only the pairs
 // that hold a missing program, without the globals) and a resumed Get All. A request that stays
 // unanswered, Cancel, a lost port or a Disconnect stop it; what arrived stays, and where it
-// stopped goes to `resumable` for Resume. A whole Get All ends in the Program Buffer with slot 0,
-// unless the buffer holds an edit that no slot holds.
+// stopped goes to `resumable` for Resume. Each that completes ends with slot 0 in the Program
+// Buffer, unless the buffer holds an edit that no slot holds. It hears each reply once the library
+// holds it and its arrival was announced, and announces its end (stateChanged, then
+// getAllFinished) only once the editor is filled: nothing changes the library for it after that.
 
 #include <optional>
 

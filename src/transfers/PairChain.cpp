@@ -4,7 +4,6 @@
 
 #include "midi/MidiService.h"
 #include "sysex/Message.h"
-#include "transfers/Transfers.h"
 
 namespace ws {
 
@@ -111,7 +110,7 @@ PairChain::Arrival PairChain::Arrived(Reply reply, int slot) {
     ++arrivedCount_;
   }
   const std::size_t programs = 2 * arrivedCount_ + (whole ? 0 : 1);
-  emit c_.transfers.progressChanged(static_cast<int>(programs * kProgramCount / (2 * list_.pairs.size())));
+  c_.reports.ProgressChanged(static_cast<int>(programs * kProgramCount / (2 * list_.pairs.size())));
   if (stopped_()) return Arrival::More;  // stopped by a receiver of the signal
   if (arrivedCount_ == list_.pairs.size()) {
     Stop();
@@ -124,10 +123,10 @@ PairChain::Arrival PairChain::Arrived(Reply reply, int slot) {
   if (!whole) AskAgain(answered);
   if (mode_ == Mode::Ahead && misses_ >= kMissesBeforeOneAtATime) {
     mode_ = Mode::FellBack;
-    emit c_.transfers.noticed(QStringLiteral("%1: replies went missing while asking ahead; the rest is asked for "
-                                             "one pair at a time, from program %2 on")
-                                  .arg(what_)
-                                  .arg(ProgramOfSlot(Cursor())));
+    c_.reports.Noticed(QStringLiteral("%1: replies went missing while asking ahead; the rest is asked for "
+                                      "one pair at a time, from program %2 on")
+                           .arg(what_)
+                           .arg(ProgramOfSlot(Cursor())));
   }
   AskMore();
   return Arrival::More;

@@ -1,8 +1,9 @@
 #pragma once
 // One bulk transfer under way (Get All, Set All, a verify, a backup), with its own state. Transfers
-// starts it and lets no other run beside it; the run reports through Transfers' signals, or to
-// whoever started it, and hands itself back when it ends.
+// starts it and lets no other run beside it; the run reports through RunReports (which Transfers
+// turns into its signals), or to whoever started it, and hands itself back when it ends.
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -17,12 +18,28 @@ class MidiService;
 class OutgoingQueue;
 class SlotStates;
 class SynthMemory;
-class Transfers;
 struct SysExMessage;
 
 enum class BulkTransfer { None, GetAll, SetAll, Verify, Backup };  // Verify: after a single write
 
 class Run;
+
+// What a run tells everyone who watches the transfers. Transfers implements it and alone emits
+// its signals of the same names; see there for what each means.
+class RunReports {
+ public:
+  virtual void StateChanged() = 0;
+  virtual void ProgressChanged(int value) = 0;  // 0..400, whatever the run's total
+  virtual void ErrorOccurred(const QString& text) = 0;
+  virtual void GetAllStalled(const QString& text) = 0;
+  virtual void GetAllFinished() = 0;
+  virtual void SetAllFinished(bool completed) = 0;
+  virtual void VerifyFinished(bool matches, const QString& report) = 0;
+  virtual void Noticed(const QString& text) = 0;
+
+ protected:
+  ~RunReports() = default;
+};
 
 // What every run works with.
 struct RunContext {
@@ -33,16 +50,16 @@ struct RunContext {
   SynthMemory& synth;  // what the synthesizer is known to hold
   const TransferTimings& timings;
   const Flavour& flavour;
-  Transfers& transfers;              // whose signals report the run
+  RunReports& reports;
   std::function<void(Run&)> ending;  // the run no longer counts as running
 };
 
-class Run {
+// A QObject so that, once ended, it can be deleted after its last call has returned.
+class Run : public QObject {
+  Q_OBJECT
+
  public:
   explicit Run(RunContext& context) : c_(context) {}
-  virtual ~Run() = default;
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
 
   virtual BulkTransfer Kind() const = 0;
   virtual void Start() = 0;

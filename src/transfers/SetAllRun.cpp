@@ -6,12 +6,15 @@
 #include "library/SynthMemory.h"
 #include "transfers/PairChain.h"
 #include "sysex/Message.h"
-#include "transfers/Transfers.h"
+#include "transfers/SlotStates.h"
 
 namespace ws {
 
-SetAllRun::SetAllRun(RunContext& context, bool verify, std::vector<int> pairs)
-    : Run(context), verifyAfter_(verify), pairs_(pairs.empty() ? PairList::Whole().pairs : std::move(pairs)) {
+SetAllRun::SetAllRun(RunContext& context, bool verify, std::vector<int> pairs, std::function<void()> reported)
+    : Run(context),
+      verifyAfter_(verify),
+      pairs_(pairs.empty() ? PairList::Whole().pairs : std::move(pairs)),
+      reported_(std::move(reported)) {
   endTimer_.setSingleShot(true);
   endTimer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&endTimer_, &QTimer::timeout, [this] { Stored(); });
@@ -26,14 +29,14 @@ void SetAllRun::Start() {
     c_.states.Set(slot, SlotState::Queued);
     c_.states.Set(slot + 1, SlotState::Queued);
   }
-  emit c_.transfers.stateChanged();
+  c_.reports.StateChanged();
   SendNextPair();
 }
 
 void SetAllRun::SendNextPair() {
   const int slot = pairs_[next_];
   // On the scale of all 400, as every run reports; Total() says how many it writes.
-  emit c_.transfers.progressChanged(static_cast<int>(next_ * kProgramCount / pairs_.size()));
+  c_.reports.ProgressChanged(static_cast<int>(next_ * kProgramCount / pairs_.size()));
   if (Ended()) return;  // cancelled by a receiver of the signal
   const ProgramAddress a = AddressOfSlot(slot);
   const ProgramMemory& memory = *snapshot_;
@@ -48,7 +51,7 @@ void SetAllRun::SendNextPair() {
           // Given up unheard, or dropped with the port: whether it arrived is not known.
           c_.synth.Forget(slot);
           c_.synth.Forget(slot + 1);
-          emit c_.transfers.errorOccurred(StoppedAt(Reason(wentOut)));
+          c_.reports.ErrorOccurred(StoppedAt(Reason(wentOut)));
           Finish(false);
           return;
         }
@@ -88,12 +91,9 @@ void SetAllRun::Stored() {
   }
   verify_ = std::make_unique<VerifyRun>(
       c_, *snapshot_, pairs_,
-      VerifyRun::Ending{[this](bool matches, const QString& report) {
-                          Finish(true);
-                          emit c_.transfers.verifyFinished(matches, report);
-                        },
+      VerifyRun::Ending{[this](bool matches, const QString& report) { Finish(true, Verified{matches, report}); },
                         [this](const QString& reason) {
-                          emit c_.transfers.errorOccurred(VerifyStopped(reason));
+                          c_.reports.ErrorOccurred(VerifyStopped(reason));
                           Finish(false);
                         }});
   verify_->Start();
@@ -105,7 +105,7 @@ QString SetAllRun::VerifyStopped(const QString& reason) const {
   return QStringLiteral("Verify stopped at program %1: %2").arg(ProgramOfSlot(verify_->Cursor())).arg(reason);
 }
 
-void SetAllRun::Finish(bool completed) {
+void SetAllRun::Finish(bool completed, std::optional<Verified> verified) {
   if (Ended()) return;
   endTimer_.stop();
   if (verify_) verify_->Stop();
@@ -120,15 +120,17 @@ void SetAllRun::Finish(bool completed) {
     if (c_.states.State(slot) == SlotState::Queued) c_.states.Set(slot, SlotState::None);
   }
   End();
-  emit c_.transfers.progressChanged(0);
-  emit c_.transfers.setAllFinished(completed);
-  emit c_.transfers.stateChanged();
+  c_.reports.ProgressChanged(0);
+  c_.reports.SetAllFinished(completed);
+  c_.reports.StateChanged();
+  if (verified) c_.reports.VerifyFinished(verified->matches, verified->report);
+  if (reported_) reported_();
 }
 
 void SetAllRun::Cancel() { Finish(false); }
 
 bool SetAllRun::Interrupt(const QString& reason, bool) {
-  emit c_.transfers.errorOccurred(verify_ ? VerifyStopped(reason) : StoppedAt(reason));
+  c_.reports.ErrorOccurred(verify_ ? VerifyStopped(reason) : StoppedAt(reason));
   Finish(false);
   return true;
 }

@@ -5,10 +5,14 @@
 // as far as the port can tell (see OutgoingQueue). It ends when the last pair is stored, or reads
 // everything back first when asked to verify. The first pair that did not go out stops it.
 // Set Changed is the same run over only the pairs that differ from what the synthesizer holds.
+// Its end is reported as setAllFinished and stateChanged, then verifyFinished when it read
+// everything back (a stop says errorOccurred first); whoever started it hears once all are out.
 
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "midi/OutgoingQueue.h"
@@ -19,7 +23,8 @@ namespace ws {
 class SetAllRun : public Run {
  public:
   // `pairs`: the first slots of the pairs to write (and read back), ascending; all 200 when empty.
-  SetAllRun(RunContext& context, bool verify, std::vector<int> pairs = {});
+  // `reported` runs after its last report.
+  SetAllRun(RunContext& context, bool verify, std::vector<int> pairs, std::function<void()> reported);
   ~SetAllRun() override;
 
   BulkTransfer Kind() const override { return BulkTransfer::SetAll; }
@@ -36,7 +41,12 @@ class SetAllRun : public Run {
   // Where it stopped and what went out before.
   QString StoppedAt(const QString& reason) const;
   QString VerifyStopped(const QString& reason) const;
-  void Finish(bool completed);
+  struct Verified {
+    bool matches;
+    QString report;
+  };
+  // `verified`: what the read back found, when it read everything.
+  void Finish(bool completed, std::optional<Verified> verified = std::nullopt);
 
   bool verifyAfter_;
   std::unique_ptr<ProgramMemory> snapshot_;
@@ -45,6 +55,7 @@ class SetAllRun : public Run {
   OutgoingQueue::Ticket pair_ = 0;
   QTimer endTimer_;
   std::unique_ptr<VerifyRun> verify_;  // reading back
+  std::function<void()> reported_;
 };
 
 }  // namespace ws

@@ -20,6 +20,7 @@ Transfers::Transfers(MidiService& midi, OutgoingQueue& queue, Library& library, 
       midi_(midi),
       queue_(queue),
       library_(library),
+      dispatcher_(dispatcher),
       flavour_(EngineFlavour()),
       marks_(library, synth_, slotStates_),
       context_{midi, queue, library, slotStates_, synth_, timings_, flavour_, *this, [this](Run& run) { Retire(run); }},
@@ -33,16 +34,22 @@ Transfers::Transfers(MidiService& midi, OutgoingQueue& queue, Library& library, 
     // Other programs in PC memory: what a transfer did to the old ones says nothing about them.
     if (!run_ || !run_->ReadsAllPrograms()) slotStates_.SetAll(SlotState::None);
   });
-  connect(&dispatcher, &Dispatcher::currentSoundArrived, this, [this] { OnReply(Reply::CurrentSound, -1); });
-  connect(&dispatcher, &Dispatcher::programArrived, this, [this](int slot) { OnReply(Reply::Program, slot); });
-  connect(&dispatcher, &Dispatcher::pairArrived, this, [this](int slot) { OnReply(Reply::Pair, slot); });
-  connect(&dispatcher, &Dispatcher::globalsArrived, this, [this] { OnReply(Reply::Globals, -1); });
   // A run starting or ending turns its transient marks on or off.
   connect(this, &Transfers::stateChanged, &marks_, [this] { marks_.SetRunning(Running() != BulkTransfer::None); });
-  dispatcher.SetDivert([this](const SysExMessage& m) {
-    Heard(m);
-    return run_ && run_->Divert(m);
-  });
+  dispatcher_.SetArbiter(this);
+}
+
+void Transfers::MessageSeen(const SysExMessage& m, const std::function<void()>& apply) {
+  Heard(m);
+  if (run_ && run_->Divert(m)) return;
+  const std::optional<Answer> answer = AnswerOf(m);
+  Run* const run = run_.get();
+  // A single request stops waiting before anyone hears its reply, and may be asked again then.
+  if (!run && answer) single_.Take(answer->reply, answer->slot);
+  apply();
+  // The run hears the reply once the library holds it and everyone else has heard of it; unless
+  // one of them stopped it.
+  if (run && run == run_.get() && answer) run->OnReply(answer->reply, answer->slot);
 }
 
 void Transfers::Heard(const SysExMessage& m) {
@@ -58,7 +65,11 @@ void Transfers::Heard(const SysExMessage& m) {
   }
 }
 
-Transfers::~Transfers() = default;
+Transfers::~Transfers() {
+  dispatcher_.SetArbiter(nullptr);
+  // Ended runs not yet deleted go while what they were given is still here.
+  qDeleteAll(findChildren<Run*>(Qt::FindDirectChildrenOnly));
+}
 
 void Transfers::SetTimings(const TransferTimings& timings) {
   timings_ = timings;
@@ -118,23 +129,17 @@ void Transfers::Begin(std::unique_ptr<Run> run) {
 
 void Transfers::Retire(Run& run) {
   if (run_.get() != &run) return;
-  // The run is still reporting its end from inside one of its own calls.
-  retired_.push_back(std::move(run_));
-  QTimer::singleShot(0, this, [this] { retired_.clear(); });
+  // It still reports its end from inside one of its own calls (or its timer's, or the queue's):
+  // it goes once control is back in the event loop that ended it, not in a nested one (a problem
+  // box shown from its report).
+  run_->setParent(this);
+  run_.release()->deleteLater();
 }
 
 void Transfers::ForgetStalled() {
   if (!stalled_) return;
   stalled_.reset();
   emit stateChanged();
-}
-
-void Transfers::OnReply(Reply reply, int slot) {
-  if (run_) {
-    run_->OnReply(reply, slot);
-  } else {
-    single_.Take(reply, slot);
-  }
 }
 
 Status Transfers::StartGetAll() {
@@ -163,9 +168,9 @@ Status Transfers::ResumeGetAll() {
   return Status::Ok();
 }
 
-Status Transfers::StartSetAll(bool verify, std::vector<int> pairs) {
+Status Transfers::StartSetAll(bool verify, std::vector<int> pairs, std::function<void()> reported) {
   if (Status s = Refusal("Set All", verify); !s) return s;
-  Begin(std::make_unique<SetAllRun>(context_, verify, std::move(pairs)));
+  Begin(std::make_unique<SetAllRun>(context_, verify, std::move(pairs), std::move(reported)));
   return Status::Ok();
 }
 

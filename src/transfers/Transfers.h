@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "library/Library.h"
+#include "midi/Dispatcher.h"
 #include "midi/OutgoingQueue.h"
 #include "model/Status.h"
 #include "transfers/AwaitedRequest.h"
@@ -30,13 +31,14 @@
 
 namespace ws {
 
-class Dispatcher;
 struct SysExMessage;
 class MidiService;
 
 enum class GetAllState { Idle, Running, Stalled };  // Stalled: stopped with programs missing
 
-class Transfers : public QObject {
+// The runs report through RunReports, which this turns into its signals: no other class emits them.
+// The dispatcher hands it every dump as it arrives (see DumpArbiter).
+class Transfers : public QObject, private RunReports, private DumpArbiter {
   Q_OBJECT
 
  public:
@@ -64,7 +66,8 @@ class Transfers : public QObject {
   // A Get All of only the pairs that hold a missing program, without the globals.
   Status StartGetMissing();
   // `pairs`: only these pairs (first slots, ascending), as Set Changed writes; all when empty.
-  Status StartSetAll(bool verify = false, std::vector<int> pairs = {});
+  // `reported` runs once it has said how it ended (see SetAllRun).
+  Status StartSetAll(bool verify = false, std::vector<int> pairs = {}, std::function<void()> reported = {});
   // Reads what the synthesizer holds (see BackupRun) into `into`, which must outlive the backup;
   // `done` alone hears how it ended. `programNumber` 100..499 for BackupOf::Program.
   Status StartBackup(Library& into, BackupOf of, int programNumber, BackupRun::Done done);
@@ -116,6 +119,15 @@ class Transfers : public QObject {
   void noticed(const QString& text);
 
  private:
+  void StateChanged() override { emit stateChanged(); }
+  void ProgressChanged(int value) override { emit progressChanged(value); }
+  void ErrorOccurred(const QString& text) override { emit errorOccurred(text); }
+  void GetAllStalled(const QString& text) override { emit getAllStalled(text); }
+  void GetAllFinished() override { emit getAllFinished(); }
+  void SetAllFinished(bool completed) override { emit setAllFinished(completed); }
+  void VerifyFinished(bool matches, const QString& report) override { emit verifyFinished(matches, report); }
+  void Noticed(const QString& text) override { emit noticed(text); }
+
   Status Refusal(const char* what, bool needsInput) const;
   // `sent` runs once the dump went out (see OutgoingQueue::Delivered); a failure is reported
   // under the command's name `what`.
@@ -126,13 +138,16 @@ class Transfers : public QObject {
   void Retire(Run& run);
   // A Get All that stopped cannot resume once another starts from scratch.
   void ForgetStalled();
-  void OnReply(Reply reply, int slot);
+  // Offers the dump to the run, which may take it; else has it applied, then hands the reply to
+  // the run or the single request.
+  void MessageSeen(const SysExMessage& m, const std::function<void()>& apply) override;
   // Every dump from the synthesizer, whoever takes it, tells what it holds.
   void Heard(const SysExMessage& m);
 
   MidiService& midi_;
   OutgoingQueue& queue_;
   Library& library_;
+  Dispatcher& dispatcher_;
   Flavour flavour_;
   TransferTimings timings_;
   SlotStates slotStates_;
@@ -142,8 +157,6 @@ class Transfers : public QObject {
 
   AwaitedRequest single_;  // a single request
   std::unique_ptr<Run> run_;
-  // Runs that ended go once the call that ended them has returned.
-  std::vector<std::unique_ptr<Run>> retired_;
   std::optional<PairList> stalled_;  // where a stopped Get All resumes
   std::vector<QTimer*> noteTimers_;  // children, each deleted once it has played its note
 };

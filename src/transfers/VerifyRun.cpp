@@ -6,7 +6,7 @@
 
 #include "library/SynthMemory.h"
 #include "sysex/Message.h"
-#include "transfers/Transfers.h"
+#include "transfers/SlotStates.h"
 
 namespace ws {
 namespace {
@@ -54,7 +54,7 @@ void VerifyRun::Start() {
     chain_->Begin(false);
     return;
   }
-  emit c_.transfers.stateChanged();
+  c_.reports.StateChanged();
   // The queue holds the request back until the synthesizer has stored the dump.
   if (programNumber_ >= 0) {
     awaited_.Ask(ProgramRequestMessage(programNumber_, c_.flavour),
@@ -66,13 +66,9 @@ void VerifyRun::Start() {
 
 bool VerifyRun::Divert(const SysExMessage& m) {
   // While a verify runs, no program read back may land in the library.
-  Reply reply{};
-  switch (m.kind) {
-    case MessageKind::CurrentSoundDump: reply = Reply::CurrentSound; break;
-    case MessageKind::ProgramDump: reply = Reply::Program; break;
-    case MessageKind::ProgramPairDump: reply = Reply::Pair; break;
-    default: return false;
-  }
+  const std::optional<Answer> answer = AnswerOf(m);
+  if (!answer || answer->reply == Reply::Globals) return false;
+  const Reply reply = answer->reply;
   // Only the very dump asked for is compared: a pair one slot off holds other programs.
   if (chain_) {
     if (reply == Reply::Pair && chain_->Awaits(reply, m.firstSlot)) ComparePair(m);
@@ -108,8 +104,8 @@ void VerifyRun::CompareOne(Reply reply, const SysExMessage& m) {
   if (single && same) c_.synth.Verified(m.firstSlot);
   const QString report = VerifyReport(differs_, single ? 1 : 0);
   End();
-  emit c_.transfers.verifyFinished(differs_.empty(), report);
-  emit c_.transfers.stateChanged();
+  c_.reports.VerifyFinished(differs_.empty(), report);
+  c_.reports.StateChanged();
 }
 
 void VerifyRun::GaveUp(const AskedFor& asked, const QString& reason) {
@@ -119,8 +115,8 @@ void VerifyRun::GaveUp(const AskedFor& asked, const QString& reason) {
     return;
   }
   End();
-  emit c_.transfers.stateChanged();
-  emit c_.transfers.errorOccurred(QStringLiteral("%1: %2").arg(asked.what, reason));
+  c_.reports.StateChanged();
+  c_.reports.ErrorOccurred(QStringLiteral("%1: %2").arg(asked.what, reason));
 }
 
 void VerifyRun::Stop() {
@@ -133,15 +129,15 @@ void VerifyRun::Cancel() {
   awaited_.Stop();
   if (chain_) chain_->Stop();
   End();
-  emit c_.transfers.stateChanged();
+  c_.reports.StateChanged();
 }
 
 bool VerifyRun::Interrupt(const QString& reason, bool userAsked) {
   awaited_.Stop();
   if (chain_) chain_->Stop();
   End();
-  if (!userAsked) emit c_.transfers.errorOccurred(QStringLiteral("Verify stopped: %1").arg(reason));
-  emit c_.transfers.stateChanged();
+  if (!userAsked) c_.reports.ErrorOccurred(QStringLiteral("Verify stopped: %1").arg(reason));
+  c_.reports.StateChanged();
   return !userAsked;
 }
 

@@ -232,11 +232,11 @@ TEST(SysExCheck, UsesTheEditorFlavour) {
   const std::optional<Flavour> saved = EditorFlavour();
   const Bytes dumpA = CurrentSoundDumpMessage(Program(0), kA);
   SetEditorFlavour(kK);
-  EXPECT_FALSE(CheckSysEx(dumpA.data(), dumpA.size()));
+  EXPECT_FALSE(CheckSysEx(dumpA.data(), dumpA.size(), EngineFlavour()));
   SetEditorFlavour(kA);
-  EXPECT_TRUE(CheckSysEx(dumpA.data(), dumpA.size()));
+  EXPECT_TRUE(CheckSysEx(dumpA.data(), dumpA.size(), EngineFlavour()));
   SetEditorFlavour(std::nullopt);  // none chosen: the engine serves the A-Station
-  EXPECT_TRUE(CheckSysEx(dumpA.data(), dumpA.size()));
+  EXPECT_TRUE(CheckSysEx(dumpA.data(), dumpA.size(), EngineFlavour()));
   SetEditorFlavour(saved);
 }
 

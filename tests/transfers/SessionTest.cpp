@@ -208,6 +208,59 @@ TEST_F(SessionTest, GetMissingAsksOnlyForThePairsThatHoldAMissingProgram) {
   EXPECT_TRUE(SlotsMatchSynth(300, 302));
 }
 
+// Whoever hears a Get All end may act at once: the run is over, the last pair is in the library
+// and everyone has heard it arrive, and the editor holds the synthesizer's first program, also
+// when that pair came last.
+TEST_F(SessionTest, AGetAllEndsOnceWhatItReadIsInPlace) {
+  const struct {
+    const char* what;
+    bool missingOnly;
+    int lastPair;
+    int pairs;
+  } cases[] = {
+      {"Get All", false, 398, 200},
+      {"Get Missing of the first pair", true, 0, 1},
+  };
+  Transfers& t = session.Transfers();
+  int pairsHeard = 0;
+  QObject::connect(&session.Dispatcher(), &Dispatcher::pairArrived, [&] { ++pairsHeard; });
+  using InPlace = std::tuple<bool, bool, bool, int>;  // over, last pair held, editor filled, pairs heard
+  std::vector<InPlace> atEnd, atFinished;
+  int lastPair = 0;
+  const auto inPlace = [&] {
+    const AStation& first = synth.Model().Programs()[0];
+    return InPlace{t.Running() == BulkTransfer::None, SlotsMatchSynth(lastPair, lastPair + 2),
+                   session.Library().ProgramBuffer().params == first.params && session.Library().Origin().slot == 0,
+                   pairsHeard};
+  };
+  bool running = false;
+  QObject::connect(&t, &Transfers::stateChanged, [&] {
+    if (std::exchange(running, t.Running() == BulkTransfer::GetAll)) atEnd.push_back(inPlace());
+  });
+  QObject::connect(&t, &Transfers::getAllFinished, [&] { atFinished.push_back(inPlace()); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Another first program than the editor shows, so that filling it changes it.
+    AStation& first = synth.Model().Programs()[0];
+    first.params[0] = static_cast<Byte>((first.params[0] + 1) % 128);
+    atEnd.clear();
+    atFinished.clear();
+    pairsHeard = 0;
+    lastPair = c.lastPair;
+    finished = 0;
+    if (c.missingOnly) {
+      t.States().Set(0, SlotState::Missing);
+      ASSERT_TRUE(t.StartGetMissing());
+    } else {
+      ASSERT_TRUE(t.StartGetAll());
+    }
+    ASSERT_TRUE(RunGetAll());
+    const InPlace expected{true, true, true, c.pairs};
+    EXPECT_EQ(atEnd, std::vector<InPlace>{expected});
+    EXPECT_EQ(atFinished, std::vector<InPlace>{expected});
+  }
+}
+
 TEST_F(SessionTest, AReplyForTheWrongProgramIsKeptButDoesNotMoveTheChain) {
   SynthFaults f;
   f.wrongProgramReply = 11;  // asked for programs 120/121, gets 160/161
