@@ -7,7 +7,6 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include "transfers/Session.h"
 #include "ui/editor/EditWatch.h"
@@ -128,7 +127,6 @@ UndoControls::UndoControls(const EditorWidgets& widgets, Session& session, UndoH
     RecordArrival(QStringLiteral("Receive programs %1 and %2").arg(ProgramOfSlot(slot)).arg(ProgramOfSlot(slot + 1)));
   });
   connect(&session_.Transfers(), &Transfers::stateChanged, this, &UndoControls::GetAllStateChanged);
-  connect(&session_.Transfers(), &Transfers::getAllFinished, this, &UndoControls::RecordGetAll);
   Update();
 }
 
@@ -189,9 +187,9 @@ void UndoControls::GetAllStateChanged() {
   if (running && !getAllRecording_) {
     getAllRecording_ = true;
   } else if (!running && getAllRecording_) {
-    // A Get All that completes fills the Program Buffer after it stops: its step is recorded when
-    // it announces the end; one cancelled or stalled keeps what arrived as a step of its own.
-    QTimer::singleShot(0, this, &UndoControls::RecordGetAll);
+    // A Get All announces its end once the programs and the editor's are in place: what arrived,
+    // all of it or as far as a cancelled or stalled one got, is one step now.
+    RecordGetAll();
   }
 }
 
