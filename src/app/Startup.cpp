@@ -253,8 +253,7 @@ int RunWaystation(int argc, char** argv) {
       if (QApplication::windowIcon().isNull()) SetProgramIcon();
       sounds.emplace(SoundStore::DefaultPath());
       keeping.emplace(session, form, rooms, *sounds);
-      recovery = ui::KeepRecovery(session.Library(), *rooms.document, *rooms.files, form, ui::DefaultRecoveryFolder());
-      QObject::connect(&form, &ui::MainWindow::closed, recovery, &ui::RecoveryKeeper::Release);
+      recovery = ui::KeepWindowRecovery(form, session.Library(), rooms, ui::DefaultRecoveryFolder());
       if (!options.file.isEmpty()) rooms.files->OpenFile(options.file);
       rooms.files->ReopenLastLibrary();
     });

@@ -23,6 +23,7 @@
 #include "ui/librarian/ListCommands.h"
 #include "ui/librarian/ProgramListModel.h"
 #include "ui/librarian/ProgramListView.h"
+#include "ui/librarian/Recovery.h"
 #include "ui/play/ControllerControls.h"
 #include "ui/play/ControllersDialog.h"
 #include "ui/play/KeysControls.h"
@@ -176,6 +177,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   session_.Disconnect();
   event->accept();
   emit closed();
+}
+
+RecoveryKeeper* KeepWindowRecovery(MainWindow& window, Library& library, const Rooms& rooms, const QString& root,
+                                   std::chrono::milliseconds interval) {
+  RecoveryKeeper* keeper = KeepRecovery(library, *rooms.document, *rooms.files, window, root, interval);
+  QObject::connect(&window, &MainWindow::closed, keeper, &RecoveryKeeper::Release);
+  return keeper;
 }
 
 }  // namespace ws::ui

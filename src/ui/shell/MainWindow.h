@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 #include "library/Document.h"
@@ -23,6 +24,7 @@ namespace ws::ui {
 
 class CommandGate;
 class Feedback;
+class RecoveryKeeper;
 class StatusReports;
 
 class MainWindow : public QWidget {
@@ -70,5 +72,10 @@ class MainWindow : public QWidget {
   bool deviceListsFilled_ = false;
   bool shown_ = false;
 };
+
+// The window's crash recovery under `root` (see librarian/Recovery.h), offering what earlier runs
+// left first; a Close leaves nothing to recover.
+RecoveryKeeper* KeepWindowRecovery(MainWindow& window, Library& library, const Rooms& rooms, const QString& root,
+                                   std::chrono::milliseconds interval = std::chrono::seconds(3));
 
 }  // namespace ws::ui

@@ -150,16 +150,16 @@ std::vector<int> SynthesizerWindow::SelectedSlots() const {
 void SynthesizerWindow::UpdateButtons() {
   const Transfers& transfers = session_.Transfers();
   const bool idle = gate_.MaySend() && !scratch_;
-  const bool ports = gate_.Ports().getButtons;
+  const MidiControlsState ports = gate_.Ports();
   const std::vector<int> selected = SelectedSlots();
   const bool anyDiffersKnown = std::any_of(selected.begin(), selected.end(), [&](int slot) {
     return transfers.Marks().Of(slot).mark == SlotMark::Differs;
   });
-  read_->setEnabled(idle && ports);
+  read_->setEnabled(idle && ports.getButtons);
   intoLibrary_->setEnabled(idle && anyDiffersKnown);
-  toSynth_->setEnabled(idle && gate_.Ports().setButtons && selected.size() == 1 &&
+  toSynth_->setEnabled(idle && ports.setButtons && selected.size() == 1 &&
                        transfers.Marks().Of(selected.front()).mark != SlotMark::Same);
-  setChanged_->setEnabled(idle && gate_.Ports().setButtons);
+  setChanged_->setEnabled(idle && ports.setButtons);
   int same = 0, differs = 0, unknown = 0;
   for (int slot = 0; slot < kProgramCount; ++slot) {
     switch (transfers.Marks().Of(slot).mark) {

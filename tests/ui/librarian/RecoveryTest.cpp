@@ -65,7 +65,7 @@ int RunChild(int argc, char** argv) {
   const QString libraryFile = QString::fromLocal8Bit(argv[3]);
   ws::test::FormFixture f;
   f.form.show();
-  ui::RecoveryKeeper* keeper = f.KeepRecovery( ui::DefaultRecoveryFolder(), std::chrono::milliseconds(20));
+  ui::RecoveryKeeper* keeper = f.KeepRecovery(ui::DefaultRecoveryFolder(), std::chrono::milliseconds(20));
   Library& library = f.session.Library();
   FillBase(library);
   if (which == QStringLiteral("file")) {
@@ -207,7 +207,7 @@ class RecoveryTest : public QObject {
     f.ShowAndWait();
     QString seen;
     AnswerRecovery(restore, &seen);
-    f.KeepRecovery( Folder(), std::chrono::milliseconds(20));
+    f.KeepRecovery(Folder(), std::chrono::milliseconds(20));
     QVERIFY2(seen.startsWith(QStringLiteral("Warning|Saved at ")), qPrintable(seen));
     QVERIFY2(seen.contains(fileShown), qPrintable(seen));
     const Library& now = f.session.Library();
@@ -241,7 +241,7 @@ class RecoveryTest : public QObject {
     RunChild(QStringLiteral("close"));
     QCOMPARE(FilesLeft(), QStringList());
     ws::test::FormFixture f;
-    f.KeepRecovery( Folder());
+    f.KeepRecovery(Folder());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(!f.rooms.document->HasUnsavedWork());
   }
@@ -249,7 +249,7 @@ class RecoveryTest : public QObject {
   // Saving the work (or undoing it back to the file) removes the copy; new work writes it again.
   void savedWorkIsNotKept() {
     ws::test::FormFixture f;
-    ui::RecoveryKeeper* keeper = f.KeepRecovery( Folder(), std::chrono::milliseconds(20));
+    ui::RecoveryKeeper* keeper = f.KeepRecovery(Folder(), std::chrono::milliseconds(20));
     QSignalSpy written(keeper, &ui::RecoveryKeeper::written);
     f.session.Library().SetSlot(7, Numbered(7));
     QVERIFY(written.wait(5000));
@@ -281,7 +281,7 @@ class RecoveryTest : public QObject {
       f.ShowAndWait();
       QString seen;
       AnswerRecovery(QStringLiteral("Restore"), &seen);
-      f.KeepRecovery( Folder(), std::chrono::milliseconds(20));
+      f.KeepRecovery(Folder(), std::chrono::milliseconds(20));
       QVERIFY2(seen.contains(QStringLiteral("part of its copy is damaged")), qPrintable(seen));
       QVERIFY2(seen.contains(QStringLiteral("PC memory and the globals: %1/damaged-library.asa").arg(folder)), qPrintable(seen));
       QVERIFY2(seen.contains(QStringLiteral("Restore the Program Buffer, or discard it with the damaged files?")), qPrintable(seen));
@@ -303,7 +303,7 @@ class RecoveryTest : public QObject {
     f.ShowAndWait();
     QString seen;
     AnswerRecovery(QStringLiteral("Discard"), &seen);
-    f.KeepRecovery( Folder(), std::chrono::milliseconds(20));
+    f.KeepRecovery(Folder(), std::chrono::milliseconds(20));
     QVERIFY2(seen.contains(QStringLiteral("Keep the damaged files aside, or discard them?")), qPrintable(seen));
     QVERIFY(f.session.Library().ProgramBuffer() == Library().ProgramBuffer());
     QVERIFY(f.form.close());
@@ -325,14 +325,14 @@ class RecoveryTest : public QObject {
     latest.ShowAndWait();
     QString seen;
     AnswerRecovery(QStringLiteral("Restore"), &seen);
-    ui::RecoveryKeeper* keeper = latest.KeepRecovery( Folder(), std::chrono::milliseconds(20));
+    ui::RecoveryKeeper* keeper = latest.KeepRecovery(Folder(), std::chrono::milliseconds(20));
     QVERIFY2(seen.contains(QStringLiteral("1 more copy")), qPrintable(seen));
     QVERIFY(latest.session.Library().Slot(3) == Numbered(998));
 
     ws::test::ListFixture beside;
     beside.ShowAndWait();
     AnswerRecovery(QStringLiteral("Restore"), &seen);
-    ui::RecoveryKeeper* other = beside.KeepRecovery( Folder(), std::chrono::milliseconds(20));
+    ui::RecoveryKeeper* other = beside.KeepRecovery(Folder(), std::chrono::milliseconds(20));
     QVERIFY2(!seen.contains(QStringLiteral("more cop")), qPrintable(seen));
     QVERIFY(beside.session.Library().Slot(3) == Numbered(999));
     QVERIFY(keeper->Keeps() && other->Keeps());

@@ -96,9 +96,7 @@ struct FormFixture {
   }
   // The window's crash recovery under `root`, as the program keeps it.
   ui::RecoveryKeeper* KeepRecovery(const QString& root, std::chrono::milliseconds interval = std::chrono::seconds(3)) {
-    ui::RecoveryKeeper* keeper = ui::KeepRecovery(session.Library(), *rooms.document, *rooms.files, form, root, interval);
-    QObject::connect(&form, &ui::MainWindow::closed, keeper, &ui::RecoveryKeeper::Release);
-    return keeper;
+    return ui::KeepWindowRecovery(form, session.Library(), rooms, root, interval);
   }
   AStation Store() {
     rooms.editor->ControlsToProgramBuffer();
