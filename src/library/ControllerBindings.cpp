@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "model/PathUtf8.h"
 #include "platform/FileAccess.h"
 
 namespace ws {
@@ -81,9 +82,9 @@ Result<ControllerBindings> ControllerBindings::LoadFrom(const std::filesystem::p
   std::string json;
   std::uintmax_t size = 0;
   if (Status s = ReadFilePrefix(path, kFileLimit, json, size); !s) return s;
-  if (size > kFileLimit) return Status::Fail(path.string() + ": not a controllers file: too large");
+  if (size > kFileLimit) return Status::Fail(Utf8Path(path) + ": not a controllers file: too large");
   Result<ControllerBindings> loaded = FromJson(QByteArray::fromStdString(json));
-  if (!loaded) return Status::Fail(path.string() + ": " + loaded.error());
+  if (!loaded) return Status::Fail(Utf8Path(path) + ": " + loaded.error());
   return loaded;
 }
 

@@ -1,4 +1,5 @@
 #include "library/DataFolders.h"
+#include "library/PathText.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -6,7 +7,7 @@
 namespace ws {
 
 std::filesystem::path DataFolder() {
-  return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).toStdString();
+  return PathOfText(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 std::filesystem::path RecoveryFolder() { return DataFolder() / "recovery"; }

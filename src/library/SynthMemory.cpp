@@ -12,6 +12,8 @@
 #include <algorithm>
 
 #include "library/DataFolders.h"
+#include "library/PathText.h"
+#include "model/PathUtf8.h"
 
 namespace ws {
 namespace {
@@ -103,7 +105,7 @@ std::filesystem::path SynthMemoryFile(const std::filesystem::path& folder, Flavo
   const QByteArray hash = QCryptographicHash::hash(port.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
   const QString name = QStringLiteral("%1-station %2 %3.json")
                            .arg(QChar::fromLatin1(FlavourLetter(flavour)), readable, QString::fromLatin1(hash));
-  return folder / QFile::encodeName(name).toStdString();
+  return folder / PathOfText(name);
 }
 
 SynthMemory::SynthMemory(QObject* parent)
@@ -226,7 +228,7 @@ Status SynthMemory::Open(const QString& synth, const std::filesystem::path& file
 }
 
 Status SynthMemory::Read(const std::filesystem::path& file) {
-  QFile in(QFile::decodeName(file.c_str()));
+  QFile in(PathText(file));
   if (!in.open(QIODevice::ReadOnly)) {
     return Status::Fail("the record of the synthesizer's memory cannot be read: " + in.errorString().toStdString());
   }
@@ -243,7 +245,7 @@ Status SynthMemory::Read(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
     return Status::Fail("the record of the synthesizer's memory was damaged (" + why + ") and is set aside as " +
-                        aside.filename().string() + "; every program counts as unknown");
+                        Utf8Path(aside.filename()) + "; every program counts as unknown");
   };
   if (bytes.size() > kReadLimit || !doc.isObject() || root.value(QStringLiteral("format")).toString() != kFormat) {
     return damaged("not a record");
@@ -299,7 +301,7 @@ Status SynthMemory::Save() {
   }
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
-  QSaveFile out(QFile::decodeName(file_.c_str()));
+  QSaveFile out(PathText(file_));
   const bool saved = out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) >= 0 &&
                      out.commit();
   if (!saved) {

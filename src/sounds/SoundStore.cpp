@@ -13,6 +13,7 @@
 #include <map>
 
 #include "library/DataFolders.h"
+#include "library/PathText.h"
 #include "library/ProgramRow.h"
 
 namespace ws {
@@ -102,7 +103,7 @@ QAtomicInt nextConnection;
 }  // namespace
 
 QString SoundStore::DefaultPath() {
-  return QFile::decodeName(QByteArray::fromStdString(SoundDatabasePath().string()));
+  return PathText(SoundDatabasePath());
 }
 
 SoundStore::SoundStore(const QString& path, QObject* parent)

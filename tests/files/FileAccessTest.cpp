@@ -257,6 +257,31 @@ TEST_F(FileAccessTest, FullDiskLeavesTheOldFile) {
   std::signal(SIGXFSZ, previousHandler);
 }
 
+// A library file's save that fails half-way leaves the file that was there as it was.
+TEST_F(FileAccessTest, ALibrarySaveThatFailsHalfWayLeavesTheExistingFile) {
+  const std::vector<AStation> slots(kProgramCount);
+  const ConstProgramMemorySpan span(slots.data(), kProgramCount);
+  const std::string old = SerializeLibrary(GlobalsRecord{}, span);
+  const fs::path path = Write(dir / "All.asa", old);
+  GlobalsRecord globals;
+  globals.bytes.fill(0x12);
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Status s = SaveLibraryFile(path, globals, span);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(s);
+  EXPECT_TRUE(s.error.starts_with("cannot save All.asa: ")) << s.error;
+  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"All.asa"});
+}
+
 // A save killed while it writes (here by SIGXFSZ at the file size limit) leaves the old file. An
 // unnamed temporary goes with the process; a named one is removed by the next save to the folder.
 TEST_F(FileAccessTest, ASaveKilledWhileWritingLeavesNothingThatPilesUp) {

@@ -1,9 +1,7 @@
 #include "files/ProgramFiles.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -350,6 +348,7 @@ TEST_F(LibraryFileTest, TheKeptCopyHasTheLibrarysPermissions) {
   for (const auto& [mode, olderCopy] : {std::pair{rw, false}, std::pair{rw | fs::perms::group_read, true}}) {
     const fs::path path = Write("Private.asa", "old content");
     fs::permissions(path, mode);
+    if (fs::status(path).permissions() != mode) GTEST_SKIP() << "the file system keeps no POSIX permissions";
     if (olderCopy) {
       Write("Private.asa~", "an older copy");
       fs::permissions(dir / "Private.asa~", rw | fs::perms::others_read);
@@ -361,29 +360,6 @@ TEST_F(LibraryFileTest, TheKeptCopyHasTheLibrarysPermissions) {
     fs::remove(kept);
     fs::remove(path);
   }
-}
-
-// A save that fails half-way (here the file size limit stops the write) must leave the file
-// that was there as it was, and leave no temporary behind.
-TEST_F(LibraryFileTest, SaveThatFailsHalfWayLeavesTheExistingFileUntouched) {
-  const std::string old = SerializeLibrary(GlobalsRecord{}, Slots());
-  const fs::path path = Write("All.asa", old);
-  globals.bytes.fill(0x12);
-
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Status s = SaveLibraryFile(path, globals, Slots());
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
-
-  EXPECT_FALSE(s);
-  EXPECT_TRUE(s.error.starts_with("cannot save All.asa: ")) << s.error;
-  EXPECT_EQ(ReadAll(path), old);
-  EXPECT_TRUE(NoTemporaryLeft());
 }
 
 }  // namespace

@@ -4,16 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -23,54 +19,14 @@
 #include "model/Globals.h"
 #include "sounds/SoundFiles.h"
 #include "sounds/SoundStore.h"
+#include "sounds/SoundStoreSupport.h"
 #include "support/TempDir.h"
 #include "sysex/SysEx.h"
 
 using namespace ws;
-using ws::test::TempDir;
+using namespace ws::test;
 
 namespace {
-
-// A program whose parameters are told apart by n; voice mode and waves from the arguments.
-AStation MakeProgram(int n, const std::string& name, std::int32_t category = 0, Byte voice = 2,
-                     Byte waves = 0) {
-  AStation p;
-  p.params[1] = static_cast<Byte>(n & 0x7f);
-  p.params[2] = static_cast<Byte>((n >> 7) & 0x7f);
-  p.params[4] = static_cast<Byte>((n >> 14) & 0x7f);
-  p.params[0] = static_cast<Byte>(voice << 3);
-  p.params[5] = waves;
-  SetProgramName(p, name);
-  p.category = category;
-  return p;
-}
-
-QString Q(const char* text) { return QString::fromUtf8(text); }
-
-template <typename Set>
-SoundQuery With(Set set) {
-  SoundQuery query;
-  set(query);
-  return query;
-}
-SoundQuery ByText(const QString& text) {
-  return With([&](SoundQuery& q) { q.text = text; });
-}
-SoundQuery BySource(const QString& source) {
-  return With([&](SoundQuery& q) { q.source = source; });
-}
-
-std::vector<QString> Names(const std::vector<SoundSummary>& found) {
-  std::vector<QString> out;
-  for (const SoundSummary& s : found) out.push_back(s.name);
-  return out;
-}
-
-class SoundStoreTest : public ::testing::Test {
- protected:
-  TempDir dir;
-  QString DbPath() const { return QString::fromStdString((dir / "sounds.sqlite").string()); }
-};
 
 TEST_F(SoundStoreTest, RepeatsBecomeOneSoundThatKeepsEveryName) {
   // 400 memory: 300 different sounds, the last 100 repeat the first 100 under other names.
@@ -352,20 +308,6 @@ TEST_F(SoundStoreTest, FirstSchemaIsMigrated) {
   QSqlDatabase::removeDatabase(Q("check"));
 }
 
-// A store that could not open: it says why, does nothing and finds nothing, and never throws.
-void ExpectInert(SoundStore& store, const std::string& reasonPart) {
-  EXPECT_FALSE(store.IsOpen());
-  EXPECT_NE(store.status().error.find(reasonPart), std::string::npos) << store.status().error;
-  EXPECT_EQ(store.status().error.find('\n'), std::string::npos);
-  const AStation pad = MakeProgram(1, "Pad");
-  EXPECT_EQ(store.Record(std::span(&pad, 1), Q("Get All")).programs, 0);
-  EXPECT_TRUE(store.Find({}).empty());
-  EXPECT_FALSE(store.IdOf(pad));
-  EXPECT_FALSE(store.SetFavourite(1, true));
-  EXPECT_EQ(store.Stats().sounds, 0);
-  const std::vector<AStation> twice = {pad, pad};
-  EXPECT_EQ(store.Duplicates(twice).size(), 1u);
-}
 
 void RunSql(const QString& path, const std::vector<const char*>& statements) {
   {
@@ -444,91 +386,6 @@ TEST_F(SoundStoreTest, AReadThatReachesADamagedPageStopsTheStoreInsteadOfFinding
     }
     EXPECT_GT(refused, 0) << read.what;
   }
-}
-
-// Drops root's right to write any file while in scope, so permissions count in the test. The
-// saved user id stays root, to come back.
-class WithoutRoot {
- public:
-  WithoutRoot() : was_(::geteuid()) {
-    if (was_ == 0 && ::setresuid(65534, 65534, 0) != 0) ADD_FAILURE() << "setresuid failed";
-  }
-  ~WithoutRoot() {
-    if (was_ == 0 && ::setresuid(0, 0, 0) != 0) std::abort();
-  }
-
- private:
-  uid_t was_;
-};
-
-TEST_F(SoundStoreTest, ReadOnlyDatabaseIsRefused) {
-  {
-    SoundStore store(DbPath());
-    const AStation pad = MakeProgram(1, "Pad");
-    store.Record(std::span(&pad, 1), Q("Get All"));
-  }
-  ::chmod(dir.Path().c_str(), 0777);
-  ::chmod((dir / "sounds.sqlite").c_str(), 0444);
-  {
-    SoundStore asWhoWeAre(DbPath());  // root too: no write bit is no write
-    ExpectInert(asWhoWeAre, "is read-only");
-  }
-  WithoutRoot unprivileged;
-  SoundStore store(DbPath());
-  ExpectInert(store, "is read-only");
-}
-
-// Another process holding the database: python's sqlite3 module takes the lock, says "locked"
-// and keeps it until its input closes.
-class LockingProcess {
- public:
-  LockingProcess(const QString& path, const char* pragma) {
-    const QString script = Q(
-        "import sqlite3, sys\n"
-        "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-        "c.execute(sys.argv[2])\n"
-        "c.execute('BEGIN EXCLUSIVE')\n"
-        "c.execute('SELECT count(*) FROM sqlite_master').fetchall()\n"
-        "print('locked', flush=True)\n"
-        "sys.stdin.read()\n");
-    process_.start(Q("python3"), {Q("-c"), script, path, Q(pragma)});
-    locked_ = process_.waitForReadyRead(10000) && process_.readAll().startsWith("locked");
-  }
-  ~LockingProcess() {
-    process_.closeWriteChannel();
-    if (!process_.waitForFinished(5000)) process_.kill();
-  }
-  bool Locked() const { return locked_; }
-
- private:
-  QProcess process_;
-  bool locked_ = false;
-};
-
-TEST_F(SoundStoreTest, DatabaseLockedByAnotherProcessIsRefused) {
-  {
-    SoundStore store(DbPath());
-    ASSERT_TRUE(store.IsOpen());
-  }
-  LockingProcess other(DbPath(), "PRAGMA locking_mode=EXCLUSIVE");
-  ASSERT_TRUE(other.Locked());
-  SoundStore store(DbPath());
-  ExpectInert(store, "is locked by another program");
-}
-
-TEST_F(SoundStoreTest, LockTakenAfterOpeningStopsTheStoreOnceAndItSaysWhy) {
-  SoundStore store(DbPath());
-  ASSERT_TRUE(store.IsOpen());
-  QSignalSpy unavailable(&store, &SoundStore::unavailable);
-  LockingProcess other(DbPath(), "PRAGMA busy_timeout=0");
-  ASSERT_TRUE(other.Locked());
-
-  const AStation pad = MakeProgram(1, "Pad");
-  EXPECT_EQ(store.Record(std::span(&pad, 1), Q("Get All")).newSounds, 0);
-  EXPECT_EQ(store.Record(std::span(&pad, 1), Q("Get All")).programs, 0);
-  ASSERT_EQ(unavailable.count(), 1);
-  EXPECT_TRUE(unavailable[0][0].toString().contains(Q("locked by another program")));
-  ExpectInert(store, "locked by another program");
 }
 
 TEST(SoundDefaultPath, LivesInTheApplicationDataFolder) {

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
+#include <QByteArray>
+#include <QtGlobal>
 
 #include <chrono>
 
@@ -19,7 +20,7 @@ class EmulatedSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     using namespace std::chrono_literals;
-    ::setenv("XDG_DATA_HOME", (data.Path() / "data").c_str(), 1);
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((data.Path() / "data").string()));
     session.SetFlavour(Flavour::AStation);
     TransferTimings t;
     t.replyTimeout = 300ms;
@@ -28,7 +29,7 @@ class EmulatedSessionTest : public ::testing::Test {
     session.Transfers().SetTimings(t);
     ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
   }
-  void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
+  void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
 
   SynthModel& Synth() { return synth.Model(); }
 

@@ -7,7 +7,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +27,7 @@
 #include "library/OverwrittenPrograms.h"
 #include "library/ProgramDifferences.h"
 #include "platform/EndOnSignals.h"
+#include "platform/FileAccess.h"
 #include "model/Flavour.h"
 #include "sysex/Message.h"
 #include "transfers/BackedUpSetAll.h"
@@ -100,10 +100,10 @@ void CheckCanCreate(const fs::path& path) {
     throw Failed("cannot create '" + path.string() + "': the folder '" + folder.string() + "' does not exist");
   }
   if (fs::is_directory(path, ec)) throw Failed("cannot create '" + path.string() + "': it is a folder");
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (!MayCreateIn(folder)) {
     throw Failed("cannot create '" + path.string() + "': the folder is not writable");
   }
-  if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) {
+  if (fs::exists(path, ec) && !MayWrite(path)) {
     throw Failed("cannot write '" + path.string() + "': the file is read-only");
   }
 }

@@ -272,6 +272,9 @@ Status ReadFilePrefix(const fs::path& path, std::size_t maxBytes, std::string& o
   return Status::Ok();
 }
 
+bool MayCreateIn(const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+bool MayWrite(const fs::path& file) { return ::access(file.c_str(), W_OK) == 0; }
+
 TemporaryFileChoice DefaultTemporaryFileChoice() { return {true, RandomTemporaryName}; }
 
 Status WriteFileAtomically(const fs::path& path, std::string_view bytes) {
