@@ -1,12 +1,17 @@
 #include "library/DataFolders.h"
 #include "library/PathText.h"
 
-#include <QFile>
+#include <QCoreApplication>
+#include <QDir>
 #include <QStandardPaths>
 
 namespace ws {
 
+// An absolute XDG_DATA_HOME counts on every system, as it does on Linux: Qt reads it there only,
+// and on Windows it keeps the files of a run from a Unix-like shell (and of the tests) apart.
 std::filesystem::path DataFolder() {
+  const QString home = qEnvironmentVariable("XDG_DATA_HOME");
+  if (QDir::isAbsolutePath(home)) return PathOfText(home) / PathOfText(QCoreApplication::applicationName());
   return PathOfText(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 

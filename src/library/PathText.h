@@ -3,6 +3,7 @@
 // the ANSI code page on Windows, which cannot name every file, and QFile's 8-bit names are too.
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 
 #include <filesystem>
@@ -10,9 +11,11 @@
 
 namespace ws {
 
+// With Qt's separator, "/", whatever the system's.
 inline QString PathText(const std::filesystem::path& path) {
   const std::u8string utf8 = path.u8string();
-  return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size()));
+  return QDir::fromNativeSeparators(
+      QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size())));
 }
 
 inline std::filesystem::path PathOfText(const QString& text) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Flavour.h"
+#include "model/PathUtf8.h"
 #include "support/TempDir.h"
 
 namespace ws {
@@ -60,7 +61,7 @@ AStation Occupied() {
 class ProgramFilesTest : public ::testing::Test {
  protected:
   fs::path Write(std::string_view name, std::string_view bytes) {
-    const fs::path path = dir / name;
+    const fs::path path = dir.Path() / PathOfUtf8(name);
     WriteAll(path, bytes);
     return path;
   }

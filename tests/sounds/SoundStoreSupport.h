@@ -13,11 +13,10 @@
 #include "support/TempDir.h"
 
 namespace ws::test {
-namespace {
 
 
 // A program whose parameters are told apart by n; voice mode and waves from the arguments.
-AStation MakeProgram(int n, const std::string& name, std::int32_t category = 0, Byte voice = 2,
+inline AStation MakeProgram(int n, const std::string& name, std::int32_t category = 0, Byte voice = 2,
                      Byte waves = 0) {
   AStation p;
   p.params[1] = static_cast<Byte>(n & 0x7f);
@@ -30,26 +29,7 @@ AStation MakeProgram(int n, const std::string& name, std::int32_t category = 0, 
   return p;
 }
 
-QString Q(const char* text) { return QString::fromUtf8(text); }
-
-template <typename Set>
-SoundQuery With(Set set) {
-  SoundQuery query;
-  set(query);
-  return query;
-}
-SoundQuery ByText(const QString& text) {
-  return With([&](SoundQuery& q) { q.text = text; });
-}
-SoundQuery BySource(const QString& source) {
-  return With([&](SoundQuery& q) { q.source = source; });
-}
-
-std::vector<QString> Names(const std::vector<SoundSummary>& found) {
-  std::vector<QString> out;
-  for (const SoundSummary& s : found) out.push_back(s.name);
-  return out;
-}
+inline QString Q(const char* text) { return QString::fromUtf8(text); }
 
 class SoundStoreTest : public ::testing::Test {
  protected:
@@ -58,7 +38,7 @@ class SoundStoreTest : public ::testing::Test {
 };
 
 // A store that could not open: it says why, does nothing and finds nothing, and never throws.
-void ExpectInert(SoundStore& store, const std::string& reasonPart) {
+inline void ExpectInert(SoundStore& store, const std::string& reasonPart) {
   EXPECT_FALSE(store.IsOpen());
   EXPECT_NE(store.status().error.find(reasonPart), std::string::npos) << store.status().error;
   EXPECT_EQ(store.status().error.find('\n'), std::string::npos);
@@ -72,5 +52,4 @@ void ExpectInert(SoundStore& store, const std::string& reasonPart) {
   EXPECT_EQ(store.Duplicates(twice).size(), 1u);
 }
 
-}  // namespace
 }  // namespace ws::test

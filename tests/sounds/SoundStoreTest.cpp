@@ -28,6 +28,25 @@ using namespace ws::test;
 
 namespace {
 
+template <typename Set>
+SoundQuery With(Set set) {
+  SoundQuery query;
+  set(query);
+  return query;
+}
+SoundQuery ByText(const QString& text) {
+  return With([&](SoundQuery& q) { q.text = text; });
+}
+SoundQuery BySource(const QString& source) {
+  return With([&](SoundQuery& q) { q.source = source; });
+}
+
+std::vector<QString> Names(const std::vector<SoundSummary>& found) {
+  std::vector<QString> out;
+  for (const SoundSummary& s : found) out.push_back(s.name);
+  return out;
+}
+
 TEST_F(SoundStoreTest, RepeatsBecomeOneSoundThatKeepsEveryName) {
   // 400 memory: 300 different sounds, the last 100 repeat the first 100 under other names.
   std::vector<AStation> memory;
@@ -391,7 +410,7 @@ TEST_F(SoundStoreTest, AReadThatReachesADamagedPageStopsTheStoreInsteadOfFinding
 TEST(SoundDefaultPath, LivesInTheApplicationDataFolder) {
   const QString path = SoundStore::DefaultPath();
   EXPECT_TRUE(path.endsWith(Q("/Waystation/sounds.sqlite"))) << path.toStdString();
-  EXPECT_TRUE(path.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+  EXPECT_TRUE(path.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
 }
 
 std::string Dump(const Bytes& message) { return std::string(message.begin(), message.end()); }

@@ -1,7 +1,7 @@
 // Whole-file reads and atomic saves with the Windows calls. Paths travel as UTF-16 (the wide
 // calls), so names outside the ANSI code page work. A save writes a named temporary file beside
-// the target, opened without sharing so that no one else can open or delete it while it is
-// written, flushes it, gives it the old file's security, and moves it over the target in one step
+// the target, held open sharing only its deletion (so that no one else can open it, and the
+// move can go ahead while it is held), flushes it, gives it the old file's security, and moves it over the target in one step
 // (MoveFileExW, replacing, written through). ReplaceFileW would keep more of the old file, but
 // it is no single step: two saves at once can leave its backup files behind and fail. Windows
 // has no unnamed temporary file, so `unnamedFirst` changes nothing here.
@@ -97,15 +97,16 @@ bool IsTemporaryName(std::wstring_view name) {
 }
 
 // Removes the temporary files that a killed save left in the folder. A live save holds its file
-// open without sharing, so deleting that one fails and it stays.
+// open, sharing nothing but its deletion, so the exclusive open here fails for it and it stays.
 void RemoveAbandonedTemporaries(const fs::path& folder) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = ::FindFirstFileW((folder / L".waystation-*.saving").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (IsTemporaryName(found.cFileName) && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      ::DeleteFileW((folder / found.cFileName).c_str());
-    }
+    if (!IsTemporaryName(found.cFileName) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const HANDLE abandoned = ::CreateFileW((folder / found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (abandoned != INVALID_HANDLE_VALUE) ::CloseHandle(abandoned);
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
 }
@@ -189,8 +190,8 @@ Status Write(const fs::path& path, std::string_view bytes, const TemporaryFileCh
   fs::path temporary;
   for (int attempt = 0; attempt < 100 && !file; ++attempt) {
     const fs::path candidate = folder / fs::path(choice.nextName());
-    HANDLE made = ::CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE made = ::CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (made != INVALID_HANDLE_VALUE) {
       temporary = candidate;
       file.Reset(made);
@@ -212,17 +213,13 @@ Status Write(const fs::path& path, std::string_view bytes, const TemporaryFileCh
   DWORD writeError = 0;
   if (!WriteAll(file.Get(), bytes, writeError)) return abandon(writeError);
   if (!::FlushFileBuffers(file.Get())) return abandon(::GetLastError());
-  file.Close();
-  // The temporary was hidden while it was written; the file it becomes is not.
-  ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
 
   // Another save or a reader that did not share deletion may hold the old file for a moment.
   for (int attempt = 0;; ++attempt) {
     if (::MoveFileExW(temporary.c_str(), resolved.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
     const DWORD error = ::GetLastError();
     if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == kMoveAttempts) {
-      ::DeleteFileW(temporary.c_str());
-      return fail(ErrorText(error));
+      return abandon(error);
     }
     ::Sleep(10);
   }
