@@ -24,7 +24,7 @@ shared=$here/../shared/windows
 jobs=$(nproc)
 mkdir -p "$cache"
 scripts/setup.sh
-toolchain_gcc=/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion | cut -d. -f1)-posix
+toolchain_gcc=/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)
 
 # Qt for Windows: the archive beside the clone, or built from Debian's sources without it.
 Q=$cache/qt6-mingw
