@@ -58,19 +58,20 @@ foreach(type ${file_types})
   list(GET parts 0 extension)
   list(GET parts 1 progid)
   list(GET parts 2 description)
-  # NSIS's own words; a backslash is no escape there.
+  # NSIS's own words, quoted with ' and with $\" for a double quote (CPack passes a plain one on
+  # badly); a backslash alone is no escape there.
   string(CONFIGURE [=[
-WriteRegStr HKCR ".@extension@" "" "@progid@"
-WriteRegStr HKCR "@progid@" "" "@description@"
-WriteRegStr HKCR "@progid@\DefaultIcon" "" "$INSTDIR\bin\waystation.exe,0"
-WriteRegStr HKCR "@progid@\shell\open\command" "" '"$INSTDIR\bin\waystation.exe" "%1"'
+WriteRegStr HKCR '.@extension@' '' '@progid@'
+WriteRegStr HKCR '@progid@' '' '@description@'
+WriteRegStr HKCR '@progid@\DefaultIcon' '' '$INSTDIR\bin\waystation.exe,0'
+WriteRegStr HKCR '@progid@\shell\open\command' '' '$\"$INSTDIR\bin\waystation.exe$\" $\"%1$\"'
 ]=] commands @ONLY)
   string(APPEND register "${commands}")
   string(CONFIGURE [=[
-DeleteRegKey HKCR "@progid@"
-ReadRegStr $0 HKCR ".@extension@" ""
-StrCmp $0 "@progid@" 0 +2
-DeleteRegKey HKCR ".@extension@"
+DeleteRegKey HKCR '@progid@'
+ReadRegStr $0 HKCR '.@extension@' ''
+StrCmp $0 '@progid@' 0 +2
+DeleteRegKey HKCR '.@extension@'
 ]=] commands @ONLY)
   string(APPEND unregister "${commands}")
 endforeach()
