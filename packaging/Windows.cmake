@@ -47,6 +47,10 @@ set(CPACK_NSIS_PACKAGE_NAME Waystation)
 set(CPACK_NSIS_MUI_ICON ${WAYSTATION_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${WAYSTATION_ICON})
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# A 64-bit installer for a 64-bit program: it installs into "Program Files", and needs no 32-bit
+# Windows (nor a 32-bit Wine) to run.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY bin)
 # The file types open in Waystation, each a type of its own, and go again with the uninstall.
 set(file_types "asa:Waystation.Library:Waystation library" "vxp:Waystation.Program:Waystation program"

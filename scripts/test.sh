@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, runs the fuzz targets briefly, builds the release and the sanitizer
-# configuration, runs every test, and checks the release's install and Debian package.
+# configuration, runs every test, checks the release's install and Debian package, and
+# cross-builds the Windows version, tests it under Wine and packs its installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,4 +20,8 @@ for config in release asan; do
     scripts/check-install.sh "$dir" || status=1
   fi
 done
+# The Windows build from the same sources, its quick suites under Wine (scripts/windows.sh runs
+# them all).
+echo "== Windows (mingw-w64, Wine) =="
+scripts/windows.sh --tests quick || status=1
 exit $status

@@ -11,7 +11,14 @@ namespace ws {
 // and on Windows it keeps the files of a run from a Unix-like shell (and of the tests) apart.
 std::filesystem::path DataFolder() {
   const QString home = qEnvironmentVariable("XDG_DATA_HOME");
-  if (QDir::isAbsolutePath(home)) return PathOfText(home) / PathOfText(QCoreApplication::applicationName());
+  if (QDir::isAbsolutePath(home)) {
+    // Whole and in the system's form (on Windows "/data" names a folder on the current drive).
+    std::error_code error;
+    const std::filesystem::path folder = PathOfText(home) / PathOfText(QCoreApplication::applicationName());
+    std::filesystem::path whole = std::filesystem::absolute(folder, error);
+    if (error) whole = folder;
+    return whole.make_preferred();
+  }
   return PathOfText(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
