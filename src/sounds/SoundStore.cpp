@@ -14,6 +14,7 @@
 
 #include "library/DataFolders.h"
 #include "library/ProgramRow.h"
+#include "platform/FileAccess.h"
 
 namespace ws {
 namespace {
@@ -232,6 +233,7 @@ bool SoundStore::RowsEnded(const QSqlQuery& query) {
 
 bool SoundStore::Fail(const QSqlError& error) {
   const std::string where = "the sound database " + QuotedPath(path_).toStdString();
+  const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
   switch (SqliteCode(error)) {
     case 5:  // SQLITE_BUSY
     case 6:  // SQLITE_LOCKED
@@ -242,8 +244,12 @@ bool SoundStore::Fail(const QSqlError& error) {
       break;
     case 11:  // SQLITE_CORRUPT
     case 26:  // SQLITE_NOTADB
-      FailWith(where + " is damaged (" +
-               (error.databaseText().isEmpty() ? error.driverText() : error.databaseText()).toStdString() + ")");
+      FailWith(where + " is damaged (" + text.toStdString() + ")");
+      break;
+    case 10:  // SQLITE_IOERR: a write that met a full disk on its way (the write-ahead log growing)
+      FailWith(NoRoomLeftAt(QFile::encodeName(QFileInfo(path_).absolutePath()).toStdString())
+                   ? where + ": the disk is full"
+                   : where + " failed: " + text.simplified().toStdString());
       break;
     case 13:  // SQLITE_FULL
       FailWith(where + ": the disk is full");
@@ -251,10 +257,8 @@ bool SoundStore::Fail(const QSqlError& error) {
     case 14:  // SQLITE_CANTOPEN
       FailWith("cannot open " + where);
       break;
-    default: {
-      QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    default:
       FailWith(where + " failed: " + text.simplified().toStdString());
-    }
   }
   return false;
 }

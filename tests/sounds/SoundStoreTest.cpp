@@ -23,6 +23,7 @@
 #include "model/Globals.h"
 #include "sounds/SoundFiles.h"
 #include "sounds/SoundStore.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 #include "sysex/SysEx.h"
 
@@ -529,6 +530,26 @@ TEST_F(SoundStoreTest, LockTakenAfterOpeningStopsTheStoreOnceAndItSaysWhy) {
   ASSERT_EQ(unavailable.count(), 1);
   EXPECT_TRUE(unavailable[0][0].toString().contains(Q("locked by another program")));
   ExpectInert(store, "locked by another program");
+}
+
+// A full disk under a database that exists says so, however SQLite words the failed write.
+TEST_F(SoundStoreTest, AFullDiskSaysTheDiskIsFull) {
+  test::SmallDisk disk(1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  const QString path = QString::fromStdString((disk / "sounds.sqlite").string());
+  std::vector<AStation> programs;
+  for (int i = 0; i < 2000; ++i) programs.push_back(MakeProgram(i, "Sound " + std::to_string(i)));
+  {
+    SoundStore store(path);
+    ASSERT_TRUE(store.IsOpen()) << store.status().error;
+    ASSERT_EQ(store.Record(std::span(programs).first(10), Q("first")).newSounds, 10);
+  }
+  disk.Fill();
+  SoundStore store(path);
+  QSignalSpy unavailable(&store, &SoundStore::unavailable);
+  if (store.IsOpen()) store.Record(programs, Q("second"));
+  ASSERT_FALSE(store.IsOpen());
+  EXPECT_NE(store.status().error.find("the disk is full"), std::string::npos) << store.status().error;
 }
 
 TEST(SoundDefaultPath, LivesInTheApplicationDataFolder) {
