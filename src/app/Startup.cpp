@@ -32,6 +32,7 @@
 #include "ui/editor/EditKeeping.h"
 #include "ui/librarian/FileCommands.h"
 #include "ui/common/ProblemBox.h"
+#include "ui/common/StatusLine.h"
 #include "ui/librarian/Recovery.h"
 #include "ui/widgets/Theme.h"
 
@@ -251,7 +252,9 @@ int RunWaystation(int argc, char** argv) {
     });
     new AfterFirstPaint(form, [&] {
       if (QApplication::windowIcon().isNull()) SetProgramIcon();
-      sounds.emplace(SoundStore::DefaultPath());
+      // The window stops while a write waits, so it waits less than the command line does.
+      sounds.emplace(SoundStore::DefaultPath(),
+                     SoundLockWait{std::chrono::seconds(5), [&rooms](const QString& text) { rooms.status->Show(text); }});
       keeping.emplace(session, form, rooms, *sounds);
       recovery = ui::KeepWindowRecovery(form, session.Library(), rooms, ui::DefaultRecoveryFolder());
       if (!options.file.isEmpty()) rooms.files->OpenFile(options.file);

@@ -63,10 +63,13 @@ class MidiOutPort {
 };
 
 // Channel messages picked out of received bytes, from whichever thread an input runs on, to
-// MidiService on the UI thread; at most 1000 wait (a knob turned fast), more are dropped.
+// MidiService on the UI thread; at most 1000 wait (a knob turned fast), more are dropped, but for
+// note-offs and the pedal let go, which pass up to 4000: a dropped one would leave a note sounding.
 class ChannelPipe {
  public:
   static constexpr int kMaxWaiting = 1000;
+  static constexpr int kMaxWaitingReleases = 4000;
+  static bool IsRelease(const ChannelMessage& m);
 
   ChannelPipe(MidiService& owner, bool fromController);
   // Called by one input at a time, on its own thread.

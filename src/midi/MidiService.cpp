@@ -58,13 +58,19 @@ class EmulatedOutPort : public MidiOutPort {
 
 }  // namespace
 
+bool ChannelPipe::IsRelease(const ChannelMessage& m) {
+  const Byte kind = m.Kind();
+  return kind == 0x80 || (kind == 0x90 && m.bytes[2] == 0) || (kind == 0xB0 && m.bytes[1] == 64 && m.bytes[2] < 64);
+}
+
 ChannelPipe::ChannelPipe(MidiService& owner, bool fromController)
     : owner_(owner), fromController_(fromController), parser_([this](const ChannelMessage& m) { Post(m); }) {}
 
 void ChannelPipe::Feed(std::span<const Byte> bytes) { parser_.Feed(bytes); }
 
 void ChannelPipe::Post(const ChannelMessage& message) {
-  if (waiting_.load(std::memory_order_relaxed) >= kMaxWaiting) return;
+  const int waiting = waiting_.load(std::memory_order_relaxed);
+  if (waiting >= kMaxWaiting && !(IsRelease(message) && waiting < kMaxWaitingReleases)) return;
   waiting_.fetch_add(1, std::memory_order_relaxed);
   const std::uint64_t generation = Generation();
   MidiService* owner = &owner_;

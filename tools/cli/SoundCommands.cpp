@@ -59,7 +59,10 @@ void CheckOpen(const SoundStore& store) {
 // The database --db names, or the window's.
 std::unique_ptr<SoundStore> OpenStore(const Args& args) {
   const auto db = args.Value("--db");
-  auto store = std::make_unique<SoundStore>(db ? QString::fromStdString(*db) : SoundStore::DefaultPath());
+  // Another command may be writing: this one waits its turn, and says so.
+  SoundLockWait wait;
+  wait.waiting = [](const QString& text) { std::cerr << text.toStdString() << "\n"; };
+  auto store = std::make_unique<SoundStore>(db ? QString::fromStdString(*db) : SoundStore::DefaultPath(), wait);
   CheckOpen(*store);
   return store;
 }

@@ -18,6 +18,10 @@ ControllerControls::ControllerControls(const PlayWidgets& widgets, Session& sess
     : QObject(parent), button_(*widgets.BtnController), session_(session), status_(status) {
   thru_ = new MidiThru(session_, std::move(midiOutChannel), this);
   thru_->SetPlayDuringTransfers(Preferences().value(QString::fromLatin1(kPlayDuringTransfersKey), false).toBool());
+  connect(thru_, &MidiThru::controllerOverruns, this, [this] {
+    status_.Show(QStringLiteral("The controller sends more than the MIDI cable to the synthesizer carries: its values "
+                                "are thinned and some notes left out; no note is left sounding."));
+  });
   chosen_ = Preferences().value(QString::fromLatin1(kControllerKey), kNoController).toString();
   menu_ = new QMenu(&button_);
   menu_->setObjectName(QStringLiteral("ControllerMenu"));
