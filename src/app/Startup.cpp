@@ -32,6 +32,8 @@
 #include "ui/editor/EditKeeping.h"
 #include "ui/librarian/FileCommands.h"
 #include "ui/common/ProblemBox.h"
+#include "ui/common/CommandGate.h"
+#include "ui/common/StatusLine.h"
 #include "ui/librarian/Recovery.h"
 #include "ui/widgets/Theme.h"
 
@@ -241,11 +243,16 @@ int RunWaystation(int argc, char** argv) {
     ui::RecoveryKeeper* recovery = nullptr;
     // Ended from outside (the session ends, Ctrl+C): unsaved work goes to the recovery folder
     // instead of a question nobody may be there to answer.
+    // A transfer cannot wait for an answer then: it stops in order, and its report goes with the
+    // copy and to stderr.
     const EndOnSignals ending([&recovery, &rooms](const char* signalName) {
+      const QString stopped = rooms.gate->StopTransfer(QStringLiteral("by %1").arg(QLatin1String(signalName)));
+      if (!stopped.isEmpty()) rooms.status->Show(stopped);
       rooms.edits->KeepBeforeEnding();
-      const bool kept = recovery && recovery->KeepBeforeEnding();
-      std::fprintf(stderr, "waystation: ended by %s%s\n", signalName,
-                   kept ? "; the unsaved work is kept and offered at the next start" : "");
+      const bool kept = recovery && recovery->KeepBeforeEnding(stopped);
+      std::fprintf(stderr, "waystation: ended by %s%s%s\n", signalName,
+                   kept ? "; the unsaved work is kept and offered at the next start" : "",
+                   stopped.isEmpty() ? "" : qPrintable(QStringLiteral(". ") + stopped));
       // Every event loop ends, open dialogs' too; unlike quit(), a window cannot refuse it.
       QCoreApplication::exit(0);
     });

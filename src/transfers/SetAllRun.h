@@ -32,6 +32,7 @@ class SetAllRun : public Run {
   bool Divert(const SysExMessage& m) override;
   void Cancel() override;
   bool Interrupt(const QString& reason, bool userAsked) override;
+  RunProgress Underway() const override;
   bool Verifying() const override { return verify_ != nullptr; }
   int Total() const override { return 2 * static_cast<int>(pairs_.size()); }
 

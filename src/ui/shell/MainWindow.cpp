@@ -143,15 +143,22 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 bool MainWindow::MayClose() {
+  // A transfer goes on only by the user's word; the library question then knows what it holds.
+  if (!gate_->MayInterrupt(QStringLiteral("close"), *this)) return false;
+  const QString stopped = gate_->StopTransfer(QStringLiteral("before closing"));
+  if (!stopped.isEmpty()) status_->Show(stopped);
   const Library& library = session_.Library();
   FileCommands& files = *rooms_.files;
   EditKeeper& edits = *rooms_.edits;
-  if (!library.HoldsUnstoredEdit()) return files.MaySaveChanges();
+  const bool partFetched = session_.Transfers().GetAllStatus() == GetAllState::Stalled && !stopped.isEmpty();
+  const QString fetched = partFetched ? QStringLiteral("The library is only part fetched. %1").arg(stopped) : QString();
+  if (!library.HoldsUnstoredEdit()) return files.AskToSaveChanges(fetched) != FileCommands::SaveChoice::Cancelled;
   const AStation edit = library.ProgramBuffer();
   const bool canKeep = edits.CanKeep();
   bool keep = false;
   if (rooms_.document->HasUnsavedWork()) {
-    const FileCommands::SaveChoice choice = files.AskToSaveChanges(UnstoredEditNote(canKeep));
+    const QString note = fetched.isEmpty() ? UnstoredEditNote(canKeep) : fetched + QLatin1Char('\n') + UnstoredEditNote(canKeep);
+    const FileCommands::SaveChoice choice = files.AskToSaveChanges(note);
     if (choice == FileCommands::SaveChoice::Cancelled) return false;
     keep = choice == FileCommands::SaveChoice::Saved && canKeep;
   } else {
