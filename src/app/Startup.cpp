@@ -32,8 +32,6 @@
 #include "ui/editor/EditKeeping.h"
 #include "ui/librarian/FileCommands.h"
 #include "ui/common/ProblemBox.h"
-#include "ui/common/CommandGate.h"
-#include "ui/common/StatusLine.h"
 #include "ui/librarian/Recovery.h"
 #include "ui/widgets/Theme.h"
 
@@ -243,16 +241,12 @@ int RunWaystation(int argc, char** argv) {
     ui::RecoveryKeeper* recovery = nullptr;
     // Ended from outside (the session ends, Ctrl+C): unsaved work goes to the recovery folder
     // instead of a question nobody may be there to answer.
-    // A transfer cannot wait for an answer then: it stops in order, and its report goes with the
-    // copy and to stderr.
+    // A transfer stopped on the way says how far it came there and on stderr.
     const EndOnSignals ending([&recovery, &rooms](const char* signalName) {
-      const QString stopped = rooms.gate->StopTransfer(QStringLiteral("by %1").arg(QLatin1String(signalName)));
-      if (!stopped.isEmpty()) rooms.status->Show(stopped);
-      rooms.edits->KeepBeforeEnding();
-      const bool kept = recovery && recovery->KeepBeforeEnding(stopped);
+      const ui::EndingWithoutClose ended = ui::EndWithoutClose(rooms, recovery, QStringLiteral("by %1").arg(QLatin1String(signalName)));
       std::fprintf(stderr, "waystation: ended by %s%s%s\n", signalName,
-                   kept ? "; the unsaved work is kept and offered at the next start" : "",
-                   stopped.isEmpty() ? "" : qPrintable(QStringLiteral(". ") + stopped));
+                   ended.kept ? "; the unsaved work is kept and offered at the next start" : "",
+                   ended.stopped.isEmpty() ? "" : qPrintable(QStringLiteral(". ") + ended.stopped));
       // Every event loop ends, open dialogs' too; unlike quit(), a window cannot refuse it.
       QCoreApplication::exit(0);
     });

@@ -193,4 +193,13 @@ RecoveryKeeper* KeepWindowRecovery(MainWindow& window, Library& library, const R
   return keeper;
 }
 
+EndingWithoutClose EndWithoutClose(const Rooms& rooms, RecoveryKeeper* recovery, const QString& why) {
+  EndingWithoutClose ending;
+  ending.stopped = rooms.gate->StopTransfer(why);
+  if (!ending.stopped.isEmpty()) rooms.status->Show(ending.stopped);
+  rooms.edits->KeepBeforeEnding();
+  ending.kept = recovery != nullptr && recovery->KeepBeforeEnding(ending.stopped);
+  return ending;
+}
+
 }  // namespace ws::ui

@@ -78,4 +78,14 @@ class MainWindow : public QWidget {
 RecoveryKeeper* KeepWindowRecovery(MainWindow& window, Library& library, const Rooms& rooms, const QString& root,
                                    std::chrono::milliseconds interval = std::chrono::seconds(3));
 
+// The program ends without Close (a signal): nobody may be there to answer, so a running
+// transfer stops in order and the status line says how far it came; unsaved work and that report
+// go to the recovery copy. `stopped` is the report (empty when nothing ran); `kept`, whether the
+// copy holds work for the next start.
+struct EndingWithoutClose {
+  QString stopped;
+  bool kept = false;
+};
+EndingWithoutClose EndWithoutClose(const Rooms& rooms, RecoveryKeeper* recovery, const QString& why);
+
 }  // namespace ws::ui
