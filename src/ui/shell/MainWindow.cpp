@@ -1,6 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -78,7 +79,10 @@ void MainWindow::BuildRooms() {
                                 *w_.librarian.lvPrograms, session_, *marks, *editor, *gate_, this);
   const auto midiOutChannel = [editor] { return editor->MidiOutChannel(); };
   auto* keys = new KeysControls(w_.play, *w_.editor.programBufferGroup, window, session_, midiOutChannel, this);
-  auto* controller = new ControllerControls(w_.play, session_, midiOutChannel, *status_, this);
+  const auto synthesizerInput = [this] {
+    return session_.Midi().IsInputOpen() ? session_.Midi().InputName() : w_.transfers.cbMidiIn->currentText();
+  };
+  auto* controller = new ControllerControls(w_.play, session_, midiOutChannel, synthesizerInput, *status_, this);
   auto* transfers = new TransferCommands(w_.transfers, session_, librarian_, *history, *gate_, *status_,
                                          {*editor, *files, *controller, *w_.librarian.lvPrograms}, window);
   feedback_ = new Feedback(w_, session_, *gate_, *status_, *transfers, window);
