@@ -431,7 +431,8 @@ class ScreenFit : public QObject {
       footer_->setParent(form_);
       footer_->layout()->setContentsMargins(4, 2, 4, 4);
       footer_->setMinimumWidth(kProgramListSize.width() + 8);
-      line_->setMinimumHeight(2 * line_->fontMetrics().lineSpacing());
+      // Two lines as the status line counts them, whole pixels each.
+      line_->setMinimumHeight(2 * (line_->fontMetrics().lineSpacing() + 1));
       frame->setStretchFactor(frame->itemAt(0)->widget(), 1);  // the scrolling content takes what is left
       frame->addWidget(footer_, 0, Qt::AlignLeft);
     } else {
