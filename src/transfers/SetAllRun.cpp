@@ -105,7 +105,7 @@ QString SetAllRun::VerifyStopped(const QString& reason) const {
   return QStringLiteral("Verify stopped at program %1: %2").arg(ProgramOfSlot(verify_->Cursor())).arg(reason);
 }
 
-void SetAllRun::Finish(bool completed, std::optional<Verified> verified) {
+void SetAllRun::Finish(bool completed, std::optional<Verified> verified, const QString& cancelled) {
   if (Ended()) return;
   endTimer_.stop();
   if (verify_) verify_->Stop();
@@ -124,6 +124,7 @@ void SetAllRun::Finish(bool completed, std::optional<Verified> verified) {
   c_.reports.SetAllFinished(completed);
   c_.reports.StateChanged();
   if (verified) c_.reports.VerifyFinished(verified->matches, verified->report);
+  if (!cancelled.isEmpty()) c_.reports.Stopped(cancelled);
   if (reported_) reported_();
 }
 
@@ -160,8 +161,7 @@ RunProgress SetAllRun::Underway() const {
 
 void SetAllRun::Cancel() {
   const RunProgress progress = Underway();
-  Finish(false);
-  c_.reports.Stopped(QStringLiteral("%1 cancelled: %2.").arg(progress.name, progress.done));
+  Finish(false, std::nullopt, QStringLiteral("%1 cancelled: %2.").arg(progress.name, progress.done));
 }
 
 bool SetAllRun::Interrupt(const QString& reason, bool) {

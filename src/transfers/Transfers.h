@@ -71,7 +71,7 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   // Reads what the synthesizer holds (see BackupRun) into `into`, which must outlive the backup;
   // `done` alone hears how it ended. `programNumber` 100..499 for BackupOf::Program.
   Status StartBackup(Library& into, BackupOf of, int programNumber, BackupRun::Done done);
-  // Stops whichever run goes; a Get All stays resumable.
+  // Stops whichever run goes; a Get All stays resumable, a Set All says what it wrote (stopped).
   void Cancel();
   // The port went or is about to go: stops the run. A Set All always reports where it stopped,
   // with `reason`; a Get All only when the user did not ask for it (a lost port). True when it
