@@ -149,13 +149,13 @@ void MainWindow::changeEvent(QEvent* event) {
 bool MainWindow::MayClose() {
   // A transfer goes on only by the user's word; the library question then knows what it holds.
   if (!gate_->MayInterrupt(QStringLiteral("close"), *this)) return false;
+  const bool reading = session_.Transfers().Running() == BulkTransfer::GetAll;
   const QString stopped = gate_->StopTransfer(QStringLiteral("before closing"));
   if (!stopped.isEmpty()) status_->Show(stopped);
   const Library& library = session_.Library();
   FileCommands& files = *rooms_.files;
   EditKeeper& edits = *rooms_.edits;
-  const bool partFetched = session_.Transfers().GetAllStatus() == GetAllState::Stalled && !stopped.isEmpty();
-  const QString fetched = partFetched ? QStringLiteral("The library is only part fetched. %1").arg(stopped) : QString();
+  const QString fetched = reading && !stopped.isEmpty() ? QStringLiteral("The library is only part fetched. %1").arg(stopped) : QString();
   if (!library.HoldsUnstoredEdit()) return files.AskToSaveChanges(fetched) != FileCommands::SaveChoice::Cancelled;
   const AStation edit = library.ProgramBuffer();
   const bool canKeep = edits.CanKeep();

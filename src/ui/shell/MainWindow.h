@@ -58,8 +58,8 @@ class MainWindow : public QWidget {
   // On the first display and on each return from another window of the program (ReturnWatch):
   // the list is rebuilt, then the enabled states are brought up to date.
   void Activate();
-  // Close's questions: the library's unsaved work and an edit no slot holds, in one question
-  // when both; false to stay open.
+  // Close's questions: a running transfer first (stopped on Yes), then the library's unsaved
+  // work and an edit no slot holds, in one question when both; false to stay open.
   bool MayClose();
 
   Session& session_;
