@@ -242,11 +242,12 @@ int RunWaystation(int argc, char** argv) {
     ui::RecoveryKeeper* recovery = nullptr;
     // Ended from outside (the session ends, Ctrl+C): unsaved work goes to the recovery folder
     // instead of a question nobody may be there to answer.
+    // A transfer stopped on the way says how far it came there and on stderr.
     const EndOnSignals ending([&recovery, &rooms](const char* signalName) {
-      rooms.edits->KeepBeforeEnding();
-      const bool kept = recovery && recovery->KeepBeforeEnding();
-      std::fprintf(stderr, "waystation: ended by %s%s\n", signalName,
-                   kept ? "; the unsaved work is kept and offered at the next start" : "");
+      const ui::EndingWithoutClose ended = ui::EndWithoutClose(rooms, recovery, QStringLiteral("by %1").arg(QLatin1String(signalName)));
+      std::fprintf(stderr, "waystation: ended by %s%s%s\n", signalName,
+                   ended.kept ? "; the unsaved work is kept and offered at the next start" : "",
+                   ended.stopped.isEmpty() ? "" : qPrintable(QStringLiteral(". ") + ended.stopped));
       // Every event loop ends, open dialogs' too; unlike quit(), a window cannot refuse it.
       QCoreApplication::exit(0);
     });
