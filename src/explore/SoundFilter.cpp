@@ -239,6 +239,13 @@ class FilterParser {
     const ParameterNames& names = Names();
     const auto found = names.byKey.find(NameKey(*name));
     if (found == names.byKey.end()) {
+      // A name followed by a value without the comparison between them.
+      for (std::size_t cut = name->rfind(' '); cut != std::string::npos && cut > 0; cut = name->rfind(' ', cut - 1)) {
+        const auto part = names.byKey.find(NameKey(name->substr(0, cut)));
+        if (part != names.byKey.end()) {
+          return Fail("'" + names.shown[part->second] + "' needs a comparison after it: =, !=, <, <=, >, >=");
+        }
+      }
       return Fail("no parameter is named '" + *name + "' (nearest: '" + Nearest(*name, names.shown) + "')");
     }
     const std::size_t field = found->second;
