@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "explore/SoundFilter.h"
 #include "model/Categories.h"
 #include "model/ParameterMap.h"
 
@@ -197,10 +198,7 @@ struct MeasureInfo {
 MeasureInfo InfoOf(std::size_t slot) {
   if (slot < kProgramFieldCount) {
     const ParamField& f = kProgramFields[slot];
-    std::string caption(f.group);
-    if (!f.caption.empty()) caption += " " + std::string(f.caption);
-    while (!caption.empty() && caption.back() == ' ') caption.pop_back();
-    return {caption, f.items};
+    return {ParameterName(f), f.items};  // as --where takes it
   }
   const DerivedMeasure& d = kDerived[slot - kProgramFieldCount];
   return {std::string(d.caption), d.items};
