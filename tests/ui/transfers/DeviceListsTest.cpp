@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -289,6 +290,7 @@ class DeviceListsTest : public QObject {
     const QString ours = ownOutput.match(JackLsp({})).captured(0);
     QVERIFY(!ours.isEmpty());
     QCOMPARE(QProcess::execute(QStringLiteral("jack_connect"), {ours, QStringLiteral("WS Monitor:in")}), 0);
+    const QSignalSpy lost(&f->midi, &MidiService::portLost);
     {
       const test::FullJackClientTable full;
       QVERIFY(full.Clients() > 0);
@@ -297,6 +299,7 @@ class DeviceListsTest : public QObject {
       QTest::qWait(static_cast<int>(ui::kPortWatchInterval.count() * 2));
     }
     QVERIFY(WaitFor([&] { return In()->currentText() == in; }, 10000));
+    QCOMPARE(lost.count(), 0);
     QCOMPARE(Reports(f->form), 0);
     QVERIFY(f->midi.IsInputOpen() && f->midi.IsOutputOpen());
     QVERIFY(!f->Status().contains(QStringLiteral("gone")));
