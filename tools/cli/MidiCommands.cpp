@@ -171,17 +171,18 @@ AStation LoadProgram(const fs::path& path) {
 
 // The machine's ports; a MIDI system that does not answer within a few seconds (a frozen JACK
 // server) ends the command instead of hanging it. A JACK server that made no client to list
-// with (a busy machine, just after another program's clients closed) is asked again meanwhile:
-// its ports are there all the same.
+// with (its client table full, a busy machine just after another program's clients closed) is
+// asked again for a while: its ports are there all the same.
 MidiService::PortNames ListedPorts(const MidiService& midi) {
   constexpr std::chrono::seconds kLookLimit{5};
-  const auto deadline = std::chrono::steady_clock::now() + kLookLimit;
+  constexpr std::chrono::seconds kRefusedLimit{20};
+  constexpr auto kAskAgain = 200ms;
+  const auto deadline = std::chrono::steady_clock::now() + kRefusedLimit;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    MidiService::PortNames names = midi.NamesWithin(std::max(left, std::chrono::milliseconds(1)));
+    MidiService::PortNames names = midi.NamesWithin(kLookLimit);
     if (!names.answered) throw Failed("the MIDI system did not list its ports within 5 s (is the JACK server frozen?)");
-    if (names.whole || std::chrono::steady_clock::now() + 100ms >= deadline) return names;
-    std::this_thread::sleep_for(100ms);
+    if (names.whole || std::chrono::steady_clock::now() + kAskAgain >= deadline) return names;
+    std::this_thread::sleep_for(kAskAgain);
   }
 }
 
