@@ -325,8 +325,9 @@ Status MidiService::OpenController(const QString& name) {
   } else {
     ChannelPipe* pipe = controllerPipe_.get();
     // The controller's own server stopping or its port leaving closes the controller alone.
-    StopSink onStop = [this](const QString& text, bool) {
-      QMetaObject::invokeMethod(this, [this, text] { LoseController(text); }, Qt::QueuedConnection);
+    StopSink onStop = [this, name](const QString& text, bool serverStopped) {
+      const QString said = serverStopped ? text : QStringLiteral("MIDI controller input \"%1\" is gone").arg(name);
+      QMetaObject::invokeMethod(this, [this, said] { LoseController(said); }, Qt::QueuedConnection);
     };
     auto opened = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, std::move(onStop));
     if (!opened) return Status::Fail(opened.error());

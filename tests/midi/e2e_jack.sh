@@ -38,24 +38,27 @@ check "get-all bytes" cmp "$work/ref.asa" "$work/jack.asa"
 # A server that makes no client for a while (its client table full, as on a machine with many
 # JACK programs): a command that cannot list the ports asks again until it can, then works.
 jack_log="$work/jackd-$JACK_DEFAULT_SERVER.log"
-refusals() { grep -c "Cannot create new client" "$jack_log"; }
 "$python" "$here/../support/fill_jack_clients.py" "$work/full" >"$work/filler.log" 2>&1 &
 filler_pid=$!
 pids+=("$filler_pid")
 wait_for 60 test -s "$work/full" || { echo "the client table did not fill"; cat "$work/filler.log"; }
-refused=$(refusals)
+refused=$(grep -c "Cannot create new client" "$jack_log")
 "$cli" get-globals -o "$work/crowded.syx" "${ports[@]}" 2>"$work/crowded.err" &
 crowded_pid=$!
 pids+=("$crowded_pid")
 check "a command started on a full client table is refused a client" \
   wait_for 20 bash -c "(( \$(grep -c 'Cannot create new client' '$jack_log') > $refused ))"
-kill "$filler_pid"
+kill -USR1 "$filler_pid"
 if ended_within "$crowded_pid" 30; then
   check "get-globals waits out the full table and succeeds" test "$ended_with" -eq 0
-  grep -q "no MIDI" "$work/crowded.err" && cat "$work/crowded.err"
+  [ "$ended_with" -eq 0 ] || cat "$work/crowded.err"
 else
   check "get-globals ends within 30 s of the table freeing (took ${took:-more})" false
 fi
+# The filler closes the rest of its clients, which takes the server a few seconds.
+kill "$filler_pid"
+ended_within "$filler_pid" 60 || echo "the filler did not end within 60 s"
+wait_for 60 jack_has_ports "WS Sim" || echo "the server did not answer after the filler ended"
 
 # Single programs, the current sound and the globals, there and back.
 pad="$examples/Warm Pad.syx"

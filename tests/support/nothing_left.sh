@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # After the tests that start JACK and PipeWire servers: none of their servers is left in JACK's
 # table of servers (8 entries for the whole machine) or in /dev/shm, and no process of theirs
-# still runs.
+# still runs. What is left is said; an entry of a server that no longer runs, and its files, are
+# cleared too (by starting the server once more and stopping it), so that the machine's next run
+# starts clean. The check fails all the same.
 #   nothing_left.sh WAYSTATION_SIM
 set -uo pipefail
 sim=$1
@@ -17,9 +19,16 @@ say() {
 }
 
 registry=/dev/shm/jack-shm-registry
+work=$(mktemp -d)
+source "$(dirname "$0")/jack.sh"
 for name in "${servers[@]}"; do
   if [ -e "$registry" ] && strings "$registry" | grep -qxF "jack-$uid:$name:"; then
     say "JACK's table of servers holds $name"
+    if ! pgrep -f -- "jackd .*-n $name " >/dev/null; then
+      export JACK_DEFAULT_SERVER=$name
+      start_jack 512
+      stop_jack
+    fi
   fi
   for file in /dev/shm/jack_sem."${uid}_${name}"_* /dev/shm/jack_"${name}"_*; do
     [ -e "$file" ] && say "$file"
