@@ -16,7 +16,14 @@ QString BackupFileName(const QDateTime& when) {
 
 BackedUpSetAll::BackedUpSetAll(Session& session, QObject* parent) : QObject(parent), session_(session) {}
 
-BackedUpSetAll::~BackedUpSetAll() = default;
+BackedUpSetAll::~BackedUpSetAll() {
+  // The backup reads into backup_ and reports to this: it ends here, unheard, not later into
+  // what is gone.
+  if (!backup_) return;
+  const std::unique_ptr<Library> reading = std::move(backup_);
+  leaving_ = true;
+  session_.Transfers().Cancel();
+}
 
 Status BackedUpSetAll::Start(bool backup, bool verify, const std::filesystem::path& backupFile) {
   // The running backup reads into backup_: a second start must not replace it under the run.
@@ -111,6 +118,7 @@ void BackedUpSetAll::Proceed() {
 void BackedUpSetAll::Abandon() { waiting_ = false; }
 
 void BackedUpSetAll::BackupFinished(const Status& completed) {
+  if (leaving_) return;
   const std::unique_ptr<Library> backup = std::move(backup_);
   if (!completed) {
     emit backupFailed(Reason(completed), false);

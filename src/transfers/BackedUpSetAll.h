@@ -86,6 +86,7 @@ class BackedUpSetAll : public QObject {
   bool readsFirst_ = false;
   std::unique_ptr<KnownPrograms> knownBefore_;  // what was known before a Set Changed read
   bool waiting_ = false;  // for Proceed or Abandon
+  bool leaving_ = false;  // destroyed while its backup runs
   std::vector<int> pairs_;
 };
 

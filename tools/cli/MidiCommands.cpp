@@ -27,6 +27,7 @@
 #include "files/ProgramFiles.h"
 #include "library/OverwrittenPrograms.h"
 #include "library/ProgramDifferences.h"
+#include "midi/EmulatedSynth.h"
 #include "platform/EndOnSignals.h"
 #include "model/Flavour.h"
 #include "sysex/Message.h"
@@ -203,6 +204,11 @@ class MidiRun {
 #ifdef WAYSTATION_TEST_HOOKS
     // Loses every nth message before the MIDI system takes it, as a loaded JACK server may.
     if (const char* every = std::getenv("WAYSTATION_TEST_LOSE_EVERY")) midi_.SetLoseEvery(std::atoi(every));
+    // The emulated synthesizer's cables this many microseconds a byte, so that a test can stop a
+    // read in the middle.
+    if (const char* byteTime = std::getenv("WAYSTATION_TEST_EMULATED_BYTE_US")) {
+      midi_.Emulator(flavour).SetByteTime(std::chrono::microseconds(std::atoi(byteTime)));
+    }
 #endif
     if (const Status connected = session_.Connect(in, out); !connected) throw Failed(connected.error);
     std::cerr << "waystation-cli: ";
