@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "library/DataFolders.h"
+#include "platform/FileAccess.h"
 
 namespace ws {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 constexpr auto kFormat = "Waystation synthesizer memory";
 constexpr int kVersion = 1;
 // A record is about 110 kB; anything much larger is not one.
-constexpr qint64 kReadLimit = 4 << 20;
+constexpr std::size_t kReadLimit = 4 << 20;
 constexpr int kSaveDelayMs = 1000;
 
 const KnownProgram kUnknownProgram{};
@@ -226,12 +227,14 @@ Status SynthMemory::Open(const QString& synth, const std::filesystem::path& file
 }
 
 Status SynthMemory::Read(const std::filesystem::path& file) {
-  QFile in(QFile::decodeName(file.c_str()));
-  if (!in.open(QIODevice::ReadOnly)) {
-    return Status::Fail("the record of the synthesizer's memory cannot be read: " + in.errorString().toStdString());
+  // A FIFO or a device in its place is refused without waiting on it, and never written over.
+  std::string read;
+  std::uintmax_t size = 0;
+  if (const Status readable = ReadFilePrefix(file, kReadLimit + 1, read, size); !readable) {
+    file_.clear();
+    return Status::Fail("the record of the synthesizer's memory is left alone: " + readable.error);
   }
-  const QByteArray bytes = in.read(kReadLimit + 1);
-  in.close();
+  const QByteArray bytes = QByteArray::fromStdString(read);
   const QJsonDocument doc = QJsonDocument::fromJson(bytes);
   const QJsonObject root = doc.object();
   const auto damaged = [&](const std::string& why) {
@@ -245,7 +248,7 @@ Status SynthMemory::Read(const std::filesystem::path& file) {
     return Status::Fail("the record of the synthesizer's memory was damaged (" + why + ") and is set aside as " +
                         aside.filename().string() + "; every program counts as unknown");
   };
-  if (bytes.size() > kReadLimit || !doc.isObject() || root.value(QStringLiteral("format")).toString() != kFormat) {
+  if (static_cast<std::size_t>(bytes.size()) > kReadLimit || !doc.isObject() || root.value(QStringLiteral("format")).toString() != kFormat) {
     return damaged("not a record");
   }
   if (root.value(QStringLiteral("version")).toInt() > kVersion) {
