@@ -140,12 +140,27 @@ void SynthMemory::Set(int slot, KnownBy how, const Byte* params) {
   emit programChanged(slot);
 }
 
-void SynthMemory::Received(int slot, const Byte* params) { Set(slot, KnownBy::Received, params); }
+void SynthMemory::Received(int slot, const Byte* params) {
+  lastHeard_ = std::chrono::steady_clock::now();
+  Set(slot, KnownBy::Received, params);
+}
 
-void SynthMemory::Written(int slot, const Byte* params) { Set(slot, KnownBy::Written, params); }
+void SynthMemory::Written(int slot, const Byte* params) {
+  if (IsValidSlot(slot)) writtenAt_[static_cast<std::size_t>(slot)] = std::chrono::steady_clock::now();
+  Set(slot, KnownBy::Written, params);
+}
+
+void SynthMemory::ForgetWrittenSince(std::chrono::steady_clock::time_point aliveAt) {
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    const auto i = static_cast<std::size_t>(slot);
+    if (programs_[i].how == KnownBy::Written && writtenAt_[i] > aliveAt) Forget(slot);
+  }
+  if (globals_.how == KnownBy::Written && globalsWrittenAt_ > aliveAt) ForgetGlobals();
+}
 
 void SynthMemory::Verified(int slot) {
   if (!IsValidSlot(slot) || !Program(slot).Known()) return;
+  lastHeard_ = std::chrono::steady_clock::now();
   KnownProgram& p = programs_[static_cast<std::size_t>(slot)];
   p.how = KnownBy::Verified;
   p.at = now_();
@@ -161,6 +176,7 @@ void SynthMemory::Forget(int slot) {
 }
 
 void SynthMemory::ReceivedCurrentSound(const Byte* params) {
+  lastHeard_ = std::chrono::steady_clock::now();
   current_.how = KnownBy::Received;
   current_.at = now_();
   std::copy_n(params, kParamCount, current_.params.begin());
@@ -188,12 +204,14 @@ void SynthMemory::ForgetGlobals() {
 }
 
 void SynthMemory::ReceivedGlobals(const GlobalsRecord& globals) {
+  lastHeard_ = std::chrono::steady_clock::now();
   globals_ = {KnownBy::Received, now_(), globals};
   Changed();
   emit globalsChanged();
 }
 
 void SynthMemory::WrittenGlobals(const GlobalsRecord& globals) {
+  globalsWrittenAt_ = std::chrono::steady_clock::now();
   globals_ = {KnownBy::Written, now_(), globals};
   Changed();
   emit globalsChanged();
@@ -215,6 +233,9 @@ Status SynthMemory::Open(const QString& synth, const std::filesystem::path& file
   programs_.fill({});
   globals_ = {};
   current_ = {};
+  writtenAt_.fill({});
+  globalsWrittenAt_ = {};
+  lastHeard_ = {};
   file_ = file;
   dirty_ = false;
   saveFailing_ = false;

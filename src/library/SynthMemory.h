@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -103,6 +104,11 @@ class SynthMemory : public QObject {
   // A write to the slot was given up while on its way (a stopped Set All): whether it arrived
   // is not known, so neither is what the synthesizer holds there.
   void Forget(int slot);
+  // The synthesizer went silent for good (its port was lost) and was last known to be alive at
+  // `aliveAt`: what was written to it since, and not read back, it may never have stored.
+  void ForgetWrittenSince(std::chrono::steady_clock::time_point aliveAt);
+  // When a dump from the synthesizer last arrived in this session (the clock's epoch: never).
+  std::chrono::steady_clock::time_point LastHeard() const { return lastHeard_; }
   // The synthesizer may have changed its current sound without telling (a program change,
   // its panel).
   void ForgetCurrentSound();
@@ -130,6 +136,11 @@ class SynthMemory : public QObject {
 
   KnownPrograms programs_{};
   KnownGlobals globals_;
+  // When each program and the globals were last written in this session: the seconds of `at`
+  // are too coarse to tell what went out after the synthesizer was last alive.
+  std::array<std::chrono::steady_clock::time_point, kProgramCount> writtenAt_{};
+  std::chrono::steady_clock::time_point globalsWrittenAt_{};
+  std::chrono::steady_clock::time_point lastHeard_{};
   KnownProgram current_;
   QString synth_;
   std::filesystem::path file_;

@@ -192,6 +192,12 @@ bool Transfers::Interrupt(const QString& reason, bool userAsked) {
   return reported;
 }
 
+void Transfers::SynthLost() {
+  const auto aliveAt = std::max(std::chrono::steady_clock::now() - timings_.lossNotice, synth_.LastHeard());
+  // A pair that went out is stored only a store time later.
+  synth_.ForgetWrittenSince(aliveAt - timings_.storeTime);
+}
+
 // Single requests and sends -------------------------------------------------------------------
 
 void Transfers::SendDump(const QString& what, Bytes message, std::function<void()> sent,

@@ -11,7 +11,10 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
+
+#include <QTimer>
 
 #include "support/EventLoop.h"
 #include "library/Librarian.h"
@@ -245,6 +248,43 @@ TEST_F(SynthRecordTest, SetChangedReadingFirstAsksBeforeWritingOverAChangeOnTheS
   Settle();
   EXPECT_EQ(PairsWritten(before), (std::vector<int>{120, 400}));
   EXPECT_EQ(Synth().Programs()[300].params, Lib().Slot(300).params);
+}
+
+// The synthesizer dies in the middle of a Set All and its port takes a moment to go, as a JACK
+// client's does: what went out meanwhile reached nobody. The record claims none of it, and once
+// the synthesizer is back on the memory it kept, Set Changed gives it every program it missed.
+TEST_F(SynthRecordTest, WhatWentOutAfterTheSynthesizerDiedIsWrittenAgain) {
+  GetAll();
+  TransferTimings timings = T().Timings();
+  timings.lossNotice = 2s;
+  T().SetTimings(timings);
+  for (int slot = 0; slot < kProgramCount; ++slot) Lib().SetSlot(slot, Edited(Lib().Slot(slot)));
+  int stored = 0;
+  std::optional<std::array<AStation, kProgramCount>> kept;  // its memory as it died
+  synth.SetStoredHook([&] {
+    if (++stored != 20) return;
+    kept = Synth().Programs();
+    QTimer::singleShot(20ms, &session, [&] { session.LosePorts(QStringLiteral("MIDI output \"Emulated\" is gone")); });
+  });
+  ASSERT_TRUE(T().StartSetAll());
+  ASSERT_TRUE(test::RunUntil([&] { return !midi.IsOutputOpen(); }));
+  synth.SetStoredHook({});
+  ASSERT_TRUE(kept);
+  Synth().Programs() = *kept;
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    if (!Record().Program(slot).Known()) continue;
+    EXPECT_EQ(Record().Program(slot).params, Synth().Programs()[static_cast<std::size_t>(slot)].params)
+        << "the record claims program " << ProgramOfSlot(slot);
+  }
+
+  ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
+  BackedUpSetAll setAll(session);
+  ASSERT_TRUE(setAll.StartChanged(false, false, false));
+  Settle();
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    EXPECT_EQ(Synth().Programs()[static_cast<std::size_t>(slot)].params, Lib().Slot(slot).params)
+        << "program " << ProgramOfSlot(slot) << " is missing";
+  }
 }
 
 // The record is kept per synthesizer, in a file named after the flavour and the port without the

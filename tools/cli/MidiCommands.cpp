@@ -216,6 +216,12 @@ class MidiRun {
     std::cerr << "output '" << out.toStdString() << "'\n";
     QObject::connect(&session_.Transfers(), &Transfers::errorOccurred, &loop_,
                      [this](const QString& e) { Fail(e.toStdString()); });
+    // A port that went (the synthesizer switched off, its client gone) ends the command; what a
+    // transfer under way says of it comes first.
+    QObject::connect(&midi_, &MidiService::portLost, &loop_, [this](const QString& text) {
+      session_.LosePorts(text);
+      Fail(text.toStdString());
+    });
     QObject::connect(&session_.Transfers(), &Transfers::noticed, &loop_,
                      [](const QString& text) { std::cerr << text.toStdString() << "\n"; });
   }
