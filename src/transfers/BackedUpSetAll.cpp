@@ -6,6 +6,7 @@
 
 #include "files/ProgramFiles.h"
 #include "library/DataFolders.h"
+#include "transfers/PairChain.h"
 #include "transfers/Session.h"
 
 namespace ws {
@@ -17,8 +18,8 @@ QString BackupFileName(const QDateTime& when) {
 BackedUpSetAll::BackedUpSetAll(Session& session, QObject* parent) : QObject(parent), session_(session) {}
 
 BackedUpSetAll::~BackedUpSetAll() {
-  // The backup reads into backup_ and reports to this: it ends here, unheard, not later into
-  // what is gone.
+  // A backup or a check reads into backup_ and reports to this: it ends here, unheard, not later
+  // into what is gone.
   if (!backup_) return;
   const std::unique_ptr<Library> reading = std::move(backup_);
   leaving_ = true;
@@ -61,19 +62,79 @@ Status BackedUpSetAll::StartChanged(bool readFirst, bool backup, bool verify, co
   wanted_ = backupFile;
   if (!readFirst && !backup) {
     knownBefore_.reset();
-    return WriteChanged();
+    return CheckRecord();
   }
   knownBefore_ = readFirst ? std::make_unique<KnownPrograms>(session_.Transfers().Synth().Programs()) : nullptr;
   return StartRead();
 }
 
-Status BackedUpSetAll::StartRead() {
+Status BackedUpSetAll::StartBackupRun(BackupOf of, int programNumber, void (BackedUpSetAll::*finished)(const Status&)) {
   backup_ = std::make_unique<Library>();
-  Status started = session_.Transfers().StartBackup(
-      *backup_, BackupOf::Everything, 0,
-      [this](const Status& completed) { BackupFinished(completed); });
+  Status started = session_.Transfers().StartBackup(*backup_, of, programNumber,
+                                                    [this, finished](const Status& completed) {
+                                                      if (!leaving_) (this->*finished)(completed);
+                                                    });
   if (!started) backup_.reset();
   return started;
+}
+
+Status BackedUpSetAll::StartRead() { return StartBackupRun(BackupOf::Everything, 0, &BackedUpSetAll::BackupFinished); }
+
+Status BackedUpSetAll::CheckRecord() {
+  const SynthMemory& record = session_.Transfers().Synth();
+  // The program learnt last is the least likely to be a factory sound that any synthesizer holds.
+  int slot = -1;
+  for (int s = 0; s < kProgramCount; ++s) {
+    const KnownProgram& p = record.Program(s);
+    if (p.Known() && (slot < 0 || p.at >= record.Program(slot).at)) slot = s;
+  }
+  if (slot < 0) return WriteChanged();  // nothing known: every pair is written anyway
+  if (!session_.Midi().IsInputOpen()) {
+    emit recordNotTrusted(QStringLiteral(
+        "No MIDI input is open to tell whether this is the synthesizer the record describes: every pair is written"));
+    pairs_ = PairList::Whole().pairs;
+    return StartSetAll(pairs_);
+  }
+  fingerprint_ = {record.Globals(), slot, record.Program(slot).params};
+  if (fingerprint_.globals.Known()) return StartBackupRun(BackupOf::Globals, 0, &BackedUpSetAll::GlobalsChecked);
+  return StartBackupRun(BackupOf::Program, ProgramOfSlot(slot), &BackedUpSetAll::ProgramChecked);
+}
+
+void BackedUpSetAll::GlobalsChecked(const Status& completed) {
+  const std::unique_ptr<Library> read = std::move(backup_);
+  if (!completed) {
+    NotChecked(completed);
+  } else if (read->Globals() != fingerprint_.globals.globals) {
+    Distrust(QStringLiteral("its global settings differ from the record's"));
+  } else if (Status started = StartBackupRun(BackupOf::Program, ProgramOfSlot(fingerprint_.slot), &BackedUpSetAll::ProgramChecked);
+             !started) {
+    emit refused(Reason(started));
+  }
+}
+
+void BackedUpSetAll::ProgramChecked(const Status& completed) {
+  const std::unique_ptr<Library> read = std::move(backup_);
+  const int number = ProgramOfSlot(fingerprint_.slot);
+  if (!completed) {
+    NotChecked(completed);
+  } else if (read->Slot(fingerprint_.slot).params != fingerprint_.params) {
+    Distrust(QStringLiteral("its program %1 differs from the record's").arg(number));
+  } else if (Status started = WriteChanged(); !started) {
+    emit refused(Reason(started));
+  }
+}
+
+void BackedUpSetAll::NotChecked(const Status& completed) {
+  emit refused(QStringLiteral("Set Changed wrote nothing: the synthesizer did not tell whether it is the one its record "
+                              "describes: %1")
+                   .arg(Reason(completed)));
+}
+
+void BackedUpSetAll::Distrust(const QString& why) {
+  emit recordNotTrusted(
+      QStringLiteral("The synthesizer connected may not be the one its record describes (%1): it is read first").arg(why));
+  readsFirst_ = true;
+  if (Status started = StartRead(); !started) emit refused(Reason(started));
 }
 
 bool BackedUpSetAll::SaveBackup(const Library& backup) {
@@ -118,7 +179,6 @@ void BackedUpSetAll::Proceed() {
 void BackedUpSetAll::Abandon() { waiting_ = false; }
 
 void BackedUpSetAll::BackupFinished(const Status& completed) {
-  if (leaving_) return;
   const std::unique_ptr<Library> backup = std::move(backup_);
   if (!completed) {
     emit backupFailed(Reason(completed), false);

@@ -209,7 +209,7 @@ TEST_F(SynthRecordTest, SetChangedWritesExactlyTheDifferingPairs) {
   bool nothing = false;
   QObject::connect(&setAll, &BackedUpSetAll::nothingToWrite, [&] { nothing = true; });
   ASSERT_TRUE(setAll.StartChanged(false, false, true));
-  EXPECT_TRUE(nothing);
+  ASSERT_TRUE(test::RunUntil([&] { return nothing; }));
   EXPECT_EQ(T().Running(), BulkTransfer::None);
 
   for (int slot : {7, 150, 151, 398}) Lib().SetSlot(slot, Edited(Lib().Slot(slot)));
@@ -248,6 +248,56 @@ TEST_F(SynthRecordTest, SetChangedReadingFirstAsksBeforeWritingOverAChangeOnTheS
   Settle();
   EXPECT_EQ(PairsWritten(before), (std::vector<int>{120, 400}));
   EXPECT_EQ(Synth().Programs()[300].params, Lib().Slot(300).params);
+}
+
+// Set Changed checks that the synthesizer connected is the one its record describes (its global
+// settings, and the program the record learnt last) before trusting the record; on a difference
+// it says so and reads everything first, so the synthesizer ends up holding PC memory.
+TEST_F(SynthRecordTest, SetChangedReadsFirstWhenTheSynthesizerIsNotTheOneItsRecordDescribes) {
+  const struct {
+    const char* what;
+    std::function<void()> swap;  // what happens behind the record's back
+    bool trusted;
+  } cases[] = {
+      {"the same synthesizer", [] {}, true},
+      {"another synthesizer on the same port",
+       [&] {
+         for (AStation& p : Synth().Programs()) p = Edited(p, 3);
+         Synth().Globals().bytes[5] ^= 1;
+       },
+       false},
+      {"the program learnt last changed unseen",
+       [&] { Synth().Programs()[50] = Edited(Synth().Programs()[50], 4); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qint64 now = 100;
+    T().Synth().SetClock([&] { return now; });
+    GetAll();
+    now = 200;
+    ASSERT_TRUE(T().SendProgram(150, Edited(Lib().Slot(50))));  // the program learnt last
+    Settle();
+    Lib().SetSlot(50, Edited(Lib().Slot(50)));
+    c.swap();
+    BackedUpSetAll setAll(session);
+    std::vector<QString> notices;
+    bool ended = false;
+    QObject::connect(&setAll, &BackedUpSetAll::recordNotTrusted, [&](const QString& text) { notices.push_back(text); });
+    QObject::connect(&setAll, &BackedUpSetAll::nothingToWrite, [&] { ended = true; });
+    const auto c2 = QObject::connect(&T(), &Transfers::setAllFinished, [&](bool) { ended = true; });
+    ASSERT_TRUE(setAll.StartChanged(false, false, false));
+    ASSERT_TRUE(test::RunUntil([&] { return ended; }));
+    QObject::disconnect(c2);
+    Settle();
+    EXPECT_EQ(notices.empty(), c.trusted) << (notices.empty() ? QString() : notices.front()).toStdString();
+    if (c.trusted) {
+      EXPECT_TRUE(setAll.Pairs().empty());
+    }
+    for (int slot = 0; slot < kProgramCount; ++slot) {
+      ASSERT_EQ(Synth().Programs()[static_cast<std::size_t>(slot)].params, Lib().Slot(slot).params)
+          << "program " << ProgramOfSlot(slot);
+    }
+  }
 }
 
 // The synthesizer dies in the middle of a Set All and its port takes a moment to go, as a JACK

@@ -677,7 +677,8 @@ void RunSetAll(const Args& args) {
   Check(LoadLibraryFile(args.positional[0], globals, *memory));
   if (!backupFile.empty()) CheckCanCreate(backupFile);
   const auto reportPath = ReportPath(args);
-  MidiRun run(args, reads);
+  // Set Changed reads a little to tell whether the record describes the synthesizer connected.
+  MidiRun run(args, reads || (changedOnly && CanKeep(args)));
   run.Session().Library().SetMemory(*memory);
   Transfers& t = run.Transfers();
   QObject::connect(&t, &Transfers::progressChanged, [&t, backup, changedOnly](int v) {
@@ -710,6 +711,8 @@ void RunSetAll(const Args& args) {
     nothingToWrite = true;
     run.Done();
   });
+  QObject::connect(&setAll, &BackedUpSetAll::recordNotTrusted,
+                   [](const QString& text) { std::cerr << text.toStdString() << "\n"; });
   QObject::connect(&setAll, &BackedUpSetAll::changedOnSynth, [&](const std::vector<int>& numbers) {
     std::string list;
     for (int n : numbers) list += (list.empty() ? "" : ", ") + std::to_string(n);
