@@ -301,9 +301,7 @@ Status SynthMemory::Read(const std::filesystem::path& file) {
   return Status::Ok();
 }
 
-Status SynthMemory::Save() {
-  saveTimer_.stop();
-  if (!dirty_ || file_.empty()) return Status::Ok();
+Status SynthMemory::WriteTo(const std::filesystem::path& file) const {
   QJsonArray programs;
   for (int slot = 0; slot < kProgramCount; ++slot) {
     const KnownProgram& p = Program(slot);
@@ -322,18 +320,92 @@ Status SynthMemory::Save() {
                                                        {QStringLiteral("bytes"), HexOf(globals_.globals.bytes)}});
   }
   std::error_code ec;
-  std::filesystem::create_directories(file_.parent_path(), ec);
-  QSaveFile out(QFile::decodeName(file_.c_str()));
+  std::filesystem::create_directories(file.parent_path(), ec);
+  QSaveFile out(QFile::decodeName(file.c_str()));
   const bool saved = out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) >= 0 &&
                      out.commit();
-  if (!saved) {
-    const std::string reason = "the record of the synthesizer's memory could not be saved: " + out.errorString().toStdString();
-    if (!std::exchange(saveFailing_, true)) emit troubled(QString::fromStdString(reason));
-    return Status::Fail(reason);
+  if (!saved) return Status::Fail("the record of the synthesizer's memory could not be saved: " + out.errorString().toStdString());
+  return Status::Ok();
+}
+
+Status SynthMemory::Save() {
+  saveTimer_.stop();
+  if (!dirty_ || file_.empty()) return Status::Ok();
+  if (Status saved = WriteTo(file_); !saved) {
+    if (!std::exchange(saveFailing_, true)) emit troubled(QString::fromStdString(saved.error));
+    return saved;
   }
   dirty_ = false;
   saveFailing_ = false;
   return Status::Ok();
+}
+
+std::vector<std::filesystem::path> SynthMemory::OtherSynthFiles() const {
+  std::vector<std::filesystem::path> files;
+  if (file_.empty()) return files;
+  const std::string prefix = file_.stem().string() + " ~";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(file_.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix) && entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+SynthMemory::OtherRecord SynthMemory::TakeRecordOf(const KnownGlobals& heldGlobals, int slot, const KnownProgram& heldProgram,
+                                                  const GlobalsRecord& globals, const ProgramParams& params) {
+  if (!IsValidSlot(slot)) return OtherRecord::NotKept;
+  // The record as it was before the synthesizer connected now answered.
+  globals_ = heldGlobals;
+  programs_[static_cast<std::size_t>(slot)] = heldProgram;
+  std::filesystem::path found;
+  KnownPrograms foundPrograms{};
+  KnownGlobals foundGlobals;
+  for (const std::filesystem::path& other : OtherSynthFiles()) {
+    SynthMemory candidate;
+    // One that cannot be read is set aside by the read and skipped.
+    if (!candidate.Open(synth_, other)) continue;
+    const KnownProgram& p = candidate.Program(slot);
+    if (candidate.globals_.Known() && candidate.globals_.globals == globals && p.Known() && p.params == params) {
+      found = other;
+      foundPrograms = candidate.programs_;
+      foundGlobals = candidate.globals_;
+      break;
+    }
+  }
+  const bool knowsSomething =
+      globals_.Known() || std::any_of(programs_.begin(), programs_.end(), [](const KnownProgram& p) { return p.Known(); });
+  if (knowsSomething && !file_.empty()) {
+    // Written where the one taken was, else under the first free name: no record is lost.
+    std::filesystem::path aside = found;
+    for (int n = 2; aside.empty(); ++n) {
+      std::filesystem::path next = file_;
+      next.replace_filename(file_.stem().string() + " ~" + std::to_string(n) + ".json");
+      std::error_code ec;
+      if (!std::filesystem::exists(next, ec)) aside = next;
+    }
+    if (Status kept = WriteTo(aside); !kept) {
+      emit troubled(QString::fromStdString(kept.error));
+      return OtherRecord::NotKept;
+    }
+  } else if (!found.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(found, ec);
+  }
+  programs_ = foundPrograms;
+  globals_ = foundGlobals;
+  writtenAt_.fill({});
+  globalsWrittenAt_ = {};
+  if (found.empty()) {
+    // What it just sent is all that is known of this one.
+    globals_ = {KnownBy::Received, now_(), globals};
+    KnownProgram& p = programs_[static_cast<std::size_t>(slot)];
+    p = {KnownBy::Received, now_(), params};
+  }
+  Changed();
+  emit reset();
+  return found.empty() ? OtherRecord::Started : OtherRecord::Found;
 }
 
 }  // namespace ws

@@ -4,8 +4,9 @@
 // with the time; or nothing, when we do not know. Also its current sound while this program runs
 // (the synthesizer's panel changes it unseen, so it is not kept past the session).
 //
-// Kept per synthesizer in the data folder, one file per flavour and output port, so the marks of
-// the program list and Set Changed survive a restart. The in-process emulated synthesizers start
+// Kept per synthesizer in the data folder, one file per flavour and output port (and one beside it
+// for each other synthesizer Set Changed found behind that port), so the marks of the program
+// list and Set Changed survive a restart. The in-process emulated synthesizers start
 // afresh each run, so their record is never saved. QtCore only; UI thread only.
 
 #include <QObject>
@@ -115,6 +116,15 @@ class SynthMemory : public QObject {
   // A write of the globals was given up: what the synthesizer holds is not known.
   void ForgetGlobals();
   void Clear();
+  // The synthesizer connected is not the one the record describes: asked, it sent `globals` and,
+  // for `slot`, `params`, where the record held `heldGlobals` and `heldProgram` before they came.
+  // The record as it was is kept beside the file as another synthesizer's, and the one kept there
+  // earlier that knows these globals and this program takes its place (Found), else a record that
+  // knows only them (Started). A record that cannot be kept aside leaves everything as it was
+  // (NotKept, said through troubled).
+  enum class OtherRecord { Found, Started, NotKept };
+  OtherRecord TakeRecordOf(const KnownGlobals& heldGlobals, int slot, const KnownProgram& heldProgram,
+                    const GlobalsRecord& globals, const ProgramParams& params);
 
   // For tests: the clock the record stamps with; seconds since 1970.
   void SetClock(std::function<qint64()> now) { now_ = std::move(now); }
@@ -133,6 +143,9 @@ class SynthMemory : public QObject {
   void Set(int slot, KnownBy how, const Byte* params);
   void Changed();
   Status Read(const std::filesystem::path& file);
+  Status WriteTo(const std::filesystem::path& file) const;
+  // The records of other synthesizers seen behind the same port: "<file's stem> ~2.json" and on.
+  std::vector<std::filesystem::path> OtherSynthFiles() const;
 
   KnownPrograms programs_{};
   KnownGlobals globals_;

@@ -95,32 +95,56 @@ Status BackedUpSetAll::CheckRecord() {
     pairs_ = PairList::Whole().pairs;
     return StartSetAll(pairs_);
   }
-  fingerprint_ = {record.Globals(), slot, record.Program(slot).params};
-  if (fingerprint_.globals.Known()) return StartBackupRun(BackupOf::Globals, 0, &BackedUpSetAll::GlobalsChecked);
-  return StartBackupRun(BackupOf::Program, ProgramOfSlot(slot), &BackedUpSetAll::ProgramChecked);
+  fingerprint_ = {record.Globals(), slot, record.Program(slot), {}};
+  return StartBackupRun(BackupOf::Globals, 0, &BackedUpSetAll::GlobalsChecked);
 }
 
 void BackedUpSetAll::GlobalsChecked(const Status& completed) {
   const std::unique_ptr<Library> read = std::move(backup_);
   if (!completed) {
     NotChecked(completed);
-  } else if (read->Globals() != fingerprint_.globals.globals) {
-    Distrust(QStringLiteral("its global settings differ from the record's"));
-  } else if (Status started = StartBackupRun(BackupOf::Program, ProgramOfSlot(fingerprint_.slot), &BackedUpSetAll::ProgramChecked);
-             !started) {
+    return;
+  }
+  fingerprint_.heardGlobals = read->Globals();
+  if (Status started = StartBackupRun(BackupOf::Program, ProgramOfSlot(fingerprint_.slot), &BackedUpSetAll::ProgramChecked);
+      !started) {
     emit refused(Reason(started));
   }
 }
 
 void BackedUpSetAll::ProgramChecked(const Status& completed) {
   const std::unique_ptr<Library> read = std::move(backup_);
-  const int number = ProgramOfSlot(fingerprint_.slot);
   if (!completed) {
     NotChecked(completed);
-  } else if (read->Slot(fingerprint_.slot).params != fingerprint_.params) {
-    Distrust(QStringLiteral("its program %1 differs from the record's").arg(number));
-  } else if (Status started = WriteChanged(); !started) {
-    emit refused(Reason(started));
+    return;
+  }
+  const Fingerprint& f = fingerprint_;
+  const ProgramParams& heard = read->Slot(f.slot).params;
+  const int number = ProgramOfSlot(f.slot);
+  const bool sameGlobals = !f.globals.Known() || f.heardGlobals == f.globals.globals;
+  if (sameGlobals && heard == f.program.params) {
+    if (Status started = WriteChanged(); !started) emit refused(Reason(started));
+    return;
+  }
+  const QString why = sameGlobals ? QStringLiteral("its program %1 differs from the record's").arg(number)
+                                  : QStringLiteral("its global settings differ from the record's");
+  switch (session_.Transfers().Synth().TakeRecordOf(f.globals, f.slot, f.program, f.heardGlobals, heard)) {
+    case SynthMemory::OtherRecord::Found:
+      emit recordNotTrusted(
+          QStringLiteral("The synthesizer connected is not the one last known on this port (%1): its own record is taken").arg(why));
+      if (Status started = WriteChanged(); !started) emit refused(Reason(started));
+      return;
+    case SynthMemory::OtherRecord::Started:
+      emit recordNotTrusted(
+          QStringLiteral("The synthesizer connected is not the one its record describes (%1): it is read first").arg(why));
+      readsFirst_ = true;
+      if (Status started = StartRead(); !started) emit refused(Reason(started));
+      return;
+    case SynthMemory::OtherRecord::NotKept:
+      emit refused(QStringLiteral("Set Changed wrote nothing: the synthesizer connected is not the one its record "
+                                  "describes (%1), and that record could not be kept aside")
+                       .arg(why));
+      return;
   }
 }
 
@@ -128,13 +152,6 @@ void BackedUpSetAll::NotChecked(const Status& completed) {
   emit refused(QStringLiteral("Set Changed wrote nothing: the synthesizer did not tell whether it is the one its record "
                               "describes: %1")
                    .arg(Reason(completed)));
-}
-
-void BackedUpSetAll::Distrust(const QString& why) {
-  emit recordNotTrusted(
-      QStringLiteral("The synthesizer connected may not be the one its record describes (%1): it is read first").arg(why));
-  readsFirst_ = true;
-  if (Status started = StartRead(); !started) emit refused(Reason(started));
 }
 
 bool BackedUpSetAll::SaveBackup(const Library& backup) {

@@ -68,7 +68,8 @@ class BackedUpSetAll : public QObject {
   // Set Changed found nothing to write: the synthesizer holds every program as PC memory does.
   void nothingToWrite();
   // Set Changed does not take the record of the synthesizer as it is; the text says why and what
-  // it does instead (reads everything first, or writes every pair).
+  // it does instead (takes the record of another synthesizer seen behind the port, reads
+  // everything first, or writes every pair).
   void recordNotTrusted(const QString& text);
 
  private:
@@ -77,12 +78,12 @@ class BackedUpSetAll : public QObject {
   Status StartBackupRun(BackupOf of, int programNumber, void (BackedUpSetAll::*finished)(const Status&));
   Status StartRead();
   // Before Set Changed trusts the record: is the synthesizer connected the one it describes? Its
-  // global settings and the program the record learnt last are read and compared.
+  // global settings and the program the record learnt last are read and compared; on a
+  // difference the record of another synthesizer seen behind the port may fit, else everything
+  // is read first.
   Status CheckRecord();
   void GlobalsChecked(const Status& completed);
   void ProgramChecked(const Status& completed);
-  // The check found a difference: read everything first.
-  void Distrust(const QString& why);
   // The check's read failed: nothing is written.
   void NotChecked(const Status& completed);
   // Saves the backup that was read; false when it could not be (reported).
@@ -104,7 +105,8 @@ class BackedUpSetAll : public QObject {
   struct Fingerprint {
     KnownGlobals globals;
     int slot = -1;
-    ProgramParams params{};
+    KnownProgram program;
+    GlobalsRecord heardGlobals;  // what the synthesizer connected sent
   };
   Fingerprint fingerprint_;
   bool waiting_ = false;  // for Proceed or Abandon

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include <QTimer>
 
@@ -298,6 +300,68 @@ TEST_F(SynthRecordTest, SetChangedReadsFirstWhenTheSynthesizerIsNotTheOneItsReco
           << "program " << ProgramOfSlot(slot);
     }
   }
+}
+
+// Two synthesizers taking turns behind one port each keep a record of their own: the one that
+// comes back is known by its global settings and a program, and Set Changed writes only what
+// differs from its own record.
+TEST_F(SynthRecordTest, SynthesizersBehindOnePortKeepARecordEach) {
+  const fs::path file = SynthMemoryFile(data.Path(), Flavour::AStation, QStringLiteral("USB MIDI"));
+  ASSERT_TRUE(T().Synth().Open(QStringLiteral("a:USB MIDI"), file));
+  qint64 now = 100;
+  T().Synth().SetClock([&] { return now++; });
+  GetAll();
+  const auto first = Synth().Programs();
+  const GlobalsRecord firstGlobals = Synth().Globals();
+  const auto setChanged = [&] {
+    BackedUpSetAll setAll(session);
+    std::vector<QString> notices;
+    std::vector<int> pairs;
+    bool ended = false;
+    QObject::connect(&setAll, &BackedUpSetAll::recordNotTrusted, [&](const QString& text) { notices.push_back(text); });
+    QObject::connect(&setAll, &BackedUpSetAll::nothingToWrite, [&] { ended = true; });
+    const auto c = QObject::connect(&T(), &Transfers::setAllFinished, [&](bool) {
+      ended = true;
+      pairs = setAll.Pairs();
+    });
+    EXPECT_TRUE(setAll.StartChanged(false, false, false));
+    EXPECT_TRUE(test::RunUntil([&] { return ended; }));
+    QObject::disconnect(c);
+    Settle();
+    for (int slot = 0; slot < kProgramCount; ++slot) {
+      EXPECT_EQ(Synth().Programs()[static_cast<std::size_t>(slot)].params, Lib().Slot(slot).params) << ProgramOfSlot(slot);
+    }
+    return std::pair(notices, pairs);
+  };
+
+  // The second synthesizer: its own globals and programs.
+  for (AStation& p : Synth().Programs()) p = Edited(p, 3);
+  Synth().Globals().bytes[5] ^= 1;
+  const GlobalsRecord secondGlobals = Synth().Globals();
+  auto [notices, pairs] = setChanged();
+  ASSERT_EQ(notices.size(), 1U);
+  EXPECT_NE(notices[0].indexOf(QStringLiteral("it is read first")), -1) << notices[0].toStdString();
+  EXPECT_EQ(pairs.size(), kProgramCount / 2U);
+  fs::path other = file;
+  other.replace_filename(file.stem().string() + " ~2.json");
+  EXPECT_TRUE(fs::exists(other));
+
+  // The first comes back, with one program changed in PC memory since.
+  Synth().Programs() = first;
+  Synth().Globals() = firstGlobals;
+  Lib().SetSlot(10, Edited(Lib().Slot(10)));
+  std::tie(notices, pairs) = setChanged();
+  ASSERT_EQ(notices.size(), 1U);
+  EXPECT_NE(notices[0].indexOf(QStringLiteral("its own record is taken")), -1) << notices[0].toStdString();
+  EXPECT_EQ(pairs, std::vector<int>{10});
+  EXPECT_EQ(Record().Globals().globals, firstGlobals);
+
+  // And the second again: its record was kept where the first's was.
+  Synth().Globals() = secondGlobals;
+  for (int slot = 0; slot < kProgramCount; ++slot) Synth().Programs()[static_cast<std::size_t>(slot)] = Lib().Slot(slot);
+  Synth().Programs()[10] = first[10];  // it never had the change
+  std::tie(notices, pairs) = setChanged();
+  EXPECT_EQ(pairs, std::vector<int>{10});
 }
 
 // The synthesizer dies in the middle of a Set All and its port takes a moment to go, as a JACK
