@@ -105,11 +105,11 @@ class SynthMemory : public QObject {
   // A write to the slot was given up while on its way (a stopped Set All): whether it arrived
   // is not known, so neither is what the synthesizer holds there.
   void Forget(int slot);
-  // The synthesizer went silent for good (its port was lost) and was last known to be alive at
-  // `aliveAt`: what was written to it since, and not read back, it may never have stored.
-  void ForgetWrittenSince(std::chrono::steady_clock::time_point aliveAt);
-  // When a dump from the synthesizer last arrived in this session (the clock's epoch: never).
-  std::chrono::steady_clock::time_point LastHeard() const { return lastHeard_; }
+  // The synthesizer may have gone (its port was lost, a write went unheard), which the MIDI
+  // system may have told `noticeDelay` late: what was written to it since it was last known to
+  // be alive (the last dump it sent, or `noticeDelay` ago), and not read back, it may never have
+  // stored.
+  void Lost(std::chrono::steady_clock::duration noticeDelay);
   // The synthesizer may have changed its current sound without telling (a program change,
   // its panel).
   void ForgetCurrentSound();

@@ -48,9 +48,11 @@ void SetAllRun::SendNextPair() {
         pair_ = 0;
         if (Ended()) return;
         if (!wentOut) {
-          // Given up unheard, or dropped with the port: whether it arrived is not known.
+          // Given up unheard, or dropped with the port: whether it arrived is not known, nor
+          // whether the synthesizer was still there for the pairs before it.
           c_.synth.Forget(slot);
           c_.synth.Forget(slot + 1);
+          c_.synth.Lost(c_.timings.NoticeDelay());
           c_.reports.ErrorOccurred(StoppedAt(Reason(wentOut)));
           Finish(false);
           return;

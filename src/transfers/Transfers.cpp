@@ -192,11 +192,7 @@ bool Transfers::Interrupt(const QString& reason, bool userAsked) {
   return reported;
 }
 
-void Transfers::SynthLost() {
-  const auto aliveAt = std::max(std::chrono::steady_clock::now() - timings_.lossNotice, synth_.LastHeard());
-  // A pair that went out is stored only a store time later.
-  synth_.ForgetWrittenSince(aliveAt - timings_.storeTime);
-}
+void Transfers::SynthLost() { synth_.Lost(timings_.NoticeDelay()); }
 
 // Single requests and sends -------------------------------------------------------------------
 

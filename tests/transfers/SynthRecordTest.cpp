@@ -368,36 +368,47 @@ TEST_F(SynthRecordTest, SynthesizersBehindOnePortKeepARecordEach) {
 // client's does: what went out meanwhile reached nobody. The record claims none of it, and once
 // the synthesizer is back on the memory it kept, Set Changed gives it every program it missed.
 TEST_F(SynthRecordTest, WhatWentOutAfterTheSynthesizerDiedIsWrittenAgain) {
-  GetAll();
+  const struct {
+    const char* what;
+    std::function<void()> tell;  // how the loss comes to be known
+  } losses[] = {
+      {"the port watch sees the port go", [&] { session.LosePorts(QStringLiteral("MIDI output \"Emulated\" is gone")); }},
+      {"the next send fails", [&] { synth.SetVanishAfter(0); }},
+  };
   TransferTimings timings = T().Timings();
   timings.lossNotice = 2s;
   T().SetTimings(timings);
-  for (int slot = 0; slot < kProgramCount; ++slot) Lib().SetSlot(slot, Edited(Lib().Slot(slot)));
-  int stored = 0;
-  std::optional<std::array<AStation, kProgramCount>> kept;  // its memory as it died
-  synth.SetStoredHook([&] {
-    if (++stored != 20) return;
-    kept = Synth().Programs();
-    QTimer::singleShot(20ms, &session, [&] { session.LosePorts(QStringLiteral("MIDI output \"Emulated\" is gone")); });
-  });
-  ASSERT_TRUE(T().StartSetAll());
-  ASSERT_TRUE(test::RunUntil([&] { return !midi.IsOutputOpen(); }));
-  synth.SetStoredHook({});
-  ASSERT_TRUE(kept);
-  Synth().Programs() = *kept;
-  for (int slot = 0; slot < kProgramCount; ++slot) {
-    if (!Record().Program(slot).Known()) continue;
-    EXPECT_EQ(Record().Program(slot).params, Synth().Programs()[static_cast<std::size_t>(slot)].params)
-        << "the record claims program " << ProgramOfSlot(slot);
-  }
+  for (const auto& loss : losses) {
+    SCOPED_TRACE(loss.what);
+    GetAll();
+    for (int slot = 0; slot < kProgramCount; ++slot) Lib().SetSlot(slot, Edited(Lib().Slot(slot)));
+    int stored = 0;
+    std::optional<std::array<AStation, kProgramCount>> kept;  // its memory as it died
+    synth.SetStoredHook([&] {
+      if (++stored != 20) return;
+      kept = Synth().Programs();
+      QTimer::singleShot(20ms, &session, loss.tell);
+    });
+    ASSERT_TRUE(T().StartSetAll());
+    ASSERT_TRUE(test::RunUntil([&] { return !midi.IsOutputOpen(); }));
+    synth.SetStoredHook({});
+    ASSERT_TRUE(kept);
+    Synth().Programs() = *kept;
+    for (int slot = 0; slot < kProgramCount; ++slot) {
+      if (!Record().Program(slot).Known()) continue;
+      EXPECT_EQ(Record().Program(slot).params, Synth().Programs()[static_cast<std::size_t>(slot)].params)
+          << "the record claims program " << ProgramOfSlot(slot);
+    }
 
-  ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
-  BackedUpSetAll setAll(session);
-  ASSERT_TRUE(setAll.StartChanged(false, false, false));
-  Settle();
-  for (int slot = 0; slot < kProgramCount; ++slot) {
-    EXPECT_EQ(Synth().Programs()[static_cast<std::size_t>(slot)].params, Lib().Slot(slot).params)
-        << "program " << ProgramOfSlot(slot) << " is missing";
+    synth.SetVanishAfter(-1);
+    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
+    BackedUpSetAll setAll(session);
+    ASSERT_TRUE(setAll.StartChanged(false, false, false));
+    Settle();
+    for (int slot = 0; slot < kProgramCount; ++slot) {
+      ASSERT_EQ(Synth().Programs()[static_cast<std::size_t>(slot)].params, Lib().Slot(slot).params)
+          << "program " << ProgramOfSlot(slot) << " is missing";
+    }
   }
 }
 
