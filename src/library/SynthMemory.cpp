@@ -150,8 +150,8 @@ void SynthMemory::Written(int slot, const Byte* params) {
   Set(slot, KnownBy::Written, params);
 }
 
-void SynthMemory::Lost(std::chrono::steady_clock::duration noticeDelay) {
-  const auto aliveAt = std::max(std::chrono::steady_clock::now() - noticeDelay, lastHeard_);
+void SynthMemory::Lost(std::chrono::steady_clock::duration noticeDelay, std::chrono::steady_clock::duration storeTime) {
+  const auto aliveAt = std::max(std::chrono::steady_clock::now() - noticeDelay, lastHeard_) - storeTime;
   for (int slot = 0; slot < kProgramCount; ++slot) {
     const auto i = static_cast<std::size_t>(slot);
     if (programs_[i].how == KnownBy::Written && writtenAt_[i] > aliveAt) Forget(slot);

@@ -106,10 +106,10 @@ class SynthMemory : public QObject {
   // is not known, so neither is what the synthesizer holds there.
   void Forget(int slot);
   // The synthesizer may have gone (its port was lost, a write went unheard), which the MIDI
-  // system may have told `noticeDelay` late: what was written to it since it was last known to
-  // be alive (the last dump it sent, or `noticeDelay` ago), and not read back, it may never have
-  // stored.
-  void Lost(std::chrono::steady_clock::duration noticeDelay);
+  // system may have told `noticeDelay` late: what was written to it less than `storeTime` before
+  // it was last known to be alive (the last dump it sent, or `noticeDelay` ago), or after, and
+  // not read back since, it may never have stored.
+  void Lost(std::chrono::steady_clock::duration noticeDelay, std::chrono::steady_clock::duration storeTime);
   // The synthesizer may have changed its current sound without telling (a program change,
   // its panel).
   void ForgetCurrentSound();

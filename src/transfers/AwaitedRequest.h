@@ -27,8 +27,6 @@ struct TransferTimings {
   // timeout, often set to seconds): what went out that long before the notice may have reached
   // nobody. Too long costs only pairs that Set Changed writes again.
   std::chrono::milliseconds lossNotice{10000};
-  // How long before the notice a dump may have gone out and still not have been stored.
-  std::chrono::milliseconds NoticeDelay() const { return lossNotice + storeTime; }
   // Reads of many programs ask for the next ones while the synthesizer still sends (MIDI is
   // full duplex); whether a synthesizer takes a request while it sends is unknown.
   bool askWhileSending = false;

@@ -53,7 +53,7 @@ void SetAllRun::SendNextPair() {
           // whether the synthesizer was still there for the pairs before it.
           c_.synth.Forget(slot);
           c_.synth.Forget(slot + 1);
-          c_.synth.Lost(c_.timings.NoticeDelay());
+          c_.synth.Lost(c_.timings.lossNotice, c_.timings.storeTime);
           c_.reports.ErrorOccurred(StoppedAt(Reason(wentOut)));
           Finish(false);
           return;

@@ -192,7 +192,7 @@ bool Transfers::Interrupt(const QString& reason, bool userAsked) {
   return reported;
 }
 
-void Transfers::SynthLost() { synth_.Lost(timings_.NoticeDelay()); }
+void Transfers::SynthLost() { synth_.Lost(timings_.lossNotice, timings_.storeTime); }
 
 // Single requests and sends -------------------------------------------------------------------
 
