@@ -41,16 +41,19 @@ void SetAllRun::SendNextPair() {
   const ProgramAddress a = AddressOfSlot(slot);
   const ProgramMemory& memory = *snapshot_;
   // A pair counts as sent once it went out (over JACK: once the echo heard it).
-  pair_ = c_.queue.Send(
+  const std::size_t sending = next_;
+  const OutgoingQueue::Ticket ticket = c_.queue.Send(
       ProgramPairDumpMessage(memory[static_cast<std::size_t>(slot)], memory[static_cast<std::size_t>(slot + 1)],
                              a.number, a.bank, c_.flavour),
       {}, [this, slot](const Status& wentOut) {
         pair_ = 0;
         if (Ended()) return;
         if (!wentOut) {
-          // Given up unheard, or dropped with the port: whether it arrived is not known.
+          // Given up unheard, or dropped with the port: whether it arrived is not known, nor
+          // whether the synthesizer was still there for the pairs before it.
           c_.synth.Forget(slot);
           c_.synth.Forget(slot + 1);
+          c_.synth.Lost(c_.timings.lossNotice, c_.timings.storeTime);
           c_.reports.ErrorOccurred(StoppedAt(Reason(wentOut)));
           Finish(false);
           return;
@@ -67,6 +70,8 @@ void SetAllRun::SendNextPair() {
           StartTimerAt(endTimer_, c_.queue.StoredUntil());
         }
       });
+  // Nothing held it back and it went out at once: the run has moved past it already.
+  if (next_ == sending && !Ended()) pair_ = ticket;
 }
 
 QString SetAllRun::StoppedAt(const QString& reason) const {

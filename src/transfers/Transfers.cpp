@@ -206,6 +206,8 @@ bool Transfers::Interrupt(const QString& reason, bool userAsked) {
   return reported;
 }
 
+void Transfers::SynthLost() { synth_.Lost(timings_.lossNotice, timings_.storeTime); }
+
 // Single requests and sends -------------------------------------------------------------------
 
 void Transfers::SendDump(const QString& what, Bytes message, std::function<void()> sent,

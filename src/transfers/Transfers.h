@@ -78,6 +78,11 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   // reported something.
   bool Interrupt(const QString& reason, bool userAsked);
 
+  // The synthesizer's port was lost: what was written to it since it was last known to be alive
+  // (the last dump it sent, or the loss's notice less the time the MIDI system may take to give
+  // it) becomes unknown in the record, so that Set Changed writes it again.
+  void SynthLost();
+
   BulkTransfer Running() const { return run_ ? run_->Kind() : BulkTransfer::None; }
   // How many programs the run under way reads or writes; progressChanged counts 0..400 of them.
   int ProgressTotal() const { return run_ ? run_->Total() : kProgramCount; }
