@@ -25,6 +25,7 @@
 
 #include "model/AStation.h"
 #include "midi/ChannelMessages.h"
+#include "midi/EngineClock.h"
 #include "midi/QtStatus.h"
 #include "model/Flavour.h"
 #include "sysex/CableTime.h"
@@ -47,8 +48,11 @@ class MidiService : public QObject {
   Q_OBJECT
 
  public:
-  explicit MidiService(QObject* parent = nullptr);
+  // Every time the service and its in-process synthesizers read or wait for is on `clock`.
+  explicit MidiService(EngineClock& clock = SteadyClock(), QObject* parent = nullptr);
   ~MidiService() override;
+
+  EngineClock& Clock() const { return clock_; }
 
   // Every input (source) and output (destination) name, the two emulated ports last (an
   // emulated port that has vanished is not listed). The emulated keyboard is no synthesizer's
@@ -168,6 +172,7 @@ class MidiService : public QObject {
   // is really gone.
   void ApplyLook(QStringList inputs, QStringList outputs, bool openChecked);
 
+  EngineClock& clock_;
   std::unique_ptr<InputPipe> pipe_;
   std::unique_ptr<ChannelPipe> controllerPipe_;
   std::unique_ptr<MidiInPort> input_;

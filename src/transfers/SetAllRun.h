@@ -8,7 +8,6 @@
 // Its end is reported as setAllFinished and stateChanged, then verifyFinished when it read
 // everything back (a stop says errorOccurred first); whoever started it hears once all are out.
 
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -53,7 +52,7 @@ class SetAllRun : public Run {
   std::vector<int> pairs_;
   std::size_t next_ = 0;  // index into pairs_ of the next pair
   OutgoingQueue::Ticket pair_ = 0;
-  QTimer endTimer_;
+  EngineTimer endTimer_;
   std::unique_ptr<VerifyRun> verify_;  // reading back
   std::function<void()> reported_;
 };

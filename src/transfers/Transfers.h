@@ -10,8 +10,8 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +19,7 @@
 
 #include "library/Library.h"
 #include "midi/Dispatcher.h"
+#include "midi/EngineClock.h"
 #include "midi/OutgoingQueue.h"
 #include "model/Status.h"
 #include "transfers/AwaitedRequest.h"
@@ -158,7 +159,14 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   AwaitedRequest single_;  // a single request
   std::unique_ptr<Run> run_;
   std::optional<PairList> stalled_;  // where a stopped Get All resumes
-  std::vector<QTimer*> noteTimers_;  // children, each deleted once it has played its note
+  // The test notes still to play, in the order they are due.
+  struct DueNote {
+    MidiTime at;
+    Bytes message;
+  };
+  void PlayDueNotes();
+  std::deque<DueNote> testNotes_;
+  EngineTimer noteTimer_;
 };
 
 }  // namespace ws
