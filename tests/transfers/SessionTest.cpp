@@ -54,7 +54,8 @@ class SessionTest : public ::testing::Test {
     return test::RunUntil([&] { return finished > 0 || !stalls.isEmpty() || !errors.isEmpty(); });
   }
 
-  MidiService midi;
+  test::VirtualClock clock;
+  MidiService midi{clock};
   Session session{midi};
   EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
   std::vector<int> progress;
@@ -155,7 +156,7 @@ TEST_F(SessionTest, RowStatesAfterAStalledGetAllThenResumeOrGetMissing) {
   enum class Then { Resume, GetMissing };
   for (const Then then : {Then::Resume, Then::GetMissing}) {
     SCOPED_TRACE(then == Then::Resume ? "resume" : "get missing");
-    MidiService other;
+    MidiService other{clock};
     Session s(other);
     s.SetFlavour(Flavour::AStation);
     s.Transfers().SetTimings(session.Transfers().Timings());
@@ -296,7 +297,7 @@ TEST_F(SessionTest, CutOrCorruptRepliesAreIgnoredAndAskedForAgain) {
   realtime.corruptValue = 0xF8;
   for (const Case& c : {Case{"cut", cut}, Case{"corrupt", corrupt}, Case{"realtime", realtime}}) {
     SCOPED_TRACE(c.what);
-    MidiService other;
+    MidiService other{clock};
     Session s(other);
     s.SetFlavour(Flavour::AStation);
     s.Transfers().SetTimings(session.Transfers().Timings());
@@ -372,7 +373,7 @@ TEST_F(SessionTest, SingleRequestsAreAskedAgainThenReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MidiService other;
+    MidiService other{clock};
     Session s(other);
     s.SetFlavour(Flavour::AStation);
     s.Transfers().SetTimings(session.Transfers().Timings());
@@ -538,7 +539,7 @@ TEST_F(SlowSystemTest, GetAllAsksAFewAheadAndNeverWhileTheSynthesizerSends) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MidiService other;
+    MidiService other{clock};
     Session s(other);
     s.SetFlavour(Flavour::AStation);
     EmulatedSynth& slow = other.Emulator(Flavour::AStation);
@@ -826,7 +827,7 @@ TEST_F(SetAllTest, VerifyReadsBackWithoutTouchingTheLibrary) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MidiService other;
+    MidiService other{clock};
     Session s(other);
     s.SetFlavour(Flavour::AStation);
     TransferTimings t = session.Transfers().Timings();
