@@ -66,8 +66,9 @@ class VirtualClock : public EngineClock {
     const MidiTime until = now_ + limit;
     QElapsedTimer real;
     real.start();
-    Deliver();
     while (!condition()) {
+      Deliver();
+      if (condition()) break;
       if (due_.empty()) {
         if (real.elapsed() > limit.count()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -78,7 +79,6 @@ class VirtualClock : public EngineClock {
         return false;
       }
       RunNext();
-      Deliver();
     }
     return true;
   }
