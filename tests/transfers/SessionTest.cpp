@@ -668,6 +668,37 @@ TEST_F(SlowSystemTest, APortThatPlacesMessagesKeepsTheSynthesizerBusyToTheMargin
   EXPECT_LE(std::ranges::count_if(gaps, [](auto g) { return g > 8ms + 100us; }), kMostLate);
 }
 
+// On the virtual clock a Get All at cable speed behind a slow MIDI system runs the same way
+// every time: each pair arrives at the same moment, none sooner than the cable allows.
+TEST(VirtualTime, AGetAllRunsTheSameWayEveryTime) {
+  const auto run = [] {
+    test::VirtualClock clock;
+    MidiService midi{clock};
+    Session session{midi};
+    session.SetFlavour(Flavour::AStation);
+    EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
+    synth.SetByteTime(kCableByteTime);
+    synth.SetLatency(21ms);
+    const MidiTime start = clock.Now();
+    std::vector<std::pair<MidiClock::duration, int>> steps;
+    bool done = false;
+    QObject::connect(&session.Transfers(), &Transfers::progressChanged,
+                     [&](int programs) { steps.emplace_back(clock.Now() - start, programs); });
+    QObject::connect(&session.Transfers(), &Transfers::getAllFinished, [&] { done = true; });
+    EXPECT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
+    EXPECT_TRUE(session.Transfers().StartGetAll());
+    EXPECT_TRUE(test::RunUntil([&] { return done; }, 60s));
+    return steps;
+  };
+  const auto first = run();
+  ASSERT_EQ(first.size(), 201u);  // each pair, then back to nothing at the end
+  ASSERT_EQ(first[199].second, 400);
+  // Asked one after the other's reply, the globals and 200 pairs each take their request and
+  // their reply on the cable.
+  EXPECT_GE(first[199].first, 201 * CableTime(kRequestSize + kPairDumpSize));
+  EXPECT_EQ(run(), first);
+}
+
 class SetAllTest : public SessionTest {
  protected:
   void SetUp() override {
