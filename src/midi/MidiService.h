@@ -186,7 +186,7 @@ class MidiService : public QObject {
   MidiTime lastStart_{};
   int loseEvery_ = 0;
   std::uint64_t handedOver_ = 0;  // messages handed over, for loseEvery_
-  QTimer portWatch_;
+  QTimer portWatch_;  // the system's ports come and go in real time, whatever the engine's clock
   // A look runs on a thread of its own that nobody waits for: listing the ports of a frozen JACK
   // server never returns, and must not hold up closing the program. It hands its lists over
   // through the mailbox, which forgets this object when it goes.

@@ -85,6 +85,8 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   GetAllState GetAllStatus() const;
   // The first slot of the pair a Get All asks for next (0 when none).
   int GetAllCursor() const;
+  // The engine's time, which the transfers' pace is seen in.
+  EngineClock& Clock() const { return midi_.Clock(); }
   // What the last transfers did to each slot.
   SlotStates& States() { return slotStates_; }
   const SlotStates& States() const { return slotStates_; }

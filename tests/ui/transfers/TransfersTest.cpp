@@ -83,6 +83,16 @@ class TransfersTest : public QObject {
     QCOMPARE(f->Store().params, Synth().Programs()[0].params);
   }
 
+  // At cable speed each pair takes its request and its reply on the cable (90.88 ms): halfway,
+  // the words give the time the rest needs at that pace, rounded up.
+  void getAllTellsTheTimeLeftAtTheCablesPace() {
+    f->midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);
+    QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Progress()->value() >= 200; }, 30000));
+    QCOMPARE(Progress()->text(), QStringLiteral("Get All: 200/400, 10 s left"));
+    f->session.Transfers().Cancel();
+  }
+
   // An edit that no slot holds stays in the editor through a Get All: the buffer is not even
   // announced, so Live has nothing to send. The list selects program 100; the report says why
   // the editor does not show it.
