@@ -103,7 +103,8 @@ class VirtualClock : public EngineClock {
     bool Pending() const override { return key_.has_value(); }
     void Fire() {
       key_.reset();
-      due_();
+      const std::function<void()> due = due_;  // what it runs may end its owner
+      due();
     }
 
    private:
@@ -119,8 +120,12 @@ class VirtualClock : public EngineClock {
     due_.erase(next);
     wake->Fire();
   }
-  // What the last wake posted (a reply handed to the UI thread, a queued signal).
-  static void Deliver() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+  // What the last wake posted (a reply handed to the UI thread, a queued signal, an object to
+  // delete), as the event loop would before the next moment.
+  static void Deliver() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
   // Away from zero: the engine takes a zero time point for "never".
   MidiTime now_{std::chrono::hours(1)};
