@@ -15,6 +15,7 @@ packages=(
   desktop-file-utils appstream libxml2-utils shared-mime-info man-db lintian file dpkg-dev fakeroot
   librsvg2-bin openbox alsa-utils
   gdb  # QtTest prints the stacks of a test that crashed or hung with it
+  stress-ng  # scripts/test.sh --under-load keeps every core busy with it
 )
 
 missing=()

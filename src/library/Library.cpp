@@ -5,8 +5,9 @@
 namespace ws {
 
 Library::Library(QObject* parent) : QObject(parent) {
-  for (AStation& slot : memory_) InitProgram(slot);
+  // One read of the default program's file fills all 400 slots and the buffer.
   InitProgram(buffer_);
+  memory_.fill(buffer_);
   origin_.program = buffer_;
   SetGlobalsDefaults(globals_);
 }

@@ -45,11 +45,11 @@ OutgoingQueue::Ticket OutgoingQueue::Send(Bytes message, Done done, Delivered de
   return ticket;
 }
 
-OutgoingQueue::Ticket OutgoingQueue::SendAhead(Bytes message) {
+OutgoingQueue::Ticket OutgoingQueue::SendAhead(Bytes message, Done done) {
   const Ticket ticket = nextTicket_++;
   const auto firstSysEx =
       std::find_if(waiting_.begin(), waiting_.end(), [](const Item& i) { return !i.bytes.empty() && i.bytes[0] == 0xF0; });
-  waiting_.insert(firstSysEx, Item{ticket, std::move(message), {}, {}, Pace::Free});
+  waiting_.insert(firstSysEx, Item{ticket, std::move(message), std::move(done), {}, Pace::Free});
   Pump();
   return ticket;
 }

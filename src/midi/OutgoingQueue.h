@@ -80,8 +80,8 @@ class OutgoingQueue : public QObject {
   Ticket Send(Bytes message, Done done = {}, Delivered delivered = {}, Pace pace = Pace::Free);
   // A short message played now (a note from a keyboard): it goes before every waiting SysEx
   // message, after the short messages already waiting, so it waits at most for the message on
-  // the cable (and the pause after a stored dump).
-  Ticket SendAhead(Bytes message);
+  // the cable (and the pause after a stored dump). `done` as for Send.
+  Ticket SendAhead(Bytes message, Done done = {});
   // Drops a waiting message; neither callback runs. False when it has left already; a dump not
   // yet heard is then no longer sent again, and its Delivered never runs.
   bool Cancel(Ticket ticket);

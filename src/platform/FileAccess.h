@@ -38,6 +38,10 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::string_view b
 Status WriteCopyAtomically(const std::filesystem::path& path, std::string_view bytes,
                            const std::filesystem::path& original);
 
+// Whether the file system holding `path` (a file or a folder) has next to no room left for this
+// process: what tells a full disk from other write failures where the error does not say.
+bool NoRoomLeftAt(const std::filesystem::path& path);
+
 // How the temporary file is made: tests choose the names to plant links at them.
 struct TemporaryFileChoice {
   bool unnamedFirst = true;               // try O_TMPFILE before a named file

@@ -102,7 +102,7 @@ QString SetAllRun::VerifyStopped(const QString& reason) const {
   return QStringLiteral("Verify stopped at program %1: %2").arg(ProgramOfSlot(verify_->Cursor())).arg(reason);
 }
 
-void SetAllRun::Finish(bool completed, std::optional<Verified> verified) {
+void SetAllRun::Finish(bool completed, std::optional<Verified> verified, const QString& cancelled) {
   if (Ended()) return;
   endTimer_.Stop();
   if (verify_) verify_->Stop();
@@ -121,10 +121,45 @@ void SetAllRun::Finish(bool completed, std::optional<Verified> verified) {
   c_.reports.SetAllFinished(completed);
   c_.reports.StateChanged();
   if (verified) c_.reports.VerifyFinished(verified->matches, verified->report);
+  if (!cancelled.isEmpty()) c_.reports.Stopped(cancelled);
   if (reported_) reported_();
 }
 
-void SetAllRun::Cancel() { Finish(false); }
+RunProgress SetAllRun::Underway() const {
+  const bool whole = pairs_.size() == kProgramCount / 2;
+  const QString name = whole ? QStringLiteral("Set All") : QStringLiteral("Set Changed");
+  if (verify_) {
+    return {name, QStringLiteral("reading back what it wrote"),
+            QStringLiteral("all %1 programs are written, the read back is at program %2")
+                .arg(Total())
+                .arg(ProgramOfSlot(verify_->Cursor()))};
+  }
+  // What went out as far as the port can tell; the pair on its way counts as not yet.
+  QString done;
+  if (next_ == 0) {
+    done = QStringLiteral("no program is written yet");
+  } else if (next_ == pairs_.size()) {
+    done = QStringLiteral("every program is written, the synthesizer is storing the last");
+  } else if (whole) {
+    const int first = ProgramOfSlot(pairs_[next_]);
+    done = QStringLiteral("programs %1–%2 are written, %3–%4 not yet")
+               .arg(kFirstProgram)
+               .arg(first - 1)
+               .arg(first)
+               .arg(kLastProgram);
+  } else {
+    done = QStringLiteral("%1 of its %2 pairs are written, %3 not yet")
+               .arg(next_)
+               .arg(pairs_.size())
+               .arg(pairs_.size() - next_);
+  }
+  return {name, QStringLiteral("writing"), done};
+}
+
+void SetAllRun::Cancel() {
+  const RunProgress progress = Underway();
+  Finish(false, std::nullopt, QStringLiteral("%1 cancelled: %2.").arg(progress.name, progress.done));
+}
 
 bool SetAllRun::Interrupt(const QString& reason, bool) {
   c_.reports.ErrorOccurred(verify_ ? VerifyStopped(reason) : StoppedAt(reason));

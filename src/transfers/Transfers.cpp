@@ -125,7 +125,21 @@ int Transfers::GetAllCursor() const {
 void Transfers::Begin(std::unique_ptr<Run> run) {
   single_.Stop();  // its reply would be taken for the run's
   run_ = std::move(run);
+  otherModelDumpsBefore_ = dispatcher_.OtherModelDumps();
   run_->Start();
+}
+
+void Transfers::GetAllStalled(const QString& text) {
+  // Unanswered while the other model's dumps came: the synthesizer is the other model, or set to
+  // answer as one.
+  if (dispatcher_.OtherModelDumps() == otherModelDumpsBefore_) {
+    emit getAllStalled(text);
+    return;
+  }
+  const bool k = flavour_ == Flavour::AStation;
+  emit getAllStalled(QStringLiteral("%1. The synthesizer answers as %2, not as %3: Model... switches the window.")
+                         .arg(text, k ? QStringLiteral("a K-Station") : QStringLiteral("an A-Station"),
+                              k ? QStringLiteral("an A-Station") : QStringLiteral("a K-Station")));
 }
 
 void Transfers::Retire(Run& run) {

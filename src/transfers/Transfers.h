@@ -72,7 +72,7 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   // Reads what the synthesizer holds (see BackupRun) into `into`, which must outlive the backup;
   // `done` alone hears how it ended. `programNumber` 100..499 for BackupOf::Program.
   Status StartBackup(Library& into, BackupOf of, int programNumber, BackupRun::Done done);
-  // Stops whichever run goes; a Get All stays resumable.
+  // Stops whichever run goes; a Get All stays resumable, a Set All says what it wrote (stopped).
   void Cancel();
   // The port went or is about to go: stops the run. A Set All always reports where it stopped,
   // with `reason`; a Get All only when the user did not ask for it (a lost port). True when it
@@ -99,6 +99,8 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   bool Verifying() const { return run_ && run_->Verifying(); }
   // Why commands are locked while a run goes; empty when none does.
   QString BusyReason() const;
+  // How far the run under way has come (see RunProgress); empty names when none runs.
+  RunProgress Underway() const { return run_ ? run_->Underway() : RunProgress{}; }
 
   // "T1".."T4" (button 1..4) on MIDI channel 0..15.
   void PlayTestNotes(int button, int channel);
@@ -120,16 +122,19 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   // Something a run changed in how it goes, worth a line: a read that asks one pair at a time
   // from now on.
   void noticed(const QString& text);
+  // A write the user cancelled says what it had written by then.
+  void stopped(const QString& report);
 
  private:
   void StateChanged() override { emit stateChanged(); }
   void ProgressChanged(int value) override { emit progressChanged(value); }
   void ErrorOccurred(const QString& text) override { emit errorOccurred(text); }
-  void GetAllStalled(const QString& text) override { emit getAllStalled(text); }
+  void GetAllStalled(const QString& text) override;
   void GetAllFinished() override { emit getAllFinished(); }
   void SetAllFinished(bool completed) override { emit setAllFinished(completed); }
   void VerifyFinished(bool matches, const QString& report) override { emit verifyFinished(matches, report); }
   void Noticed(const QString& text) override { emit noticed(text); }
+  void Stopped(const QString& report) override { emit stopped(report); }
 
   Status Refusal(const char* what, bool needsInput) const;
   // `sent` runs once the dump went out (see OutgoingQueue::Delivered); a failure is reported
@@ -161,6 +166,7 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   AwaitedRequest single_;  // a single request
   std::unique_ptr<Run> run_;
   std::optional<PairList> stalled_;  // where a stopped Get All resumes
+  std::uint64_t otherModelDumpsBefore_ = 0;  // as the run under way began
   // The test notes still to play, in the order they are due.
   struct DueNote {
     MidiTime at;

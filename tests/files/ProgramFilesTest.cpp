@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "model/Flavour.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 
 namespace ws {
@@ -384,6 +387,27 @@ TEST_F(LibraryFileTest, SaveThatFailsHalfWayLeavesTheExistingFileUntouched) {
   EXPECT_TRUE(s.error.starts_with("cannot save All.asa: ")) << s.error;
   EXPECT_EQ(ReadAll(path), old);
   EXPECT_TRUE(NoTemporaryLeft());
+}
+
+// On a disk with room for the copy of the earlier file but not for the new one, the save fails
+// and leaves the folder as it was: the file untouched, no copy, no temporary.
+TEST_F(LibraryFileTest, KeepingTheEarlierFileOnAFullDiskLeavesNothingBehind) {
+  test::SmallDisk disk(1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  const std::string old = SerializeLibrary(GlobalsRecord{}, Slots());
+  const fs::path path = disk / "All.asa";
+  test::WriteAll(path, old);
+  disk.Fill(old.size() / 1024 + 40);  // room for one library, not two
+  fs::path kept;
+  const Status s = SaveLibraryFileKeepingEarlier(path, globals, Slots(), kept);
+  EXPECT_FALSE(s);
+  EXPECT_NE(s.error.find(std::strerror(ENOSPC)), std::string::npos) << s.error;
+  EXPECT_TRUE(kept.empty());
+  EXPECT_EQ(ReadAll(path), old);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(disk.Path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"All.asa", "filler"}));
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "support/EventLoop.h"
+#include "support/FullJackClientTable.h"
 #include "midi/EmulatedSynth.h"
 #include "midi/MidiPorts.h"
+#include "platform/JackMidiPorts.h"
+#include "platform/MidiSystemWatch.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
@@ -175,6 +178,45 @@ TEST(MidiService, ALookAtThePortsReportsAnOpenPortThatLeftTheListsOnce) {
   ASSERT_EQ(changes.size(), 2);
   EXPECT_TRUE(changes[1].contains(kEmulatedKStationPort));
   EXPECT_EQ(lost.size(), 1);
+}
+
+// Under JACK a listing fails whenever no client can be made to list with (here a full client
+// table, on a busy machine a server slow to answer): that says nothing about the ports open, and
+// a look closes neither. JACK's notice that the synthesizer's ports left does, said once for
+// both. midi_on_jack runs this case on a server; without one it skips.
+TEST(MidiService, AFailedListingLosesNoJackPortAndThePortsLeavingDo) {
+  QuietMidiSystems();
+  if (!JackServerRuns()) GTEST_SKIP() << "no JACK server runs";
+  std::string error;
+  auto synthIn = JackMidiInput::Open("waystation-test-synth", "in", [](std::span<const Byte>, MidiTime) {}, error);
+  ASSERT_TRUE(synthIn) << error;
+  auto synthOut = JackMidiOutput::Open("waystation-test-synth", "out", nullptr, error);
+  ASSERT_TRUE(synthOut) << error;
+  const QString in = QString::fromStdString(synthOut->PortName());
+  MidiService midi;
+  QStringList lost;
+  QObject::connect(&midi, &MidiService::portLost, &midi, [&](const QString& t) { lost << t; });
+  ASSERT_EQ(midi.OpenInput(in).error, "");
+  ASSERT_EQ(midi.OpenOutput(QStringLiteral("waystation-test-synth:in")).error, "");
+  midi.LookAtPorts();
+  {
+    const test::FullJackClientTable full;
+    ASSERT_GT(full.Clients(), 0u);
+    EXPECT_FALSE(midi.InputNames().contains(in));  // the listing failed indeed
+    midi.LookAtPorts();
+    test::RunFor(300ms);
+  }
+  EXPECT_EQ(lost, QStringList{});
+  EXPECT_TRUE(midi.IsInputOpen());
+  EXPECT_TRUE(midi.IsOutputOpen());
+
+  synthIn.reset();
+  synthOut.reset();
+  ASSERT_TRUE(test::RunUntil([&] { return !lost.isEmpty(); }, 10s));
+  test::RunFor(300ms);
+  EXPECT_EQ(lost, QStringList{QStringLiteral("MIDI input \"%1\" and output \"waystation-test-synth:in\" are gone").arg(in)});
+  EXPECT_FALSE(midi.IsInputOpen());
+  EXPECT_FALSE(midi.IsOutputOpen());
 }
 
 // The port watch lists ports on a thread of its own while the window opens ports. RtMidi is kept

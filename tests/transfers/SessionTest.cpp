@@ -1218,5 +1218,32 @@ TEST_F(DispatchTest, IgnoresAnythingButWholeDumpsOfSlotsOfThisDevice) {
   EXPECT_TRUE(progress.empty());
 }
 
+// A Get All left unanswered says why when the other model's dumps came meanwhile: the synthesizer
+// answers as the other model. Other devices' traffic says nothing.
+TEST_F(SessionTest, AGetAllUnansweredNamesTheOtherModelWhoseDumpsCame) {
+  struct Case {
+    std::optional<Flavour> heard;
+    bool named;
+  };
+  for (const Case c : {Case{Flavour::KStation, true}, Case{Flavour::AStation, false}, Case{std::nullopt, false}}) {
+    stalls.clear();
+    SynthFaults silent;
+    silent.answerLimit = 0;
+    synth.Model().SetFaults(silent);
+    ASSERT_TRUE(session.Transfers().StartGetAll());
+    if (c.heard) {
+      // A pair dump as the synthesizer sends it unasked, of one model or the other.
+      const AStation& program = synth.Model().Programs()[0];
+      session.Dispatcher().Dispatch(ProgramPairDumpMessage(program, program, 0, 1, *c.heard));
+    }
+    ASSERT_TRUE(RunGetAll());
+    ASSERT_EQ(stalls.size(), 1);
+    EXPECT_EQ(stalls[0].contains("The synthesizer answers as a K-Station, not as an A-Station: Model... switches the window."),
+              c.named)
+        << stalls[0].toStdString();
+    EXPECT_TRUE(stalls[0].startsWith("Get All stopped at the global settings: ")) << stalls[0].toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace ws

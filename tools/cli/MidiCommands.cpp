@@ -55,13 +55,15 @@ void RequirePorts(const Args& args, bool needInput) {
 }
 
 // The name of the one port that equals or contains `wanted` (letter case aside).
-QString ChoosePort(const QStringList& names, const std::string& wanted, const char* direction) {
+// `whole`: the listing holds every MIDI system's ports (see PortListing).
+QString ChoosePort(const QStringList& names, bool whole, const std::string& wanted, const char* direction) {
   const QString w = QString::fromStdString(wanted);
   if (names.contains(w)) return w;
   const QStringList matches = names.filter(w, Qt::CaseInsensitive);
   if (matches.size() == 1) return matches.front();
   if (matches.isEmpty()) {
-    throw Failed(std::string("no MIDI ") + direction + " matches '" + wanted + "'");
+    throw Failed(std::string("no MIDI ") + direction + " matches '" + wanted + "'" +
+                 (whole ? "" : " (the JACK server made no client to list its ports with)"));
   }
   throw Failed(std::string("several MIDI ") + direction + "s match '" + wanted +
                "': " + matches.join(", ").toStdString());
@@ -168,12 +170,20 @@ AStation LoadProgram(const fs::path& path) {
 }
 
 // The machine's ports; a MIDI system that does not answer within a few seconds (a frozen JACK
-// server) ends the command instead of hanging it.
+// server) ends the command instead of hanging it. A JACK server that made no client to list
+// with (its client table full, a busy machine just after another program's clients closed) is
+// asked again for a while: its ports are there all the same.
 MidiService::PortNames ListedPorts(const MidiService& midi) {
   constexpr std::chrono::seconds kLookLimit{5};
-  MidiService::PortNames names = midi.NamesWithin(kLookLimit);
-  if (!names.answered) throw Failed("the MIDI system did not list its ports within 5 s (is the JACK server frozen?)");
-  return names;
+  constexpr std::chrono::seconds kRefusedLimit{20};
+  constexpr auto kAskAgain = 200ms;
+  const auto deadline = std::chrono::steady_clock::now() + kRefusedLimit;
+  for (;;) {
+    MidiService::PortNames names = midi.NamesWithin(kLookLimit);
+    if (!names.answered) throw Failed("the MIDI system did not list its ports within 5 s (is the JACK server frozen?)");
+    if (names.whole || std::chrono::steady_clock::now() + kAskAgain >= deadline) return names;
+    std::this_thread::sleep_for(kAskAgain);
+  }
 }
 
 // One MIDI command: an event loop, the engine, its ports, and waits that end by a signal, a
@@ -197,8 +207,8 @@ class MidiRun {
       if (needInput) in = emulated;
     } else {
       const MidiService::PortNames names = ListedPorts(midi_);
-      out = ChoosePort(names.outputs, *args.Value("--out"), "output");
-      if (needInput) in = ChoosePort(names.inputs, *args.Value("--in"), "input");
+      out = ChoosePort(names.outputs, names.whole, *args.Value("--out"), "output");
+      if (needInput) in = ChoosePort(names.inputs, names.whole, *args.Value("--in"), "input");
     }
 #ifdef WAYSTATION_TEST_HOOKS
     // Loses every nth message before the MIDI system takes it, as a loaded JACK server may.
@@ -444,7 +454,7 @@ std::unique_ptr<KnownPrograms> RecordedPrograms(const Args& args) {
     const MidiService::PortNames names = ListedPorts(midi);
     // An unplugged synthesizer is named as its port was.
     if (!names.outputs.filter(port, Qt::CaseInsensitive).isEmpty()) {
-      port = ChoosePort(names.outputs, *args.Value("--out"), "output");
+      port = ChoosePort(names.outputs, names.whole, *args.Value("--out"), "output");
     }
   }
   const fs::path file = SynthMemoryFile(SynthMemoryFolder(), flavour, port);

@@ -150,6 +150,21 @@ class ComputerKeyboardTest : public QObject {
     QVERIFY(Synth().HeldNotes().empty());
   }
 
+  // A controller that sends more than the cable carries is told of once on the status line.
+  void thruSaysOnceThatTheControllerOutrunsTheCable() {
+    f->midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);
+    QVERIFY(f->session.ConnectController(kEmulatedKeyboardPort));
+    const auto flood = [&] {
+      for (int i = 0; i < 400; ++i) f->midi.PlayEmulatedKeyboard(Bytes{0xD0, static_cast<Byte>(i % 128)});
+      QTest::qWait(20);
+    };
+    flood();
+    QVERIFY2(f->Status().contains(QStringLiteral("more than the MIDI cable")), qPrintable(f->Status()));
+    f->rooms.status->Show(QStringLiteral("something else"));
+    flood();
+    QCOMPARE(f->Status(), QStringLiteral("something else"));
+  }
+
   // In a text field the letters are typed, not played.
   void typingStaysTyping() {
     auto* name = f->Find<QLineEdit>("ebProgramName");

@@ -37,6 +37,24 @@ void AnswerQuestion(QMessageBox::StandardButton answer, QString* seenText = null
   });
 }
 
+// Answers the modal questions as they come, in turn; each one's text and informative text,
+// "TEXT|INFORMATIVE", go to `seen`.
+void AnswerQuestions(QList<QMessageBox::StandardButton> answers, QStringList* seen) {
+  if (answers.isEmpty()) return;
+  QTimer::singleShot(0, [answers, seen]() mutable {
+    QMessageBox* box = nullptr;
+    ws::test::WaitFor([&] {
+      box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      return box != nullptr && box->isVisible();
+    }, 5000);
+    if (box == nullptr) return;
+    *seen << box->text() + QLatin1Char('|') + box->informativeText();
+    const QMessageBox::StandardButton answer = answers.takeFirst();
+    AnswerQuestions(answers, seen);
+    box->button(answer)->click();
+  });
+}
+
 
 }  // namespace
 
@@ -181,6 +199,88 @@ class TransfersTest : public QObject {
     f->clock.AdvanceBy(std::chrono::milliseconds(100));
     QCOMPARE(Synth().MessagesReceived(), sent);
     QCOMPARE(Progress()->value(), 0);
+    // The line says how far it came, as the synthesizer heard it.
+    const QRegularExpressionMatch said =
+        QRegularExpression(QStringLiteral("^Set All cancelled: programs 100–(\\d+) are written, (\\d+)–499 not yet\\.$"))
+            .match(f->Status());
+    QVERIFY2(said.hasMatch(), qPrintable(f->Status()));
+    QCOMPARE(said.captured(2).toInt(), said.captured(1).toInt() + 1);
+    QCOMPARE(static_cast<std::size_t>(said.captured(2).toInt() - 100) / 2, sent);
+  }
+
+  // Close and Disconnect during a Set All ask first, naming what is written: No keeps it running
+  // and the window as it was; Yes stops it, and nothing more is sent.
+  void closeOrDisconnectDuringSetAllAsksFirst_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("Close, No") << QStringLiteral("BitBtn1") << QStringLiteral("close") << false;
+    QTest::newRow("Close, Yes") << QStringLiteral("BitBtn1") << QStringLiteral("close") << true;
+    QTest::newRow("Disconnect, No") << QStringLiteral("BtnDisconnect") << QStringLiteral("disconnect") << false;
+    QTest::newRow("Disconnect, Yes") << QStringLiteral("BtnDisconnect") << QStringLiteral("disconnect") << true;
+  }
+  void closeOrDisconnectDuringSetAllAsksFirst() {
+    QFETCH(QString, button);
+    QFETCH(QString, action);
+    QFETCH(bool, stop);
+    TransferTimings slow = f->session.Transfers().Timings();
+    slow.storeTime = std::chrono::milliseconds(20);
+    f->session.Transfers().SetTimings(slow);
+    AnswerQuestion(QMessageBox::Yes);
+    QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Progress()->value() >= 20; }));
+    QStringList seen;
+    AnswerQuestions({stop ? QMessageBox::Yes : QMessageBox::No}, &seen);
+    QTest::mouseClick(f->Find<QAbstractButton>(button.toLatin1().constData()), Qt::LeftButton);
+    QCOMPARE(seen.size(), 1);
+    const QRegularExpressionMatch asked =
+        QRegularExpression(QStringLiteral("^Set All is writing: programs 100–(\\d+) are written, (\\d+)–499 not yet\\. "
+                                          "Stop and %1\\?\\|$").arg(action))
+            .match(seen.front());
+    QVERIFY2(asked.hasMatch(), qPrintable(seen.front()));
+    const bool closing = action == QStringLiteral("close");
+    if (!stop) {
+      QCOMPARE(f->session.Transfers().Running(), BulkTransfer::SetAll);
+      QVERIFY(f->form.isVisible());
+      QVERIFY(f->midi.IsOutputOpen());
+      QTest::mouseClick(Button("BtnCancelTransfer"), Qt::LeftButton);
+      return;
+    }
+    QCOMPARE(f->session.Transfers().Running(), BulkTransfer::None);
+    QCOMPARE(f->form.isVisible(), !closing);
+    const std::size_t sent = Synth().MessagesReceived();
+    QVERIFY(sent < 200);
+    QTest::qWait(100);
+    QCOMPARE(Synth().MessagesReceived(), sent);
+    if (!closing) {
+      QVERIFY2(QRegularExpression(QStringLiteral("^Disconnected from the MIDI ports\\. Set All stopped before disconnecting: "
+                                                 "programs 100–\\d+ are written, \\d+–499 not yet\\.$"))
+                   .match(f->Status())
+                   .hasMatch(),
+               qPrintable(f->Status()));
+    }
+  }
+
+  // Close during a Get All: once it stopped, the library question says that only part came.
+  void closeDuringGetAllSaysTheLibraryIsPartFetched() {
+    TransferTimings slow = f->session.Transfers().Timings();
+    slow.getAllPause = std::chrono::milliseconds(10);
+    f->session.Transfers().SetTimings(slow);
+    QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Progress()->value() >= 20; }));
+    QStringList seen;
+    AnswerQuestions({QMessageBox::Yes, QMessageBox::Cancel}, &seen);
+    QTest::mouseClick(f->Find<QAbstractButton>("BitBtn1"), Qt::LeftButton);
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen[0].startsWith(QStringLiteral("Get All is reading: PC memory holds ")), qPrintable(seen[0]));
+    QVERIFY2(QRegularExpression(QStringLiteral("\\|The library is only part fetched\\. Get All stopped before closing: "
+                                               "PC memory holds (\\d+) of the synthesizer's 400 programs, \\d+ not yet\\.$"))
+                 .match(seen[1])
+                 .hasMatch(),
+             qPrintable(seen[1]));
+    // Cancelled there: the window stays, and the Get All can go on from where it stopped.
+    QVERIFY(f->form.isVisible());
+    QVERIFY(Button("BtnResumeGetAll")->isEnabled());
   }
 
   // While Set All runs, what would send or change programs is disabled and a line says why.
@@ -203,7 +303,7 @@ class TransfersTest : public QObject {
     QVERIFY(line->text().startsWith(QStringLiteral("Set All is running")));
     QTest::mouseClick(Button("BtnCancelTransfer"), Qt::LeftButton);
     for (const char* name : locked) QVERIFY2(Button(name)->isEnabled(), name);
-    QCOMPARE(line->text(), QString());
+    QVERIFY2(f->Status().startsWith(QStringLiteral("Set All cancelled: ")), qPrintable(f->Status()));
     QVERIFY(!Button("BtnResumeGetAll")->isEnabled());
   }
 
