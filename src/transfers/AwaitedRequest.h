@@ -4,7 +4,6 @@
 // all. A read is harmless to repeat; a write never is, so only requests wait here.
 
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -91,7 +90,7 @@ class AwaitedRequest {
   OutgoingQueue::Pace pace_ = OutgoingQueue::Pace::Free;
   int asks_ = 0;
   OutgoingQueue::Ticket ticket_ = 0;
-  QTimer replyTimer_;
+  EngineTimer replyTimer_;
 };
 
 }  // namespace ws

@@ -14,11 +14,8 @@ SetAllRun::SetAllRun(RunContext& context, bool verify, std::vector<int> pairs, s
     : Run(context),
       verifyAfter_(verify),
       pairs_(pairs.empty() ? PairList::Whole().pairs : std::move(pairs)),
-      reported_(std::move(reported)) {
-  endTimer_.setSingleShot(true);
-  endTimer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&endTimer_, &QTimer::timeout, [this] { Stored(); });
-}
+      endTimer_(context.midi.Clock(), [this] { Stored(); }),
+      reported_(std::move(reported)) {}
 
 SetAllRun::~SetAllRun() = default;
 
@@ -67,7 +64,7 @@ void SetAllRun::SendNextPair() {
           SendNextPair();
         } else {
           // Done once the synthesizer has had the time to store the last pair.
-          StartTimerAt(endTimer_, c_.queue.StoredUntil());
+          endTimer_.StartAt(c_.queue.StoredUntil());
         }
       });
   // Nothing held it back and it went out at once: the run has moved past it already.
@@ -112,7 +109,7 @@ QString SetAllRun::VerifyStopped(const QString& reason) const {
 
 void SetAllRun::Finish(bool completed, std::optional<Verified> verified, const QString& cancelled) {
   if (Ended()) return;
-  endTimer_.stop();
+  endTimer_.Stop();
   if (verify_) verify_->Stop();
   // A pair already handed over goes out or not, unseen now: its programs on the synthesizer
   // are no longer known.

@@ -10,8 +10,8 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +19,7 @@
 
 #include "library/Library.h"
 #include "midi/Dispatcher.h"
+#include "midi/EngineClock.h"
 #include "midi/OutgoingQueue.h"
 #include "model/Status.h"
 #include "transfers/AwaitedRequest.h"
@@ -89,6 +90,8 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   GetAllState GetAllStatus() const;
   // The first slot of the pair a Get All asks for next (0 when none).
   int GetAllCursor() const;
+  // The engine's time, which the transfers' pace is seen in.
+  EngineClock& Clock() const { return midi_.Clock(); }
   // What the last transfers did to each slot.
   SlotStates& States() { return slotStates_; }
   const SlotStates& States() const { return slotStates_; }
@@ -169,7 +172,14 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   std::unique_ptr<Run> run_;
   std::optional<PairList> stalled_;  // where a stopped Get All resumes
   std::uint64_t otherModelDumpsBefore_ = 0;  // as the run under way began
-  std::vector<QTimer*> noteTimers_;  // children, each deleted once it has played its note
+  // The test notes still to play, in the order they are due.
+  struct DueNote {
+    MidiTime at;
+    Bytes message;
+  };
+  void PlayDueNotes();
+  std::deque<DueNote> testNotes_;
+  EngineTimer noteTimer_;
 };
 
 }  // namespace ws

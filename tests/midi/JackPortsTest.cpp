@@ -1,5 +1,6 @@
 // Our JACK ports against each other on a JACK server (midi_on_jack runs these on one; without a
-// server they skip): each message arrives whole, in order, at the frame it was placed at.
+// server they skip): each message arrives whole, in order, at the frame it was placed at. They
+// are about the server's real time, so they stay on the steady clock, not a virtual one.
 #include "platform/JackMidiPorts.h"
 
 #include <gtest/gtest.h>

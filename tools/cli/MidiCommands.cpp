@@ -269,9 +269,7 @@ class MidiRun {
   // Returns once everything queued has left the cable; a refusal or a failed send throws.
   void Sent(const Status& refusal) {
     Check(refusal);
-    QTimer wireTimer;
-    wireTimer.setSingleShot(true);
-    QObject::connect(&wireTimer, &QTimer::timeout, &loop_, [this] { Done(); });
+    EngineTimer wireTimer(midi_.Clock(), [this] { Done(); });
     const auto armWhenOut = [&] {
 #ifdef WAYSTATION_TEST_HOOKS
       // Arms late, as a loaded machine may, so tests see the timer still fire.
@@ -279,7 +277,7 @@ class MidiRun {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(late)));
       }
 #endif
-      StartTimerAt(wireTimer, midi_.WireIdleAt());
+      wireTimer.StartAt(midi_.WireIdleAt());
     };
     QObject::connect(&session_.Queue(), &OutgoingQueue::drained, &loop_, armWhenOut);
     if (session_.Queue().IsEmpty()) armWhenOut();
