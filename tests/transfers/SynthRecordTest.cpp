@@ -384,10 +384,11 @@ TEST_F(SynthRecordTest, WhatWentOutAfterTheSynthesizerDiedIsWrittenAgain) {
     for (int slot = 0; slot < kProgramCount; ++slot) Lib().SetSlot(slot, Edited(Lib().Slot(slot)));
     int stored = 0;
     std::optional<std::array<AStation, kProgramCount>> kept;  // its memory as it died
+    EngineTimer told(clock, loss.tell);  // the loss is known 20 ms of engine time later
     synth.SetStoredHook([&] {
       if (++stored != 20) return;
       kept = Synth().Programs();
-      QTimer::singleShot(20ms, &session, loss.tell);
+      told.StartIn(20ms);
     });
     ASSERT_TRUE(T().StartSetAll());
     ASSERT_TRUE(test::RunUntil([&] { return !midi.IsOutputOpen(); }));
