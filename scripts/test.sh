@@ -2,8 +2,15 @@
 # Installs what is missing, runs the fuzz targets briefly, builds the release and the sanitizer
 # configuration, runs every test, checks the release's install and Debian package, and
 # cross-builds the Windows version, tests it under Wine and packs its installer.
+#   scripts/test.sh                 all of that
+#   scripts/test.sh --under-load    the release's tests alone, with every core kept busy
+#                                   (scripts/test-under-load.sh; further arguments go to ctest)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--under-load" ]; then
+  shift
+  exec scripts/test-under-load.sh "$@"
+fi
 scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

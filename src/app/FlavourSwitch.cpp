@@ -33,18 +33,25 @@ FlavourSwitch::FlavourSwitch(ui::MainWindow& form, AppSettings& settings)
 
 void FlavourSwitch::Switch() {
   // The engine serves one model for the whole run: the other one needs a new start.
-  const Flavour other = EditorFlavour() == Flavour::KStation ? Flavour::AStation : Flavour::KStation;
-  settings_.StoreFlavour(other);
+  const Flavour current = EditorFlavour().value_or(Flavour::AStation);
+  const Flavour other = current == Flavour::KStation ? Flavour::AStation : Flavour::KStation;
   const QString name = other == Flavour::KStation ? QStringLiteral("K-Station") : QStringLiteral("A-Station");
   auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Waystation"),
-                                   QStringLiteral("The window serves the %1 from its next start.\nRestart now?").arg(name),
+                                   QStringLiteral("Switch to the %1? The window restarts to serve it.").arg(name),
                                    QMessageBox::Yes | QMessageBox::No, &form_);
   question->setObjectName(QStringLiteral("RestartQuestion"));
   question->setDefaultButton(QMessageBox::Yes);
   question->setAttribute(Qt::WA_DeleteOnClose);
-  connect(question, &QMessageBox::finished, this, [this](int button) {
-    // Closing asks about unsaved work; Cancel there keeps the window and the next start switches.
-    if (button == QMessageBox::Yes && form_.close()) restartWanted_ = true;
+  connect(question, &QMessageBox::finished, this, [this, current, other](int button) {
+    if (button != QMessageBox::Yes) return;
+    // Stored before closing, which may end the program; closing asks about a running transfer
+    // and unsaved work, and a No there keeps this model.
+    settings_.StoreFlavour(other);
+    if (form_.close()) {
+      restartWanted_ = true;
+    } else {
+      settings_.StoreFlavour(current);
+    }
   });
   question->open();
 }

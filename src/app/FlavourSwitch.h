@@ -1,6 +1,7 @@
 #pragma once
-// Switching the window to the other synthesizer model: the choice is stored, and the window
-// restarts to serve it once it closed normally (so unsaved work is asked about first).
+// Switching the window to the other synthesizer model, on the user's word: the choice is stored
+// and the window restarts to serve it once it closed normally (so a running transfer and unsaved
+// work are asked about first); a window that stays keeps its model for the next start too.
 
 #include <QObject>
 #include <QStringList>

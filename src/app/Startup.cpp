@@ -32,6 +32,7 @@
 #include "ui/editor/EditKeeping.h"
 #include "ui/librarian/FileCommands.h"
 #include "ui/common/ProblemBox.h"
+#include "ui/common/StatusLine.h"
 #include "ui/librarian/Recovery.h"
 #include "ui/widgets/Theme.h"
 
@@ -241,17 +242,20 @@ int RunWaystation(int argc, char** argv) {
     ui::RecoveryKeeper* recovery = nullptr;
     // Ended from outside (the session ends, Ctrl+C): unsaved work goes to the recovery folder
     // instead of a question nobody may be there to answer.
+    // A transfer stopped on the way says how far it came there and on stderr.
     const EndOnSignals ending([&recovery, &rooms](const char* signalName) {
-      rooms.edits->KeepBeforeEnding();
-      const bool kept = recovery && recovery->KeepBeforeEnding();
-      std::fprintf(stderr, "waystation: ended by %s%s\n", signalName,
-                   kept ? "; the unsaved work is kept and offered at the next start" : "");
+      const ui::EndingWithoutClose ended = ui::EndWithoutClose(rooms, recovery, QStringLiteral("by %1").arg(QLatin1String(signalName)));
+      std::fprintf(stderr, "waystation: ended by %s%s%s\n", signalName,
+                   ended.kept ? "; the unsaved work is kept and offered at the next start" : "",
+                   ended.stopped.isEmpty() ? "" : qPrintable(QStringLiteral(". ") + ended.stopped));
       // Every event loop ends, open dialogs' too; unlike quit(), a window cannot refuse it.
       QCoreApplication::exit(0);
     });
     new AfterFirstPaint(form, [&] {
       if (QApplication::windowIcon().isNull()) SetProgramIcon();
-      sounds.emplace(SoundStore::DefaultPath());
+      // The window stops while a write waits, so it waits less than the command line does.
+      sounds.emplace(SoundStore::DefaultPath(),
+                     SoundLockWait{std::chrono::seconds(5), [&rooms](const QString& text) { rooms.status->Show(text); }});
       keeping.emplace(session, form, rooms, *sounds);
       recovery = ui::KeepWindowRecovery(form, session.Library(), rooms, ui::DefaultRecoveryFolder());
       if (!options.file.isEmpty()) rooms.files->OpenFile(options.file);

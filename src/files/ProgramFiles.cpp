@@ -165,7 +165,14 @@ Status WriteKeepingEarlier(const fs::path& path, const std::string& bytes, fs::p
       kept = copy;
     }
   }
-  return WriteFileAtomically(path, bytes);
+  Status written = WriteFileAtomically(path, bytes);
+  if (!written && !kept.empty()) {
+    // The file is as it was, so the copy keeps nothing it does not; on a full disk it holds the
+    // room the next attempt needs.
+    fs::remove(kept, error);
+    kept.clear();
+  }
+  return written;
 }
 
 }  // namespace

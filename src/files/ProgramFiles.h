@@ -50,7 +50,8 @@ Status SaveLibraryFile(const std::filesystem::path& path, const GlobalsRecord& g
                        ConstProgramMemorySpan slots);
 // The same for a tool without undo or questions: an existing file that differs from what is
 // written is first copied to NAME~ (replacing an older copy), and `kept` receives that path (it
-// stays empty when nothing was kept). A copy that cannot be made leaves the file as it was.
+// stays empty when nothing was kept). A copy that cannot be made leaves the file as it was; a write
+// that fails after the copy leaves the file as it was and removes the copy.
 Status SaveLibraryFileKeepingEarlier(const std::filesystem::path& path, const GlobalsRecord& globals,
                                      ConstProgramMemorySpan slots, std::filesystem::path& kept);
 // A program file the same way: .syx (a dump for `flavour`) or .vxp by the file's extension.

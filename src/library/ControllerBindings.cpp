@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "model/ParameterMap.h"
 #include "model/PathUtf8.h"
 #include "platform/FileAccess.h"
 
@@ -71,6 +72,41 @@ Result<ControllerBindings> ControllerBindings::FromJson(const QByteArray& json) 
     bindings.Bind(channel, controller, control);
   }
   return bindings;
+}
+
+ControllerBindings::Kept ControllerBindings::ReadKept(const QByteArray& json) {
+  Kept kept;
+  if (json.trimmed().isEmpty()) return kept;
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+  const QJsonValue list = doc.object().value(QStringLiteral("controllers"));
+  if (doc.isNull() || !list.isArray()) {
+    kept.dropped.push_back(doc.isNull() ? "all of them, unreadable (" + error.errorString().toStdString() + ")"
+                                        : "all of them, not a list of bindings");
+    return kept;
+  }
+  const auto known = [](const QString& control) {
+    return std::any_of(kProgramFields.begin(), kProgramFields.end(),
+                       [&](const auto& row) { return QString::fromLatin1(row.control.data(), static_cast<qsizetype>(row.control.size())) == control; });
+  };
+  for (const QJsonValue& v : list.toArray()) {
+    const QJsonObject o = v.toObject();
+    const int channel = o.value(QStringLiteral("channel")).toInt(0) - 1;
+    const int controller = o.value(QStringLiteral("controller")).toInt(-1);
+    const QString control = o.value(QStringLiteral("control")).toString();
+    const char* why = control.isEmpty() ? "no control"
+                      : channel < 0 || channel > 15 ? "the channel is not 1..16"
+                      : controller < 0 || controller > kLastBindableController ? "the controller is not 0..119"
+                      : !known(control) ? "no such control"
+                      : nullptr;
+    if (why == nullptr) {
+      kept.bindings.Bind(channel, controller, control);
+      continue;
+    }
+    const QString what = control.isEmpty() ? QStringLiteral("a binding") : control;
+    kept.dropped.push_back(QStringLiteral("%1 (%2)").arg(what, QString::fromLatin1(why)).toStdString());
+  }
+  return kept;
 }
 
 Status ControllerBindings::SaveTo(const std::filesystem::path& path) const {

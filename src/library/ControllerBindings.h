@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/Status.h"
@@ -38,6 +39,12 @@ class ControllerBindings {
   QByteArray ToJson() const;
   // Refuses anything but a list of bindings with channels 0..15, controllers 0..119 and a name.
   static Result<ControllerBindings> FromJson(const QByteArray& json);
+  // What the settings keep, read as far as it can be: a binding that cannot be read (a channel or
+  // controller out of range, no control, a control the editor does not have) is left out and
+  // described in `dropped`, one entry each; a text that is no list of bindings gives none and one
+  // entry that says why. An empty text is no bindings, and nothing dropped.
+  struct Kept;
+  static Kept ReadKept(const QByteArray& json);
 
   // The file the musician saves and loads: written atomically, read whole. A file larger than
   // any list of bindings could be is refused unread, like one FromJson refuses.
@@ -46,6 +53,11 @@ class ControllerBindings {
 
  private:
   std::vector<ControllerBinding> bindings_;
+};
+
+struct ControllerBindings::Kept {
+  ControllerBindings bindings;
+  std::vector<std::string> dropped;
 };
 
 // A controller value 0..127 spread over minimum..maximum: the ends map to the ends; a list of

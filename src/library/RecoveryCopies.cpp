@@ -81,6 +81,11 @@ DamagedCopyFile SetAside(const fs::path& folder, const char* name) {
   return damaged;
 }
 
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
 // The info file: one "key=value" a line, the library file the rest of its line. Whole when it
 // ends with its last line's newline and has a valid time.
 bool ReadInfo(const fs::path& file, RecoveredWork& work) {
@@ -102,6 +107,7 @@ bool ReadInfo(const fs::path& file, RecoveredWork& work) {
       const int slot = std::atoi(value.c_str());
       work.origin.slot = IsValidSlot(slot) && value == std::to_string(slot) ? slot : -1;
     }
+    if (key == "stopped") work.stopped = value;
     if (key == "library") {
       hasLibrary = true;
       // Only an absolute path still names the same file at another start.
@@ -119,8 +125,9 @@ Status WriteWorkCopy(const fs::path& folder, const WorkCopy& copy) {
   if (Status r = WriteFileAtomically(folder / kBufferName, ProgramBytes(copy.buffer)); !r) return r;
   if (Status r = WriteFileAtomically(folder / kOriginName, ProgramBytes(copy.origin.program)); !r) return r;
   const std::string info = "time=" + copy.time.toString(Qt::ISODateWithMs).toStdString() + "\n" +
-                           "slot=" + std::to_string(copy.origin.slot) + "\n" + "library=" + Utf8Path(copy.libraryFile) +
-                           "\n";
+                           "slot=" + std::to_string(copy.origin.slot) + "\n" +
+                           (copy.stopped.empty() ? std::string() : "stopped=" + OneLine(copy.stopped) + "\n") +
+                           "library=" + Utf8Path(copy.libraryFile) + "\n";
   return WriteFileAtomically(folder / kInfoName, info);
 }
 

@@ -30,6 +30,7 @@ struct WorkCopy {
   BufferOrigin origin;
   std::filesystem::path libraryFile;  // absolute; empty: no library file yet
   QDateTime time;
+  std::string stopped;  // what the transfer that the end stopped had done; empty: none ran
 };
 
 Status WriteWorkCopy(const std::filesystem::path& folder, const WorkCopy& copy);
@@ -56,6 +57,7 @@ struct RecoveredWork {
   // still counts as edited against what it came from.
   BufferOrigin origin;
   std::vector<DamagedCopyFile> damaged;  // set aside now or by an earlier start
+  std::string stopped;  // see WorkCopy
 
   bool HasWork() const { return memory != nullptr || buffer.has_value(); }
 };

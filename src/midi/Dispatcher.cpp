@@ -25,7 +25,10 @@ void Dispatcher::Dispatch(std::span<const Byte> bytes) {
     // Another device's traffic is none of our business; our device's broken messages are.
     if (CheckSysEx(bytes.data(), bytes.size(), flavour_)) {
       emit messageRefused(Reason(parsed));
+      return;
     }
+    const Flavour other = flavour_ == Flavour::AStation ? Flavour::KStation : Flavour::AStation;
+    if (const Result<SysExMessage> theirs = ParseMessage(bytes, other); theirs && theirs->IsDump()) ++otherModelDumps_;
     return;
   }
   const SysExMessage& m = *parsed;

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <span>
 
@@ -47,6 +48,9 @@ class Dispatcher : public QObject {
   // One whole received message, F0 .. F7. A message that is not a dump of this flavour's device
   // changes nothing.
   void Dispatch(std::span<const Byte> message);
+  // Dumps of the other model's device heard so far: a synthesizer that answers as the other
+  // model leaves every request of ours unanswered.
+  std::uint64_t OtherModelDumps() const { return otherModelDumps_; }
 
  signals:
   void currentSoundArrived();
@@ -68,6 +72,7 @@ class Dispatcher : public QObject {
   Flavour flavour_;
   std::function<int()> selectedSlot_;
   DumpArbiter* arbiter_ = nullptr;
+  std::uint64_t otherModelDumps_ = 0;
 };
 
 }  // namespace ws

@@ -63,10 +63,13 @@ class MidiOutPort {
 };
 
 // Channel messages picked out of received bytes, from whichever thread an input runs on, to
-// MidiService on the UI thread; at most 1000 wait (a knob turned fast), more are dropped.
+// MidiService on the UI thread; at most 1000 wait (a knob turned fast), more are dropped, but for
+// note-offs and the pedal let go, which pass up to 4000: a dropped one would leave a note sounding.
 class ChannelPipe {
  public:
   static constexpr int kMaxWaiting = 1000;
+  static constexpr int kMaxWaitingReleases = 4000;
+  static bool IsRelease(const ChannelMessage& m);
 
   ChannelPipe(MidiService& owner, bool fromController);
   // Called by one input at a time, on its own thread.
@@ -117,7 +120,13 @@ class InputPipe {
 };
 
 // RtMidi, every compiled API that initialises here (ALSA, JACK; WinMM, CoreMIDI elsewhere).
-QStringList ListRtMidiPorts(bool inputs);
+// `whole` is false when a MIDI system that runs could not be listed (JACK made no client to list
+// with): its ports are missing from the names, which says nothing about whether they are there.
+struct PortListing {
+  QStringList names;
+  bool whole = true;
+};
+PortListing ListRtMidiPorts(bool inputs);
 // Every port watches its MIDI system and tells onStop when it goes. Closing a port never blocks
 // for long: a frozen server keeps the close on a thread of its own, and the caller goes on.
 Result<std::unique_ptr<MidiInPort>> OpenRtMidiInput(const QString& name, ByteSink onBytes, StopSink onStop);

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "midi/EmulatedSynth.h"
 #include "midi/MidiPorts.h"
@@ -17,6 +18,8 @@ namespace {
 // How long the service, when it goes, waits for a look under way: the program may end next, and
 // a thread inside libjack when it does crashes it. A frozen server keeps a look for good.
 constexpr auto kLookEndWait = std::chrono::milliseconds(500);
+// How long after one port's notice that it left the other's is awaited, to say both at once.
+constexpr auto kLossGathering = std::chrono::milliseconds(100);
 
 std::optional<Flavour> EmulatedFlavour(const QString& name) {
   if (name == kEmulatedAStationPort) return Flavour::AStation;
@@ -58,13 +61,19 @@ class EmulatedOutPort : public MidiOutPort {
 
 }  // namespace
 
+bool ChannelPipe::IsRelease(const ChannelMessage& m) {
+  const Byte kind = m.Kind();
+  return kind == 0x80 || (kind == 0x90 && m.bytes[2] == 0) || (kind == 0xB0 && m.bytes[1] == 64 && m.bytes[2] < 64);
+}
+
 ChannelPipe::ChannelPipe(MidiService& owner, bool fromController)
     : owner_(owner), fromController_(fromController), parser_([this](const ChannelMessage& m) { Post(m); }) {}
 
 void ChannelPipe::Feed(std::span<const Byte> bytes) { parser_.Feed(bytes); }
 
 void ChannelPipe::Post(const ChannelMessage& message) {
-  if (waiting_.load(std::memory_order_relaxed) >= kMaxWaiting) return;
+  const int waiting = waiting_.load(std::memory_order_relaxed);
+  if (waiting >= kMaxWaiting && !(IsRelease(message) && waiting < kMaxWaitingReleases)) return;
   waiting_.fetch_add(1, std::memory_order_relaxed);
   const std::uint64_t generation = Generation();
   MidiService* owner = &owner_;
@@ -85,7 +94,7 @@ InputPipe::InputPipe(MidiService& owner)
 void InputPipe::Feed(std::span<const Byte> bytes) {
   channels_.Feed(bytes);
   if (assembler_.Feed(bytes) > 0) {
-    lastActivity_.store(MidiClock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    lastActivity_.store(owner_.Clock().Now().time_since_epoch().count(), std::memory_order_relaxed);
   }
 }
 
@@ -121,8 +130,9 @@ struct MidiService::LookMailbox {
   bool looking = false;  // a look's thread is in the MIDI drivers
 };
 
-MidiService::MidiService(QObject* parent)
+MidiService::MidiService(EngineClock& clock, QObject* parent)
     : QObject(parent),
+      clock_(clock),
       pipe_(std::make_unique<InputPipe>(*this)),
       controllerPipe_(std::make_unique<ChannelPipe>(*this, true)),
       mailbox_(std::make_shared<LookMailbox>()) {
@@ -142,13 +152,13 @@ MidiService::~MidiService() {
 }
 
 QStringList MidiService::InputNames() const {
-  QStringList names = ListRtMidiPorts(true);
+  QStringList names = ListRtMidiPorts(true).names;
   AppendEmulatedNames(names);
   return names;
 }
 
 QStringList MidiService::OutputNames() const {
-  QStringList names = ListRtMidiPorts(false);
+  QStringList names = ListRtMidiPorts(false).names;
   AppendEmulatedNames(names);
   return names;
 }
@@ -161,7 +171,9 @@ MidiService::PortNames MidiService::NamesWithin(std::chrono::milliseconds limit)
   };
   auto look = std::make_shared<Look>();
   std::thread([look] {
-    PortNames names{ListRtMidiPorts(true), ListRtMidiPorts(false)};
+    const PortListing inputs = ListRtMidiPorts(true);
+    const PortListing outputs = ListRtMidiPorts(false);
+    PortNames names{inputs.names, outputs.names, true, inputs.whole && outputs.whole};
     const std::lock_guard lock(look->mutex);
     look->names = std::move(names);
     look->done.notify_all();
@@ -199,14 +211,13 @@ void MidiService::WatchPorts(std::chrono::milliseconds interval) {
 void MidiService::StartLook() {
   if (looking_) return;
   looking_ = true;
-  const std::uint64_t opens = opens_;
   {
     const std::lock_guard lock(mailbox_->mutex);
     mailbox_->looking = true;
   }
-  std::thread([mailbox = mailbox_, opens] {
-    const QStringList inputs = ListRtMidiPorts(true);
-    const QStringList outputs = ListRtMidiPorts(false);
+  std::thread([mailbox = mailbox_] {
+    const QStringList inputs = ListRtMidiPorts(true).names;
+    const QStringList outputs = ListRtMidiPorts(false).names;
     const std::lock_guard lock(mailbox->mutex);
     mailbox->looking = false;
     mailbox->finished.notify_all();
@@ -215,65 +226,73 @@ void MidiService::StartLook() {
     // Posted while the owner is known to live; Qt drops it if the owner goes before it arrives.
     QMetaObject::invokeMethod(
         owner,
-        [owner, inputs, outputs, opens] {
+        [owner, inputs, outputs] {
           owner->looking_ = false;
-          owner->ApplyLook(inputs, outputs, opens == owner->opens_);
+          owner->ApplyLook(inputs, outputs);
         },
         Qt::QueuedConnection);
   }).detach();
 }
 
-void MidiService::LookAtPorts() { ApplyLook(ListRtMidiPorts(true), ListRtMidiPorts(false), true); }
+void MidiService::LookAtPorts() { ApplyLook(ListRtMidiPorts(true).names, ListRtMidiPorts(false).names); }
 
-void MidiService::ApplyLook(QStringList inputs, QStringList outputs, bool openChecked) {
+void MidiService::ApplyLook(QStringList inputs, QStringList outputs) {
   AppendEmulatedNames(inputs);
   AppendEmulatedNames(outputs);
-  QStringList gone;
-  if (openChecked && IsInputOpen() && !inputs.contains(inputName_)) {
-    gone << QStringLiteral("input \"%1\"").arg(inputName_);
-    CloseInput();
-  }
-  if (openChecked && IsOutputOpen() && !outputs.contains(outputName_)) {
-    gone << QStringLiteral("output \"%1\"").arg(outputName_);
-    CloseOutput();
-  }
   if (inputs != watchedInputs_ || outputs != watchedOutputs_) {
     watchedInputs_ = inputs;
     watchedOutputs_ = outputs;
     emit portsChanged(inputs, outputs);
   }
-  if (openChecked && IsControllerOpen() && controllerName_ != kEmulatedKeyboardPort && !inputs.contains(controllerName_)) {
-    LoseController(QStringLiteral("MIDI controller input \"%1\" is gone").arg(controllerName_));
+  // The in-process synthesizer is the one port whose going the look learns first hand.
+  const auto vanished = [this](const QString& name) {
+    const auto f = EmulatedFlavour(name);
+    return f && Emulator(*f).Vanished();
+  };
+  LosePorts(IsInputOpen() && vanished(inputName_), IsOutputOpen() && vanished(outputName_));
+}
+
+void MidiService::LosePorts(bool input, bool output) {
+  QStringList gone;
+  if (input) {
+    gone << QStringLiteral("input \"%1\"").arg(inputName_);
+    CloseInput();
   }
-  if (!gone.isEmpty()) {
-    emit portLost(QStringLiteral("MIDI %1 %2 gone")
-                      .arg(gone.join(QStringLiteral(" and ")),
-                           gone.size() == 1 ? QStringLiteral("is") : QStringLiteral("are")));
+  if (output) {
+    gone << QStringLiteral("output \"%1\"").arg(outputName_);
+    CloseOutput();
   }
+  if (gone.isEmpty()) return;
+  emit portLost(QStringLiteral("MIDI %1 %2 gone")
+                    .arg(gone.join(QStringLiteral(" and ")),
+                         gone.size() == 1 ? QStringLiteral("is") : QStringLiteral("are")));
 }
 
 EmulatedSynth& MidiService::Emulator(Flavour flavour) {
   auto& emulator = emulators_[EmulatorIndex(flavour)];
-  if (!emulator) emulator = std::make_unique<EmulatedSynth>(flavour);
+  if (!emulator) emulator = std::make_unique<EmulatedSynth>(flavour, clock_);
   return *emulator;
 }
 
 Status MidiService::OpenInput(const QString& name) {
+  if (IsInputOpen() && name == inputName_) return Status::Ok();
   CloseInput();
   ++opens_;
   if (const auto f = EmulatedFlavour(name)) {
     input_ = std::make_unique<EmulatedInPort>(Emulator(*f), *pipe_);
   } else {
     InputPipe* pipe = pipe_.get();
-    auto opened = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, StopNotice());
+    auto opened = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, StopNotice(PortSide::Input));
     if (!opened) return Status::Fail(opened.error());
     input_ = std::move(*opened);
   }
   inputName_ = name;
+  inputOpened_ = opens_;
   return Status::Ok();
 }
 
 Status MidiService::OpenOutput(const QString& name) {
+  if (IsOutputOpen() && name == outputName_) return Status::Ok();
   CloseOutput();
   const auto f = EmulatedFlavour(name);
   if (f && Emulator(*f).Vanished()) return Failure(name + QStringLiteral(" is gone"));
@@ -281,11 +300,12 @@ Status MidiService::OpenOutput(const QString& name) {
   if (f) {
     output_ = std::make_unique<EmulatedOutPort>(Emulator(*f), name);
   } else {
-    auto opened = OpenRtMidiOutput(name, StopNotice());
+    auto opened = OpenRtMidiOutput(name, StopNotice(PortSide::Output));
     if (!opened) return Status::Fail(opened.error());
     output_ = std::move(*opened);
   }
   outputName_ = name;
+  outputOpened_ = opens_;
   return Status::Ok();
 }
 
@@ -293,11 +313,13 @@ void MidiService::CloseInput() {
   input_.reset();
   pipe_->Reset();
   inputName_.clear();
+  inputGone_ = false;
 }
 
 void MidiService::CloseOutput() {
   output_.reset();
   outputName_.clear();
+  outputGone_ = false;
 }
 
 Status MidiService::OpenController(const QString& name) {
@@ -310,8 +332,9 @@ Status MidiService::OpenController(const QString& name) {
   } else {
     ChannelPipe* pipe = controllerPipe_.get();
     // The controller's own server stopping or its port leaving closes the controller alone.
-    StopSink onStop = [this](const QString& text, bool) {
-      QMetaObject::invokeMethod(this, [this, text] { LoseController(text); }, Qt::QueuedConnection);
+    StopSink onStop = [this, name](const QString& text, bool serverStopped) {
+      const QString said = serverStopped ? text : QStringLiteral("MIDI controller input \"%1\" is gone").arg(name);
+      QMetaObject::invokeMethod(this, [this, said] { LoseController(said); }, Qt::QueuedConnection);
     };
     auto opened = OpenRtMidiInput(name, [pipe](std::span<const Byte> b) { pipe->Feed(b); }, std::move(onStop));
     if (!opened) return Status::Fail(opened.error());
@@ -354,7 +377,7 @@ QString MidiService::OutputName() const { return outputName_; }
 
 Status MidiService::SendSysEx(std::span<const Byte> message, MidiTime notBefore) {
   if (!output_) return Status::Fail("No MIDI output is open");
-  const MidiTime start = std::max({MidiClock::now(), wireIdleAt_, notBefore});
+  const MidiTime start = std::max({clock_.Now(), wireIdleAt_, notBefore});
   lastStart_ = start;
   if (loseEvery_ > 0 && ++handedOver_ % static_cast<std::uint64_t>(loseEvery_) == 0) {
     wireIdleAt_ = start + output_->ByteTime() * static_cast<long>(message.size());
@@ -398,12 +421,34 @@ void MidiService::Deliver(const QByteArray& message, std::uint64_t generation) {
   emit sysExReceived(message);
 }
 
-StopSink MidiService::StopNotice() {
-  return [this](const QString& text, bool serverStopped) {
-    // A port that left is reported by a look at the ports, which names every port gone.
+StopSink MidiService::StopNotice(PortSide side) {
+  const std::uint64_t opened = opens_;  // the number of the port being opened
+  return [this, side, opened](const QString& text, bool serverStopped) {
     QMetaObject::invokeMethod(
-        this, [this, text, serverStopped] { serverStopped ? LoseServer(text) : StartLook(); }, Qt::QueuedConnection);
+        this, [this, side, opened, text, serverStopped] { PortStopped(side, opened, text, serverStopped); },
+        Qt::QueuedConnection);
   };
+}
+
+void MidiService::PortStopped(PortSide side, std::uint64_t opened, const QString& text, bool serverStopped) {
+  if (serverStopped) {
+    LoseServer(text);
+    return;
+  }
+  // A notice about a port closed since, whose successor may be open now, is no longer news.
+  const bool input = side == PortSide::Input && IsInputOpen() && inputOpened_ == opened;
+  const bool output = side == PortSide::Output && IsOutputOpen() && outputOpened_ == opened;
+  if (!input && !output) return;
+  // The synthesizer's program ending takes both its ports, each told on a thread of its own: the
+  // other's notice comes within moments, and the loss is said once, naming both.
+  (input ? inputGone_ : outputGone_) = true;
+  if (!gathering_) {
+    gathering_ = true;
+    QTimer::singleShot(kLossGathering, this, [this] {
+      gathering_ = false;
+      LosePorts(std::exchange(inputGone_, false) && IsInputOpen(), std::exchange(outputGone_, false) && IsOutputOpen());
+    });
+  }
 }
 
 void MidiService::LoseServer(const QString& text) {

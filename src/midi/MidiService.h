@@ -25,6 +25,7 @@
 
 #include "model/AStation.h"
 #include "midi/ChannelMessages.h"
+#include "midi/EngineClock.h"
 #include "midi/QtStatus.h"
 #include "model/Flavour.h"
 #include "sysex/CableTime.h"
@@ -47,8 +48,11 @@ class MidiService : public QObject {
   Q_OBJECT
 
  public:
-  explicit MidiService(QObject* parent = nullptr);
+  // Every time the service and its in-process synthesizers read or wait for is on `clock`.
+  explicit MidiService(EngineClock& clock = SteadyClock(), QObject* parent = nullptr);
   ~MidiService() override;
+
+  EngineClock& Clock() const { return clock_; }
 
   // Every input (source) and output (destination) name, the two emulated ports last (an
   // emulated port that has vanished is not listed). The emulated keyboard is no synthesizer's
@@ -59,6 +63,7 @@ class MidiService : public QObject {
     QStringList inputs;
     QStringList outputs;
     bool answered = true;  // false: the MIDI system did not answer in time, only the emulated ports
+    bool whole = true;     // false: a MIDI system that runs made no client to list with (see PortListing)
   };
   // Both lists, looked at on a thread of its own that is waited for at most `limit`: a frozen
   // JACK server never answers, and the look is then left to its thread.
@@ -66,14 +71,16 @@ class MidiService : public QObject {
 
   // Looks at the ports every `interval` from now on (zero stops), on a thread of its own (with
   // a JACK server a look takes a good part of a second): portsChanged when the lists differ
-  // from the last look (the first look always reports them), portLost when an open port is no
-  // longer listed.
+  // from the last look (the first look always reports them). A look closes no port: a listing
+  // fails whenever the MIDI system cannot make the client that lists, which says nothing about
+  // the ports open. Only the in-process synthesizer's going is learnt from a look.
   void WatchPorts(std::chrono::milliseconds interval);
   // One look now, on this thread, as the watch takes it.
   void LookAtPorts();
 
-  // Open by exact name. On failure a one-line reason, and the port stays closed. Opening while a
-  // port of that direction is open closes the old one first.
+  // Open by exact name. On failure a one-line reason, and the port stays closed. Opening the port
+  // already open keeps it, and so the connections other programs made to it; opening another
+  // closes the old one first.
   Status OpenInput(const QString& name);
   Status OpenOutput(const QString& name);
   // Closing the input also drops every received message still waiting for the UI thread.
@@ -146,9 +153,11 @@ class MidiService : public QObject {
   void outputLost(const QString& text);
   // The port lists as the watch saw them, when they differ from its previous look.
   void portsChanged(const QStringList& inputs, const QStringList& outputs);
-  // An open port left the lists; it is closed already. One signal for one look, naming every
-  // port that went: MIDI input "A" and output "B" are gone. Also when the MIDI server under the
-  // open ports stopped ("the MIDI server stopped"): both are closed, and outputLost comes first.
+  // An open port is gone, as the MIDI system told (the port it connects to left: JACK's and the
+  // ALSA sequencer's notices) or the in-process synthesizer vanished; it is closed already. Ports
+  // told gone together come in one signal, naming each: MIDI input "A" and output "B" are gone.
+  // Also when the MIDI server under the open ports stopped ("the MIDI server stopped"): both are
+  // closed, and outputLost comes first.
   void portLost(const QString& text);
 
  private:
@@ -158,16 +167,19 @@ class MidiService : public QObject {
   void DeliverChannel(const ChannelMessage& message, bool fromController, std::uint64_t generation);
   void LoseController(const QString& text);
   void LoseOutput(const QString& text);
+  enum class PortSide { Input, Output };
   // What a port calls, from a driver thread, when its MIDI server goes (both ports are lost) or
-  // the port it connects to left (a look at the ports names what went); handled on this thread.
-  std::function<void(const QString&, bool)> StopNotice();
+  // the port it connects to left; handled on this thread by PortStopped.
+  std::function<void(const QString&, bool)> StopNotice(PortSide side);
+  void PortStopped(PortSide side, std::uint64_t opened, const QString& text, bool serverStopped);
   void LoseServer(const QString& text);
+  // Closes the ports named and says so in one portLost.
+  void LosePorts(bool input, bool output);
   void AppendEmulatedNames(QStringList& names) const;
   void StartLook();
-  // `openChecked`: no port was opened since the listing began, so an open port missing from it
-  // is really gone.
-  void ApplyLook(QStringList inputs, QStringList outputs, bool openChecked);
+  void ApplyLook(QStringList inputs, QStringList outputs);
 
+  EngineClock& clock_;
   std::unique_ptr<InputPipe> pipe_;
   std::unique_ptr<ChannelPipe> controllerPipe_;
   std::unique_ptr<MidiInPort> input_;
@@ -181,7 +193,7 @@ class MidiService : public QObject {
   MidiTime lastStart_{};
   int loseEvery_ = 0;
   std::uint64_t handedOver_ = 0;  // messages handed over, for loseEvery_
-  QTimer portWatch_;
+  QTimer portWatch_;  // the system's ports come and go in real time, whatever the engine's clock
   // A look runs on a thread of its own that nobody waits for: listing the ports of a frozen JACK
   // server never returns, and must not hold up closing the program. It hands its lists over
   // through the mailbox, which forgets this object when it goes.
@@ -189,6 +201,11 @@ class MidiService : public QObject {
   std::shared_ptr<LookMailbox> mailbox_;
   bool looking_ = false;
   std::uint64_t opens_ = 0;  // ports opened so far
+  std::uint64_t inputOpened_ = 0;   // opens_ when the open input opened
+  std::uint64_t outputOpened_ = 0;
+  bool inputGone_ = false;  // told gone, said once the other port's notice had its moment
+  bool outputGone_ = false;
+  bool gathering_ = false;
   QStringList watchedInputs_;
   QStringList watchedOutputs_;
 };

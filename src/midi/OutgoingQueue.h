@@ -34,7 +34,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -43,14 +42,12 @@
 #include <optional>
 #include <utility>
 
+#include "midi/EngineClock.h"
 #include "midi/MidiService.h"
 #include "midi/NoteTracker.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
-
-// Arms a single-shot timer to fire no earlier than `at`; a time already past fires at once.
-void StartTimerAt(QTimer& timer, MidiTime at);
 
 class OutgoingQueue : public QObject {
   Q_OBJECT
@@ -83,8 +80,8 @@ class OutgoingQueue : public QObject {
   Ticket Send(Bytes message, Done done = {}, Delivered delivered = {}, Pace pace = Pace::Free);
   // A short message played now (a note from a keyboard): it goes before every waiting SysEx
   // message, after the short messages already waiting, so it waits at most for the message on
-  // the cable (and the pause after a stored dump).
-  Ticket SendAhead(Bytes message);
+  // the cable (and the pause after a stored dump). `done` as for Send.
+  Ticket SendAhead(Bytes message, Done done = {});
   // Drops a waiting message; neither callback runs. False when it has left already; a dump not
   // yet heard is then no longer sent again, and its Delivered never runs.
   bool Cancel(Ticket ticket);
@@ -171,7 +168,8 @@ class OutgoingQueue : public QObject {
   // From hand-over to going out, the least seen over the last messages heard.
   std::deque<MidiClock::duration> departureDelays_;
   std::uint64_t repeated_ = 0;
-  QTimer timer_;
+  EngineClock& clock_;
+  EngineTimer timer_;
   bool pumping_ = false;
   NoteTracker notes_;  // what went out
 };

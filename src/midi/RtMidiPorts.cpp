@@ -149,12 +149,13 @@ class MutedCerr {
   }
 };
 
-std::vector<RtMidi::Api> UsableApis() {
+// `refused`, when given, tells whether a JACK server runs that made no client for us.
+std::vector<RtMidi::Api> UsableApis(bool* jackRefused = nullptr) {
   QuietMidiSystems();
   std::vector<RtMidi::Api> apis;
   RtMidi::getCompiledApi(apis);
   std::erase(apis, RtMidi::RTMIDI_DUMMY);
-  if (!JackServerRuns()) std::erase(apis, RtMidi::UNIX_JACK);
+  if (!JackServerRuns(jackRefused)) std::erase(apis, RtMidi::UNIX_JACK);
   return apis;
 }
 
@@ -433,30 +434,31 @@ bool IsOwnPort(const QString& name) {
   return own.match(name).hasMatch();
 }
 
+// False when the API's client could not be made or could not list (JACK refused it).
 template <class Port>
-void AppendPortNames(RtMidi::Api api, QStringList& names) {
+bool AppendPortNames(RtMidi::Api api, QStringList& names) {
   ErrorBox errors;
   const auto port = MakePort<Port>(api, kMidiClientName, errors);
-  if (!port) return;
+  if (!port) return api != RtMidi::UNIX_JACK;  // a JACK server that runs made no client
   const unsigned count = port->getPortCount();
   for (unsigned i = 0; i < count; ++i) {
     const QString name = QString::fromStdString(port->getPortName(i));
     if (!name.isEmpty() && !IsOwnPort(name) && !names.contains(name)) names.push_back(name);
   }
+  return api != RtMidi::UNIX_JACK || errors.Take().empty();
 }
 
 }  // namespace
 
-QStringList ListRtMidiPorts(bool inputs) {
-  QStringList names;
-  for (const RtMidi::Api api : UsableApis()) {
-    if (inputs) {
-      AppendPortNames<RtMidiIn>(api, names);
-    } else {
-      AppendPortNames<RtMidiOut>(api, names);
-    }
+PortListing ListRtMidiPorts(bool inputs) {
+  PortListing listing;
+  bool jackRefused = false;
+  for (const RtMidi::Api api : UsableApis(&jackRefused)) {
+    const bool listed = inputs ? AppendPortNames<RtMidiIn>(api, listing.names) : AppendPortNames<RtMidiOut>(api, listing.names);
+    listing.whole = listing.whole && listed;
   }
-  return names;
+  listing.whole = listing.whole && !jackRefused;
+  return listing;
 }
 
 Result<std::unique_ptr<MidiInPort>> OpenRtMidiInput(const QString& name, ByteSink onBytes, StopSink onStop) {

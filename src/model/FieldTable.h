@@ -145,14 +145,17 @@ class FieldTable {
   }
 
   void Decode(std::span<const Byte> record, std::array<int, N>& values) const {
-    for (std::size_t i = 0; i < N; ++i) {
-      const Field& f = rows_[i];
-      const auto b = static_cast<std::size_t>(f.byte);
-      const int stored = f.kind == FieldKind::Hundreds
-                             ? (record[b] & readMask_) * 100 + (record[b + 1] & readMask_)
-                             : ((record[b] & readMask_) & FieldMask(f)) >> f.lowBit;
-      values[i] = ShownValue(f, stored);
-    }
+    for (std::size_t i = 0; i < N; ++i) values[i] = ShownAt(record, i);
+  }
+
+  // The value row `i` shows for the record, reading only its own bytes.
+  int ShownAt(std::span<const Byte> record, std::size_t i) const {
+    const Field& f = rows_[i];
+    const auto b = static_cast<std::size_t>(f.byte);
+    const int stored = f.kind == FieldKind::Hundreds
+                           ? (record[b] & readMask_) * 100 + (record[b + 1] & readMask_)
+                           : ((record[b] & readMask_) & FieldMask(f)) >> f.lowBit;
+    return ShownValue(f, stored);
   }
 
   void Encode(const std::array<int, N>& values, std::span<Byte> record) const {

@@ -42,6 +42,9 @@ Status WriteCopyAtomically(const std::filesystem::path& path, std::string_view b
 // work whose result would be lost if it could not be saved afterwards.
 bool MayCreateIn(const std::filesystem::path& folder);
 bool MayWrite(const std::filesystem::path& file);
+// Whether the file system holding `path` (a file or a folder) has next to no room left for this
+// process: what tells a full disk from other write failures where the error does not say.
+bool NoRoomLeftAt(const std::filesystem::path& path);
 
 // How the temporary file is made: tests choose the names to plant links at them.
 struct TemporaryFileChoice {

@@ -28,7 +28,9 @@ enum class PortLoss { ServerStopped, PortWentAway };
 void QuietMidiSystems();
 // Whether a JACK server answers; RtMidi's JACK objects leak when none does. A server that cannot
 // be reached has ended for the ports opened on it too, even before their own watches hear of it.
-bool JackServerRuns();
+// One that is reached but makes no client (its client table full, too slow to answer on a busy
+// machine) still runs: `refused` says so.
+bool JackServerRuns(bool* refused = nullptr);
 
 class MidiSystemWatch {
  public:

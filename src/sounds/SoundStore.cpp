@@ -3,26 +3,32 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 #include <map>
+#include <optional>
 
 #include "library/DataFolders.h"
 #include "library/PathText.h"
 #include "library/ProgramRow.h"
+#include "platform/FileAccess.h"
 
 namespace ws {
 namespace {
 
 // Separates the names, tags and sources that one query row carries.
 constexpr char16_t kListSeparator = u'\x1f';
-// A writer holding the database longer than this makes the store give up rather than wait.
+// SQLite waits this long for a lock at a time; the store tries again until its own wait is over.
 constexpr const char* kConnectOptions = "QSQLITE_BUSY_TIMEOUT=250";
+constexpr int kBusy = 5;    // SQLITE_BUSY
+constexpr int kLocked = 6;  // SQLITE_LOCKED
 
 QByteArray ParamsKey(const AStation& program) {
   return QByteArray(reinterpret_cast<const char*>(program.params.data()),
@@ -106,10 +112,11 @@ QString SoundStore::DefaultPath() {
   return PathText(SoundDatabasePath());
 }
 
-SoundStore::SoundStore(const QString& path, QObject* parent)
+SoundStore::SoundStore(const QString& path, SoundLockWait wait, QObject* parent)
     : QObject(parent),
       path_(path),
-      connection_(QStringLiteral("waystation-sounds-%1").arg(nextConnection.fetchAndAddRelaxed(1))) {
+      connection_(QStringLiteral("waystation-sounds-%1").arg(nextConnection.fetchAndAddRelaxed(1))),
+      wait_(std::move(wait)) {
   OpenDatabase();
 }
 
@@ -143,24 +150,36 @@ bool SoundStore::OpenDatabase() {
   db_.setConnectOptions(QString::fromLatin1(kConnectOptions));
   if (!db_.open()) return Fail(db_.lastError());
 
+  // A new database becomes a write-ahead log once, under a lock of its own that others making it
+  // at the same moment wait for.
   QSqlQuery journal(db_);
-  if (!journal.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return Fail(journal.lastError());
+  if (!ExecWaiting(journal, QStringLiteral("PRAGMA journal_mode=WAL"))) return false;
   journal.finish();
   if (!Exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
       !Exec(QStringLiteral("PRAGMA foreign_keys=ON")) ||
       !Exec(QStringLiteral("PRAGMA cache_size=-16000"))) {  // 16 MB: a search of 100,000 sounds stays in memory
     return false;
   }
-  // Taking the write lock now shows a locked database at once, not at the first Get All; the
-  // migration runs under the same lock.
-  if (!Exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
-  QSqlQuery version(db_);
-  if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
-    Fail(version.lastError());
-    return false;
-  }
-  const int found = version.value(0).toInt();
-  version.finish();
+  const auto schemaVersion = [this]() -> std::optional<int> {
+    QSqlQuery version(db_);
+    if (!ExecWaiting(version, QStringLiteral("PRAGMA user_version"))) return std::nullopt;
+    if (!version.next()) {
+      Fail(version.lastError());
+      return std::nullopt;
+    }
+    return version.value(0).toInt();
+  };
+  // A database of this schema is read without a lock, so a search never waits for a writer; one
+  // to make or migrate is looked at again under the write lock, since another program may be
+  // making it at the same moment.
+  std::optional<int> found = schemaVersion();
+  if (!found) return false;
+  if (*found == kSoundSchemaVersion) return true;
+  if (!BeginWrite() || !(found = schemaVersion())) return false;
+  return OpenedUnderLock(*found);
+}
+
+bool SoundStore::OpenedUnderLock(int found) {
   if (found > kSoundSchemaVersion) {
     Exec(QStringLiteral("ROLLBACK"));
     FailWith("the sound database " + QuotedPath(path_).toStdString() +
@@ -227,15 +246,39 @@ bool SoundStore::Exec(const QString& sql) {
   return Fail(query.lastError());
 }
 
+bool SoundStore::ExecWaiting(QSqlQuery& query, const QString& sql) {
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    if (query.exec(sql)) return true;
+    const int code = SqliteCode(query.lastError());
+    if ((code != kBusy && code != kLocked) || waited.elapsed() >= wait_.limit.count()) return Fail(query.lastError());
+    if (!toldWaiting_ && wait_.waiting) {
+      toldWaiting_ = true;
+      wait_.waiting(QStringLiteral("The sound database %1 is in use by another program; waiting for it (at most %2 s)")
+                        .arg(QuotedPath(path_))
+                        .arg((wait_.limit.count() + 999) / 1000));
+    }
+    // SQLite gives up at once when waiting could not help it; a short pause keeps that from spinning.
+    QThread::msleep(5);
+  }
+}
+
+bool SoundStore::BeginWrite() {
+  QSqlQuery begin(db_);
+  return ExecWaiting(begin, QStringLiteral("BEGIN IMMEDIATE"));
+}
+
 bool SoundStore::RowsEnded(const QSqlQuery& query) {
   return !query.lastError().isValid() || Fail(query.lastError());
 }
 
 bool SoundStore::Fail(const QSqlError& error) {
   const std::string where = "the sound database " + QuotedPath(path_).toStdString();
+  const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
   switch (SqliteCode(error)) {
-    case 5:  // SQLITE_BUSY
-    case 6:  // SQLITE_LOCKED
+    case kBusy:
+    case kLocked:
       FailWith(where + " is locked by another program");
       break;
     case 8:  // SQLITE_READONLY
@@ -243,8 +286,12 @@ bool SoundStore::Fail(const QSqlError& error) {
       break;
     case 11:  // SQLITE_CORRUPT
     case 26:  // SQLITE_NOTADB
-      FailWith(where + " is damaged (" +
-               (error.databaseText().isEmpty() ? error.driverText() : error.databaseText()).toStdString() + ")");
+      FailWith(where + " is damaged (" + text.toStdString() + ")");
+      break;
+    case 10:  // SQLITE_IOERR: a write that met a full disk on its way (the write-ahead log growing)
+      FailWith(NoRoomLeftAt(QFile::encodeName(QFileInfo(path_).absolutePath()).toStdString())
+                   ? where + ": the disk is full"
+                   : where + " failed: " + text.simplified().toStdString());
       break;
     case 13:  // SQLITE_FULL
       FailWith(where + ": the disk is full");
@@ -252,10 +299,8 @@ bool SoundStore::Fail(const QSqlError& error) {
     case 14:  // SQLITE_CANTOPEN
       FailWith("cannot open " + where);
       break;
-    default: {
-      QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    default:
       FailWith(where + " failed: " + text.simplified().toStdString());
-    }
   }
   return false;
 }
@@ -296,7 +341,7 @@ RecordResult SoundStore::Record(std::span<const AStation> programs, const QStrin
   RecordResult result;
   if (!IsOpen() || programs.empty()) return result;
   const qint64 now = QDateTime::currentSecsSinceEpoch();
-  if (!Exec(QStringLiteral("BEGIN IMMEDIATE"))) return {};
+  if (!BeginWrite()) return {};
 
   QSqlQuery findSound(db_), insertSound(db_), seenAgain(db_), insertName(db_), insertSource(db_);
   findSound.prepare(QStringLiteral("SELECT id, category FROM sounds WHERE params = ?"));
@@ -557,13 +602,18 @@ std::vector<SoundParameters> SoundStore::AllParameters() {
 }
 
 bool SoundStore::SetFavourite(SoundId id, bool favourite) {
-  if (!IsOpen()) return false;
+  if (!IsOpen() || !BeginWrite()) return false;
   QSqlQuery query(db_);
   query.prepare(QStringLiteral("UPDATE sounds SET favourite = ? WHERE id = ?"));
   query.addBindValue(favourite ? 1 : 0);
   query.addBindValue(id);
-  if (!query.exec()) return Fail(query.lastError());
-  return query.numRowsAffected() == 1;
+  if (!query.exec()) {
+    const QSqlError error = query.lastError();
+    QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+    return Fail(error);
+  }
+  const bool exists = query.numRowsAffected() == 1;
+  return Exec(QStringLiteral("COMMIT")) && exists;
 }
 
 bool SoundStore::SetTags(SoundId id, const QStringList& tags) {
@@ -573,7 +623,7 @@ bool SoundStore::SetTags(SoundId id, const QStringList& tags) {
     const QString t = tag.simplified();
     if (!t.isEmpty() && !cleaned.contains(t)) cleaned << t;
   }
-  if (!Exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+  if (!BeginWrite()) return false;
   QSqlQuery query(db_);
   query.prepare(QStringLiteral("SELECT 1 FROM sounds WHERE id = ?"));
   query.addBindValue(id);
@@ -602,7 +652,7 @@ bool SoundStore::SetTags(SoundId id, const QStringList& tags) {
 
 bool SoundStore::SetNote(SoundId id, const QString& note) {
   if (!IsOpen()) return false;
-  if (!Exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+  if (!BeginWrite()) return false;
   QSqlQuery query(db_);
   query.prepare(QStringLiteral("UPDATE sounds SET note = ? WHERE id = ?"));
   query.addBindValue(Text(note.trimmed()));

@@ -6,7 +6,9 @@
 //
 // Writes run on the calling thread, one transaction per command (a Get All of 400 programs is one
 // Record call of a few milliseconds), so the window never waits on a worker; use a store on the
-// thread that made it, as Qt's SQL connections require. A database that
+// thread that made it, as Qt's SQL connections require. Several programs may use one database at
+// once: readers read while one writes (SQLite's write-ahead log), and a write waits its turn while
+// another program writes (see SoundLockWait). A database that
 // cannot be opened or fails later never throws: the store keeps one reason in status() and
 // becomes inert (every call does nothing and finds nothing); the caller goes on without it.
 
@@ -16,7 +18,9 @@
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -83,6 +87,14 @@ struct SoundParameters {
   std::array<Byte, kParamCount> params{};
 };
 
+// How long a write (or the opening of a database that another program is making) waits while
+// another program writes, before the store gives up with "locked by another program"; and what is
+// told, once for the store, when a wait begins: the CLI says it on stderr.
+struct SoundLockWait {
+  std::chrono::milliseconds limit = std::chrono::seconds(30);
+  std::function<void(const QString& text)> waiting;
+};
+
 struct SoundStats {
   qint64 sounds = 0;
   qint64 names = 0;
@@ -102,7 +114,7 @@ class SoundStore : public QObject {
   static QString DefaultPath();
 
   // Opens or creates the database (and its folder) in WAL mode, migrating an older schema.
-  explicit SoundStore(const QString& path, QObject* parent = nullptr);
+  explicit SoundStore(const QString& path, SoundLockWait wait = {}, QObject* parent = nullptr);
   ~SoundStore() override;
   SoundStore(const SoundStore&) = delete;
   SoundStore& operator=(const SoundStore&) = delete;
@@ -149,9 +161,15 @@ class SoundStore : public QObject {
 
  private:
   bool OpenDatabase();
+  // Makes or migrates the schema `found` under the write lock, and ends the transaction.
+  bool OpenedUnderLock(int found);
   bool Migrate(int fromVersion);
   bool MigrateToVersion2();
   bool Exec(const QString& sql);
+  // Runs a statement that takes a lock, waiting while another program holds it (see
+  // SoundLockWait); false when it failed, with the store stopped.
+  bool ExecWaiting(QSqlQuery& query, const QString& sql);
+  bool BeginWrite();
   // next() is false at the end of the rows and on a failed read alike: a damaged page met halfway
   // must not read as the end. True when the rows ended; else the store stops.
   bool RowsEnded(const QSqlQuery& query);
@@ -165,6 +183,8 @@ class SoundStore : public QObject {
   QString connection_;
   QSqlDatabase db_;
   Status status_;
+  SoundLockWait wait_;
+  bool toldWaiting_ = false;
 };
 
 }  // namespace ws

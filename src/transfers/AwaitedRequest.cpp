@@ -18,11 +18,11 @@ std::optional<Answer> AnswerOf(const SysExMessage& m) {
 }
 
 AwaitedRequest::AwaitedRequest(MidiService& midi, OutgoingQueue& queue, const TransferTimings& timings, GaveUp gaveUp)
-    : midi_(midi), queue_(queue), timings_(timings), gaveUp_(std::move(gaveUp)) {
-  replyTimer_.setSingleShot(true);
-  replyTimer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&replyTimer_, &QTimer::timeout, [this] { CheckReply(); });
-}
+    : midi_(midi),
+      queue_(queue),
+      timings_(timings),
+      gaveUp_(std::move(gaveUp)),
+      replyTimer_(midi.Clock(), [this] { CheckReply(); }) {}
 
 AwaitedRequest::~AwaitedRequest() { Stop(); }
 
@@ -65,11 +65,11 @@ std::chrono::milliseconds AwaitedRequest::ReplyWait() const {
   return std::max(timings_.replyTimeout - kRepeats * timings_.retryInterval, timings_.retryInterval);
 }
 
-void AwaitedRequest::ArmReplyWatch() { StartTimerAt(replyTimer_, SilenceSince() + ReplyWait()); }
+void AwaitedRequest::ArmReplyWatch() { replyTimer_.StartAt(SilenceSince() + ReplyWait()); }
 
 void AwaitedRequest::CheckReply() {
   if (!asked_) return;
-  if (MidiClock::now() < SilenceSince() + ReplyWait()) {
+  if (midi_.Clock().Now() < SilenceSince() + ReplyWait()) {
     ArmReplyWatch();
     return;
   }
@@ -87,7 +87,7 @@ void AwaitedRequest::GiveUp(const QString& reason, bool unanswered) {
 }
 
 void AwaitedRequest::Stop() {
-  replyTimer_.stop();
+  replyTimer_.Stop();
   if (ticket_ != 0) queue_.Cancel(ticket_);
   ticket_ = 0;
   asked_.reset();

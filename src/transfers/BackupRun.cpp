@@ -80,6 +80,11 @@ void BackupRun::Finish(const Status& completed) {
   done_(completed);
 }
 
+RunProgress BackupRun::Underway() const {
+  return {QStringLiteral("The backup"), QStringLiteral("reading what the synthesizer holds"),
+          QStringLiteral("nothing is written yet")};
+}
+
 void BackupRun::Cancel() { Finish(Status::Fail("cancelled")); }
 
 bool BackupRun::Interrupt(const QString& reason, bool) {

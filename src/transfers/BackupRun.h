@@ -28,6 +28,7 @@ class BackupRun : public Run {
   void OnReply(Reply reply, int slot) override;
   void Cancel() override;
   bool Interrupt(const QString& reason, bool userAsked) override;
+  RunProgress Underway() const override;
   bool ReadsAllPrograms() const override { return chain_ != nullptr; }
   int Cursor() const override { return chain_ ? chain_->Cursor() : 0; }
 

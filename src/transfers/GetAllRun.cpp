@@ -1,6 +1,7 @@
 #include "transfers/GetAllRun.h"
 
 #include "library/Library.h"
+#include "transfers/SlotStates.h"
 
 namespace ws {
 
@@ -49,6 +50,17 @@ void GetAllRun::GaveUp(const AskedFor& asked, const QString& reason, bool unansw
 }
 
 void GetAllRun::Cancel() { Stall(); }
+
+RunProgress GetAllRun::Underway() const {
+  const int missing = c_.states.Count(SlotState::Missing);
+  const QString name = globals_ ? QStringLiteral("Get All") : QStringLiteral("Get Missing");
+  return {name, QStringLiteral("reading"),
+          missing == 0 ? QStringLiteral("every program has arrived")
+                       : QStringLiteral("PC memory holds %1 of the synthesizer's %2 programs, %3 not yet")
+                             .arg(kProgramCount - missing)
+                             .arg(kProgramCount)
+                             .arg(missing)};
+}
 
 bool GetAllRun::Interrupt(const QString& reason, bool userAsked) {
   Stall();

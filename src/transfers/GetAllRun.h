@@ -22,6 +22,7 @@ class GetAllRun : public Run {
   void OnReply(Reply reply, int slot) override;
   void Cancel() override;
   bool Interrupt(const QString& reason, bool userAsked) override;
+  RunProgress Underway() const override;
   bool ReadsAllPrograms() const override { return true; }
   int Cursor() const override { return chain_.Cursor(); }
 

@@ -24,6 +24,15 @@ enum class BulkTransfer { None, GetAll, SetAll, Verify, Backup };  // Verify: af
 
 class Run;
 
+// How far a run has come, in words: its name ("Set All"), what it does ("writing") and what it
+// has done so far, and so what the synthesizer and PC memory hold if it stops now ("programs
+// 100–297 are written, 298–499 not yet"). For the question before stopping it and the report after.
+struct RunProgress {
+  QString name;
+  QString doing;
+  QString done;
+};
+
 // What a run tells everyone who watches the transfers. Transfers implements it and alone emits
 // its signals of the same names; see there for what each means.
 class RunReports {
@@ -36,6 +45,7 @@ class RunReports {
   virtual void SetAllFinished(bool completed) = 0;
   virtual void VerifyFinished(bool matches, const QString& report) = 0;
   virtual void Noticed(const QString& text) = 0;
+  virtual void Stopped(const QString& report) = 0;
 
  protected:
   ~RunReports() = default;
@@ -76,6 +86,7 @@ class Run : public QObject {
   virtual bool Verifying() const { return false; }
   // The first slot of the pair asked for next (0 when none).
   virtual int Cursor() const { return 0; }
+  virtual RunProgress Underway() const = 0;
   // How many programs it reads or writes. Progress is reported on the scale of all 400 whatever
   // it is (0..400); this turns it into programs.
   virtual int Total() const { return kProgramCount; }

@@ -14,11 +14,8 @@ SetAllRun::SetAllRun(RunContext& context, bool verify, std::vector<int> pairs, s
     : Run(context),
       verifyAfter_(verify),
       pairs_(pairs.empty() ? PairList::Whole().pairs : std::move(pairs)),
-      reported_(std::move(reported)) {
-  endTimer_.setSingleShot(true);
-  endTimer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&endTimer_, &QTimer::timeout, [this] { Stored(); });
-}
+      endTimer_(context.midi.Clock(), [this] { Stored(); }),
+      reported_(std::move(reported)) {}
 
 SetAllRun::~SetAllRun() = default;
 
@@ -41,16 +38,19 @@ void SetAllRun::SendNextPair() {
   const ProgramAddress a = AddressOfSlot(slot);
   const ProgramMemory& memory = *snapshot_;
   // A pair counts as sent once it went out (over JACK: once the echo heard it).
-  pair_ = c_.queue.Send(
+  const std::size_t sending = next_;
+  const OutgoingQueue::Ticket ticket = c_.queue.Send(
       ProgramPairDumpMessage(memory[static_cast<std::size_t>(slot)], memory[static_cast<std::size_t>(slot + 1)],
                              a.number, a.bank, c_.flavour),
       {}, [this, slot](const Status& wentOut) {
         pair_ = 0;
         if (Ended()) return;
         if (!wentOut) {
-          // Given up unheard, or dropped with the port: whether it arrived is not known.
+          // Given up unheard, or dropped with the port: whether it arrived is not known, nor
+          // whether the synthesizer was still there for the pairs before it.
           c_.synth.Forget(slot);
           c_.synth.Forget(slot + 1);
+          c_.synth.Lost(c_.timings.lossNotice, c_.timings.storeTime);
           c_.reports.ErrorOccurred(StoppedAt(Reason(wentOut)));
           Finish(false);
           return;
@@ -64,9 +64,11 @@ void SetAllRun::SendNextPair() {
           SendNextPair();
         } else {
           // Done once the synthesizer has had the time to store the last pair.
-          StartTimerAt(endTimer_, c_.queue.StoredUntil());
+          endTimer_.StartAt(c_.queue.StoredUntil());
         }
       });
+  // Nothing held it back and it went out at once: the run has moved past it already.
+  if (next_ == sending && !Ended()) pair_ = ticket;
 }
 
 QString SetAllRun::StoppedAt(const QString& reason) const {
@@ -105,9 +107,9 @@ QString SetAllRun::VerifyStopped(const QString& reason) const {
   return QStringLiteral("Verify stopped at program %1: %2").arg(ProgramOfSlot(verify_->Cursor())).arg(reason);
 }
 
-void SetAllRun::Finish(bool completed, std::optional<Verified> verified) {
+void SetAllRun::Finish(bool completed, std::optional<Verified> verified, const QString& cancelled) {
   if (Ended()) return;
-  endTimer_.stop();
+  endTimer_.Stop();
   if (verify_) verify_->Stop();
   // A pair already handed over goes out or not, unseen now: its programs on the synthesizer
   // are no longer known.
@@ -124,10 +126,45 @@ void SetAllRun::Finish(bool completed, std::optional<Verified> verified) {
   c_.reports.SetAllFinished(completed);
   c_.reports.StateChanged();
   if (verified) c_.reports.VerifyFinished(verified->matches, verified->report);
+  if (!cancelled.isEmpty()) c_.reports.Stopped(cancelled);
   if (reported_) reported_();
 }
 
-void SetAllRun::Cancel() { Finish(false); }
+RunProgress SetAllRun::Underway() const {
+  const bool whole = pairs_.size() == kProgramCount / 2;
+  const QString name = whole ? QStringLiteral("Set All") : QStringLiteral("Set Changed");
+  if (verify_) {
+    return {name, QStringLiteral("reading back what it wrote"),
+            QStringLiteral("all %1 programs are written, the read back is at program %2")
+                .arg(Total())
+                .arg(ProgramOfSlot(verify_->Cursor()))};
+  }
+  // What went out as far as the port can tell; the pair on its way counts as not yet.
+  QString done;
+  if (next_ == 0) {
+    done = QStringLiteral("no program is written yet");
+  } else if (next_ == pairs_.size()) {
+    done = QStringLiteral("every program is written, the synthesizer is storing the last");
+  } else if (whole) {
+    const int first = ProgramOfSlot(pairs_[next_]);
+    done = QStringLiteral("programs %1–%2 are written, %3–%4 not yet")
+               .arg(kFirstProgram)
+               .arg(first - 1)
+               .arg(first)
+               .arg(kLastProgram);
+  } else {
+    done = QStringLiteral("%1 of its %2 pairs are written, %3 not yet")
+               .arg(next_)
+               .arg(pairs_.size())
+               .arg(pairs_.size() - next_);
+  }
+  return {name, QStringLiteral("writing"), done};
+}
+
+void SetAllRun::Cancel() {
+  const RunProgress progress = Underway();
+  Finish(false, std::nullopt, QStringLiteral("%1 cancelled: %2.").arg(progress.name, progress.done));
+}
 
 bool SetAllRun::Interrupt(const QString& reason, bool) {
   c_.reports.ErrorOccurred(verify_ ? VerifyStopped(reason) : StoppedAt(reason));

@@ -6,9 +6,9 @@
 // everything back first when asked to verify. The first pair that did not go out stops it.
 // Set Changed is the same run over only the pairs that differ from what the synthesizer holds.
 // Its end is reported as setAllFinished and stateChanged, then verifyFinished when it read
-// everything back (a stop says errorOccurred first); whoever started it hears once all are out.
+// everything back (a stop says errorOccurred first, a cancel says stopped last, with how far it
+// came); whoever started it hears once all are out.
 
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -32,6 +32,7 @@ class SetAllRun : public Run {
   bool Divert(const SysExMessage& m) override;
   void Cancel() override;
   bool Interrupt(const QString& reason, bool userAsked) override;
+  RunProgress Underway() const override;
   bool Verifying() const override { return verify_ != nullptr; }
   int Total() const override { return 2 * static_cast<int>(pairs_.size()); }
 
@@ -45,15 +46,16 @@ class SetAllRun : public Run {
     bool matches;
     QString report;
   };
-  // `verified`: what the read back found, when it read everything.
-  void Finish(bool completed, std::optional<Verified> verified = std::nullopt);
+  // `verified`: what the read back found, when it read everything; `cancelled`: the report of a
+  // cancel, how far it came.
+  void Finish(bool completed, std::optional<Verified> verified = std::nullopt, const QString& cancelled = {});
 
   bool verifyAfter_;
   std::unique_ptr<ProgramMemory> snapshot_;
   std::vector<int> pairs_;
   std::size_t next_ = 0;  // index into pairs_ of the next pair
   OutgoingQueue::Ticket pair_ = 0;
-  QTimer endTimer_;
+  EngineTimer endTimer_;
   std::unique_ptr<VerifyRun> verify_;  // reading back
   std::function<void()> reported_;
 };

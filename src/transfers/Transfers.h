@@ -10,8 +10,8 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +19,7 @@
 
 #include "library/Library.h"
 #include "midi/Dispatcher.h"
+#include "midi/EngineClock.h"
 #include "midi/OutgoingQueue.h"
 #include "model/Status.h"
 #include "transfers/AwaitedRequest.h"
@@ -71,12 +72,17 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   // Reads what the synthesizer holds (see BackupRun) into `into`, which must outlive the backup;
   // `done` alone hears how it ended. `programNumber` 100..499 for BackupOf::Program.
   Status StartBackup(Library& into, BackupOf of, int programNumber, BackupRun::Done done);
-  // Stops whichever run goes; a Get All stays resumable.
+  // Stops whichever run goes; a Get All stays resumable, a Set All says what it wrote (stopped).
   void Cancel();
   // The port went or is about to go: stops the run. A Set All always reports where it stopped,
   // with `reason`; a Get All only when the user did not ask for it (a lost port). True when it
   // reported something.
   bool Interrupt(const QString& reason, bool userAsked);
+
+  // The synthesizer's port was lost: what was written to it since it was last known to be alive
+  // (the last dump it sent, or the loss's notice less the time the MIDI system may take to give
+  // it) becomes unknown in the record, so that Set Changed writes it again.
+  void SynthLost();
 
   BulkTransfer Running() const { return run_ ? run_->Kind() : BulkTransfer::None; }
   // How many programs the run under way reads or writes; progressChanged counts 0..400 of them.
@@ -84,6 +90,8 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   GetAllState GetAllStatus() const;
   // The first slot of the pair a Get All asks for next (0 when none).
   int GetAllCursor() const;
+  // The engine's time, which the transfers' pace is seen in.
+  EngineClock& Clock() const { return midi_.Clock(); }
   // What the last transfers did to each slot.
   SlotStates& States() { return slotStates_; }
   const SlotStates& States() const { return slotStates_; }
@@ -96,6 +104,8 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   bool Verifying() const { return run_ && run_->Verifying(); }
   // Why commands are locked while a run goes; empty when none does.
   QString BusyReason() const;
+  // How far the run under way has come (see RunProgress); empty names when none runs.
+  RunProgress Underway() const { return run_ ? run_->Underway() : RunProgress{}; }
 
   // "T1".."T4" (button 1..4) on MIDI channel 0..15.
   void PlayTestNotes(int button, int channel);
@@ -117,16 +127,19 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   // Something a run changed in how it goes, worth a line: a read that asks one pair at a time
   // from now on.
   void noticed(const QString& text);
+  // A write the user cancelled says what it had written by then.
+  void stopped(const QString& report);
 
  private:
   void StateChanged() override { emit stateChanged(); }
   void ProgressChanged(int value) override { emit progressChanged(value); }
   void ErrorOccurred(const QString& text) override { emit errorOccurred(text); }
-  void GetAllStalled(const QString& text) override { emit getAllStalled(text); }
+  void GetAllStalled(const QString& text) override;
   void GetAllFinished() override { emit getAllFinished(); }
   void SetAllFinished(bool completed) override { emit setAllFinished(completed); }
   void VerifyFinished(bool matches, const QString& report) override { emit verifyFinished(matches, report); }
   void Noticed(const QString& text) override { emit noticed(text); }
+  void Stopped(const QString& report) override { emit stopped(report); }
 
   Status Refusal(const char* what, bool needsInput) const;
   // `sent` runs once the dump went out (see OutgoingQueue::Delivered); a failure is reported
@@ -158,7 +171,15 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   AwaitedRequest single_;  // a single request
   std::unique_ptr<Run> run_;
   std::optional<PairList> stalled_;  // where a stopped Get All resumes
-  std::vector<QTimer*> noteTimers_;  // children, each deleted once it has played its note
+  std::uint64_t otherModelDumpsBefore_ = 0;  // as the run under way began
+  // The test notes still to play, in the order they are due.
+  struct DueNote {
+    MidiTime at;
+    Bytes message;
+  };
+  void PlayDueNotes();
+  std::deque<DueNote> testNotes_;
+  EngineTimer noteTimer_;
 };
 
 }  // namespace ws

@@ -125,6 +125,12 @@ void VerifyRun::Stop() {
   if (chain_) chain_->Stop();
 }
 
+RunProgress VerifyRun::Underway() const {
+  const QString what = programNumber_ < 0 ? QStringLiteral("the current sound") : QStringLiteral("program %1").arg(programNumber_);
+  return {QStringLiteral("Verify"), QStringLiteral("reading back ") + what,
+          QStringLiteral("%1 is written, whether it arrived whole is not known yet").arg(what)};
+}
+
 void VerifyRun::Cancel() {
   awaited_.Stop();
   if (chain_) chain_->Stop();

@@ -31,6 +31,7 @@ class VerifyRun : public Run {
   bool Divert(const SysExMessage& m) override;
   void Cancel() override;
   bool Interrupt(const QString& reason, bool userAsked) override;
+  RunProgress Underway() const override;
   bool Verifying() const override { return true; }
   // After a Set All: the first slot of the pair read back next.
   int Cursor() const override { return chain_ ? chain_->Cursor() : 0; }

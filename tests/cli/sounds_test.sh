@@ -133,6 +133,26 @@ err_has "is damaged"
 one_line_error
 [ ! -s "$work/out" ] || fail "a damaged database listed some sounds"; pass
 
+# Many commands at once on one new database: every add waits its turn, every find reads while
+# they write, and all of them end well.
+shared="$work/shared.sqlite"
+pids=()
+for i in $(seq 1 100); do
+  "$cli" sounds add "$work/Lib.asa" --db "$shared" >"$work/add$i.out" 2>"$work/add$i.err" & pids+=($!)
+  if [ $((i % 2)) -eq 0 ]; then
+    "$cli" sounds find Sound --db "$shared" --json >"$work/find$i.out" 2>"$work/find$i.err" & pids+=($!)
+  fi
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=$((failed + 1)); done
+if [ "$failed" -ne 0 ]; then
+  cat "$work"/add*.err "$work"/find*.err | sort | uniq -c | head -5 >&2
+  fail "$failed of ${#pids[@]} commands at once failed"
+fi
+pass
+run 0 sounds stats --db "$shared" --json
+json_check 'd["sounds"] == 300 and d["programs_seen"] == 100 * 400'
+
 # Wrong usage: exit 2.
 run 2 sounds
 run 2 sounds frobnicate

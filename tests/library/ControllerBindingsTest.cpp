@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -48,6 +49,37 @@ TEST(ControllerBindingsFile, ALoadRefusesWhatIsNoListOfBindingsAndSaysWhy) {
     EXPECT_NE(loaded.error().find(c.reason), std::string::npos) << loaded.error();
     EXPECT_NE(loaded.error().find(c.file), std::string::npos) << loaded.error();
     EXPECT_EQ(loaded.error().find('\n'), std::string::npos) << loaded.error();
+  }
+}
+
+// What the settings keep is read as far as it can be, and every binding left out is named.
+TEST(ControllerBindingsKept, ReadWhatCanBeReadAndNameWhatCannot) {
+  struct Case {
+    const char* what;
+    const char* json;
+    std::size_t kept;
+    std::vector<std::string> dropped;
+  };
+  const Case cases[] = {
+      {"nothing kept", "", 0, {}},
+      {"all good", R"({"controllers":[{"control":"udVoiceLevel","channel":1,"controller":7}]})", 1, {}},
+      {"some bad",
+       R"({"controllers":[{"control":"udVoiceLevel","channel":1,"controller":7},)"
+       R"({"control":"udFltFreq","channel":0,"controller":74},)"
+       R"({"control":"udFltFreq","channel":1,"controller":120},)"
+       R"({"channel":1,"controller":5},)"
+       R"({"control":"udGone","channel":2,"controller":9}]})",
+       1,
+       {"udFltFreq (the channel is not 1..16)", "udFltFreq (the controller is not 0..119)", "a binding (no control)",
+        "udGone (no such control)"}},
+      {"damaged", R"({"controllers":[{"control":)", 0, {"all of them, unreadable (unterminated object)"}},
+      {"no list", R"({"knobs":[]})", 0, {"all of them, not a list of bindings"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ControllerBindings::Kept read = ControllerBindings::ReadKept(QByteArray(c.json));
+    EXPECT_EQ(read.bindings.All().size(), c.kept);
+    EXPECT_EQ(read.dropped, c.dropped);
   }
 }
 

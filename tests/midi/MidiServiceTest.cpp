@@ -9,6 +9,7 @@
 #include "support/EventLoop.h"
 #include "midi/EmulatedSynth.h"
 #include "midi/MidiPorts.h"
+#include "platform/MidiSystemWatch.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
@@ -44,12 +45,14 @@ TEST(MidiService, OffersBothEmulatedPortsAndRefusesUnknownNames) {
 }
 
 TEST(MidiService, RequestToTheEmulatorAndReplyInPieces) {
-  MidiService midi;
+  test::VirtualClock clock;
+  MidiService midi{clock};
   midi.Emulator(Flavour::AStation).SetPieceSize(50);
   ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort).error, "");
   ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort).error, "");
   Received got(midi);
-  const MidiTime before = MidiClock::now();
+  clock.AdvanceBy(1s);
+  const MidiTime before = clock.Now();
   ASSERT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::AStation)).error, "");
   ASSERT_TRUE(test::RunUntil([&] { return !got.messages.empty(); }));
   EXPECT_EQ(got.messages, std::vector{AsQt(GlobalsDumpMessage(midi.Emulator(Flavour::AStation).Model().Globals(), Flavour::AStation))});
@@ -57,16 +60,16 @@ TEST(MidiService, RequestToTheEmulatorAndReplyInPieces) {
 }
 
 TEST(MidiService, WireClockPacesMessagesAtCableSpeed) {
-  MidiService midi;
+  test::VirtualClock clock;
+  MidiService midi{clock};
   midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);
   ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort).error, "");
   const Bytes dump = GlobalsDumpMessage(GlobalsRecord{}, Flavour::AStation);
-  const MidiTime before = MidiClock::now();
+  const MidiTime before = clock.Now();
   ASSERT_EQ(midi.SendSysEx(dump).error, "");
   const MidiTime first = midi.WireIdleAt();
   ASSERT_EQ(midi.SendSysEx(dump).error, "");
-  EXPECT_GE(first - before, 86400us);
-  EXPECT_LT(first - before, 86400us + 50ms);
+  EXPECT_EQ(first - before, 86400us);
   EXPECT_EQ(midi.WireIdleAt() - first, 86400us);  // the second starts when the first is out
 }
 
@@ -76,7 +79,8 @@ TEST(MidiService, WireClockPacesMessagesAtCableSpeed) {
 TEST(MidiService, LatencyEachWayAndRequestsDroppedWhileSending) {
   for (const bool busy : {false, true}) {
     SCOPED_TRACE(busy ? "busy while sending" : "takes requests while sending");
-    MidiService midi;
+    test::VirtualClock clock;
+    MidiService midi{clock};
     EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
     synth.SetByteTime(kCableByteTime);
     synth.SetLatency(20ms);
@@ -87,17 +91,16 @@ TEST(MidiService, LatencyEachWayAndRequestsDroppedWhileSending) {
     ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort).error, "");
     Received got(midi);
     const Bytes request = ProgramPairRequestMessage(0, 1, Flavour::AStation);
-    const MidiTime before = MidiClock::now();
+    const MidiTime before = clock.Now();
     ASSERT_EQ(midi.SendSysEx(request).error, "");
     const std::optional<MidiTime> reached = midi.ReachedAt(request, before);
     ASSERT_TRUE(reached.has_value());
-    EXPECT_GE(*reached - before, 20ms);
-    EXPECT_LT(*reached - before, 25ms);
+    EXPECT_EQ(*reached - before, 20ms);
     // The second request starts arriving as the first one ends, while the reply goes out.
     ASSERT_EQ(midi.SendSysEx(ProgramPairRequestMessage(2, 1, Flavour::AStation)).error, "");
     ASSERT_TRUE(test::RunUntil([&] { return !got.messages.empty(); }));
-    const auto firstReply = MidiClock::now() - before;
-    EXPECT_GE(firstReply, 20ms + 14 * kCableByteTime + 270 * kCableByteTime + 20ms);
+    const auto firstReply = clock.Now() - before;
+    EXPECT_EQ(firstReply, 20ms + 14 * kCableByteTime + 270 * kCableByteTime + 20ms);
     test::RunFor(300ms);
     EXPECT_EQ(got.messages.size(), busy ? 1u : 2u);
     EXPECT_EQ(synth.Model().RequestsDroppedWhileSending(), busy ? 1 : 0);
@@ -105,7 +108,8 @@ TEST(MidiService, LatencyEachWayAndRequestsDroppedWhileSending) {
 }
 
 TEST(MidiService, AtMostOneHundredMessagesWaitAndClosingDropsThem) {
-  MidiService midi;
+  test::VirtualClock clock;
+  MidiService midi{clock};
   ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort).error, "");
   ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort).error, "");
   Received got(midi);

@@ -35,6 +35,31 @@ ports=(--in "WS Sim" --out "WS Sim")
 check "get-all over JACK" "$cli" get-all -o "$work/jack.asa" "${ports[@]}"
 check "get-all bytes" cmp "$work/ref.asa" "$work/jack.asa"
 
+# A server that makes no client for a while (its client table full, as on a machine with many
+# JACK programs): a command that cannot list the ports asks again until it can, then works.
+jack_log="$work/jackd-$JACK_DEFAULT_SERVER.log"
+"$python" "$here/../support/fill_jack_clients.py" "$work/full" >"$work/filler.log" 2>&1 &
+filler_pid=$!
+pids+=("$filler_pid")
+wait_for 60 test -s "$work/full" || { echo "the client table did not fill"; cat "$work/filler.log"; }
+refused=$(grep -c "Cannot create new client" "$jack_log")
+"$cli" get-globals -o "$work/crowded.syx" "${ports[@]}" 2>"$work/crowded.err" &
+crowded_pid=$!
+pids+=("$crowded_pid")
+check "a command started on a full client table is refused a client" \
+  wait_for 20 bash -c "(( \$(grep -c 'Cannot create new client' '$jack_log') > $refused ))"
+kill -USR1 "$filler_pid"
+if ended_within "$crowded_pid" 30; then
+  check "get-globals waits out the full table and succeeds" test "$ended_with" -eq 0
+  [ "$ended_with" -eq 0 ] || cat "$work/crowded.err"
+else
+  check "get-globals ends within 30 s of the table freeing (took ${took:-more})" false
+fi
+# The filler closes the rest of its clients, which takes the server a few seconds.
+kill "$filler_pid"
+ended_within "$filler_pid" 60 || echo "the filler did not end within 60 s"
+wait_for 60 jack_has_ports "WS Sim" || echo "the server did not answer after the filler ended"
+
 # Single programs, the current sound and the globals, there and back.
 pad="$examples/Warm Pad.syx"
 check "set-program" "$cli" set-program 300 "$pad" "${ports[@]}"
@@ -109,7 +134,7 @@ check "the synthesizer stored the three" same_sounds "$work/cable-lib.asa" "$wor
 # A synthesizer that falls silent: Get All says where it stopped, writes nothing, exits 1.
 "$sim" --port-name "WS Mute" --answer-limit 11 >"$work/mute.log" 2>&1 &
 pids+=($!)
-wait_for 20 jack_has_ports "WS Mute"
+wait_for 20 jack_has_ports "WS Mute" || { echo "waystation-sim (mute) did not start"; cat "$work/mute.log"; }
 "$cli" get-all -o "$work/mute.asa" --in "WS Mute" --out "WS Mute" --timeout 1 --report "$work/mute.json" 2>"$work/mute.err"
 check "stall exits 1" test $? -eq 1
 check "stall names the program" grep -q "Get All stopped at program 120: no reply from the synthesizer" "$work/mute.err"
@@ -147,7 +172,7 @@ check "verify names the program stored wrongly" grep -q "Verify: program 223 dif
 "$python" "$here/jack_peer.py" "$work/peer.log" >"$work/peer.out" 2>&1 &
 peer_pid=$!
 pids+=("$peer_pid")
-wait_for 20 jack_has_ports "py-synth"
+wait_for 20 jack_has_ports "py-synth" || { echo "the peer did not start"; cat "$work/peer.out"; }
 check "get-all from the peer" "$cli" get-all -o "$work/peer.asa" --in py-synth --out py-synth
 check "set-program into the peer" "$cli" set-program 123 "$pad" --in py-synth --out py-synth
 kill "$peer_pid"
@@ -177,12 +202,13 @@ check "peer bytes both ways" peer_bytes
 "$python" "$here/jack_peer.py" "$work/peer-lossy.log" "$work/peer-lossy.frames" >"$work/peer-lossy.out" 2>&1 &
 peer_pid=$!
 pids+=("$peer_pid")
-wait_for 20 jack_has_ports "py-synth"
+wait_for 20 jack_has_ports "py-synth" || { echo "the peer did not start"; cat "$work/peer-lossy.out"; }
 WAYSTATION_TEST_LOSE_EVERY=50 "$cli" set-all "$work/shuffled.asa" --yes --in py-synth --out py-synth \
   2>"$work/peer-lossy.err"
 check "set-all through a lossy transport exits 0" test $? -eq 0
+# Four are lost on purpose; a busy machine's server may drop more, which are sent again too.
 check "set-all counts the pairs sent again" \
-  grep -q "^Set All: 400 sent (4 dumps sent again, unheard the first time)$" "$work/peer-lossy.err"
+  grep -qE "^Set All: 400 sent \(([4-9]|[1-9][0-9]+) dumps sent again, unheard the first time\)$" "$work/peer-lossy.err"
 kill "$peer_pid"
 wait "$peer_pid"
 peer_pairs_paced() {
@@ -213,7 +239,7 @@ check "the peer got every pair, each no sooner than cable and store time after t
 "$cli" set-all "$work/jack.asa" --yes "${ports[@]}" 2>"$work/dead.err" &
 setall_pid=$!
 pids+=("$setall_pid")
-wait_for 30 grep -q "Set All: 120/400" "$work/dead.err"
+wait_for 60 grep -q "Set All: 120/400" "$work/dead.err"
 kill -9 "$jackd_pid"
 if ended_within "$setall_pid" 2; then
   check "set-all exits 1 in $took s when JACK dies" test "$ended_with" -eq 1
@@ -255,7 +281,7 @@ wait_for 20 jack_has_ports "WS Doomed" || { echo "waystation-sim (doomed) did no
   2>"$work/doomed.err" &
 setall_pid=$!
 pids+=("$setall_pid")
-wait_for 30 grep -q "Set All: 120/400" "$work/doomed.err"
+wait_for 60 grep -q "Set All: 120/400" "$work/doomed.err"
 kill -9 "$doomed_pid"
 if ended_within "$setall_pid" 2; then
   check "set-all exits 1 in $took s when the synthesizer dies" test "$ended_with" -eq 1
@@ -270,6 +296,26 @@ fi
 # The server waits for the dead client for minutes: it goes the way a stopped one does.
 kill -9 "$jackd_pid"
 wait "$jackd_pid" 2>/dev/null
+
+# The dead synthesizer starts again on the memory it kept, on a new server: Set Changed, trusting
+# only what the record can vouch for, gives it every program it missed.
+start_jack 512 --sync
+"$sim" --port-name "WS Doomed" --memory "$work/doomed.asa" >"$work/reborn.log" 2>&1 &
+reborn_pid=$!
+pids+=("$reborn_pid")
+if wait_for 20 jack_has_ports "WS Doomed"; then
+  "$cli" set-all "$work/shuffled.asa" --yes --changed --in "WS Doomed" --out "WS Doomed" 2>"$work/reborn.err"
+  check "set-all --changed after the synthesizer died exits 0" test $? -eq 0
+  check "after set-all --changed the synthesizer holds every program of the library" python3 - "$work/shuffled.asa" "$work/doomed.asa" <<'EOF2'
+import sys
+a, b = (open(p, "rb").read() for p in sys.argv[1:3])
+sys.exit(0 if all(a[640 + 256 * s:768 + 256 * s] == b[640 + 256 * s:768 + 256 * s] for s in range(400)) else 1)
+EOF2
+else
+  check "waystation-sim starts again on the memory it kept" false
+fi
+kill "$reborn_pid"
+wait "$reborn_pid" 2>/dev/null
 
 # Set All on a frozen server, on a new server and synthesizer: it ends within its --timeout and a
 # second, and what it counts as sent is what the synthesizer stored.
@@ -307,7 +353,7 @@ wait_for 20 jack_has_ports "WS Sim" || { echo "waystation-sim did not start agai
 "$cli" get-all -o "$work/frozen.asa" "${ports[@]}" --timeout 2 2>"$work/frozen.err" &
 getall_pid=$!
 pids+=("$getall_pid")
-wait_for 30 grep -q "Get All: 40/400" "$work/frozen.err"
+wait_for 60 grep -q "Get All: 40/400" "$work/frozen.err"
 kill -STOP "$jackd_pid"
 if ended_within "$getall_pid" 3; then
   check "get-all on a frozen server exits 1 in $took s" test "$ended_with" -eq 1

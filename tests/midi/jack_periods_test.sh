@@ -15,22 +15,16 @@ source "$(dirname "$0")/../support/e2e.sh"
 
 # Fixed server names: JACK reclaims a registry entry only for a server of the same name.
 server() { echo "waystation-period-$1"; }
-sim_ready() { [ "$(JACK_DEFAULT_SERVER=$(server "$1") jack_lsp | grep -c "WS Sim")" -ge 2 ]; }
+sim_ready() { [ "$(JACK_DEFAULT_SERVER=$(server "$1") timeout 5 jack_lsp | grep -c "WS Sim")" -ge 2 ]; }
 
 # A library unlike the synthesizer's memory: its programs rotated by seven.
 "$cli" get-all -o "$work/synth.asa" --emulated 2>/dev/null || { echo "get-all from the emulated synthesizer failed"; exit 1; }
 rotated_library "$work/synth.asa" "$work/sent.asa"
 
-fresh_jack_metadata
-for p in "${periods[@]}"; do
-  JACK_DEFAULT_SERVER=$(server "$p") jackd --no-realtime --sync -t 10000 -n "$(server "$p")" \
-    -d dummy -r 48000 -p "$p" >"$work/jackd-$p.log" 2>&1 &
-  pids+=($!)
-done
 for p in "${periods[@]}"; do
   export JACK_DEFAULT_SERVER
   JACK_DEFAULT_SERVER=$(server "$p")
-  wait_for 20 jack_lsp || { echo "jackd (period $p) did not start"; cat "$work/jackd-$p.log"; exit 1; }
+  start_jack "$p" --sync
   "$sim" --port-name "WS Sim" --cable-speed --store-time 80 --memory "$work/stored-$p.asa" >"$work/sim-$p.log" 2>&1 &
   pids+=($!)
   wait_for 20 sim_ready "$p" || { echo "waystation-sim (period $p) did not start"; cat "$work/sim-$p.log"; exit 1; }
@@ -42,7 +36,9 @@ for p in "${periods[@]}"; do
     >"$work/set-all-$p.out" 2>&1 &
   setall+=($!)
   pids+=($!)
-  sleep 1  # one command at a time looks the ports up
+  # One command at a time looks the ports up: the next starts once this one has opened its own
+  # (or ended).
+  wait_for 30 bash -c "grep -q '^waystation-cli: input' '$work/set-all-$p.out' || ! kill -0 $!"
 done
 
 failed=0

@@ -2,15 +2,20 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "sounds/SoundStore.h"
 #include "sounds/SoundStoreSupport.h"
+#include "support/FullDisk.h"
 
 using namespace ws;
 using namespace ws::test;
@@ -76,6 +81,12 @@ class LockingProcess {
   bool locked_ = false;
 };
 
+// A wait shorter than a test, that counts what it tells.
+SoundLockWait ShortWait(QStringList& told) {
+  return {std::chrono::milliseconds(600), [&told](const QString& text) { told << text; }};
+}
+
+// A program that keeps the database locked past the wait: the store waited, said so once, gave up.
 TEST_F(SoundStoreTest, DatabaseLockedByAnotherProcessIsRefused) {
   {
     SoundStore store(DbPath());
@@ -83,12 +94,16 @@ TEST_F(SoundStoreTest, DatabaseLockedByAnotherProcessIsRefused) {
   }
   LockingProcess other(DbPath(), "PRAGMA locking_mode=EXCLUSIVE");
   ASSERT_TRUE(other.Locked());
-  SoundStore store(DbPath());
+  QStringList told;
+  SoundStore store(DbPath(), ShortWait(told));
   ExpectInert(store, "is locked by another program");
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].contains(Q("in use by another program; waiting"))) << told[0].toStdString();
 }
 
 TEST_F(SoundStoreTest, LockTakenAfterOpeningStopsTheStoreOnceAndItSaysWhy) {
-  SoundStore store(DbPath());
+  QStringList told;
+  SoundStore store(DbPath(), ShortWait(told));
   ASSERT_TRUE(store.IsOpen());
   QSignalSpy unavailable(&store, &SoundStore::unavailable);
   LockingProcess other(DbPath(), "PRAGMA busy_timeout=0");
@@ -100,6 +115,58 @@ TEST_F(SoundStoreTest, LockTakenAfterOpeningStopsTheStoreOnceAndItSaysWhy) {
   ASSERT_EQ(unavailable.count(), 1);
   EXPECT_TRUE(unavailable[0][0].toString().contains(Q("locked by another program")));
   ExpectInert(store, "locked by another program");
+  EXPECT_EQ(told.size(), 1);
+}
+
+// A write waits while another program writes, and a search reads meanwhile.
+TEST_F(SoundStoreTest, AWriteWaitsForAnotherProgramsWriteAndASearchDoesNot) {
+  {
+    SoundStore store(DbPath());
+    const AStation pad = MakeProgram(1, "Pad");
+    ASSERT_EQ(store.Record(std::span(&pad, 1), Q("first")).newSounds, 1);
+  }
+  QProcess other;
+  other.start(Q("python3"), {Q("-c"), Q("import sqlite3, sys, time\n"
+                                         "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                         "c.execute('BEGIN IMMEDIATE')\n"
+                                         "print('locked', flush=True)\n"
+                                         "sys.stdin.readline()\n"
+                                         "time.sleep(3)\n"
+                                         "c.execute('COMMIT')\n"),
+                               DbPath()});
+  ASSERT_TRUE(other.waitForReadyRead(10000) && other.readAll().startsWith("locked"));
+  QStringList told;
+  SoundStore store(DbPath(), {std::chrono::seconds(60), [&told](const QString& text) { told << text; }});
+  ASSERT_TRUE(store.IsOpen()) << store.status().error;
+  EXPECT_EQ(Names(store.Find({})), std::vector<QString>{Q("Pad")});
+  EXPECT_TRUE(told.isEmpty());
+  other.write("go\n");  // the lock is let go three seconds later: the write below waits for it
+  other.waitForBytesWritten(1000);
+  const AStation lead = MakeProgram(2, "Lead");
+  EXPECT_EQ(store.Record(std::span(&lead, 1), Q("second")).newSounds, 1);
+  EXPECT_TRUE(store.IsOpen()) << store.status().error;
+  EXPECT_EQ(told.size(), 1);
+  other.waitForFinished(10000);
+}
+
+// A full disk under a database that exists says so, however SQLite words the failed write.
+TEST_F(SoundStoreTest, AFullDiskSaysTheDiskIsFull) {
+  test::SmallDisk disk(1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  const QString path = QString::fromStdString((disk / "sounds.sqlite").string());
+  std::vector<AStation> programs;
+  for (int i = 0; i < 2000; ++i) programs.push_back(MakeProgram(i, "Sound " + std::to_string(i)));
+  {
+    SoundStore store(path);
+    ASSERT_TRUE(store.IsOpen()) << store.status().error;
+    ASSERT_EQ(store.Record(std::span(programs).first(10), Q("first")).newSounds, 10);
+  }
+  disk.Fill();
+  SoundStore store(path);
+  QSignalSpy unavailable(&store, &SoundStore::unavailable);
+  if (store.IsOpen()) store.Record(programs, Q("second"));
+  ASSERT_FALSE(store.IsOpen());
+  EXPECT_NE(store.status().error.find("the disk is full"), std::string::npos) << store.status().error;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "midi/EmulatedSynth.h"
 #include "model/Flavour.h"
 #include "support/TempDir.h"
+#include "support/VirtualClock.h"
 #include "transfers/Session.h"
 
 namespace ws::test {
@@ -34,7 +35,8 @@ class EmulatedSessionTest : public ::testing::Test {
   SynthModel& Synth() { return synth.Model(); }
 
   TempDir data;
-  MidiService midi;
+  VirtualClock clock;
+  MidiService midi{clock};
   Session session{midi};
   EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
 };

@@ -1,8 +1,11 @@
 // MIDI thru against the in-process synthesizer, with the emulated keyboard as the controller
 // input: what passes and what does not, re-channelled to the test notes' channel; nothing left
 // sounding when the controller input closes or the ports disconnect; a note played while a dump
-// is on the cable follows that dump at once, ahead of the next, and the dumps arrive whole.
+// is on the cable follows that dump at once, ahead of the next, and the dumps arrive whole; a
+// flood of more than the cable carries strands no note and holds a note after it up only briefly.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "support/EventLoop.h"
 #include "midi/EmulatedSynth.h"
@@ -37,7 +40,8 @@ class MidiThruTest : public ::testing::Test {
     return out;
   }
 
-  MidiService midi;
+  test::VirtualClock clock;
+  MidiService midi{clock};
   Session session{midi};
   EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
   MidiThru thru{session, [] { return 2; }};
@@ -124,6 +128,84 @@ TEST_F(MidiThruTest, ANoteWaitsOnlyForTheDumpOnTheCable) {
   EXPECT_EQ(Synth().Programs()[21].params, b.params);
   Play({0x80, 60, 0});
   EXPECT_TRUE(test::RunUntil([&] { return Synth().HeldNotes().empty(); }, 2s));
+}
+
+// Far more than the cable carries, played faster than it leaves: every note that reached the
+// synthesizer is let go, notes arrive in the order played, each value ends at the last one
+// played, the musician hears of it once, and a note played after the flood waits behind no more
+// than the small backlog, not behind all that was played.
+TEST_F(MidiThruTest, AFloodStrandsNoNoteAndANoteAfterItWaitsOnlyBrieflyBehindIt) {
+  synth.SetByteTime(kCableByteTime);
+  int overruns = 0;
+  QObject::connect(&thru, &MidiThru::controllerOverruns, [&] { ++overruns; });
+  std::vector<Bytes> playedNotes;  // as they go out, on channel 3
+  Bytes lastBend, lastTouch, lastWheel;
+  const std::size_t before = Synth().MessagesReceived();
+  for (int round = 0; round < 400; ++round) {
+    const Byte key = static_cast<Byte>(36 + round % 48);
+    Play({0x95, key, 100});
+    playedNotes.push_back({0x92, key, 100});
+    for (int i = 0; i < 12; ++i) {
+      const Byte value = static_cast<Byte>((round * 12 + i) % 128);
+      lastBend = {0xE5, 0, value};
+      lastTouch = {0xD5, value};
+      lastWheel = {0xB5, 1, value};
+      Play(lastBend);
+      Play(lastTouch);
+      Play(lastWheel);
+    }
+    Play({0x85, key, 0});
+    playedNotes.push_back({0x82, key, 0});
+    QCoreApplication::processEvents();
+  }
+  const std::size_t floodEnd = Synth().MessagesReceived();
+  Play({0x95, 90, 100});
+  ASSERT_TRUE(test::RunUntil([&] { return Synth().HeldNotes().count({2, 90}) == 1; }, 10s));
+  const std::size_t afterNote = Synth().MessagesReceived();
+  Play({0x85, 90, 0});
+  Settle();
+
+  // At most the backlog (60 ms of the cable: 62 messages) and the note-offs it owes went first.
+  EXPECT_LE(afterNote - floodEnd, 80u);
+  EXPECT_TRUE(Synth().HeldNotes().empty());
+  EXPECT_TRUE(thru.Sounding().empty());
+  EXPECT_EQ(overruns, 1);
+  const std::vector<Bytes> got = ShortSince(before);
+  std::vector<Bytes> notes;
+  std::copy_if(got.begin(), got.end(), std::back_inserter(notes), [](const Bytes& m) { return (m[0] & 0xE0) == 0x80; });
+  ASSERT_FALSE(notes.empty());
+  ASSERT_EQ(notes.back(), (Bytes{0x82, 90, 0}));
+  notes.resize(notes.size() - 2);  // the note after the flood
+  // Each note that went out is a later one of those played: a subsequence, in order.
+  std::size_t at = 0;
+  for (const Bytes& m : notes) {
+    while (at < playedNotes.size() && playedNotes[at] != m) ++at;
+    ASSERT_LT(at, playedNotes.size()) << "out of order: " << int(m[0]) << " " << int(m[1]);
+    ++at;
+  }
+  const auto last = [&](Byte status, Byte controller) {
+    const auto it = std::find_if(got.rbegin(), got.rend(), [&](const Bytes& m) {
+      return m[0] == status && (status != 0xB2 || m[1] == controller);
+    });
+    return it == got.rend() ? Bytes{} : *it;
+  };
+  EXPECT_EQ(last(0xE2, 0), (Bytes{0xE2, 0, lastBend[2]}));
+  EXPECT_EQ(last(0xD2, 0), (Bytes{0xD2, lastTouch[1]}));
+  EXPECT_EQ(last(0xB2, 1), (Bytes{0xB2, 1, lastWheel[2]}));
+}
+
+// The window may be busy while a controller sends: beyond the thousand messages that wait for it
+// values are dropped, the note-offs and the pedal let go are not.
+TEST_F(MidiThruTest, NoteOffsPassABusyWindow) {
+  Play({0x95, 60, 100, 62, 100, 64, 100});
+  Play({0xB5, 64, 127});
+  Settle();
+  ASSERT_EQ(Synth().HeldNotes().size(), 3u);
+  for (int i = 0; i < 2000; ++i) Play({0xD5, static_cast<Byte>(i % 128)});
+  Play({0x85, 60, 0, 62, 0, 64, 0});
+  Play({0xB5, 64, 0});
+  Settle();
+  EXPECT_TRUE(Synth().HeldNotes().empty());
 }
 
 }  // namespace

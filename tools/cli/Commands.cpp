@@ -25,7 +25,7 @@ std::span<const Command> Commands() {
               "Writes the 400 programs of a library as program dumps that any SysEx tool can send.",
               false, RunExportSyx},
       Command{"sounds", "sounds add FILE...   keep the programs of .syx, .vxp and .asa files\n"
-              "  sounds find [TEXT] [--category NAME] [--favourites] [--json]   search the sounds\n"
+              "  sounds find [TEXT] [--category NAME] [--favourites] [--where EXPR] [--json]   search the sounds\n"
               "  sounds similar FILE|ID [--count N] [--json]   the sounds nearest to a program or sound\n"
               "  sounds export ID... -o FILE [--flavour a|k]   as dumps to 100.. (.syx) or a library (.asa)\n"
               "  sounds stats [--json]   count them; each takes --db PATH (default: the window's)",
@@ -34,7 +34,10 @@ std::span<const Command> Commands() {
               "similar lists the N (20) sounds nearest to a .syx or .vxp program or to a sound of\n"
               "the database, nearest first, with their distance: 0 is the same sound, 1 as far\n"
               "apart as sounds can be; the oscillator waveforms, the filter and the envelopes\n"
-              "weigh most, the effects and the controllers least. The sound itself is left out.",
+              "weigh most, the effects and the controllers least. The sound itself is left out.\n"
+              "--where picks sounds by their parameters as the editor names and shows them:\n"
+              "'\"OSC 1 Waveform\" = Saw and (Filter.Res > 100 or Arpeggiator = on)'; =, !=, <, <=,\n"
+              "> and >= compare, and, or, not and parentheses join; a list compares by its order.",
               false, RunSounds},
       Command{"mutate", "mutate IN OUT --amount A [--seed N] [--lock GROUP,...] [--flavour a|k]   a variation of a program",
               "Writes a variation of the .syx or .vxp program IN to OUT. Each parameter moves by a\n"
@@ -66,6 +69,23 @@ std::span<const Command> Commands() {
               "Lists the parameter groups by the captions the window shows, those inside another\n"
               "group indented below it (locking a group locks those inside it too).",
               false, RunGroups},
+      Command{"describe", "describe FILE... [--json]   a suggested name and category for each program",
+              "Works out a name in a musician's words (\"Slow Pulse Pad\") and a category for each\n"
+              "program of .syx, .vxp and .asa files from its parameters, and prints the rules that\n"
+              "gave them and what held. Within one file, different sounds that get the same name\n"
+              "are numbered (\"Saw Bass 2\"). --json prints the same as JSON.",
+              false, RunDescribe},
+      Command{"as-text", "as-text FILE [--flavour a|k]   each program as one line to paste anywhere",
+              "Prints each program of a .syx, .vxp or .asa file as one line of text (WS1A-... for an\n"
+              "A-Station, WS1K-... for a K-Station): the parameters and the name in letters and\n"
+              "digits a forum or chat keeps as they are, with a checksum. A .syx keeps its device\n"
+              "unless --flavour says otherwise.",
+              false, RunAsText},
+      Command{"from-text", "from-text LINE OUT [--flavour a|k]   a program from a line of as-text",
+              "Writes the sound of a line that as-text printed to OUT (.syx or .vxp), for the\n"
+              "synthesizer the line names unless --flavour says otherwise. A line that was changed\n"
+              "or cut is refused and nothing is written.",
+              false, RunFromText},
       Command{"ports", "ports   list MIDI inputs and outputs",
               "Lists the MIDI inputs and outputs by name, the emulated synthesizers last.",
               false, RunPorts},

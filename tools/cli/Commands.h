@@ -39,6 +39,11 @@ void RunMorph(const Args& args);
 void RunRandom(const Args& args);
 void RunGroups(const Args& args);
 
+// What a sound is, and a sound as a line of text (TextCommands.cpp)
+void RunDescribe(const Args& args);
+void RunAsText(const Args& args);
+void RunFromText(const Args& args);
+
 // MIDI (MidiCommands.cpp)
 void RunPorts(const Args& args);
 void RunGetCurrent(const Args& args);

@@ -26,6 +26,7 @@
 #include "files/ProgramFiles.h"
 #include "library/OverwrittenPrograms.h"
 #include "library/ProgramDifferences.h"
+#include "midi/EmulatedSynth.h"
 #include "platform/EndOnSignals.h"
 #include "platform/FileAccess.h"
 #include "model/Flavour.h"
@@ -55,13 +56,15 @@ void RequirePorts(const Args& args, bool needInput) {
 }
 
 // The name of the one port that equals or contains `wanted` (letter case aside).
-QString ChoosePort(const QStringList& names, const std::string& wanted, const char* direction) {
+// `whole`: the listing holds every MIDI system's ports (see PortListing).
+QString ChoosePort(const QStringList& names, bool whole, const std::string& wanted, const char* direction) {
   const QString w = QString::fromStdString(wanted);
   if (names.contains(w)) return w;
   const QStringList matches = names.filter(w, Qt::CaseInsensitive);
   if (matches.size() == 1) return matches.front();
   if (matches.isEmpty()) {
-    throw Failed(std::string("no MIDI ") + direction + " matches '" + wanted + "'");
+    throw Failed(std::string("no MIDI ") + direction + " matches '" + wanted + "'" +
+                 (whole ? "" : " (the JACK server made no client to list its ports with)"));
   }
   throw Failed(std::string("several MIDI ") + direction + "s match '" + wanted +
                "': " + matches.join(", ").toStdString());
@@ -168,12 +171,20 @@ AStation LoadProgram(const fs::path& path) {
 }
 
 // The machine's ports; a MIDI system that does not answer within a few seconds (a frozen JACK
-// server) ends the command instead of hanging it.
+// server) ends the command instead of hanging it. A JACK server that made no client to list
+// with (its client table full, a busy machine just after another program's clients closed) is
+// asked again for a while: its ports are there all the same.
 MidiService::PortNames ListedPorts(const MidiService& midi) {
   constexpr std::chrono::seconds kLookLimit{5};
-  MidiService::PortNames names = midi.NamesWithin(kLookLimit);
-  if (!names.answered) throw Failed("the MIDI system did not list its ports within 5 s (is the JACK server frozen?)");
-  return names;
+  constexpr std::chrono::seconds kRefusedLimit{20};
+  constexpr auto kAskAgain = 200ms;
+  const auto deadline = std::chrono::steady_clock::now() + kRefusedLimit;
+  for (;;) {
+    MidiService::PortNames names = midi.NamesWithin(kLookLimit);
+    if (!names.answered) throw Failed("the MIDI system did not list its ports within 5 s (is the JACK server frozen?)");
+    if (names.whole || std::chrono::steady_clock::now() + kAskAgain >= deadline) return names;
+    std::this_thread::sleep_for(kAskAgain);
+  }
 }
 
 // One MIDI command: an event loop, the engine, its ports, and waits that end by a signal, a
@@ -197,12 +208,17 @@ class MidiRun {
       if (needInput) in = emulated;
     } else {
       const MidiService::PortNames names = ListedPorts(midi_);
-      out = ChoosePort(names.outputs, *args.Value("--out"), "output");
-      if (needInput) in = ChoosePort(names.inputs, *args.Value("--in"), "input");
+      out = ChoosePort(names.outputs, names.whole, *args.Value("--out"), "output");
+      if (needInput) in = ChoosePort(names.inputs, names.whole, *args.Value("--in"), "input");
     }
 #ifdef WAYSTATION_TEST_HOOKS
     // Loses every nth message before the MIDI system takes it, as a loaded JACK server may.
     if (const char* every = std::getenv("WAYSTATION_TEST_LOSE_EVERY")) midi_.SetLoseEvery(std::atoi(every));
+    // The emulated synthesizer's cables this many microseconds a byte, so that a test can stop a
+    // read in the middle.
+    if (const char* byteTime = std::getenv("WAYSTATION_TEST_EMULATED_BYTE_US")) {
+      midi_.Emulator(flavour).SetByteTime(std::chrono::microseconds(std::atoi(byteTime)));
+    }
 #endif
     if (const Status connected = session_.Connect(in, out); !connected) throw Failed(connected.error);
     std::cerr << "waystation-cli: ";
@@ -210,6 +226,12 @@ class MidiRun {
     std::cerr << "output '" << out.toStdString() << "'\n";
     QObject::connect(&session_.Transfers(), &Transfers::errorOccurred, &loop_,
                      [this](const QString& e) { Fail(e.toStdString()); });
+    // A port that went (the synthesizer switched off, its client gone) ends the command; what a
+    // transfer under way says of it comes first.
+    QObject::connect(&midi_, &MidiService::portLost, &loop_, [this](const QString& text) {
+      session_.LosePorts(text);
+      Fail(text.toStdString());
+    });
     QObject::connect(&session_.Transfers(), &Transfers::noticed, &loop_,
                      [](const QString& text) { std::cerr << text.toStdString() << "\n"; });
   }
@@ -247,9 +269,7 @@ class MidiRun {
   // Returns once everything queued has left the cable; a refusal or a failed send throws.
   void Sent(const Status& refusal) {
     Check(refusal);
-    QTimer wireTimer;
-    wireTimer.setSingleShot(true);
-    QObject::connect(&wireTimer, &QTimer::timeout, &loop_, [this] { Done(); });
+    EngineTimer wireTimer(midi_.Clock(), [this] { Done(); });
     const auto armWhenOut = [&] {
 #ifdef WAYSTATION_TEST_HOOKS
       // Arms late, as a loaded machine may, so tests see the timer still fire.
@@ -257,7 +277,7 @@ class MidiRun {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(late)));
       }
 #endif
-      StartTimerAt(wireTimer, midi_.WireIdleAt());
+      wireTimer.StartAt(midi_.WireIdleAt());
     };
     QObject::connect(&session_.Queue(), &OutgoingQueue::drained, &loop_, armWhenOut);
     if (session_.Queue().IsEmpty()) armWhenOut();
@@ -446,7 +466,7 @@ std::unique_ptr<KnownPrograms> RecordedPrograms(const Args& args) {
     const MidiService::PortNames names = ListedPorts(midi);
     // An unplugged synthesizer is named as its port was.
     if (!names.outputs.filter(port, Qt::CaseInsensitive).isEmpty()) {
-      port = ChoosePort(names.outputs, *args.Value("--out"), "output");
+      port = ChoosePort(names.outputs, names.whole, *args.Value("--out"), "output");
     }
   }
   const fs::path file = SynthMemoryFile(SynthMemoryFolder(), flavour, port);
@@ -665,7 +685,8 @@ void RunSetAll(const Args& args) {
   Check(LoadLibraryFile(args.positional[0], globals, *memory));
   if (!backupFile.empty()) CheckCanCreate(backupFile);
   const auto reportPath = ReportPath(args);
-  MidiRun run(args, reads);
+  // Set Changed reads a little to tell whether the record describes the synthesizer connected.
+  MidiRun run(args, reads || (changedOnly && CanKeep(args)));
   run.Session().Library().SetMemory(*memory);
   Transfers& t = run.Transfers();
   QObject::connect(&t, &Transfers::progressChanged, [&t, backup, changedOnly](int v) {
@@ -698,6 +719,8 @@ void RunSetAll(const Args& args) {
     nothingToWrite = true;
     run.Done();
   });
+  QObject::connect(&setAll, &BackedUpSetAll::recordNotTrusted,
+                   [](const QString& text) { std::cerr << text.toStdString() << "\n"; });
   QObject::connect(&setAll, &BackedUpSetAll::changedOnSynth, [&](const std::vector<int>& numbers) {
     std::string list;
     for (int n : numbers) list += (list.empty() ? "" : ", ") + std::to_string(n);

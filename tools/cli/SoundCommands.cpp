@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "explore/Similarity.h"
+#include "explore/SoundFilter.h"
 #include "files/FileKind.h"
 #include "files/ProgramFiles.h"
 #include "model/Categories.h"
@@ -59,7 +62,10 @@ void CheckOpen(const SoundStore& store) {
 // The database --db names, or the window's.
 std::unique_ptr<SoundStore> OpenStore(const Args& args) {
   const auto db = args.Value("--db");
-  auto store = std::make_unique<SoundStore>(db ? QString::fromStdString(*db) : SoundStore::DefaultPath());
+  // Another command may be writing: this one waits its turn, and says so.
+  SoundLockWait wait;
+  wait.waiting = [](const QString& text) { std::cerr << text.toStdString() << "\n"; };
+  auto store = std::make_unique<SoundStore>(db ? QString::fromStdString(*db) : SoundStore::DefaultPath(), wait);
   CheckOpen(*store);
   return store;
 }
@@ -102,10 +108,24 @@ void Find(const Args& args) {
   }
   if (const auto category = args.Value("--category")) query.category = CategoryKey(*category);
   query.favouritesOnly = args.Has("--favourites");
+  std::optional<explore::SoundFilter> where;
+  if (const auto expression = args.Value("--where")) {
+    auto compiled = explore::SoundFilter::Compile(*expression);
+    if (!compiled) throw UsageError("--where: " + compiled.error());
+    where = std::move(*compiled);
+  }
   const auto opened = OpenStore(args);
   SoundStore& store = *opened;
-  const std::vector<SoundSummary> found = store.Find(query);
+  std::vector<SoundSummary> found = store.Find(query);
   CheckOpen(store);
+  if (where) {
+    std::set<SoundId> matching;
+    for (const SoundParameters& sound : store.AllParameters()) {
+      if (where->Matches(sound.params)) matching.insert(sound.id);
+    }
+    CheckOpen(store);
+    std::erase_if(found, [&](const SoundSummary& s) { return matching.count(s.id) == 0; });
+  }
 
   if (args.Has("--json")) {
     JsonWriter json;

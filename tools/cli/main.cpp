@@ -41,7 +41,7 @@ namespace {
 
 const std::set<std::string> kOptionsWithValue = {"--flavour", "-o", "--in", "--out", "--timeout", "--at",
                                                  "--db", "--category", "--report", "--amount", "--seed",
-                                                 "--lock", "--count"};
+                                                 "--lock", "--count", "--where"};
 // Given without a value (the next argument is an option, or there is none) these stand for "".
 const std::set<std::string> kOptionsWithOptionalValue = {"--backup"};
 const std::set<std::string> kFlags = {"--json",       "--yes",      "--emulated",

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path copy = QFile::encodeName(work.filePath(QStringLiteral("recovery/window-4711-1"))).toStdString();
   std::filesystem::create_directories(copy);
   WorkCopy kept{f.session.Library().Memory(), f.session.Library().Globals(), edited, f.session.Library().Origin(),
-                "/home/me/Sounds/Live set.asa", leftover.time};
+                "/home/me/Sounds/Live set.asa", leftover.time, {}};
   if (!WriteWorkCopy(copy, kept)) return 1;
   std::filesystem::resize_file(copy / "library.asa", 1000);
   const std::optional<RecoveredWork> damaged = ReadWorkCopy(copy);

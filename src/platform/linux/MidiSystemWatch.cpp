@@ -8,9 +8,12 @@
 //    when each message really went out, and what the server dropped;
 //  - our JACK output (platform/JackMidiPorts.h) places each message at a frame of a later
 //    cycle, which the echo's client, run in that cycle, hears ahead of the frame's moment;
-//  - when the port our output connects to goes (its program ended), RtMidi passes nothing on;
+//  - when the port one of ours connects to goes (its program ended), RtMidi passes nothing on;
 //    JACK tells every client at once, but its graph may keep the port and our connection to it
-//    for many cycles (or, waiting for the dead client, run no cycle at all);
+//    for many cycles (or, waiting for the dead client, run no cycle at all). That notice is the
+//    only word on a lost JACK port: a listing of the ports fails whenever JACK cannot make the
+//    client that lists (a full client table, a server slow to answer), which says nothing about
+//    ports already open;
 //  - a port of a USB device disappears with the device, which the ALSA sequencer announces;
 //  - PipeWire's libjack (its JACK emulation) never calls the shutdown callback, so a watch on
 //    it also knocks at the server's socket, which takes no connection once the server has gone.
@@ -197,9 +200,10 @@ class MidiSystemWatch::Watch {
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;
 
-  // Listens for the JACK server's shutdown notice on a client of its own. With `echoOf` (the
-  // port our output connected to), its echo port also listens to that output.
-  void WatchJack(const std::string* echoOf) {
+  // Listens for the JACK server's shutdown notice on a client of its own and, with `name` (the
+  // port ours connects to), for that port or its client leaving. For an output the echo port
+  // also listens to ours.
+  void WatchJack(const std::string* name, bool output) {
     jack_ = true;
     alarm_->server = JackServerLife::Current();
     jack_status_t status{};
@@ -209,14 +213,26 @@ class MidiSystemWatch::Watch {
     if (const std::optional<std::string> socket = PipeWireSocket()) {
       knock_ = std::make_unique<SocketKnock>(*socket, [alarm = alarm_] { alarm->Ring(PortLoss::ServerStopped); });
     }
-    if (echoOf) {
-      destination_ = *echoOf;
-      echoPort_ = jack_port_register(client_, "echo", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-      if (echoPort_) jack_set_process_callback(client_, &Watch::OnJackCycle, this);
+    if (name) {
+      destination_ = *name;
+      destinationClient_ = name->substr(0, name->find(':'));
       jack_set_port_registration_callback(client_, &Watch::OnJackPortRegistration, this);
+      jack_set_client_registration_callback(client_, &Watch::OnJackClientRegistration, this);
+      if (output) {
+        echoPort_ = jack_port_register(client_, "echo", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        if (echoPort_) jack_set_process_callback(client_, &Watch::OnJackCycle, this);
+      }
     }
-    if (jack_activate(client_) != 0 || !echoPort_) return;
-    echoing_ = ConnectEcho(*echoOf);
+    if (jack_activate(client_) != 0 || !name) return;
+    jack_port_t* port = jack_port_by_name(client_, name->c_str());
+    destinationPort_.store(port, std::memory_order_release);
+    // Gone between our port's opening and this watch's: no notice will come.
+    if (!port) {
+      destinationGone_.store(true, std::memory_order_release);
+      alarm_->Ring(PortLoss::PortWentAway);
+      return;
+    }
+    if (echoPort_) echoing_ = ConnectEcho(port);
   }
   // Listens for the ALSA sequencer's announcement that the connected port (or its device) left.
   void WatchAlsa(const std::string& portName) {
@@ -293,20 +309,26 @@ class MidiSystemWatch::Watch {
     }
     return 0;
   }
-  // The synthesizer's port left the graph (its program ended): nothing sent from now on arrives.
+  // The port ours connects to left the graph, or its client did (its program ended): nothing
+  // sent from now on arrives, nothing more comes from it.
   static void OnJackPortRegistration(jack_port_id_t port, int registered, void* self) {
     auto* watch = static_cast<Watch*>(self);
     jack_port_t* destination = watch->destinationPort_.load(std::memory_order_acquire);
     if (registered || !destination || jack_port_by_id(watch->client_, port) != destination) return;
-    watch->destinationGone_.store(true, std::memory_order_release);
-    watch->alarm_->Ring(PortLoss::PortWentAway);
+    watch->PortLeft();
+  }
+  static void OnJackClientRegistration(const char* name, int registered, void* self) {
+    auto* watch = static_cast<Watch*>(self);
+    if (!registered && name && watch->destinationClient_ == name) watch->PortLeft();
+  }
+  void PortLeft() {
+    destinationGone_.store(true, std::memory_order_release);
+    alarm_->Ring(PortLoss::PortWentAway);
   }
   // Finds our output among the ports connected to `destination` and connects it to the echo
   // port too; false when it is not there or not alone (two of our windows on one synthesizer).
-  bool ConnectEcho(const std::string& destination) {
-    jack_port_t* port = jack_port_by_name(client_, destination.c_str());
-    if (!port) return false;
-    const char** connected = jack_port_get_all_connections(client_, port);
+  bool ConnectEcho(jack_port_t* destination) {
+    const char** connected = jack_port_get_all_connections(client_, destination);
     if (!connected) return false;
     std::vector<std::string> ours;
     for (const char** name = connected; *name; ++name) {
@@ -315,13 +337,13 @@ class MidiSystemWatch::Watch {
     jack_free(connected);
     if (ours.size() != 1 || jack_connect(client_, ours.front().c_str(), jack_port_name(echoPort_)) != 0) return false;
     ours_.store(jack_port_by_name(client_, ours.front().c_str()), std::memory_order_release);
-    destinationPort_.store(port, std::memory_order_release);
     return true;
   }
 
   jack_client_t* client_ = nullptr;
   jack_port_t* echoPort_ = nullptr;
-  std::string destination_;                // the synthesizer's port our output connects to
+  std::string destination_;                // the port ours connects to
+  std::string destinationClient_;          // the client that port belongs to
   std::atomic<jack_port_t*> ours_{nullptr};  // our output, once the echo listens to it
   std::atomic<jack_port_t*> destinationPort_{nullptr};
   std::atomic<bool> destinationGone_{false};  // nothing sent reaches it any more
@@ -336,7 +358,7 @@ class MidiSystemWatch::Watch {
 MidiSystemWatch::MidiSystemWatch(MidiSystem system, const std::string* name, bool output,
                                  std::function<void(PortLoss)> lost)
     : watch_(std::make_unique<Watch>(std::move(lost))) {
-  if (system == MidiSystem::Jack) watch_->WatchJack(output ? name : nullptr);
+  if (system == MidiSystem::Jack) watch_->WatchJack(name, output);
   if (system == MidiSystem::Alsa && name) watch_->WatchAlsa(*name);
 }
 
@@ -361,9 +383,10 @@ void QuietMidiSystems() {
   (void)once;
 }
 
-bool JackServerRuns() {
+bool JackServerRuns(bool* refused) {
   jack_status_t status{};
   jack_client_t* probe = jack_client_open((std::string(kMidiClientName) + " probe").c_str(), JackNoStartServer, &status);
+  if (refused) *refused = !probe && !(status & JackServerFailed);
   if (!probe) {
     if (status & JackServerFailed) JackServerLife::Current()->End();
     return false;

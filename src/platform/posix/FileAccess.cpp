@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -274,6 +275,16 @@ Status ReadFilePrefix(const fs::path& path, std::size_t maxBytes, std::string& o
 
 bool MayCreateIn(const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 bool MayWrite(const fs::path& file) { return ::access(file.c_str(), W_OK) == 0; }
+
+bool NoRoomLeftAt(const fs::path& path) {
+  // Below a megabyte a database's next transaction or a library's next save may not fit.
+  constexpr unsigned long long kNextToNothing = 1ull << 20;
+  struct statvfs st {};
+  if (::statvfs(path.c_str(), &st) != 0) return false;
+  // Root may write into the blocks the file system keeps back for it.
+  const unsigned long long blocks = ::geteuid() == 0 ? st.f_bfree : st.f_bavail;
+  return blocks * st.f_frsize < kNextToNothing;
+}
 
 TemporaryFileChoice DefaultTemporaryFileChoice() { return {true, RandomTemporaryName}; }
 

@@ -303,4 +303,15 @@ Status WriteCopyAtomically(const fs::path& path, std::string_view bytes, const f
   return Write(path, bytes, DefaultTemporaryFileChoice(), &original);
 }
 
+bool NoRoomLeftAt(const fs::path& path) {
+  // Below a megabyte a database's next transaction or a library's next save may not fit.
+  constexpr unsigned long long kNextToNothing = 1ull << 20;
+  std::error_code ec;
+  fs::path folder = fs::is_directory(path, ec) ? path : path.parent_path();
+  if (folder.empty()) folder = fs::current_path(ec);
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return false;
+  return available.QuadPart < kNextToNothing;
+}
+
 }  // namespace ws

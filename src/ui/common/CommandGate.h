@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
 #include "ui/common/MidiControls.h"
 
 namespace ws {
@@ -28,6 +30,17 @@ class CommandGate : public QObject {
   bool MaySend() const { return MayChangeLibrary(); }
   // Why commands wait, in the words of the running transfer; empty when nothing runs.
   QString WhyNot() const;
+  // Nothing stops a transfer unasked. Before `action` ("close", "disconnect") would stop the
+  // running transfer, asks over `window`: the question names the transfer and what the
+  // synthesizer and PC memory hold if it stops now. True when nothing runs or the user agrees.
+  bool MayInterrupt(const QString& action, QWidget& window) const;
+  // "Set All is writing: programs 100–297 are written, 298–499 not yet. Stop and close?"
+  QString InterruptQuestion(const QString& action) const;
+  // Stops the running transfer in order, `why` ("before closing", "by SIGTERM"), and says what it
+  // had done: "Set All stopped before closing: programs 100–297 are written, 298–499 not yet.";
+  // empty when nothing ran.
+  QString StopTransfer(const QString& why);
+
   // Which MIDI and transfer commands the open ports allow, before the transfer lock.
   MidiControlsState Ports() const;
 

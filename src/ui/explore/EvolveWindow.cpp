@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/librarian/ProgramChooser.h"
 #include "explore/Similarity.h"
 #include "sounds/SoundStore.h"
 #include "ui/editor/EditorProgram.h"
@@ -184,9 +185,7 @@ void EvolveWindow::ShowGeneration() {
   const std::size_t parents = now.parents.size();
   parents_->setText(evolution_->Number() == 1
                         ? QStringLiteral("Generation 1: eight variations of %1")
-                              .arg(ProgramName(now.parents.front()).empty()
-                                       ? QStringLiteral("the editor's program")
-                                       : QString::fromStdString(ProgramName(now.parents.front())))
+                              .arg(NameOr(now.parents.front(), QStringLiteral("the editor's program")))
                         : QStringLiteral("Generation %1: bred from %2")
                               .arg(evolution_->Number())
                               .arg(parents == 1 ? QStringLiteral("one parent") : QStringLiteral("%1 parents").arg(parents)));

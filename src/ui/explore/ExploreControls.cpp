@@ -1,5 +1,6 @@
 #include "ui/explore/ExploreControls.h"
 
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -8,6 +9,7 @@
 #include "library/Librarian.h"
 #include "sounds/SoundStore.h"
 #include "transfers/Session.h"
+#include "ui/common/CommandGate.h"
 #include "ui/explore/BlendDialog.h"
 #include "ui/editor/EditorProgram.h"
 #include "ui/explore/EvolveWindow.h"
@@ -31,6 +33,7 @@ ExploreControls::ExploreControls(const ExploreWidgets& widgets, const EditorWidg
       session_(session),
       librarian_(librarian),
       history_(history),
+      gate_(gate),
       status_(status),
       live_(live),
       rows_(rows),
@@ -58,9 +61,12 @@ void ExploreControls::BuildMenu(QWidget& window) {
     return action;
   };
   const QKeySequence mutateKey(Qt::CTRL | Qt::Key_M);
-  add(QStringLiteral("Mutate"), "MutateAction", mutateKey, [this] { mutate_->Mutate(); });
-  add(QStringLiteral("Randomise"), "RandomiseAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M),
-      [this] { mutate_->Randomise(); });
+  add(QStringLiteral("Mutate"), "MutateAction", mutateKey, [this] {
+    if (!Refused(QStringLiteral("Mutate"))) mutate_->Mutate();
+  });
+  add(QStringLiteral("Randomise"), "RandomiseAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), [this] {
+    if (!Refused(QStringLiteral("Randomise"))) mutate_->Randomise();
+  });
   menu_->addSeparator();
   add(QStringLiteral("Blend..."), "BlendAction", QKeySequence(Qt::CTRL | Qt::Key_B), [this] { ShowBlend(); });
   add(QStringLiteral("Morph..."), "MorphAction", {}, [this] { ShowMorph(); });
@@ -76,7 +82,14 @@ void ExploreControls::BuildMenu(QWidget& window) {
           .arg(mutateKey.toString(QKeySequence::NativeText)));
 }
 
+bool ExploreControls::Refused(const QString& what) {
+  if (gate_.MayChangeLibrary()) return false;
+  status_.Show(QStringLiteral("%1 has to wait. %2").arg(what, gate_.WhyNot()));
+  return true;
+}
+
 BlendDialog* ExploreControls::ShowBlend(std::optional<int> bSlot) {
+  if (Refused(QStringLiteral("Blend"))) return nullptr;
   if (blend_ == nullptr) {
     blend_ = new BlendDialog(*editor_, live_, *locks_, session_.Library(), rows_, &window_);
     blend_->setAttribute(Qt::WA_DeleteOnClose);
@@ -89,6 +102,7 @@ BlendDialog* ExploreControls::ShowBlend(std::optional<int> bSlot) {
 }
 
 MorphDialog* ExploreControls::ShowMorph() {
+  if (Refused(QStringLiteral("Morph"))) return nullptr;
   if (morph_ == nullptr) {
     morph_ = new MorphDialog(*editor_, live_, *locks_, session_.Library(), rows_, &window_);
     morph_->setAttribute(Qt::WA_DeleteOnClose);
@@ -100,7 +114,7 @@ MorphDialog* ExploreControls::ShowMorph() {
 }
 
 EvolveWindow* ExploreControls::ShowEvolve() {
-  if (editor_->Busy()) return nullptr;
+  if (Refused(QStringLiteral("Evolve"))) return nullptr;
   auto* window = new EvolveWindow(*editor_, live_, *locks_, store_, &window_);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
@@ -129,7 +143,9 @@ SimilarList* ExploreControls::ShowSimilar(const AStation& program, const QString
 
 void ExploreControls::FindSimilarToEditor() {
   const AStation program = editor_->Current();
-  ShowSimilar(program, QStringLiteral("the editor's %1").arg(QString::fromStdString(ProgramName(program))));
+  const std::string name = ProgramName(program);
+  ShowSimilar(program, name.empty() ? QStringLiteral("the editor's program")
+                                    : QStringLiteral("the editor's %1").arg(QString::fromStdString(name)));
 }
 
 void ExploreControls::OfferOnRows(ListCommands& list) {
@@ -146,7 +162,7 @@ void ExploreControls::OfferOnRows(ListCommands& list) {
     const int slot = list.SelectedSlot();
     if (slot < 0) return;
     const AStation& program = session_.Library().Slot(slot);
-    ShowSimilar(program, QStringLiteral("program %1 %2").arg(ProgramOfSlot(slot)).arg(QString::fromStdString(ProgramName(program))));
+    ShowSimilar(program, QStringLiteral("program %1 %2").arg(ProgramOfSlot(slot)).arg(QString::fromStdString(ProgramName(program))).trimmed());
   });
 }
 

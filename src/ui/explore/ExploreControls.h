@@ -53,6 +53,8 @@ class ExploreControls : public QObject {
   GroupLocks& Locks() { return *locks_; }
   MutateControls& Mutation() { return *mutate_; }
   QMenu* Menu() const { return menu_; }
+  // Each window and Mutate change the editor's program: while a transfer holds it they are refused
+  // at once, the status line saying why, and the window is not opened (nullptr).
   // The Blend window, B chosen already when given; the one open comes to the front instead.
   BlendDialog* ShowBlend(std::optional<int> bSlot = std::nullopt);
   // The Morph window; the one open comes to the front instead.
@@ -70,11 +72,14 @@ class ExploreControls : public QObject {
 
  private:
   void BuildMenu(QWidget& window);
+  // `what` ("Blend") has to wait for the transfer under way: said on the status line.
+  bool Refused(const QString& what);
 
   const ExploreWidgets& w_;
   Session& session_;
   Librarian& librarian_;
   UndoHistory& history_;
+  const CommandGate& gate_;
   StatusLine& status_;
   LiveControls& live_;
   const ProgramListModel& rows_;

@@ -22,8 +22,8 @@ MorphDialog::MorphDialog(EditorProgram& editor, LiveControls& live, const GroupL
   setObjectName(QStringLiteral("MorphDialog"));
   setWindowTitle(QStringLiteral("Morph"));
   auto* grid = new QGridLayout(this);
-  const QString aName = QString::fromStdString(ProgramName(a_));
-  auto* a = new QLabel(QStringLiteral("A  %1 (the editor as it was)").arg(aName), this);
+  const QString aName = NameOr(a_, QStringLiteral("A"));
+  auto* a = new QLabel(QStringLiteral("A  %1 (the editor as it was)").arg(NameOr(a_, QStringLiteral("the program"))), this);
   grid->addWidget(a, 0, 0);
   static constexpr std::array<const char*, 3> letters = {"B", "C", "D"};
   for (int c = 1; c <= 3; ++c) {

@@ -183,7 +183,10 @@ bool FileCommands::SaveLibraryTo(const std::filesystem::path& path) {
     return false;
   }
   document_.MarkSaved(path);
-  status_.Show(QStringLiteral("Saved %1").arg(FileName(path)));
+  // The title keeps its "*" for an edit the file cannot hold: the line says why.
+  status_.Show(session_.Library().HoldsUnstoredEdit()
+                   ? QStringLiteral("Saved %1; the editor holds an edit no slot holds").arg(FileName(path))
+                   : QStringLiteral("Saved %1").arg(FileName(path)));
   emit programsEntered(AllSlots(), SourceOf(path));
   return true;
 }

@@ -25,6 +25,11 @@ QString RowText(int slot, const AStation& program) {
 
 }  // namespace
 
+QString NameOr(const AStation& program, const QString& unnamed) {
+  const std::string name = ProgramName(program);
+  return name.empty() ? unnamed : QString::fromStdString(name);
+}
+
 ProgramChooser::ProgramChooser(const Library& library, const ProgramListModel& rows, const QString& prompt,
                                QWidget* parent)
     : QWidget(parent), library_(library), rows_(rows) {
@@ -52,10 +57,11 @@ ProgramChooser::ProgramChooser(const Library& library, const ProgramListModel& r
   connect(file_, &QPushButton::clicked, this, &ProgramChooser::ChooseFile);
 }
 
-QString ProgramChooser::ChosenName() const { return chosen_ ? QString::fromStdString(ProgramName(*chosen_)) : QString(); }
+QString ProgramChooser::ChosenName() const { return chosen_ ? NameOr(*chosen_, unnamed_) : QString(); }
 
 void ProgramChooser::Choose(const AStation& program, const QString& name) {
   chosen_ = program;
+  unnamed_ = name.trimmed();
   if (list_->itemData(1).toInt() != kElsewhere) list_->insertItem(1, QString(), kElsewhere);
   list_->setItemText(1, name);
   list_->setCurrentIndex(1);
@@ -64,6 +70,7 @@ void ProgramChooser::Choose(const AStation& program, const QString& name) {
 
 void ProgramChooser::ChooseSlot(int slot) {
   chosen_ = library_.Slot(slot);
+  unnamed_ = QStringLiteral("program %1").arg(ProgramOfSlot(slot));
   list_->setCurrentIndex(list_->findData(slot));
   emit chosen();
 }
@@ -78,7 +85,7 @@ std::optional<AStation> ProgramChooser::Dropped(const QMimeData* mime, QString& 
   if (sound.size() != static_cast<qsizetype>(kProgramRecordSize)) return std::nullopt;
   AStation program;
   ReadProgramRecord(program, std::span(reinterpret_cast<const Byte*>(sound.constData()), static_cast<std::size_t>(sound.size())));
-  name = QStringLiteral("Sound %1").arg(QString::fromStdString(ProgramName(program)));
+  name = QStringLiteral("Sound %1").arg(NameOr(program, QStringLiteral("without a name")));
   return program;
 }
 

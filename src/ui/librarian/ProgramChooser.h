@@ -21,6 +21,9 @@ namespace ws::ui {
 
 class ProgramListModel;
 
+// The program's name, or `unnamed` ("program 105", "the editor's program") when it has none.
+QString NameOr(const AStation& program, const QString& unnamed);
+
 class ProgramChooser : public QWidget {
   Q_OBJECT
 
@@ -29,6 +32,7 @@ class ProgramChooser : public QWidget {
   ProgramChooser(const Library& library, const ProgramListModel& rows, const QString& prompt, QWidget* parent = nullptr);
 
   const std::optional<AStation>& Chosen() const { return chosen_; }
+  // Its name, or what it is ("program 105", "File pad.syx") when it has none; empty when nothing is chosen.
   QString ChosenName() const;
   // A program from elsewhere (a file, a drop, a sound), shown by `name`.
   void Choose(const AStation& program, const QString& name);
@@ -53,6 +57,7 @@ class ProgramChooser : public QWidget {
   QPushButton* file_ = nullptr;
   QFileDialog* fileDialog_ = nullptr;  // made when first asked for, to open where it was left
   std::optional<AStation> chosen_;
+  QString unnamed_;  // what the chosen program is called when it has no name
 };
 
 }  // namespace ws::ui

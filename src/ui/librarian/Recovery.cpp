@@ -69,7 +69,7 @@ void RecoveryKeeper::KeepNow() {
   const Library& library = library_;
   auto copy = std::make_shared<WorkCopy>(WorkCopy{library.Memory(), library.Globals(), library.ProgramBuffer(),
                                                   library.Origin(), document_.File(),
-                                                  QDateTime::currentDateTime()});
+                                                  QDateTime::currentDateTime(), stopped_.toStdString()});
   writing_ = true;
   filesThere_ = true;
   writer_.start([this, copy, folder = folder_->Path()] {
@@ -104,6 +104,7 @@ std::unique_ptr<QMessageBox> RecoveryQuestion(const RecoveredWork& work, QWidget
                        : work.libraryFile.empty() ? QStringLiteral("Untitled (no library file yet)")
                                                   : FileShown(work.libraryFile);
   QString informative = QStringLiteral("Saved at %1\nLibrary file: %2\n").arg(time, file);
+  if (!work.stopped.empty()) informative += QString::fromStdString(work.stopped) + QLatin1Char('\n');
   if (damaged) {
     informative += QStringLiteral("\nDamaged, kept aside until you discard it:\n");
     for (const DamagedCopyFile& aside : work.damaged) {
@@ -152,9 +153,13 @@ void RecoveryKeeper::OfferLeftovers() {
   if (folder_) timer_.start();
 }
 
-bool RecoveryKeeper::KeepBeforeEnding() {
+bool RecoveryKeeper::KeepBeforeEnding(const QString& stopped) {
   if (!folder_) return false;
   WaitForWrites();
+  if (!stopped.isEmpty()) {
+    stopped_ = stopped;
+    keptGeneration_ = 0;  // the copy on disk does not say it yet
+  }
   // Never removes: a leftover whose question was not answered stays too.
   if (WorkUnsaved()) KeepNow();
   WaitForWrites();

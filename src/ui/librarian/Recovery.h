@@ -57,8 +57,9 @@ class RecoveryKeeper : public QObject {
   // Waits for the copy being written.
   void WaitForWrites();
   // For a run that ends without Close: takes a copy of unsaved work now and waits until it is on
-  // disk; true when the folder holds work for the next start.
-  bool KeepBeforeEnding();
+  // disk; true when the folder holds work for the next start. `stopped`: the report of the
+  // transfer the end stopped, kept with the copy and shown with its question.
+  bool KeepBeforeEnding(const QString& stopped = {});
   // Removes the copy (after a Close, or when the work was saved or discarded).
   void RemoveFiles();
   // The window was closed through Close: nothing is left to recover, and no copy is taken again.
@@ -86,6 +87,7 @@ class RecoveryKeeper : public QObject {
   unsigned generation_ = 1;  // bumped by every change of the library
   unsigned keptGeneration_ = 0;
   bool filesThere_ = false;
+  QString stopped_;  // see KeepBeforeEnding
 };
 
 // The question after an unclean exit: "Warning", the time, the library file and the files that

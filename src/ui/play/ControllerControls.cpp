@@ -14,14 +14,24 @@
 namespace ws::ui {
 
 ControllerControls::ControllerControls(const PlayWidgets& widgets, Session& session, std::function<int()> midiOutChannel,
-                                       StatusLine& status, QObject* parent)
-    : QObject(parent), button_(*widgets.BtnController), session_(session), status_(status) {
+                                       std::function<QString()> synthesizerInput, StatusLine& status, QObject* parent)
+    : QObject(parent),
+      button_(*widgets.BtnController),
+      session_(session),
+      synthesizerInput_(std::move(synthesizerInput)),
+      status_(status) {
   thru_ = new MidiThru(session_, std::move(midiOutChannel), this);
   thru_->SetPlayDuringTransfers(Preferences().value(QString::fromLatin1(kPlayDuringTransfersKey), false).toBool());
+  connect(thru_, &MidiThru::controllerOverruns, this, [this] {
+    status_.Show(QStringLiteral("The controller sends more than the MIDI cable to the synthesizer carries: its values "
+                                "are thinned and some notes left out; no note is left sounding."));
+  });
   chosen_ = Preferences().value(QString::fromLatin1(kControllerKey), kNoController).toString();
   menu_ = new QMenu(&button_);
   menu_->setObjectName(QStringLiteral("ControllerMenu"));
   button_.setMenu(menu_);
+  // The synthesizer's input may have been chosen since.
+  connect(menu_, &QMenu::aboutToShow, this, &ControllerControls::Fill);
   // The lists come with the port watch's first look (a look at a frozen JACK server never
   // returns, so none is taken here).
   Fill();
@@ -40,10 +50,10 @@ ControllerControls::ControllerControls(const PlayWidgets& widgets, Session& sess
 
 QStringList ControllerControls::Choices() const {
   QStringList names{kNoController};
+  const QString synthesizer = synthesizerInput_();
   for (const QString& name : inputs_) {
-    if (name != kEmulatedAStationPort && name != kEmulatedKStationPort) names << name;
+    if (name != kEmulatedAStationPort && name != kEmulatedKStationPort && name != synthesizer) names << name;
   }
-  names << kEmulatedKeyboardPort;
   // A chosen controller that is not plugged in stays chosen, shown as absent.
   if (!names.contains(chosen_)) names << chosen_;
   return names;

@@ -1,6 +1,7 @@
 #pragma once
 // The window's controller input: the "Ctrl" button of the MIDI group, whose menu offers "None"
-// and every input that is no synthesizer; the choice remembered and opened again at the next
+// and every input that is no synthesizer (neither an emulated one nor the port chosen as the
+// synthesizer's input); the choice remembered and opened again at the next
 // start and whenever the port comes back (plugged in again), its loss said once on the status
 // line; and MIDI thru from it to the synthesizer, on the test notes' channel, notes during
 // transfers only when chosen.
@@ -34,15 +35,17 @@ class ControllerControls : public QObject {
   Q_OBJECT
 
  public:
-  // The controller's notes go out on `midiOutChannel()`.
-  ControllerControls(const PlayWidgets& widgets, Session& session, std::function<int()> midiOutChannel, StatusLine& status,
-                     QObject* parent = nullptr);
+  // The controller's notes go out on `midiOutChannel()`; `synthesizerInput()` names the input
+  // chosen for the synthesizer, never offered as a controller.
+  ControllerControls(const PlayWidgets& widgets, Session& session, std::function<int()> midiOutChannel,
+                     std::function<QString()> synthesizerInput, StatusLine& status, QObject* parent = nullptr);
 
   // The remembered choice (kNoController when none).
   QString Chosen() const { return chosen_; }
   void Choose(const QString& name);
-  // What the menu offers: "None", the inputs that are no synthesizer, the emulated keyboard, and a
-  // chosen one that is not there.
+  // What the menu offers: "None", the inputs that are no synthesizer, and a chosen one that is not
+  // there. The emulated keyboard plays nothing by itself (tests and pictures play it): it is not
+  // offered, and shows only while chosen.
   QStringList Choices() const;
   void SetPlayDuringTransfers(bool on);
   bool PlayDuringTransfers() const;
@@ -57,6 +60,7 @@ class ControllerControls : public QObject {
   QToolButton& button_;
   QMenu* menu_ = nullptr;
   Session& session_;
+  std::function<QString()> synthesizerInput_;
   StatusLine& status_;
   MidiThru* thru_ = nullptr;
   QString chosen_;

@@ -72,8 +72,14 @@ MidiLearn::MidiLearn(const ProgramControlSet& controls, Session& session, GroupL
   locks_.SetMenuExtension([this](QMenu& menu, std::size_t row) { AddMenuItems(menu, row); });
   connect(&session_.Midi(), &MidiService::channelMessage, this,
           [this](const ChannelMessage& m, bool) { Take(m); });
-  if (const auto kept = ControllerBindings::FromJson(Preferences().value(BindingsKey()).toByteArray())) {
-    bindings_ = *kept;
+  ControllerBindings::Kept kept = ControllerBindings::ReadKept(Preferences().value(BindingsKey()).toByteArray());
+  bindings_ = std::move(kept.bindings);
+  if (!kept.dropped.empty()) {
+    // Said once: what is kept from now on holds only what could be read.
+    QStringList dropped;
+    for (const std::string& d : kept.dropped) dropped << QString::fromStdString(d);
+    status_.Show(QStringLiteral("MIDI learn dropped kept controller bindings it could not read: %1").arg(dropped.join(QStringLiteral("; "))));
+    Remember();
   }
   for (EnvelopeGraph* graph : {program_.ampGraph, program_.modGraph}) {
     if (graph != nullptr) graph->installEventFilter(this);

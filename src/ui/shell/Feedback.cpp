@@ -151,6 +151,8 @@ void Feedback::ReportTransfers() {
     if (!notice_.isEmpty()) report += QStringLiteral(". ") + notice_;
     status_.Show(transfers_.WithBackupNote(report));
   });
+  // A write the user cancelled says how far it came.
+  connect(&transfers, &Transfers::stopped, this, [this](const QString& report) { status_.Show(transfers_.WithBackupNote(report)); });
   // A read that stopped asking ahead says so at once, and again in its report.
   connect(&transfers, &Transfers::noticed, this, [this](const QString& text) {
     notice_ = text;

@@ -156,13 +156,19 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   w.transfers.BtnGetMissing->setToolTip(QStringLiteral("Asks only for the programs marked missing in the list"));
   transfer->addWidget(w.transfers.BtnGetMissing, 1);
   column->addLayout(transfer);
-  // Why commands are disabled while a transfer runs, or how the last one ended.
+  // The report area: why commands are disabled while a transfer runs, or how the last one ended,
+  // and the row with Close. It stays in view where the window scrolls (ScreenFit).
+  w.footer = new QWidget(form);
+  w.footer->setObjectName(QStringLiteral("formFooter"));
+  auto* footer = new QVBoxLayout(w.footer);
+  footer->setContentsMargins(0, 0, 0, 0);
+  footer->setSpacing(4);
   w.lblTransferState = new StatusLabel(form);
   w.lblTransferState->setObjectName(QStringLiteral("lblTransferState"));
   w.lblTransferState->setWordWrap(true);
   w.lblTransferState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   w.lblTransferState->setMaximumWidth(kProgramListSize.width());
-  column->addWidget(w.lblTransferState, 1);
+  footer->addWidget(w.lblTransferState, 1);
 
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(2);  // four buttons share the list's width
@@ -178,7 +184,8 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   bottom->addWidget(w.BtnSounds, 1);
   bottom->addWidget(w.BtnFlavour, 1);
   bottom->addWidget(w.BtnAbout, 1);
-  column->addLayout(bottom);
+  footer->addLayout(bottom);
+  column->addWidget(w.footer, 1);
   return column;
 }
 
@@ -379,10 +386,13 @@ void BuildContent(FormWidgets& w, QWidget* form) {
 }
 
 // Keeps the window within the available area of its screen: at its whole size where that fits,
-// else as large as fits, its content scrolling.
+// else as large as fits, its content scrolling and the report area (`footer`) kept in view under
+// it, with room for two lines of a report.
 class ScreenFit : public QObject {
  public:
-  ScreenFit(QWidget* form, QWidget* content) : QObject(form), form_(form), content_(content) {
+  ScreenFit(QWidget* form, QWidget* content, QWidget* footer, QLabel* line)
+      : QObject(form), form_(form), content_(content), footer_(footer), line_(line) {
+    column_ = qobject_cast<QBoxLayout*>(footer->parentWidget()->layout()->itemAt(0)->layout());
     form->installEventFilter(this);
     Fit();
   }
@@ -406,9 +416,34 @@ class ScreenFit : public QObject {
     const int bar = form_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     if (size.height() < whole.height()) size.setWidth(std::min(room.width(), size.width() + bar));
     if (size.width() < whole.width()) size.setHeight(std::min(room.height(), size.height() + bar));
+    KeepFooterInView(size.height() < whole.height());
     form_->setMinimumSize(size == whole ? whole : kSmallestForm.boundedTo(size));
     form_->setMaximumSize(size.expandedTo(whole));
     form_->resize(size);
+  }
+
+  // Under the scrolling content where the window is shorter than it, else in the left column.
+  void KeepFooterInView(bool below) {
+    auto* frame = qobject_cast<QBoxLayout*>(form_->layout());
+    if (below == (footer_->parentWidget() == form_)) return;
+    if (below) {
+      column_->removeWidget(footer_);
+      footer_->setParent(form_);
+      footer_->layout()->setContentsMargins(4, 2, 4, 4);
+      footer_->setMinimumWidth(kProgramListSize.width() + 8);
+      // Two lines as the status line counts them, whole pixels each.
+      line_->setMinimumHeight(2 * (line_->fontMetrics().lineSpacing() + 1));
+      frame->setStretchFactor(frame->itemAt(0)->widget(), 1);  // the scrolling content takes what is left
+      frame->addWidget(footer_, 0, Qt::AlignLeft);
+    } else {
+      frame->removeWidget(footer_);
+      footer_->setParent(content_);
+      footer_->layout()->setContentsMargins(0, 0, 0, 0);
+      footer_->setMinimumWidth(0);
+      line_->setMinimumHeight(0);
+      column_->addWidget(footer_, 1);
+    }
+    footer_->show();
   }
 
   // A title bar and borders as window managers commonly draw them, until the window shows its own.
@@ -416,6 +451,9 @@ class ScreenFit : public QObject {
   static constexpr QSize kSmallestForm{400, 300};
   QWidget* form_;
   QWidget* content_;
+  QWidget* footer_;
+  QLabel* line_;
+  QBoxLayout* column_ = nullptr;  // the left column, where the footer sits when all fits
 };
 
 }  // namespace
@@ -438,7 +476,7 @@ FormWidgets BuildForm(QWidget* form) {
   // The window shows through: it draws the background as it did before it scrolled.
   w.scroller->viewport()->setAutoFillBackground(false);
   w.content->setAutoFillBackground(false);
-  new ScreenFit(form, w.content);
+  new ScreenFit(form, w.content, w.footer, w.lblTransferState);
   return w;
 }
 

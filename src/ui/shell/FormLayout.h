@@ -35,6 +35,7 @@ struct FormWidgets {
   // Everything sits on `content`, which scrolls where the screen is smaller than the window.
   QScrollArea* scroller = nullptr;
   QWidget* content = nullptr;
+  QWidget* footer = nullptr;  // the status line and the row with Close, always in view
   QLabel* lblTransferState = nullptr;  // the status line
   QPushButton* BtnClose = nullptr;  // "Close"; its object name stays "BitBtn1", which the tests look for
   QPushButton* BtnAbout = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -78,7 +79,10 @@ void MainWindow::BuildRooms() {
                                 *w_.librarian.lvPrograms, session_, *marks, *editor, *gate_, this);
   const auto midiOutChannel = [editor] { return editor->MidiOutChannel(); };
   auto* keys = new KeysControls(w_.play, *w_.editor.programBufferGroup, window, session_, midiOutChannel, this);
-  auto* controller = new ControllerControls(w_.play, session_, midiOutChannel, *status_, this);
+  const auto synthesizerInput = [this] {
+    return session_.Midi().IsInputOpen() ? session_.Midi().InputName() : w_.transfers.cbMidiIn->currentText();
+  };
+  auto* controller = new ControllerControls(w_.play, session_, midiOutChannel, synthesizerInput, *status_, this);
   auto* transfers = new TransferCommands(w_.transfers, session_, librarian_, *history, *gate_, *status_,
                                          {*editor, *files, *controller, *w_.librarian.lvPrograms}, window);
   feedback_ = new Feedback(w_, session_, *gate_, *status_, *transfers, window);
@@ -143,15 +147,22 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 bool MainWindow::MayClose() {
+  // A transfer goes on only by the user's word; the library question then knows what it holds.
+  if (!gate_->MayInterrupt(QStringLiteral("close"), *this)) return false;
+  const bool reading = session_.Transfers().Running() == BulkTransfer::GetAll;
+  const QString stopped = gate_->StopTransfer(QStringLiteral("before closing"));
+  if (!stopped.isEmpty()) status_->Show(stopped);
   const Library& library = session_.Library();
   FileCommands& files = *rooms_.files;
   EditKeeper& edits = *rooms_.edits;
-  if (!library.HoldsUnstoredEdit()) return files.MaySaveChanges();
+  const QString fetched = reading && !stopped.isEmpty() ? QStringLiteral("The library is only part fetched. %1").arg(stopped) : QString();
+  if (!library.HoldsUnstoredEdit()) return files.AskToSaveChanges(fetched) != FileCommands::SaveChoice::Cancelled;
   const AStation edit = library.ProgramBuffer();
   const bool canKeep = edits.CanKeep();
   bool keep = false;
   if (rooms_.document->HasUnsavedWork()) {
-    const FileCommands::SaveChoice choice = files.AskToSaveChanges(UnstoredEditNote(canKeep));
+    const QString note = fetched.isEmpty() ? UnstoredEditNote(canKeep) : fetched + QLatin1Char('\n') + UnstoredEditNote(canKeep);
+    const FileCommands::SaveChoice choice = files.AskToSaveChanges(note);
     if (choice == FileCommands::SaveChoice::Cancelled) return false;
     keep = choice == FileCommands::SaveChoice::Saved && canKeep;
   } else {
@@ -184,6 +195,15 @@ RecoveryKeeper* KeepWindowRecovery(MainWindow& window, Library& library, const R
   RecoveryKeeper* keeper = KeepRecovery(library, *rooms.document, *rooms.files, window, root, interval);
   QObject::connect(&window, &MainWindow::closed, keeper, &RecoveryKeeper::Release);
   return keeper;
+}
+
+EndingWithoutClose EndWithoutClose(const Rooms& rooms, RecoveryKeeper* recovery, const QString& why) {
+  EndingWithoutClose ending;
+  ending.stopped = rooms.gate->StopTransfer(why);
+  if (!ending.stopped.isEmpty()) rooms.status->Show(ending.stopped);
+  rooms.edits->KeepBeforeEnding();
+  ending.kept = recovery != nullptr && recovery->KeepBeforeEnding(ending.stopped);
+  return ending;
 }
 
 }  // namespace ws::ui

@@ -58,8 +58,8 @@ class MainWindow : public QWidget {
   // On the first display and on each return from another window of the program (ReturnWatch):
   // the list is rebuilt, then the enabled states are brought up to date.
   void Activate();
-  // Close's questions: the library's unsaved work and an edit no slot holds, in one question
-  // when both; false to stay open.
+  // Close's questions: a running transfer first (stopped on Yes), then the library's unsaved
+  // work and an edit no slot holds, in one question when both; false to stay open.
   bool MayClose();
 
   Session& session_;
@@ -77,5 +77,15 @@ class MainWindow : public QWidget {
 // left first; a Close leaves nothing to recover.
 RecoveryKeeper* KeepWindowRecovery(MainWindow& window, Library& library, const Rooms& rooms, const QString& root,
                                    std::chrono::milliseconds interval = std::chrono::seconds(3));
+
+// The program ends without Close (a signal): nobody may be there to answer, so a running
+// transfer stops in order and the status line says how far it came; unsaved work and that report
+// go to the recovery copy. `stopped` is the report (empty when nothing ran); `kept`, whether the
+// copy holds work for the next start.
+struct EndingWithoutClose {
+  QString stopped;
+  bool kept = false;
+};
+EndingWithoutClose EndWithoutClose(const Rooms& rooms, RecoveryKeeper* recovery, const QString& why);
 
 }  // namespace ws::ui

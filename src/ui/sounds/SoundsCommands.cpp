@@ -42,7 +42,7 @@ void SoundsCommands::ShowSoundsWindow() {
       rooms_.history.Record(rooms_.librarian.BringIntoEditor(program, EditorSource::Sound));
     });
     connect(window_.get(), &SoundsWindow::similarRequested, this, [this](const AStation& program) {
-      rooms_.explore.ShowSimilar(program, QStringLiteral("the sound %1").arg(QString::fromStdString(ProgramName(program))));
+      rooms_.explore.ShowSimilar(program, QStringLiteral("the sound %1").arg(QString::fromStdString(ProgramName(program))).trimmed());
     });
     connect(&library_, &Library::memoryReset, this, [this] {
       if (window_->isVisible()) window_->FillDuplicates(library_.Memory());

@@ -170,9 +170,12 @@ void TransferCommands::Connect() {
 }
 
 void TransferCommands::Disconnect() {
+  if (!gate_.MayInterrupt(QStringLiteral("disconnect"), window_)) return;
+  const QString stopped = gate_.StopTransfer(QStringLiteral("before disconnecting"));
   session_.Disconnect();
   deviceLists_->RememberConnection();
-  status_.Show(QStringLiteral("Disconnected from the MIDI ports"));
+  status_.Show(stopped.isEmpty() ? QStringLiteral("Disconnected from the MIDI ports")
+                                 : QStringLiteral("Disconnected from the MIDI ports. %1").arg(stopped));
   gate_.Recheck();
 }
 

@@ -178,6 +178,24 @@ void CompactStyle::drawComplexControl(ComplexControl control, const QStyleOption
 void CompactStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
   QProxyStyle::drawPrimitive(element, option, painter, widget);
+  // Fusion shows a checked button a shade darker than the button, which on a dark window is no
+  // difference anyone sees: a checked switch (Live, Compare, Keys) takes the highlight instead.
+  // Tool buttons draw their panel through this one.
+  if (element == PE_PanelButtonCommand && (option->state & State_On) && IsDark(option->palette)) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    // Disabled, halfway to the button: still blue, as greyed as the rest.
+    const QColor highlight = option->palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor button = option->palette.color(QPalette::Button);
+    const bool enabled = option->state & State_Enabled;
+    painter->setBrush(enabled ? highlight
+                              : QColor((highlight.red() + button.red()) / 2, (highlight.green() + button.green()) / 2,
+                                       (highlight.blue() + button.blue()) / 2));
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
+    painter->restore();
+    return;
+  }
   // Fusion outlines check boxes and radio buttons in a shade darker than the window, which on a
   // dark window is about the box's own dark fill: an empty box would not show at all.
   const bool box = element == PE_IndicatorCheckBox;

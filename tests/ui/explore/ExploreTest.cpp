@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QSet>
 #include <QSlider>
@@ -172,6 +173,61 @@ class ExploreTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&f->form));
     QTest::keyClick(&f->form, Qt::Key_E, Qt::ControlModifier);
     QVERIFY(f->form.findChild<ui::EvolveWindow*>() != nullptr);
+  }
+
+  // While a transfer holds the editor's program the explorer's keys are refused at once, the line
+  // saying why, and no window opens whose OK could do nothing.
+  void explorerKeysWaitForATransfer_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("Ctrl+M") << int(Qt::Key_M) << int(Qt::ControlModifier) << QStringLiteral("Mutate");
+    QTest::newRow("Ctrl+Shift+M") << int(Qt::Key_M) << int(Qt::ControlModifier | Qt::ShiftModifier) << QStringLiteral("Randomise");
+    QTest::newRow("Ctrl+B") << int(Qt::Key_B) << int(Qt::ControlModifier) << QStringLiteral("Blend");
+    QTest::newRow("Ctrl+E") << int(Qt::Key_E) << int(Qt::ControlModifier) << QStringLiteral("Evolve");
+  }
+  void explorerKeysWaitForATransfer() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, what);
+    Connect();
+    f->midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);
+    QVERIFY(f->session.Transfers().StartSetAll());
+    const AStation shown = Lib().ProgramBuffer();
+    const int steps = Stack().count();
+    f->form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->form));
+    QTest::keyClick(&f->form, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(f->Status(), QStringLiteral("%1 has to wait. Set All is running: sending, loading and changing programs "
+                                         "wait until it ends or is cancelled.").arg(what));
+    QVERIFY(f->form.findChild<ui::BlendDialog*>() == nullptr);
+    QVERIFY(f->form.findChild<ui::EvolveWindow*>() == nullptr);
+    QCOMPARE(Stack().count(), steps);
+    QCOMPARE(Lib().ProgramBuffer(), shown);
+    f->session.Transfers().Cancel();
+  }
+
+  // A program without a name is called by its number or by what it is, never by an empty name.
+  void programsWithoutANameAreCalledByTheirNumber() {
+    AStation unnamed = Lib().Slot(4);
+    SetProgramName(unnamed, "");
+    Lib().SetSlot(4, unnamed);
+    f->Show(unnamed);
+    ui::BlendDialog* blend = f->rooms.explore->ShowBlend(4);
+    QVERIFY(blend != nullptr);
+    QCOMPARE(blend->B().ChosenName(), QStringLiteral("program 104"));
+    QStringList labels;
+    for (auto* label : blend->findChildren<QLabel*>()) labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("The program (the editor as it was)")), qPrintable(labels.join(QLatin1Char('|'))));
+    blend->Slider().setValue(82);
+    blend->accept();
+    QCOMPARE(Stack().undoText(), QStringLiteral("Blend with program 104 at 82 %"));
+    f->Show(unnamed);
+    ui::MorphDialog* morph = f->rooms.explore->ShowMorph();
+    QVERIFY(morph != nullptr);
+    labels.clear();
+    for (auto* label : morph->findChildren<QLabel*>()) labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("A  the program (the editor as it was)")), qPrintable(labels.join(QLatin1Char('|'))));
   }
 
   // One control locked through its context menu; Mutate at the remembered amount leaves it, and

@@ -272,6 +272,28 @@ class LibraryFilesTest : public QObject {
     QCOMPARE(f->Text(0, ColName), QStringLiteral("Lib"));
   }
 
+  // Save All leaves the title's "*" only for an edit that no slot holds, and then the line says so.
+  void saveAllWithAnEditNoSlotHolds_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("no edit") << false;
+    QTest::newRow("an edit no slot holds") << true;
+  }
+  void saveAllWithAnEditNoSlotHolds() {
+    QFETCH(bool, edited);
+    f->session.Library().SetSlot(4, f->session.Library().Slot(5));
+    if (edited) {
+      f->Find<ui::ValueBox>("udVoiceLevel")->setValue(3);
+      f->Store();
+      QVERIFY(f->session.Library().HoldsUnstoredEdit());
+    }
+    const QString name = edited ? QStringLiteral("edited") : QStringLiteral("plain");
+    Choose(Path(qPrintable(name)));
+    Click("BtnSaveAll");
+    QCOMPARE(f->form.windowTitle().startsWith(name + QStringLiteral(".asa* - ")), edited);
+    QCOMPARE(f->Status(), edited ? QStringLiteral("Saved edited.asa; the editor holds an edit no slot holds")
+                                 : QStringLiteral("Saved plain.asa"));
+  }
+
   // Asked before overwriting: No keeps the old file, Yes replaces it.
   void overwriteQuestion() {
     WriteAll(Path("old.syx"), "old");

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -237,6 +238,32 @@ class RecoveryTest : public QObject {
   }
 
   // A run that ends through Close leaves nothing, and the next start asks nothing.
+  // Ended by a signal during a Set All: it stops in order, and how far it came is said in the
+  // status line, kept with the copy and shown with the next start's question.
+  void endingDuringSetAllKeepsHowFarItCame() {
+    ws::test::FormFixture f;
+    QVERIFY(f.ConnectToEmulator());
+    ui::RecoveryKeeper* keeper = f.KeepRecovery(Folder(), std::chrono::hours(1));
+    DoWork(f.session.Library());
+    TransferTimings slow = f.session.Transfers().Timings();
+    slow.storeTime = std::chrono::milliseconds(20);
+    f.session.Transfers().SetTimings(slow);
+    QVERIFY(f.session.Transfers().StartSetAll());
+    QVERIFY(WaitFor([&] { return f.Synth().MessagesReceived() >= 10; }));
+    const ui::EndingWithoutClose ended = ui::EndWithoutClose(f.rooms, keeper, QStringLiteral("by SIGTERM"));
+    QCOMPARE(f.session.Transfers().Running(), BulkTransfer::None);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Set All stopped by SIGTERM: programs 100–\\d+ are written, \\d+–499 not yet\\.$"))
+                 .match(ended.stopped)
+                 .hasMatch(),
+             qPrintable(ended.stopped));
+    QCOMPARE(f.Status(), ended.stopped);
+    QVERIFY(ended.kept);
+    const std::optional<RecoveredWork> work = ReadWorkCopy(keeper->Folder());
+    QVERIFY(work && work->HasWork());
+    QCOMPARE(QString::fromStdString(work->stopped), ended.stopped);
+    QVERIFY(ui::RecoveryQuestion(*work, nullptr)->informativeText().contains(ended.stopped));
+  }
+
   void closeLeavesNothing() {
     RunChild(QStringLiteral("close"));
     QCOMPARE(FilesLeft(), QStringList());

@@ -174,6 +174,27 @@ class MidiLearnTest : public QObject {
     QVERIFY(error.contains(QStringLiteral("not a controllers file")));
     QCOMPARE(f->rooms.learn->Bindings().All(), learned.All());
   }
+
+  // Kept bindings that cannot be read are dropped with a word, once; the others still work.
+  void unreadableKeptBindingsAreNamedOnceAndDropped() {
+    f.reset();
+    const QString key = QStringLiteral("midi/controllers-%1").arg(QChar::fromLatin1(FlavourLetter(EngineFlavour())));
+    ui::Preferences().setValue(key, QByteArray("{\"controllers\":["
+                                               "{\"control\":\"udVoiceLevel\",\"channel\":4,\"controller\":7},"
+                                               "{\"control\":\"udFltFreq\",\"channel\":17,\"controller\":74},"
+                                               "{\"control\":\"udNoSuchKnob\",\"channel\":1,\"controller\":20}]}"));
+    f = std::make_unique<test::FormFixture>();
+    const QString said = f->Status();
+    QVERIFY2(said.contains(QStringLiteral("udFltFreq (the channel is not 1..16)")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("udNoSuchKnob (no such control)")), qPrintable(said));
+    QVERIFY(!said.contains(QStringLiteral("udVoiceLevel")));
+    QCOMPARE(f->rooms.learn->Bindings().ControlOf(3, 7).value_or(QString()), QStringLiteral("udVoiceLevel"));
+    QCOMPARE(f->rooms.learn->Bindings().All().size(), std::size_t{1});
+    f.reset();
+    f = std::make_unique<test::FormFixture>();
+    QVERIFY(!f->Status().contains(QStringLiteral("dropped")));
+    QCOMPARE(f->rooms.learn->Bindings().All().size(), std::size_t{1});
+  }
 };
 
 QTEST_MAIN(MidiLearnTest)

@@ -1,5 +1,5 @@
-// Switching to the other synthesizer model from the window: the choice is stored at once, and the
-// window restarts only on the user's word and only once it closed.
+// Switching to the other synthesizer model from the window: only on the user's word, and only
+// once the window closed.
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -44,8 +44,8 @@ class FlavourSwitchTest : public QObject {
     QCOMPARE(app::RestartArguments(arguments), kept);
   }
 
-  // No stores the other model for the next start and keeps the window; Yes closes the window
-  // and asks for the restart.
+  // The question comes before anything is stored: No keeps the model and the window; Yes stores
+  // the other model, closes the window and asks for the restart.
   void switchAsksToRestart_data() {
     QTest::addColumn<Flavour>("current");
     QTest::addColumn<bool>("restart");
@@ -70,10 +70,11 @@ class FlavourSwitchTest : public QObject {
     QTest::mouseClick(button, Qt::LeftButton);
     QMessageBox* question = f->VisibleBox("RestartQuestion");
     QVERIFY(question != nullptr);
-    QCOMPARE(question->text(), QStringLiteral("The window serves the %1 from its next start.\nRestart now?").arg(otherName));
-    QCOMPARE(settings.StoredFlavour(), std::optional<Flavour>(other));
+    QCOMPARE(question->text(), QStringLiteral("Switch to the %1? The window restarts to serve it.").arg(otherName));
+    QCOMPARE(settings.StoredFlavour(), std::optional<Flavour>(current));
     question->button(restart ? QMessageBox::Yes : QMessageBox::No)->click();
     QTest::qWait(20);
+    QCOMPARE(settings.StoredFlavour(), std::optional<Flavour>(restart ? other : current));
     QCOMPARE(flavourSwitch->RestartWanted(), restart);
     QCOMPARE(f->form.isVisible(), !restart);
     QCOMPARE(EditorFlavour(), std::optional<Flavour>(current));  // this run keeps its model

@@ -179,14 +179,30 @@ class WindowTest : public QObject {
     QVERIFY(bar->isVisible());
     QVERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
-    // Scrolled to the end, the last row of buttons is in view.
+    // Scrolled to the end, the bottom of the editor is in view (the report area always is).
     QWidget* content = f->rooms.widgets->content;
     const QRect shown(-content->pos(), scroller->viewport()->size());
-    QWidget* close = f->Find("BitBtn1");
-    QVERIFY(shown.contains(QRect(close->mapTo(content, QPoint(0, 0)), close->size())));
+    QWidget* editor = f->rooms.widgets->editor.programBufferGroup;
+    const QRect at(editor->mapTo(content, QPoint(0, 0)), editor->size());
+    QVERIFY(shown.top() <= at.bottom() && at.bottom() <= shown.bottom());
   }
 
   void nothingClippedOrOverlapping() { CheckNothingClipped(f->form); }
+
+  // On every screen the report area is in view without scrolling: the status line and the row
+  // with Close; where the window scrolls, the line has room for two lines of a report.
+  void reportAreaStaysInView() {
+    for (const char* name : {"lblTransferState", "BitBtn1", "BtnAbout"}) {
+      QWidget* part = f->Find(name);
+      QVERIFY2(part->visibleRegion().boundingRect() == part->rect(),
+               qPrintable(QStringLiteral("%1: %2 of %3 high in view").arg(QString::fromLatin1(name))
+                              .arg(part->visibleRegion().boundingRect().height()).arg(part->height())));
+    }
+    auto* line = f->Find<QLabel>("lblTransferState");
+    const bool scrolls = f->form.size() != kWindowSize;
+    QVERIFY2(line->contentsRect().height() >= (scrolls ? 2 : 1) * line->fontMetrics().lineSpacing(),
+             qPrintable(QString::number(line->contentsRect().height())));
+  }
 
   // A long report keeps to the status line's room: the window's content does not grow (nor
   // scroll further), the line ends in "…" and the tooltip has it whole.

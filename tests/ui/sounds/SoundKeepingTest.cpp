@@ -28,6 +28,7 @@
 using namespace ws;
 using ws::test::FormFixture;
 using ws::test::WaitFor;
+using ws::test::WaitForSignal;
 
 namespace {
 
@@ -108,7 +109,7 @@ class SoundKeepingTest : public QObject {
     f->session.Transfers().SetTimings(fast);
     QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
     QVERIFY(f->session.Transfers().StartGetAll());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     QCOMPARE(store->Stats().arrivals, 400);
     QVERIFY(HasSource(QStringLiteral("Get All")));
 

@@ -81,6 +81,22 @@ class BackupTest : public QObject {
   }
   void cleanup() { f.reset(); }
 
+  // A Set All cancelled after its backup says how far it came and where the backup is.
+  void cancelledAfterTheBackupNamesIt() {
+    Transfers& t = f->session.Transfers();
+    TransferTimings slow = t.Timings();
+    slow.storeTime = std::chrono::milliseconds(20);
+    t.SetTimings(slow);
+    AnswerSetAll(true, false);
+    QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return t.Running() == BulkTransfer::SetAll && Synth().DumpsStored() >= 5; }, 30000));
+    QTest::mouseClick(Button("BtnCancelTransfer"), Qt::LeftButton);
+    QCOMPARE(Backups().size(), 1);
+    QVERIFY2(f->Status().startsWith(QStringLiteral("Set All cancelled: programs 100–")), qPrintable(f->Status()));
+    QVERIFY2(f->Status().endsWith(QString::fromStdString((ws::BackupFolder() / Backups()[0].toStdString()).string())),
+             qPrintable(f->Status()));
+  }
+
   void backupThenSetAll() {
     const auto before = Synth().Programs();
     GlobalsRecord globalsBefore = Synth().Globals();
@@ -153,7 +169,7 @@ class BackupTest : public QObject {
     }, 10000));
     QCOMPARE(error->text(), QStringLiteral("Set All did not start: the backup stopped (no reply from the synthesizer after "
                                            "asking 3 times for program 160). Nothing was written."));
-    QTest::qWait(50);
+    f->clock.AdvanceBy(std::chrono::milliseconds(50));
     QCOMPARE(Synth().DumpsStored(), 0);
     for (std::size_t i = received; i < Synth().MessagesReceived(); ++i) {
       const auto m = ParseMessage(Synth().Received()[i], Flavour::AStation);

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +21,8 @@
 #include "FormFixture.h"
 #include "app/Settings.h"
 #include "midi/EmulatedSynth.h"
+#include "platform/JackMidiPorts.h"
+#include "support/FullJackClientTable.h"
 #include "ui/transfers/DeviceLists.h"
 
 using namespace ws;
@@ -55,6 +59,14 @@ QString NameWith(const QStringList& names, const QString& part) {
     if (name.contains(part)) return name;
   }
   return {};
+}
+
+// What jack_lsp prints with these options.
+QString JackLsp(const QStringList& options) {
+  QProcess lsp;
+  lsp.start(QStringLiteral("jack_lsp"), options);
+  if (!lsp.waitForFinished(10000)) return {};
+  return QString::fromLocal8Bit(lsp.readAllStandardOutput());
 }
 
 }  // namespace
@@ -260,6 +272,39 @@ class DeviceListsTest : public QObject {
     QVERIFY(WaitFor([&] { return In()->findData(in) >= 0 && In()->itemText(In()->findData(in)) == in; }, 10000));
     QTest::qWait(static_cast<int>(ui::kPortWatchInterval.count() * 2));
     QVERIFY(!f->midi.IsInputOpen() && !f->midi.IsOutputOpen());
+  }
+
+  // The MIDI system's listing fails while the window is connected (no JACK client can be made
+  // to list with): the window stays connected and says nothing, and the connection the user
+  // made to our output in the patchbay stays with it.
+  void failedListingKeepsTheConnectionJack() {
+    if (!SimAvailable()) QSKIP("needs waystation-sim and a JACK server");
+    QVERIFY(StartSim(QStringLiteral("WS Crowded")));
+    const QString in = simIn, out = simOut;
+    ShowWith({in, out, true});
+    QVERIFY(f->midi.IsInputOpen() && f->midi.IsOutputOpen());
+    std::string error;
+    const auto monitor = JackMidiInput::Open("WS Monitor", "in", [](std::span<const Byte>, MidiTime) {}, error);
+    QVERIFY2(monitor != nullptr, error.c_str());
+    static const QRegularExpression ownOutput(QStringLiteral("^Waystation(-\\d+)?:out$"), QRegularExpression::MultilineOption);
+    const QString ours = ownOutput.match(JackLsp({})).captured(0);
+    QVERIFY(!ours.isEmpty());
+    QCOMPARE(QProcess::execute(QStringLiteral("jack_connect"), {ours, QStringLiteral("WS Monitor:in")}), 0);
+    const QSignalSpy lost(&f->midi, &MidiService::portLost);
+    {
+      const test::FullJackClientTable full;
+      QVERIFY(full.Clients() > 0);
+      // The watch has looked with the table full once the lists have lost the synthesizer.
+      QVERIFY(WaitFor([&] { return In()->currentText() == NotPresentText(in); }, 10000));
+      QTest::qWait(static_cast<int>(ui::kPortWatchInterval.count() * 2));
+    }
+    QVERIFY(WaitFor([&] { return In()->currentText() == in; }, 10000));
+    QCOMPARE(lost.count(), 0);
+    QCOMPARE(Reports(f->form), 0);
+    QVERIFY(f->midi.IsInputOpen() && f->midi.IsOutputOpen());
+    QVERIFY(!f->Status().contains(QStringLiteral("gone")));
+    const QString connections = JackLsp({QStringLiteral("-c"), ours});
+    QVERIFY2(connections.contains(QStringLiteral("WS Monitor:in")), qPrintable(connections));
   }
 
   // The server freezes while the window is connected and watching the ports: closing the window

@@ -75,23 +75,33 @@ class MidiSettingsTest : public QObject {
                                   << QStringLiteral("^A K-Station answered in \\d+ ms, but this program serves the A-Station");
     QTest::newRow("silent") << kEmulatedAStationPort << 0 << QStringLiteral("^No reply within 0.5 s\\. Check the cables");
   }
-  // The dialog offers the controller input and Play during transfers too; OK opens the one chosen.
+  // The dialog offers the controller input and Play during transfers too; OK takes the one chosen.
   void controllerChosenInTheDialog() {
     test::FormFixture f;
     f.form.show();
+    f.rooms.controller->Choose(kEmulatedKeyboardPort);
+    QCOMPARE(f.midi.ControllerName(), kEmulatedKeyboardPort);
     ui::MidiSettingsDialog dialog(f.session, &f.form, &(*f.rooms.controller));
     auto* input = dialog.findChild<QComboBox*>(QStringLiteral("ControllerInput"));
     QVERIFY(input != nullptr);
-    QCOMPARE(input->currentText(), QStringLiteral("None"));
-    QVERIFY(input->findText(kEmulatedKeyboardPort) >= 0);
-    input->setCurrentText(kEmulatedKeyboardPort);
+    QCOMPARE(input->currentText(), kEmulatedKeyboardPort);
+    input->setCurrentText(QStringLiteral("None"));
     dialog.findChild<QCheckBox*>(QStringLiteral("PlayDuringTransfers"))->setChecked(true);
     dialog.accept();
-    QCOMPARE(f.midi.ControllerName(), kEmulatedKeyboardPort);
-    QVERIFY(f.rooms.controller->PlayDuringTransfers());
-    QCOMPARE(f.rooms.controller->Chosen(), kEmulatedKeyboardPort);
-    f.rooms.controller->Choose(QStringLiteral("None"));
     QVERIFY(!f.midi.IsControllerOpen());
+    QVERIFY(f.rooms.controller->PlayDuringTransfers());
+    QCOMPARE(f.rooms.controller->Chosen(), QStringLiteral("None"));
+  }
+
+  // Offered as controllers: only inputs that play something and are no synthesizer's, so neither
+  // the emulated keyboard nor the input chosen for the synthesizer.
+  void controllerChoicesLeaveOutTheSynthesizer() {
+    test::FormFixture f;
+    QVERIFY(f.ShowWithDeviceLists());
+    emit f.midi.portsChanged({QStringLiteral("USB Keys"), QStringLiteral("Synth MIDI 1"), kEmulatedAStationPort},
+                             {QStringLiteral("Synth MIDI 1"), kEmulatedAStationPort});
+    f.Find<QComboBox>("cbMidiIn")->setCurrentText(QStringLiteral("Synth MIDI 1"));
+    QCOMPARE(f.rooms.controller->Choices(), (QStringList{QStringLiteral("None"), QStringLiteral("USB Keys")}));
   }
 
   void testConnection() {

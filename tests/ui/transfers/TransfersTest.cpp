@@ -22,6 +22,7 @@
 using namespace ws;
 using ws::test::FormFixture;
 using ws::test::WaitFor;
+using ws::test::WaitForSignal;
 
 namespace {
 
@@ -32,6 +33,24 @@ void AnswerQuestion(QMessageBox::StandardButton answer, QString* seenText = null
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
     if (seenText != nullptr) *seenText = box->windowTitle() + QLatin1Char('|') + box->text();
+    box->button(answer)->click();
+  });
+}
+
+// Answers the modal questions as they come, in turn; each one's text and informative text,
+// "TEXT|INFORMATIVE", go to `seen`.
+void AnswerQuestions(QList<QMessageBox::StandardButton> answers, QStringList* seen) {
+  if (answers.isEmpty()) return;
+  QTimer::singleShot(0, [answers, seen]() mutable {
+    QMessageBox* box = nullptr;
+    ws::test::WaitFor([&] {
+      box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      return box != nullptr && box->isVisible();
+    }, 5000);
+    if (box == nullptr) return;
+    *seen << box->text() + QLatin1Char('|') + box->informativeText();
+    const QMessageBox::StandardButton answer = answers.takeFirst();
+    AnswerQuestions(answers, seen);
     box->button(answer)->click();
   });
 }
@@ -71,7 +90,7 @@ class TransfersTest : public QObject {
     QList<int> progress;
     connect(Progress(), &QProgressBar::valueChanged, this, [&](int v) { progress << v; });
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     for (int slot = 0; slot < kProgramCount; ++slot) {
       QCOMPARE(f->session.Library().Slot(slot).params, Synth().Programs()[slot].params);
     }
@@ -80,6 +99,16 @@ class TransfersTest : public QObject {
     QCOMPARE(Progress()->value(), 0);
     // The editor shows program 100 at the end.
     QCOMPARE(f->Store().params, Synth().Programs()[0].params);
+  }
+
+  // At cable speed each pair takes its request and its reply on the cable (90.88 ms): halfway,
+  // the words give the time the rest needs at that pace, rounded up.
+  void getAllTellsTheTimeLeftAtTheCablesPace() {
+    f->midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);
+    QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Progress()->value() >= 200; }, 30000));
+    QCOMPARE(Progress()->text(), QStringLiteral("Get All: 200/400, 10 s left"));
+    f->session.Transfers().Cancel();
   }
 
   // An edit that no slot holds stays in the editor through a Get All: the buffer is not even
@@ -92,7 +121,7 @@ class TransfersTest : public QObject {
     QSignalSpy replaced(&f->session.Library(), &Library::bufferChanged);
     QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     QCOMPARE(replaced.count(), 0);
     QVERIFY(f->session.Library().ProgramBuffer() == edit);
     QCOMPARE(f->Store().params, edit.params);
@@ -129,7 +158,7 @@ class TransfersTest : public QObject {
       }
     } counter(&paints);
     Progress()->installEventFilter(&counter);
-    QVERIFY(finished.wait(30000));
+    QVERIFY(WaitForSignal(finished, 30000));
     QCOMPARE(finished.front().front().toBool(), true);
     QVERIFY(paints > 5);
     for (int slot = 0; slot < kProgramCount; ++slot) {
@@ -148,7 +177,7 @@ class TransfersTest : public QObject {
     const std::size_t before = Synth().MessagesReceived();
     AnswerQuestion(QMessageBox::No);
     QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
-    QTest::qWait(50);
+    f->clock.AdvanceBy(std::chrono::milliseconds(50));
     QCOMPARE(Synth().MessagesReceived(), before);
     QCOMPARE(Progress()->value(), 0);
   }
@@ -167,9 +196,91 @@ class TransfersTest : public QObject {
     QCOMPARE(finished.front().front().toBool(), false);
     const std::size_t sent = Synth().MessagesReceived();
     QVERIFY(sent < 200);
-    QTest::qWait(100);
+    f->clock.AdvanceBy(std::chrono::milliseconds(100));
     QCOMPARE(Synth().MessagesReceived(), sent);
     QCOMPARE(Progress()->value(), 0);
+    // The line says how far it came, as the synthesizer heard it.
+    const QRegularExpressionMatch said =
+        QRegularExpression(QStringLiteral("^Set All cancelled: programs 100–(\\d+) are written, (\\d+)–499 not yet\\.$"))
+            .match(f->Status());
+    QVERIFY2(said.hasMatch(), qPrintable(f->Status()));
+    QCOMPARE(said.captured(2).toInt(), said.captured(1).toInt() + 1);
+    QCOMPARE(static_cast<std::size_t>(said.captured(2).toInt() - 100) / 2, sent);
+  }
+
+  // Close and Disconnect during a Set All ask first, naming what is written: No keeps it running
+  // and the window as it was; Yes stops it, and nothing more is sent.
+  void closeOrDisconnectDuringSetAllAsksFirst_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("Close, No") << QStringLiteral("BitBtn1") << QStringLiteral("close") << false;
+    QTest::newRow("Close, Yes") << QStringLiteral("BitBtn1") << QStringLiteral("close") << true;
+    QTest::newRow("Disconnect, No") << QStringLiteral("BtnDisconnect") << QStringLiteral("disconnect") << false;
+    QTest::newRow("Disconnect, Yes") << QStringLiteral("BtnDisconnect") << QStringLiteral("disconnect") << true;
+  }
+  void closeOrDisconnectDuringSetAllAsksFirst() {
+    QFETCH(QString, button);
+    QFETCH(QString, action);
+    QFETCH(bool, stop);
+    TransferTimings slow = f->session.Transfers().Timings();
+    slow.storeTime = std::chrono::milliseconds(20);
+    f->session.Transfers().SetTimings(slow);
+    AnswerQuestion(QMessageBox::Yes);
+    QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Progress()->value() >= 20; }));
+    QStringList seen;
+    AnswerQuestions({stop ? QMessageBox::Yes : QMessageBox::No}, &seen);
+    QTest::mouseClick(f->Find<QAbstractButton>(button.toLatin1().constData()), Qt::LeftButton);
+    QCOMPARE(seen.size(), 1);
+    const QRegularExpressionMatch asked =
+        QRegularExpression(QStringLiteral("^Set All is writing: programs 100–(\\d+) are written, (\\d+)–499 not yet\\. "
+                                          "Stop and %1\\?\\|$").arg(action))
+            .match(seen.front());
+    QVERIFY2(asked.hasMatch(), qPrintable(seen.front()));
+    const bool closing = action == QStringLiteral("close");
+    if (!stop) {
+      QCOMPARE(f->session.Transfers().Running(), BulkTransfer::SetAll);
+      QVERIFY(f->form.isVisible());
+      QVERIFY(f->midi.IsOutputOpen());
+      QTest::mouseClick(Button("BtnCancelTransfer"), Qt::LeftButton);
+      return;
+    }
+    QCOMPARE(f->session.Transfers().Running(), BulkTransfer::None);
+    QCOMPARE(f->form.isVisible(), !closing);
+    const std::size_t sent = Synth().MessagesReceived();
+    QVERIFY(sent < 200);
+    QTest::qWait(100);
+    QCOMPARE(Synth().MessagesReceived(), sent);
+    if (!closing) {
+      QVERIFY2(QRegularExpression(QStringLiteral("^Disconnected from the MIDI ports\\. Set All stopped before disconnecting: "
+                                                 "programs 100–\\d+ are written, \\d+–499 not yet\\.$"))
+                   .match(f->Status())
+                   .hasMatch(),
+               qPrintable(f->Status()));
+    }
+  }
+
+  // Close during a Get All: once it stopped, the library question says that only part came.
+  void closeDuringGetAllSaysTheLibraryIsPartFetched() {
+    TransferTimings slow = f->session.Transfers().Timings();
+    slow.getAllPause = std::chrono::milliseconds(10);
+    f->session.Transfers().SetTimings(slow);
+    QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Progress()->value() >= 20; }));
+    QStringList seen;
+    AnswerQuestions({QMessageBox::Yes, QMessageBox::Cancel}, &seen);
+    QTest::mouseClick(f->Find<QAbstractButton>("BitBtn1"), Qt::LeftButton);
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen[0].startsWith(QStringLiteral("Get All is reading: PC memory holds ")), qPrintable(seen[0]));
+    QVERIFY2(QRegularExpression(QStringLiteral("\\|The library is only part fetched\\. Get All stopped before closing: "
+                                               "PC memory holds (\\d+) of the synthesizer's 400 programs, \\d+ not yet\\.$"))
+                 .match(seen[1])
+                 .hasMatch(),
+             qPrintable(seen[1]));
+    // Cancelled there: the window stays, and the Get All can go on from where it stopped.
+    QVERIFY(f->form.isVisible());
+    QVERIFY(Button("BtnResumeGetAll")->isEnabled());
   }
 
   // While Set All runs, what would send or change programs is disabled and a line says why.
@@ -192,7 +303,7 @@ class TransfersTest : public QObject {
     QVERIFY(line->text().startsWith(QStringLiteral("Set All is running")));
     QTest::mouseClick(Button("BtnCancelTransfer"), Qt::LeftButton);
     for (const char* name : locked) QVERIFY2(Button(name)->isEnabled(), name);
-    QCOMPARE(line->text(), QString());
+    QVERIFY2(f->Status().startsWith(QStringLiteral("Set All cancelled: ")), qPrintable(f->Status()));
     QVERIFY(!Button("BtnResumeGetAll")->isEnabled());
   }
 
@@ -216,7 +327,7 @@ class TransfersTest : public QObject {
     QVERIFY(f->Find<QLabel>("lblTransferState")->text().startsWith(
         QStringLiteral("Get All stopped at program %1").arg(cursor + 100)));
     QTest::mouseClick(Button("BtnResumeGetAll"), Qt::LeftButton);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     QCOMPARE(f->session.Library().Slot(0).params, Synth().Programs()[0].params);
     QCOMPARE(f->session.Library().Slot(399).params, Synth().Programs()[399].params);
     QVERIFY(!Button("BtnResumeGetAll")->isEnabled());
@@ -250,7 +361,7 @@ class TransfersTest : public QObject {
     QVERIFY(Button("BtnGetMissing")->isEnabled());
     QTest::mouseClick(Button("BtnGetMissing"), Qt::LeftButton);
     QVERIFY(!Button("BtnGetMissing")->isEnabled());  // a transfer is running
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     QCOMPARE(states.Count(SlotState::Missing), 0);
     QCOMPARE(f->session.Library().Slot(399).params, Synth().Programs()[399].params);
     QVERIFY(!Button("BtnGetMissing")->isEnabled());
@@ -274,7 +385,7 @@ class TransfersTest : public QObject {
     for (QAbstractButton* b : stall->buttons()) {
       if (b->text() == QStringLiteral("Resume")) b->click();
     }
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     QCOMPARE(f->session.Library().Slot(399).params, Synth().Programs()[399].params);
     const QRegularExpressionMatch report =
         QRegularExpression(QStringLiteral("^Get All: 400 programs and the global settings received in ([0-9.]+) s$"))

@@ -23,6 +23,7 @@ on_new_server() {
   "$test_program" "$@"
 }
 on_new_server portAppearsWhileRunningJack rememberedPortComesAndGoesJack || exit 1
+on_new_server failedListingKeepsTheConnectionJack || exit 1
 on_new_server closingWithAFrozenServerJack || exit 1
 on_new_server startingWithAFrozenServerJack || exit 1
 on_new_server serverKilledDuringGetAllJack

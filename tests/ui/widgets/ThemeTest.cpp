@@ -11,6 +11,7 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,31 @@ class ThemeTest : public QObject {
       outline = std::max(outline, Contrast(edge, protect->palette().color(QPalette::Window)));
     }
     QVERIFY2(outline >= 2.0, qPrintable(QString::number(outline)));
+  }
+
+  // A checked switch (Live, Compare, Keys) looks checked on a dark window: its face stands apart
+  // from the same switch unchecked.
+  void checkedSwitchesShowInTheDark_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"BtnLive", "BtnCompare", "BtnKeys"}) QTest::newRow(name) << QString::fromLatin1(name);
+  }
+  void checkedSwitchesShowInTheDark() {
+    QFETCH(QString, name);
+    ui::ApplyTheme(ui::Theme::Dark);
+    test::FormFixture f;
+    f.form.show();
+    auto* button = f.form.findChild<QToolButton*>(name);
+    QVERIFY(button != nullptr);
+    button->setEnabled(true);  // Live waits for a port
+    const auto face = [button](bool checked) {
+      const QSignalBlocker quiet(button);  // the look only: Live or Compare do nothing
+      button->setChecked(checked);
+      const QImage image = button->grab().toImage();
+      return image.pixelColor(3, image.height() / 2);  // inside the frame, left of the text
+    };
+    const QColor off = face(false);
+    const QColor on = face(true);
+    QVERIFY2(Contrast(on, off) >= 1.5, qPrintable(QStringLiteral("%1 / %2").arg(on.name(), off.name())));
   }
 
   // Compare's marks blend the highlight into the background of the theme that shows.
