@@ -31,6 +31,13 @@ inline AStation MakeProgram(int n, const std::string& name, std::int32_t categor
 
 inline QString Q(const char* text) { return QString::fromUtf8(text); }
 
+// The names of the sounds found, in the order found.
+inline std::vector<QString> Names(const std::vector<SoundSummary>& found) {
+  std::vector<QString> out;
+  for (const SoundSummary& s : found) out.push_back(s.name);
+  return out;
+}
+
 class SoundStoreTest : public ::testing::Test {
  protected:
   TempDir dir;

@@ -41,12 +41,6 @@ SoundQuery BySource(const QString& source) {
   return With([&](SoundQuery& q) { q.source = source; });
 }
 
-std::vector<QString> Names(const std::vector<SoundSummary>& found) {
-  std::vector<QString> out;
-  for (const SoundSummary& s : found) out.push_back(s.name);
-  return out;
-}
-
 TEST_F(SoundStoreTest, RepeatsBecomeOneSoundThatKeepsEveryName) {
   // 400 memory: 300 different sounds, the last 100 repeat the first 100 under other names.
   std::vector<AStation> memory;
