@@ -45,6 +45,8 @@ void AwaitedRequest::Send() {
         ticket_ = 0;
         if (!asked_) return;
         if (handedOver) {
+          // Handed over just now, it is the last on the cable: it has left when the wire is idle.
+          leftAt_ = midi_.WireIdleAt();
           ArmReplyWatch();
         } else {
           GiveUp(Reason(handedOver), false);
@@ -54,8 +56,9 @@ void AwaitedRequest::Send() {
 }
 
 MidiTime AwaitedRequest::SilenceSince() const {
-  // Silence is counted from when the request has left the cable or the last byte arrived.
-  return std::max(midi_.WireIdleAt(), midi_.LastInputActivity());
+  // Silence is counted from when this request left the cable or the last byte arrived; what
+  // else goes out later (the repeats of the requests asked ahead of it) is no sign of life.
+  return std::max(leftAt_, midi_.LastInputActivity());
 }
 
 std::chrono::milliseconds AwaitedRequest::ReplyWait() const {

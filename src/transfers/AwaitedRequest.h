@@ -90,6 +90,7 @@ class AwaitedRequest {
   OutgoingQueue::Pace pace_ = OutgoingQueue::Pace::Free;
   int asks_ = 0;
   OutgoingQueue::Ticket ticket_ = 0;
+  MidiTime leftAt_{};  // when the request last sent has left the cable
   EngineTimer replyTimer_;
 };
 

@@ -610,10 +610,18 @@ TEST_F(SlowSystemTest, ASynthesizerThatStaysSilentStopsGetAllWhereTheFirstPairIs
   SynthFaults f;
   f.answerLimit = 1 + 37;  // the globals and 37 pairs
   synth.Model().SetFaults(f);
+  MidiTime stoppedAt{};
+  QObject::connect(&session.Transfers(), &Transfers::getAllStalled, [&] { stoppedAt = clock.Now(); });
   ASSERT_TRUE(session.Transfers().StartGetAll());
   RunGetAllCountingAhead();
   EXPECT_EQ(stalls, QStringList{"Get All stopped at program 174: no reply from the synthesizer after asking 3 times"});
   EXPECT_TRUE(SlotsMatchSynth(0, 74));
+  // The requests asked ahead are asked again too, and each repeat keeps our side of the cable
+  // busy: the silence that ends the Get All is the synthesizer's alone, the reply timeout from
+  // its last byte (a command's --timeout holds however many requests are out).
+  const auto silence = stoppedAt - midi.LastInputActivity();
+  EXPECT_GE(silence, TransferTimings{}.replyTimeout);
+  EXPECT_LT(silence, TransferTimings{}.replyTimeout + 100ms) << std::chrono::duration<double>(silence).count() << " s";
   synth.Model().SetFaults({});
   ASSERT_TRUE(session.Transfers().ResumeGetAll());
   ASSERT_TRUE(test::RunUntil([&] { return finished > 0 || stalls.size() > 1; }, 60s));
