@@ -124,6 +124,9 @@ std::optional<MidiTime> MidiSystemWatch::EchoOf(std::span<const Byte>, MidiTime,
 
 // WinMM writes nothing of its own to the console.
 void QuietMidiSystems() {}
-bool JackServerRuns() { return false; }
+bool JackServerRuns(bool* refused) {
+  if (refused) *refused = false;
+  return false;
+}
 
 }  // namespace ws
