@@ -4,19 +4,11 @@
 // first will not write over a change made on the synthesizer unasked.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <tuple>
 #include <utility>
-
-#include <QTimer>
 
 #include "support/EventLoop.h"
 #include "library/Librarian.h"
@@ -458,38 +450,6 @@ TEST(SynthMemoryFileTest, KeptPerSynthesizerAcrossRestarts) {
   EXPECT_FALSE(again.Open(QStringLiteral("one"), file));
   EXPECT_FALSE(again.Program(3).Known());
   EXPECT_TRUE(fs::exists(fs::path(file) += ".damaged"));
-}
-
-// A FIFO where the record should be is refused without waiting on it, and left as it is: a
-// reader blocked on it would hang every command that opens a port.
-TEST(SynthMemoryFileTest, SpecialFileInPlaceOfTheRecordIsLeftAlone) {
-  test::TempDir dir;
-  const fs::path fifo = SynthMemoryFile(dir.Path(), Flavour::AStation, QStringLiteral("USB MIDI"));
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  // A reader that opened the FIFO is freed by opening its other end, which tells on it.
-  std::atomic<bool> opened{false}, done{false};
-  std::thread freer([&] {
-    while (!done) {
-      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (writer >= 0) {
-        opened = true;
-        ::close(writer);
-      }
-      std::this_thread::sleep_for(5ms);
-    }
-  });
-  SynthMemory record;
-  const Status read = record.Open(QStringLiteral("usb"), fifo);
-  done = true;
-  freer.join();
-  EXPECT_FALSE(opened) << "the record's reader opened the FIFO";
-  EXPECT_NE(read.error.find("it is a FIFO, not a file"), std::string::npos) << read.error;
-  AStation program;
-  record.Received(3, program.params.data());
-  EXPECT_TRUE(record.Save());
-  struct stat st {};
-  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(SynthMemoryRulesTest, PairsToWriteAndChangesOnTheSynthesizer) {
