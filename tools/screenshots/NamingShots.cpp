@@ -61,10 +61,9 @@ int main(int argc, char** argv) {
   shots::SavePicture(WithMenu(f.form, *menu), dir, "names-list-menu");
   menu->close();
 
-  // The Program Buffer group's own menu: its actions, as a right click on the group shows them.
+  // The Program Buffer group's own menu, as a right click on the group opens it.
   QWidget* name = f.Find<QWidget>("ebProgramName");
-  QMenu bufferMenu;
-  bufferMenu.addActions(name->parentWidget()->actions());
+  QMenu& bufferMenu = *f.rooms.list->BufferMenu();
   bufferMenu.popup(name->mapToGlobal(QPoint(10, name->height())));
   QTest::qWait(200);
   shots::SavePicture(WithMenu(f.form, bufferMenu), dir, "names-copy-as-text-menu");

@@ -47,9 +47,8 @@ NamingCommands::NamingCommands(const EditorWidgets& editorWidgets, Library& libr
     return action;
   };
   // The editor's: on the Program Buffer group's own menu.
-  w_.programBufferGroup->addAction(
+  list_.BufferMenu()->addAction(
       make("Name from sound", "NameEditorFromSound", w_.programBufferGroup, &NamingCommands::NameEditorProgram));
-  w_.programBufferGroup->setContextMenuPolicy(Qt::ActionsContextMenu);
 
   list_.AddRowCommand(make("Name from sound", "NameRowsFromSound1", list_.Menu(), &NamingCommands::NameSelectedRows));
   list_.AddCommand(make("Name all unnamed", "NameAllUnnamed1", list_.Menu(), &NamingCommands::NameAllUnnamed),

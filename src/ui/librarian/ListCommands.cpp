@@ -156,8 +156,12 @@ void ListCommands::OfferTextOn(QWidget& programBuffer) {
   auto* paste = new QAction(QStringLiteral("Paste text"), &programBuffer);
   paste->setObjectName(QStringLiteral("PasteTextIntoBuffer"));
   connect(paste, &QAction::triggered, this, [this] { PasteText(-1); });
-  programBuffer.addActions({copy, paste});
-  programBuffer.setContextMenuPolicy(Qt::ActionsContextMenu);
+  bufferMenu_ = new QMenu(&programBuffer);
+  bufferMenu_->setObjectName(QStringLiteral("ProgramBufferMenu"));
+  bufferMenu_->addActions({copy, paste});
+  programBuffer.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&programBuffer, &QWidget::customContextMenuRequested, this,
+          [this, &programBuffer](QPoint at) { bufferMenu_->popup(programBuffer.mapToGlobal(at)); });
   // The list's Ctrl+V works there too (a text box keeps its own): one key, pasting where the
   // focus is.
   programBuffer_ = &programBuffer;

@@ -62,8 +62,10 @@ class ListCommands : public QObject {
   // A line of text from the clipboard into `slot`, or into the editor (-1) as a drop on "Main"
   // would; a line that is not whole is refused with its reason on the status line.
   void PasteText(int slot);
-  // "Copy as text" and "Paste text" (Ctrl+V) on the editor's Program Buffer group.
+  // "Copy as text" and "Paste text" (Ctrl+V) on the editor's Program Buffer group, in its own
+  // menu (a right click on the group), which other rooms may add to.
   void OfferTextOn(QWidget& programBuffer);
+  QMenu* BufferMenu() const { return bufferMenu_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,6 +105,7 @@ class ListCommands : public QObject {
   };
   std::vector<MenuItem> menuItems_;
   DifferencesDialog* differences_ = nullptr;  // made when first asked for
+  QMenu* bufferMenu_ = nullptr;
   QWidget* programBuffer_ = nullptr;  // the editor's group, where Ctrl+V pastes text into the editor
   bool textIsNewer_ = false;  // the system clipboard changed after the last Copy of a row
 };

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QUndoStack>
 
@@ -16,6 +17,7 @@
 #include "explore/Describe.h"
 #include "files/ProgramText.h"
 #include "ui/common/UndoHistory.h"
+#include "ui/librarian/ListCommands.h"
 
 using namespace ws;
 using ws::test::ListFixture;
@@ -155,6 +157,13 @@ class NamingTest : public QObject {
     QVERIFY(Lib().Memory() == before);
     Stack().redo();
     QVERIFY(Lib().Memory() != before);
+  }
+
+  // The Program Buffer's own menu holds its text and naming commands, and no command of the list.
+  void theProgramBufferMenu() {
+    QStringList items;
+    for (QAction* action : f->rooms.list->BufferMenu()->actions()) items << action->text();
+    QCOMPARE(items, (QStringList{"Copy as text", "Paste text", "Name from sound"}));
   }
 
   // "Name from sound" in the editor takes the suggestion into the name field as one step.
