@@ -1,6 +1,7 @@
 // Programs that come into the window are kept in the sound database with where they came from;
 // the Sounds window brings a sound into the editor; a sound dropped on a row is stored there.
 
+#include <QClipboard>
 #include <QFont>
 #include <QLineEdit>
 #include <QMimeData>
@@ -19,6 +20,7 @@
 #include "FormFixture.h"
 #include "app/SoundKeeping.h"
 #include "files/ProgramFiles.h"
+#include "files/ProgramText.h"
 #include "midi/SynthModel.h"
 #include "sounds/SoundStore.h"
 #include "sysex/SysEx.h"
@@ -153,6 +155,15 @@ class SoundKeepingTest : public QObject {
       QVERIFY(name.data(Qt::FontRole).value<QFont>().italic());
     }
     QVERIFY(ProgramName(f->session.Library().Slot(0)).empty());
+
+    // "Copy as text" on a sound gives the line of its 128 bytes.
+    table->setCurrentIndex(sounds->index(3, ui::ColSoundName));
+    window->findChild<QAction*>(QStringLiteral("CopySoundAsText"))->trigger();
+    const Result<ProgramFromText> copied = ProgramOfText(QApplication::clipboard()->text().toStdString());
+    QVERIFY2(copied, copied.error().c_str());
+    const auto kept = store->Program(dynamic_cast<ui::SoundTableModel&>(*sounds).IdAt(3));
+    QVERIFY(kept.has_value());
+    QVERIFY(copied->program.params == kept->params);
   }
 
   // Close asks before an edit that no slot holds goes: on its own, "Keep in the Sounds" keeps it;
