@@ -1,3 +1,8 @@
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/Windows.cmake)
+  return()
+endif()
+
 # The Debian package: `cpack -G DEB` in the build folder. Dependencies come from dpkg-shlibdeps;
 # the copyright file and the changelog go where Debian policy puts them.
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/waystation)

@@ -15,6 +15,7 @@ packages=(
   desktop-file-utils appstream libxml2-utils shared-mime-info man-db lintian file dpkg-dev fakeroot
   librsvg2-bin openbox alsa-utils
   gdb  # QtTest prints the stacks of a test that crashed or hung with it
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 nsis xz-utils  # scripts/windows.sh
   stress-ng  # scripts/test.sh --under-load keeps every core busy with it
 )
 

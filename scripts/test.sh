@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, runs the fuzz targets briefly, builds the release and the sanitizer
-# configuration, runs every test, and checks the release's install and Debian package.
+# configuration, runs every test, checks the release's install and Debian package, and
+# cross-builds the Windows version, tests it under Wine and packs its installer.
 #   scripts/test.sh                 all of that
 #   scripts/test.sh --under-load    the release's tests alone, with every core kept busy
 #                                   (scripts/test-under-load.sh; further arguments go to ctest)
@@ -26,4 +27,8 @@ for config in release asan; do
     scripts/check-install.sh "$dir" || status=1
   fi
 done
+# The Windows build from the same sources, its quick suites under Wine (scripts/windows.sh runs
+# them all).
+echo "== Windows (mingw-w64, Wine) =="
+scripts/windows.sh --tests quick || status=1
 exit $status

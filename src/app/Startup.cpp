@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "app/AboutBox.h"
-#include "app/DisplayWait.h"
+#include "platform/DisplayWait.h"
 #include "app/FlavourQuestion.h"
 #include "app/FlavourSwitch.h"
 #include "app/Settings.h"

@@ -1,5 +1,6 @@
 #include "files/BankFiles.h"
 
+#include "model/PathUtf8.h"
 #include "sysex/Message.h"
 #include "sysex/SysEx.h"
 #include "sysex/SysExStream.h"
@@ -72,7 +73,7 @@ Status ImportSysExBankFile(const std::filesystem::path& path, ProgramMemorySpan 
   }
   report = ImportSysExBank(bytes, slots, firstFreeSlot);
   if (report.programsImported == 0) {
-    return Status::Fail("no A-Station or K-Station program found in " + path.filename().string());
+    return Status::Fail("no A-Station or K-Station program found in " + Utf8Path(path.filename()));
   }
   return Status::Ok();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "files/FileKind.h"
+#include "model/PathUtf8.h"
 #include "sysex/Message.h"
 #include "sysex/SysEx.h"
 
@@ -43,7 +44,7 @@ std::string NativeProgramBytes(const AStation& record) {
 
 std::string ProgramNameFromPath(const fs::path& path) {
   // Both separators count, so a name from a Windows-style path splits the same everywhere.
-  std::string name = path.string();
+  std::string name = Utf8Path(path);
   if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos) {
     name.erase(0, slash + 1);
   }
@@ -159,7 +160,7 @@ Status WriteKeepingEarlier(const fs::path& path, const std::string& bytes, fs::p
       fs::path copy = path;
       copy += "~";
       if (Status saved = WriteCopyAtomically(copy, earlier, path); !saved) {
-        return Status::Fail("the earlier file could not be kept as " + copy.string() + ": " + saved.error);
+        return Status::Fail("the earlier file could not be kept as " + Utf8Path(copy) + ": " + saved.error);
       }
       kept = copy;
     }

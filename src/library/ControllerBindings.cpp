@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/ParameterMap.h"
+#include "model/PathUtf8.h"
 #include "platform/FileAccess.h"
 
 namespace ws {
@@ -117,9 +118,9 @@ Result<ControllerBindings> ControllerBindings::LoadFrom(const std::filesystem::p
   std::string json;
   std::uintmax_t size = 0;
   if (Status s = ReadFilePrefix(path, kFileLimit, json, size); !s) return s;
-  if (size > kFileLimit) return Status::Fail(path.string() + ": not a controllers file: too large");
+  if (size > kFileLimit) return Status::Fail(Utf8Path(path) + ": not a controllers file: too large");
   Result<ControllerBindings> loaded = FromJson(QByteArray::fromStdString(json));
-  if (!loaded) return Status::Fail(path.string() + ": " + loaded.error());
+  if (!loaded) return Status::Fail(Utf8Path(path) + ": " + loaded.error());
   return loaded;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Where the program keeps its own files: one data folder per user, named after the application
-// (on Linux $XDG_DATA_HOME/Waystation, ~/.local/share/Waystation by default), which the window
+// (on Linux $XDG_DATA_HOME/Waystation, ~/.local/share/Waystation by default; on Windows
+// %APPDATA%\Waystation, or $XDG_DATA_HOME/Waystation when that is set), which the window
 // and waystation-cli share, and the folders in it. The application's name must be set first.
 
 #include <filesystem>

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "files/ProgramFiles.h"
+#include "library/PathText.h"
 
 namespace ws {
 
@@ -31,7 +32,7 @@ Document::~Document() = default;
 
 QString Document::Name() const {
   if (file_.empty()) return QStringLiteral("Untitled");
-  return QFile::decodeName(QByteArray::fromStdString(file_.filename().string()));
+  return PathText(file_.filename());
 }
 
 bool Document::HasUnsavedWork() const {

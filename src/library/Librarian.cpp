@@ -7,6 +7,8 @@
 
 #include "files/FileKind.h"
 #include "files/ProgramFiles.h"
+#include "library/PathText.h"
+#include "model/PathUtf8.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
@@ -18,7 +20,7 @@ QString Into(const char* command, int slot) {
 }
 
 QString FileName(const std::filesystem::path& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path.filename().string()));
+  return PathText(path.filename());
 }
 
 AStation DefaultProgram() {
@@ -100,7 +102,7 @@ Result<OpenedFile> Librarian::Open(const std::filesystem::path& path, std::optio
   if (!opening) {
     opening = OpeningOf(path);
     if (!opening) {
-      return Status::Fail("not a library (.asa), program (.vxp) or SysEx file (.syx): " + path.filename().string());
+      return Status::Fail("not a library (.asa), program (.vxp) or SysEx file (.syx): " + Utf8Path(path.filename()));
     }
     if (*opening == Opening::LoadNative) {
       const std::optional<int> free = FirstFreeSlot();

@@ -6,6 +6,7 @@
 
 #include "files/ProgramFiles.h"
 #include "library/DataFolders.h"
+#include "library/PathText.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
@@ -36,7 +37,7 @@ std::vector<OverwrittenProgram> ListOverwritten() {
   std::vector<OverwrittenProgram> found;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(OverwrittenFolder(), error)) {
-    const QRegularExpressionMatch m = name.match(QString::fromStdString(entry.path().filename().string()));
+    const QRegularExpressionMatch m = name.match(PathText(entry.path().filename()));
     if (!m.hasMatch()) continue;
     const int number = m.captured(2).isEmpty() ? kOverwrittenGlobals : m.captured(2).toInt();
     if (number != kOverwrittenGlobals && !IsValidSlot(SlotOfProgram(number))) continue;

@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "files/ProgramFiles.h"
+#include "library/PathText.h"
+#include "model/PathUtf8.h"
 #include "platform/FileAccess.h"
 
 namespace ws {
@@ -109,7 +111,7 @@ bool ReadInfo(const fs::path& file, RecoveredWork& work) {
     if (key == "library") {
       hasLibrary = true;
       // Only an absolute path still names the same file at another start.
-      const fs::path path(value);
+      const fs::path path = PathOfUtf8(value);
       work.libraryFile = path.is_absolute() ? path : fs::path();
     }
   }
@@ -125,7 +127,7 @@ Status WriteWorkCopy(const fs::path& folder, const WorkCopy& copy) {
   const std::string info = "time=" + copy.time.toString(Qt::ISODateWithMs).toStdString() + "\n" +
                            "slot=" + std::to_string(copy.origin.slot) + "\n" +
                            (copy.stopped.empty() ? std::string() : "stopped=" + OneLine(copy.stopped) + "\n") +
-                           "library=" + copy.libraryFile.string() + "\n";
+                           "library=" + Utf8Path(copy.libraryFile) + "\n";
   return WriteFileAtomically(folder / kInfoName, info);
 }
 
@@ -139,7 +141,7 @@ void RemoveWorkCopyAndDamaged(const fs::path& folder) {
   RemoveWorkCopy(folder);
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (DamagedOriginal(it->path().filename().string())) fs::remove(it->path(), error);
+    if (DamagedOriginal(Utf8Path(it->path().filename()))) fs::remove(it->path(), error);
   }
 }
 
@@ -148,7 +150,7 @@ std::optional<RecoveredWork> ReadWorkCopy(const fs::path& folder) {
   std::error_code error;
   // Set aside by an earlier start and not discarded yet.
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string fileName = it->path().filename().string();
+    const std::string fileName = Utf8Path(it->path().filename());
     if (const auto original = DamagedOriginal(fileName)) work.damaged.push_back({*original, Holds(*original), it->path()});
   }
   std::sort(work.damaged.begin(), work.damaged.end(),
@@ -205,7 +207,7 @@ void CopyFolder::Release() {
 namespace {
 
 std::unique_ptr<QLockFile> TryLock(const fs::path& folder) {
-  const QString file = QFile::decodeName(QByteArray::fromStdString((folder / kLockName).string()));
+  const QString file = PathText(folder / kLockName);
   auto lock = std::make_unique<QLockFile>(file);
   // A lock left by a process that is gone is taken over; one held by a running window is not.
   if (!lock->tryLock(0)) return nullptr;

@@ -12,6 +12,9 @@
 #include <algorithm>
 
 #include "library/DataFolders.h"
+#include "library/PathText.h"
+#include "model/PathUtf8.h"
+#include "platform/FileAccess.h"
 
 namespace ws {
 namespace {
@@ -19,7 +22,7 @@ namespace {
 constexpr auto kFormat = "Waystation synthesizer memory";
 constexpr int kVersion = 1;
 // A record is about 110 kB; anything much larger is not one.
-constexpr qint64 kReadLimit = 4 << 20;
+constexpr std::size_t kReadLimit = 4 << 20;
 constexpr int kSaveDelayMs = 1000;
 
 const KnownProgram kUnknownProgram{};
@@ -103,7 +106,7 @@ std::filesystem::path SynthMemoryFile(const std::filesystem::path& folder, Flavo
   const QByteArray hash = QCryptographicHash::hash(port.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
   const QString name = QStringLiteral("%1-station %2 %3.json")
                            .arg(QChar::fromLatin1(FlavourLetter(flavour)), readable, QString::fromLatin1(hash));
-  return folder / QFile::encodeName(name).toStdString();
+  return folder / PathOfText(name);
 }
 
 SynthMemory::SynthMemory(QObject* parent)
@@ -139,12 +142,28 @@ void SynthMemory::Set(int slot, KnownBy how, const Byte* params) {
   emit programChanged(slot);
 }
 
-void SynthMemory::Received(int slot, const Byte* params) { Set(slot, KnownBy::Received, params); }
+void SynthMemory::Received(int slot, const Byte* params) {
+  lastHeard_ = std::chrono::steady_clock::now();
+  Set(slot, KnownBy::Received, params);
+}
 
-void SynthMemory::Written(int slot, const Byte* params) { Set(slot, KnownBy::Written, params); }
+void SynthMemory::Written(int slot, const Byte* params) {
+  if (IsValidSlot(slot)) writtenAt_[static_cast<std::size_t>(slot)] = std::chrono::steady_clock::now();
+  Set(slot, KnownBy::Written, params);
+}
+
+void SynthMemory::Lost(std::chrono::steady_clock::duration noticeDelay, std::chrono::steady_clock::duration storeTime) {
+  const auto aliveAt = std::max(std::chrono::steady_clock::now() - noticeDelay, lastHeard_) - storeTime;
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    const auto i = static_cast<std::size_t>(slot);
+    if (programs_[i].how == KnownBy::Written && writtenAt_[i] > aliveAt) Forget(slot);
+  }
+  if (globals_.how == KnownBy::Written && globalsWrittenAt_ > aliveAt) ForgetGlobals();
+}
 
 void SynthMemory::Verified(int slot) {
   if (!IsValidSlot(slot) || !Program(slot).Known()) return;
+  lastHeard_ = std::chrono::steady_clock::now();
   KnownProgram& p = programs_[static_cast<std::size_t>(slot)];
   p.how = KnownBy::Verified;
   p.at = now_();
@@ -160,6 +179,7 @@ void SynthMemory::Forget(int slot) {
 }
 
 void SynthMemory::ReceivedCurrentSound(const Byte* params) {
+  lastHeard_ = std::chrono::steady_clock::now();
   current_.how = KnownBy::Received;
   current_.at = now_();
   std::copy_n(params, kParamCount, current_.params.begin());
@@ -187,12 +207,14 @@ void SynthMemory::ForgetGlobals() {
 }
 
 void SynthMemory::ReceivedGlobals(const GlobalsRecord& globals) {
+  lastHeard_ = std::chrono::steady_clock::now();
   globals_ = {KnownBy::Received, now_(), globals};
   Changed();
   emit globalsChanged();
 }
 
 void SynthMemory::WrittenGlobals(const GlobalsRecord& globals) {
+  globalsWrittenAt_ = std::chrono::steady_clock::now();
   globals_ = {KnownBy::Written, now_(), globals};
   Changed();
   emit globalsChanged();
@@ -214,6 +236,9 @@ Status SynthMemory::Open(const QString& synth, const std::filesystem::path& file
   programs_.fill({});
   globals_ = {};
   current_ = {};
+  writtenAt_.fill({});
+  globalsWrittenAt_ = {};
+  lastHeard_ = {};
   file_ = file;
   dirty_ = false;
   saveFailing_ = false;
@@ -226,12 +251,14 @@ Status SynthMemory::Open(const QString& synth, const std::filesystem::path& file
 }
 
 Status SynthMemory::Read(const std::filesystem::path& file) {
-  QFile in(QFile::decodeName(file.c_str()));
-  if (!in.open(QIODevice::ReadOnly)) {
-    return Status::Fail("the record of the synthesizer's memory cannot be read: " + in.errorString().toStdString());
+  // A FIFO or a device in its place is refused without waiting on it, and never written over.
+  std::string read;
+  std::uintmax_t size = 0;
+  if (const Status readable = ReadFilePrefix(file, kReadLimit + 1, read, size); !readable) {
+    file_.clear();
+    return Status::Fail("the record of the synthesizer's memory is left alone: " + readable.error);
   }
-  const QByteArray bytes = in.read(kReadLimit + 1);
-  in.close();
+  const QByteArray bytes = QByteArray::fromStdString(read);
   const QJsonDocument doc = QJsonDocument::fromJson(bytes);
   const QJsonObject root = doc.object();
   const auto damaged = [&](const std::string& why) {
@@ -243,9 +270,9 @@ Status SynthMemory::Read(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
     return Status::Fail("the record of the synthesizer's memory was damaged (" + why + ") and is set aside as " +
-                        aside.filename().string() + "; every program counts as unknown");
+                        Utf8Path(aside.filename()) + "; every program counts as unknown");
   };
-  if (bytes.size() > kReadLimit || !doc.isObject() || root.value(QStringLiteral("format")).toString() != kFormat) {
+  if (static_cast<std::size_t>(bytes.size()) > kReadLimit || !doc.isObject() || root.value(QStringLiteral("format")).toString() != kFormat) {
     return damaged("not a record");
   }
   if (root.value(QStringLiteral("version")).toInt() > kVersion) {
@@ -277,9 +304,7 @@ Status SynthMemory::Read(const std::filesystem::path& file) {
   return Status::Ok();
 }
 
-Status SynthMemory::Save() {
-  saveTimer_.stop();
-  if (!dirty_ || file_.empty()) return Status::Ok();
+Status SynthMemory::WriteTo(const std::filesystem::path& file) const {
   QJsonArray programs;
   for (int slot = 0; slot < kProgramCount; ++slot) {
     const KnownProgram& p = Program(slot);
@@ -298,18 +323,92 @@ Status SynthMemory::Save() {
                                                        {QStringLiteral("bytes"), HexOf(globals_.globals.bytes)}});
   }
   std::error_code ec;
-  std::filesystem::create_directories(file_.parent_path(), ec);
-  QSaveFile out(QFile::decodeName(file_.c_str()));
+  std::filesystem::create_directories(file.parent_path(), ec);
+  QSaveFile out(PathText(file));
   const bool saved = out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) >= 0 &&
                      out.commit();
-  if (!saved) {
-    const std::string reason = "the record of the synthesizer's memory could not be saved: " + out.errorString().toStdString();
-    if (!std::exchange(saveFailing_, true)) emit troubled(QString::fromStdString(reason));
-    return Status::Fail(reason);
+  if (!saved) return Status::Fail("the record of the synthesizer's memory could not be saved: " + out.errorString().toStdString());
+  return Status::Ok();
+}
+
+Status SynthMemory::Save() {
+  saveTimer_.stop();
+  if (!dirty_ || file_.empty()) return Status::Ok();
+  if (Status saved = WriteTo(file_); !saved) {
+    if (!std::exchange(saveFailing_, true)) emit troubled(QString::fromStdString(saved.error));
+    return saved;
   }
   dirty_ = false;
   saveFailing_ = false;
   return Status::Ok();
+}
+
+std::vector<std::filesystem::path> SynthMemory::OtherSynthFiles() const {
+  std::vector<std::filesystem::path> files;
+  if (file_.empty()) return files;
+  const std::string prefix = file_.stem().string() + " ~";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(file_.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix) && entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+SynthMemory::OtherRecord SynthMemory::TakeRecordOf(const KnownGlobals& heldGlobals, int slot, const KnownProgram& heldProgram,
+                                                  const GlobalsRecord& globals, const ProgramParams& params) {
+  if (!IsValidSlot(slot)) return OtherRecord::NotKept;
+  // The record as it was before the synthesizer connected now answered.
+  globals_ = heldGlobals;
+  programs_[static_cast<std::size_t>(slot)] = heldProgram;
+  std::filesystem::path found;
+  KnownPrograms foundPrograms{};
+  KnownGlobals foundGlobals;
+  for (const std::filesystem::path& other : OtherSynthFiles()) {
+    SynthMemory candidate;
+    // One that cannot be read is set aside by the read and skipped.
+    if (!candidate.Open(synth_, other)) continue;
+    const KnownProgram& p = candidate.Program(slot);
+    if (candidate.globals_.Known() && candidate.globals_.globals == globals && p.Known() && p.params == params) {
+      found = other;
+      foundPrograms = candidate.programs_;
+      foundGlobals = candidate.globals_;
+      break;
+    }
+  }
+  const bool knowsSomething =
+      globals_.Known() || std::any_of(programs_.begin(), programs_.end(), [](const KnownProgram& p) { return p.Known(); });
+  if (knowsSomething && !file_.empty()) {
+    // Written where the one taken was, else under the first free name: no record is lost.
+    std::filesystem::path aside = found;
+    for (int n = 2; aside.empty(); ++n) {
+      std::filesystem::path next = file_;
+      next.replace_filename(file_.stem().string() + " ~" + std::to_string(n) + ".json");
+      std::error_code ec;
+      if (!std::filesystem::exists(next, ec)) aside = next;
+    }
+    if (Status kept = WriteTo(aside); !kept) {
+      emit troubled(QString::fromStdString(kept.error));
+      return OtherRecord::NotKept;
+    }
+  } else if (!found.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(found, ec);
+  }
+  programs_ = foundPrograms;
+  globals_ = foundGlobals;
+  writtenAt_.fill({});
+  globalsWrittenAt_ = {};
+  if (found.empty()) {
+    // What it just sent is all that is known of this one.
+    globals_ = {KnownBy::Received, now_(), globals};
+    KnownProgram& p = programs_[static_cast<std::size_t>(slot)];
+    p = {KnownBy::Received, now_(), params};
+  }
+  Changed();
+  emit reset();
+  return found.empty() ? OtherRecord::Started : OtherRecord::Found;
 }
 
 }  // namespace ws

@@ -4,8 +4,9 @@
 // with the time; or nothing, when we do not know. Also its current sound while this program runs
 // (the synthesizer's panel changes it unseen, so it is not kept past the session).
 //
-// Kept per synthesizer in the data folder, one file per flavour and output port, so the marks of
-// the program list and Set Changed survive a restart. The in-process emulated synthesizers start
+// Kept per synthesizer in the data folder, one file per flavour and output port (and one beside it
+// for each other synthesizer Set Changed found behind that port), so the marks of the program
+// list and Set Changed survive a restart. The in-process emulated synthesizers start
 // afresh each run, so their record is never saved. QtCore only; UI thread only.
 
 #include <QObject>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -103,12 +105,26 @@ class SynthMemory : public QObject {
   // A write to the slot was given up while on its way (a stopped Set All): whether it arrived
   // is not known, so neither is what the synthesizer holds there.
   void Forget(int slot);
+  // The synthesizer may have gone (its port was lost, a write went unheard), which the MIDI
+  // system may have told `noticeDelay` late: what was written to it less than `storeTime` before
+  // it was last known to be alive (the last dump it sent, or `noticeDelay` ago), or after, and
+  // not read back since, it may never have stored.
+  void Lost(std::chrono::steady_clock::duration noticeDelay, std::chrono::steady_clock::duration storeTime);
   // The synthesizer may have changed its current sound without telling (a program change,
   // its panel).
   void ForgetCurrentSound();
   // A write of the globals was given up: what the synthesizer holds is not known.
   void ForgetGlobals();
   void Clear();
+  // The synthesizer connected is not the one the record describes: asked, it sent `globals` and,
+  // for `slot`, `params`, where the record held `heldGlobals` and `heldProgram` before they came.
+  // The record as it was is kept beside the file as another synthesizer's, and the one kept there
+  // earlier that knows these globals and this program takes its place (Found), else a record that
+  // knows only them (Started). A record that cannot be kept aside leaves everything as it was
+  // (NotKept, said through troubled).
+  enum class OtherRecord { Found, Started, NotKept };
+  OtherRecord TakeRecordOf(const KnownGlobals& heldGlobals, int slot, const KnownProgram& heldProgram,
+                    const GlobalsRecord& globals, const ProgramParams& params);
 
   // For tests: the clock the record stamps with; seconds since 1970.
   void SetClock(std::function<qint64()> now) { now_ = std::move(now); }
@@ -127,9 +143,17 @@ class SynthMemory : public QObject {
   void Set(int slot, KnownBy how, const Byte* params);
   void Changed();
   Status Read(const std::filesystem::path& file);
+  Status WriteTo(const std::filesystem::path& file) const;
+  // The records of other synthesizers seen behind the same port: "<file's stem> ~2.json" and on.
+  std::vector<std::filesystem::path> OtherSynthFiles() const;
 
   KnownPrograms programs_{};
   KnownGlobals globals_;
+  // When each program and the globals were last written in this session: the seconds of `at`
+  // are too coarse to tell what went out after the synthesizer was last alive.
+  std::array<std::chrono::steady_clock::time_point, kProgramCount> writtenAt_{};
+  std::chrono::steady_clock::time_point globalsWrittenAt_{};
+  std::chrono::steady_clock::time_point lastHeard_{};
   KnownProgram current_;
   QString synth_;
   std::filesystem::path file_;

@@ -4,11 +4,8 @@
 
 namespace ws {
 
-EmulatedSynth::EmulatedSynth(Flavour flavour, QObject* parent) : QObject(parent), model_(flavour) {
-  timer_.setSingleShot(true);
-  timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, &EmulatedSynth::RunDue);
-}
+EmulatedSynth::EmulatedSynth(Flavour flavour, EngineClock& clock, QObject* parent)
+    : QObject(parent), model_(flavour), clock_(clock), timer_(clock, [this] { RunDue(); }) {}
 
 EmulatedSynth::~EmulatedSynth() = default;
 
@@ -28,7 +25,7 @@ bool EmulatedSynth::Receive(std::span<const Byte> message, MidiTime at) {
   if (vanishAfter_ == 0) {
     vanished_ = true;
     events_.clear();
-    timer_.stop();
+    timer_.Stop();
   }
   if (vanished_) return false;
   if (vanishAfter_ > 0) --vanishAfter_;
@@ -67,17 +64,14 @@ void EmulatedSynth::Schedule(MidiTime at, std::function<void()> event) {
 
 void EmulatedSynth::Arm() {
   if (events_.empty()) {
-    timer_.stop();
+    timer_.Stop();
     return;
   }
-  // Qt timers count whole milliseconds: round up, so an event never runs early.
-  const auto wait = events_.begin()->first - MidiClock::now();
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait);
-  timer_.start(std::max(ms, std::chrono::milliseconds(0)));
+  timer_.StartAt(events_.begin()->first);
 }
 
 void EmulatedSynth::RunDue() {
-  while (!events_.empty() && events_.begin()->first <= MidiClock::now()) {
+  while (!events_.empty() && events_.begin()->first <= clock_.Now()) {
     auto event = std::move(events_.begin()->second);
     events_.erase(events_.begin());
     event();

@@ -5,7 +5,6 @@
 // in-process ports of MidiService and waystation-sim both drive one.
 
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <deque>
@@ -15,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "midi/EngineClock.h"
 #include "midi/SynthModel.h"
 #include "sysex/CableTime.h"
 
@@ -24,7 +24,7 @@ class EmulatedSynth : public QObject {
   Q_OBJECT
 
  public:
-  explicit EmulatedSynth(Flavour flavour, QObject* parent = nullptr);
+  explicit EmulatedSynth(Flavour flavour, EngineClock& clock = SteadyClock(), QObject* parent = nullptr);
   ~EmulatedSynth() override;
 
   SynthModel& Model() { return model_; }
@@ -95,7 +95,8 @@ class EmulatedSynth : public QObject {
   MidiTime inputFree_{};
   MidiTime outputFree_{};
   std::multimap<MidiTime, std::function<void()>> events_;
-  QTimer timer_;
+  EngineClock& clock_;
+  EngineTimer timer_;
 };
 
 }  // namespace ws

@@ -94,7 +94,7 @@ InputPipe::InputPipe(MidiService& owner)
 void InputPipe::Feed(std::span<const Byte> bytes) {
   channels_.Feed(bytes);
   if (assembler_.Feed(bytes) > 0) {
-    lastActivity_.store(MidiClock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    lastActivity_.store(owner_.Clock().Now().time_since_epoch().count(), std::memory_order_relaxed);
   }
 }
 
@@ -130,8 +130,9 @@ struct MidiService::LookMailbox {
   bool looking = false;  // a look's thread is in the MIDI drivers
 };
 
-MidiService::MidiService(QObject* parent)
+MidiService::MidiService(EngineClock& clock, QObject* parent)
     : QObject(parent),
+      clock_(clock),
       pipe_(std::make_unique<InputPipe>(*this)),
       controllerPipe_(std::make_unique<ChannelPipe>(*this, true)),
       mailbox_(std::make_shared<LookMailbox>()) {
@@ -269,7 +270,7 @@ void MidiService::LosePorts(bool input, bool output) {
 
 EmulatedSynth& MidiService::Emulator(Flavour flavour) {
   auto& emulator = emulators_[EmulatorIndex(flavour)];
-  if (!emulator) emulator = std::make_unique<EmulatedSynth>(flavour);
+  if (!emulator) emulator = std::make_unique<EmulatedSynth>(flavour, clock_);
   return *emulator;
 }
 
@@ -376,7 +377,7 @@ QString MidiService::OutputName() const { return outputName_; }
 
 Status MidiService::SendSysEx(std::span<const Byte> message, MidiTime notBefore) {
   if (!output_) return Status::Fail("No MIDI output is open");
-  const MidiTime start = std::max({MidiClock::now(), wireIdleAt_, notBefore});
+  const MidiTime start = std::max({clock_.Now(), wireIdleAt_, notBefore});
   lastStart_ = start;
   if (loseEvery_ > 0 && ++handedOver_ % static_cast<std::uint64_t>(loseEvery_) == 0) {
     wireIdleAt_ = start + output_->ByteTime() * static_cast<long>(message.size());

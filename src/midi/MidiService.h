@@ -25,6 +25,7 @@
 
 #include "model/AStation.h"
 #include "midi/ChannelMessages.h"
+#include "midi/EngineClock.h"
 #include "midi/QtStatus.h"
 #include "model/Flavour.h"
 #include "sysex/CableTime.h"
@@ -47,8 +48,11 @@ class MidiService : public QObject {
   Q_OBJECT
 
  public:
-  explicit MidiService(QObject* parent = nullptr);
+  // Every time the service and its in-process synthesizers read or wait for is on `clock`.
+  explicit MidiService(EngineClock& clock = SteadyClock(), QObject* parent = nullptr);
   ~MidiService() override;
+
+  EngineClock& Clock() const { return clock_; }
 
   // Every input (source) and output (destination) name, the two emulated ports last (an
   // emulated port that has vanished is not listed). The emulated keyboard is no synthesizer's
@@ -175,6 +179,7 @@ class MidiService : public QObject {
   void StartLook();
   void ApplyLook(QStringList inputs, QStringList outputs);
 
+  EngineClock& clock_;
   std::unique_ptr<InputPipe> pipe_;
   std::unique_ptr<ChannelPipe> controllerPipe_;
   std::unique_ptr<MidiInPort> input_;
@@ -188,7 +193,7 @@ class MidiService : public QObject {
   MidiTime lastStart_{};
   int loseEvery_ = 0;
   std::uint64_t handedOver_ = 0;  // messages handed over, for loseEvery_
-  QTimer portWatch_;
+  QTimer portWatch_;  // the system's ports come and go in real time, whatever the engine's clock
   // A look runs on a thread of its own that nobody waits for: listing the ports of a frozen JACK
   // server never returns, and must not hold up closing the program. It hands its lists over
   // through the mailbox, which forgets this object when it goes.

@@ -35,17 +35,8 @@ constexpr std::size_t kDelaysForADump = 6;
 
 }  // namespace
 
-void StartTimerAt(QTimer& timer, MidiTime at) {
-  // Qt counts whole milliseconds and refuses a negative interval: round up, clamp at zero.
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(at - MidiClock::now());
-  timer.start(std::max(ms, std::chrono::milliseconds(0)));
-}
-
-OutgoingQueue::OutgoingQueue(MidiService& midi, QObject* parent) : QObject(parent), midi_(midi) {
-  timer_.setSingleShot(true);
-  timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, &OutgoingQueue::Pump);
-}
+OutgoingQueue::OutgoingQueue(MidiService& midi, QObject* parent)
+    : QObject(parent), midi_(midi), clock_(midi.Clock()), timer_(clock_, [this] { Pump(); }) {}
 
 OutgoingQueue::Ticket OutgoingQueue::Send(Bytes message, Done done, Delivered delivered, Pace pace) {
   const Ticket ticket = nextTicket_++;
@@ -88,7 +79,7 @@ bool OutgoingQueue::Replace(Ticket ticket, Bytes message) {
 void OutgoingQueue::DropAll(const QString& reason) {
   std::deque<Item> dropped;
   dropped.swap(waiting_);
-  timer_.stop();
+  timer_.Stop();
   lastRequest_.reset();
   departureDelays_.clear();  // the next port may take another time
   if (unheard_) GiveUpDump(Failure(reason));
@@ -102,7 +93,7 @@ void OutgoingQueue::Pump() {
   if (pumping_) return;  // a callback that sends again is served by the loop below
   pumping_ = true;
   const auto waitUntil = [this](MidiTime at) {
-    StartTimerAt(timer_, at);
+    timer_.StartAt(at);
     pumping_ = false;
   };
   for (;;) {
@@ -129,7 +120,7 @@ void OutgoingQueue::Pump() {
         dueAt = std::max(dueAt, *ready);
       }
       const MidiTime handOverAt = dueAt - *lead;
-      if (MidiClock::now() < handOverAt) {
+      if (clock_.Now() < handOverAt) {
         return waitUntil(lookAgain ? std::min(handOverAt, *lookAgain) : handOverAt);
       }
       notBefore = dueAt;
@@ -142,7 +133,7 @@ void OutgoingQueue::Pump() {
           std::max(DepartureDelay(kDelaysForADump) - StoreMargin(), MidiClock::duration::zero());
       MidiTime readyAt = midi_.WireIdleAt();
       if (sysex) readyAt = std::max(readyAt, storedUntil_ - storeDelay);
-      const MidiTime now = MidiClock::now();
+      const MidiTime now = clock_.Now();
       if (now < readyAt) return waitUntil(lookAgain ? std::min(readyAt, *lookAgain) : readyAt);
       leavesFrom = now;
       if (waiting_.front().pace != Pace::Free) {
@@ -154,7 +145,7 @@ void OutgoingQueue::Pump() {
     }
     Item item = std::move(waiting_.front());
     waiting_.pop_front();
-    MidiTime sentAt = MidiClock::now();
+    MidiTime sentAt = clock_.Now();
     const Status handedOver = midi_.SendSysEx(item.bytes, notBefore);
     if (lead) sentAt = leavesFrom = midi_.LastStart();
     if (handedOver) notes_.Take(item.bytes);
@@ -183,7 +174,7 @@ std::optional<MidiTime> OutgoingQueue::Settle() {
     if (delivered) delivered(Status::Ok());
     return std::nullopt;
   }
-  const MidiTime now = MidiClock::now();
+  const MidiTime now = clock_.Now();
   const MidiTime hearBy =
       d.sentAt + DepartureDelay(kDelaysForADump) + midi_.ByteTime() * static_cast<long>(d.bytes.size()) +
       StoreMargin();
@@ -226,7 +217,7 @@ std::optional<MidiTime> OutgoingQueue::RepliedUntil() {
     // or heard late; the synthesizer is not sending its reply after this bound either way.
     const MidiTime hearBy = r.leavesFrom + DepartureDelay(kDelaysForARequest) +
                             midi_.ByteTime() * static_cast<long>(r.bytes.size()) + StoreMargin();
-    if (MidiClock::now() < hearBy) return std::nullopt;
+    if (clock_.Now() < hearBy) return std::nullopt;
     reached = hearBy;
   }
   // The synthesizer sends one reply after the other: this one starts once the request has
@@ -238,10 +229,10 @@ std::optional<MidiTime> OutgoingQueue::RepliedUntil() {
 }
 
 std::optional<MidiTime> OutgoingQueue::AheadReadyAt(const Item& item, MidiTime& lookAgain) {
-  if (!lastRequest_) return MidiClock::now();
+  if (!lastRequest_) return clock_.Now();
   const std::optional<MidiTime> replied = RepliedUntil();
   if (!replied) {
-    lookAgain = MidiClock::now() + std::chrono::milliseconds(1);
+    lookAgain = clock_.Now() + std::chrono::milliseconds(1);
     return std::nullopt;
   }
   if (item.pace == Pace::DuringReply) {

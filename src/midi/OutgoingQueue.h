@@ -34,7 +34,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -43,14 +42,12 @@
 #include <optional>
 #include <utility>
 
+#include "midi/EngineClock.h"
 #include "midi/MidiService.h"
 #include "midi/NoteTracker.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
-
-// Arms a single-shot timer to fire no earlier than `at`; a time already past fires at once.
-void StartTimerAt(QTimer& timer, MidiTime at);
 
 class OutgoingQueue : public QObject {
   Q_OBJECT
@@ -171,7 +168,8 @@ class OutgoingQueue : public QObject {
   // From hand-over to going out, the least seen over the last messages heard.
   std::deque<MidiClock::duration> departureDelays_;
   std::uint64_t repeated_ = 0;
-  QTimer timer_;
+  EngineClock& clock_;
+  EngineTimer timer_;
   bool pumping_ = false;
   NoteTracker notes_;  // what went out
 };

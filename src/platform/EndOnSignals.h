@@ -3,7 +3,8 @@
 // in its terminal, the terminal closing): the handler only writes the signal's number into a
 // pipe, and the event loop's thread, reading it, calls `end` with the signal's name, once. `end`
 // decides how the program ends; the default action of the signals is back when this goes. One
-// lives at a time. POSIX signals: posix/EndOnSignals.cpp; another system brings its own.
+// lives at a time. POSIX signals: posix/EndOnSignals.cpp; Windows' console events (Ctrl+C,
+// Ctrl+Break, the console closing): windows/EndOnSignals.cpp.
 
 #include <QObject>
 
@@ -23,10 +24,11 @@ class EndOnSignals : public QObject {
   EndOnSignals& operator=(const EndOnSignals&) = delete;
 
  private:
+  friend struct ConsoleEvents;  // Windows' console handler
   void Arrived();
 
   std::function<void(const char*)> end_;
-  QSocketNotifier* notifier_ = nullptr;
+  QSocketNotifier* notifier_ = nullptr;  // POSIX: the pipe the handler writes into
 };
 
 }  // namespace ws

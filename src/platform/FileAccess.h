@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file reads and writes for every file kind: reads take regular files only, writes replace
 // the file atomically through a temporary file beside it. POSIX calls: posix/FileAccess.cpp;
-// another system brings its own.
+// Windows calls: windows/FileAccess.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ Status ReadFilePrefix(const std::filesystem::path& path, std::size_t maxBytes, s
 //  - A file with more than one hard link is refused: renaming over one name would part it from
 //    the others, and writing in place cannot be atomic.
 //  - The temporary file has no name while it is written where the file system allows it
-//    (O_TMPFILE), so a killed save leaves nothing. Elsewhere it is named
+//    (O_TMPFILE on Linux; Windows has no such file), so a killed save leaves nothing. Elsewhere it is named
 //    ".waystation-XXXXXXXX.saving" (eight random hex digits) and locked while in use; such files
 //    that a killed save left behind are removed by the next save into that folder.
 Status WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
@@ -38,6 +38,10 @@ Status WriteFileAtomically(const std::filesystem::path& path, std::string_view b
 Status WriteCopyAtomically(const std::filesystem::path& path, std::string_view bytes,
                            const std::filesystem::path& original);
 
+// Whether this process may create files in `folder`, and write the existing `file`: asked before
+// work whose result would be lost if it could not be saved afterwards.
+bool MayCreateIn(const std::filesystem::path& folder);
+bool MayWrite(const std::filesystem::path& file);
 // Whether the file system holding `path` (a file or a folder) has next to no room left for this
 // process: what tells a full disk from other write failures where the error does not say.
 bool NoRoomLeftAt(const std::filesystem::path& path);

@@ -4,6 +4,7 @@
 
 #include "files/BankFiles.h"
 #include "files/FileKind.h"
+#include "model/PathUtf8.h"
 #include "sysex/SysEx.h"
 #include "sysex/SysExStream.h"
 
@@ -46,7 +47,7 @@ Status ProgramsOfSysExFile(const std::filesystem::path& path, std::vector<AStati
     }
   }
   if (programs.empty()) {
-    return Status::Fail("no A-Station or K-Station program found in " + path.filename().string());
+    return Status::Fail("no A-Station or K-Station program found in " + Utf8Path(path.filename()));
   }
   return Status::Ok();
 }
@@ -72,7 +73,7 @@ Status ProgramsOfFile(const std::filesystem::path& path, std::vector<AStation>& 
     programs = std::move(slots);
     return Status::Ok();
   }
-  return Status::Fail(path.filename().string() + " is not a .syx, .vxp or .asa file");
+  return Status::Fail(Utf8Path(path.filename()) + " is not a .syx, .vxp or .asa file");
 }
 
 }  // namespace ws

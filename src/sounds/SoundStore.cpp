@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "library/DataFolders.h"
+#include "library/PathText.h"
 #include "library/ProgramRow.h"
 #include "platform/FileAccess.h"
 
@@ -108,7 +109,7 @@ QAtomicInt nextConnection;
 }  // namespace
 
 QString SoundStore::DefaultPath() {
-  return QFile::decodeName(QByteArray::fromStdString(SoundDatabasePath().string()));
+  return PathText(SoundDatabasePath());
 }
 
 SoundStore::SoundStore(const QString& path, SoundLockWait wait, QObject* parent)

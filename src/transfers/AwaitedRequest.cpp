@@ -18,11 +18,11 @@ std::optional<Answer> AnswerOf(const SysExMessage& m) {
 }
 
 AwaitedRequest::AwaitedRequest(MidiService& midi, OutgoingQueue& queue, const TransferTimings& timings, GaveUp gaveUp)
-    : midi_(midi), queue_(queue), timings_(timings), gaveUp_(std::move(gaveUp)) {
-  replyTimer_.setSingleShot(true);
-  replyTimer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&replyTimer_, &QTimer::timeout, [this] { CheckReply(); });
-}
+    : midi_(midi),
+      queue_(queue),
+      timings_(timings),
+      gaveUp_(std::move(gaveUp)),
+      replyTimer_(midi.Clock(), [this] { CheckReply(); }) {}
 
 AwaitedRequest::~AwaitedRequest() { Stop(); }
 
@@ -45,6 +45,8 @@ void AwaitedRequest::Send() {
         ticket_ = 0;
         if (!asked_) return;
         if (handedOver) {
+          // Handed over just now, it is the last on the cable: it has left when the wire is idle.
+          leftAt_ = midi_.WireIdleAt();
           ArmReplyWatch();
         } else {
           GiveUp(Reason(handedOver), false);
@@ -54,8 +56,9 @@ void AwaitedRequest::Send() {
 }
 
 MidiTime AwaitedRequest::SilenceSince() const {
-  // Silence is counted from when the request has left the cable or the last byte arrived.
-  return std::max(midi_.WireIdleAt(), midi_.LastInputActivity());
+  // Silence is counted from when this request left the cable or the last byte arrived; what
+  // else goes out later (the repeats of the requests asked ahead of it) is no sign of life.
+  return std::max(leftAt_, midi_.LastInputActivity());
 }
 
 std::chrono::milliseconds AwaitedRequest::ReplyWait() const {
@@ -65,11 +68,11 @@ std::chrono::milliseconds AwaitedRequest::ReplyWait() const {
   return std::max(timings_.replyTimeout - kRepeats * timings_.retryInterval, timings_.retryInterval);
 }
 
-void AwaitedRequest::ArmReplyWatch() { StartTimerAt(replyTimer_, SilenceSince() + ReplyWait()); }
+void AwaitedRequest::ArmReplyWatch() { replyTimer_.StartAt(SilenceSince() + ReplyWait()); }
 
 void AwaitedRequest::CheckReply() {
   if (!asked_) return;
-  if (MidiClock::now() < SilenceSince() + ReplyWait()) {
+  if (midi_.Clock().Now() < SilenceSince() + ReplyWait()) {
     ArmReplyWatch();
     return;
   }
@@ -87,7 +90,7 @@ void AwaitedRequest::GiveUp(const QString& reason, bool unanswered) {
 }
 
 void AwaitedRequest::Stop() {
-  replyTimer_.stop();
+  replyTimer_.Stop();
   if (ticket_ != 0) queue_.Cancel(ticket_);
   ticket_ = 0;
   asked_.reset();

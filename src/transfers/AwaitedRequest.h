@@ -4,7 +4,6 @@
 // all. A read is harmless to repeat; a write never is, so only requests wait here.
 
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -23,6 +22,10 @@ struct TransferTimings {
   std::chrono::milliseconds retryInterval{500};  // silence after which a request is repeated
   std::chrono::milliseconds storeTime{80};       // the synthesizer stores a dump in this time
   std::chrono::milliseconds getAllPause{100};    // between the globals and the first pair request
+  // The longest a MIDI system may take to notice that the synthesizer went (JACK's client
+  // timeout, often set to seconds): what went out that long before the notice may have reached
+  // nobody. Too long costs only pairs that Set Changed writes again.
+  std::chrono::milliseconds lossNotice{10000};
   // Reads of many programs ask for the next ones while the synthesizer still sends (MIDI is
   // full duplex); whether a synthesizer takes a request while it sends is unknown.
   bool askWhileSending = false;
@@ -87,7 +90,8 @@ class AwaitedRequest {
   OutgoingQueue::Pace pace_ = OutgoingQueue::Pace::Free;
   int asks_ = 0;
   OutgoingQueue::Ticket ticket_ = 0;
-  QTimer replyTimer_;
+  MidiTime leftAt_{};  // when the request last sent has left the cable
+  EngineTimer replyTimer_;
 };
 
 }  // namespace ws

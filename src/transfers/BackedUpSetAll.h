@@ -15,6 +15,7 @@
 
 #include "library/Library.h"
 #include "library/SynthMemory.h"
+#include "transfers/BackupRun.h"
 #include "model/Status.h"
 
 namespace ws {
@@ -66,10 +67,25 @@ class BackedUpSetAll : public QObject {
   void changedOnSynth(const std::vector<int>& programNumbers);
   // Set Changed found nothing to write: the synthesizer holds every program as PC memory does.
   void nothingToWrite();
+  // Set Changed does not take the record of the synthesizer as it is; the text says why and what
+  // it does instead (takes the record of another synthesizer seen behind the port, reads
+  // everything first, or writes every pair).
+  void recordNotTrusted(const QString& text);
 
  private:
   void BackupFinished(const Status& completed);
+  // Reads `of` into backup_; `finished` hears how it ended.
+  Status StartBackupRun(BackupOf of, int programNumber, void (BackedUpSetAll::*finished)(const Status&));
   Status StartRead();
+  // Before Set Changed trusts the record: is the synthesizer connected the one it describes? Its
+  // global settings and the program the record learnt last are read and compared; on a
+  // difference the record of another synthesizer seen behind the port may fit, else everything
+  // is read first.
+  Status CheckRecord();
+  void GlobalsChecked(const Status& completed);
+  void ProgramChecked(const Status& completed);
+  // The check's read failed: nothing is written.
+  void NotChecked(const Status& completed);
   // Saves the backup that was read; false when it could not be (reported).
   bool SaveBackup(const Library& backup);
   // Decides what Set Changed writes now and starts it.
@@ -85,7 +101,16 @@ class BackedUpSetAll : public QObject {
   bool changedOnly_ = false;
   bool readsFirst_ = false;
   std::unique_ptr<KnownPrograms> knownBefore_;  // what was known before a Set Changed read
+  // What the record said before the check read the synthesizer.
+  struct Fingerprint {
+    KnownGlobals globals;
+    int slot = -1;
+    KnownProgram program;
+    GlobalsRecord heardGlobals;  // what the synthesizer connected sent
+  };
+  Fingerprint fingerprint_;
   bool waiting_ = false;  // for Proceed or Abandon
+  bool leaving_ = false;  // destroyed while its backup runs
   std::vector<int> pairs_;
 };
 

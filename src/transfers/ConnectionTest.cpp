@@ -14,13 +14,12 @@ QString DeviceName(Flavour flavour) {
 
 }  // namespace
 
-ConnectionTest::ConnectionTest(Session& session, QObject* parent) : QObject(parent), session_(session) {
-  timeout_.setSingleShot(true);
-  connect(&timeout_, &QTimer::timeout, this, [this] {
-    Finish({ConnectionTestResult::Outcome::NoReply, {},
-            QStringLiteral("No reply within %1 s. Check the cables, the chosen ports and the synthesizer's device id.")
-                .arg(QString::number(static_cast<double>(replyTimeout_.count()) / 1000.0))});
-  });
+ConnectionTest::ConnectionTest(Session& session, QObject* parent)
+    : QObject(parent), session_(session), timeout_(session.Midi().Clock(), [this] {
+        Finish({ConnectionTestResult::Outcome::NoReply, {},
+                QStringLiteral("No reply within %1 s. Check the cables, the chosen ports and the synthesizer's device id.")
+                    .arg(QString::number(static_cast<double>(replyTimeout_.count()) / 1000.0))});
+      }) {
   // After the dispatcher: a reply of this device has been applied to the library by then.
   connect(&session_.Midi(), &MidiService::sysExReceived, this, &ConnectionTest::Received);
 }
@@ -41,8 +40,8 @@ Status ConnectionTest::Start(std::chrono::milliseconds replyTimeout) {
       Finish({ConnectionTestResult::Outcome::Failed, {}, Reason(handedOver)});
       return;
     }
-    sentAt_ = MidiClock::now();
-    timeout_.start(replyTimeout_);
+    sentAt_ = session_.Midi().Clock().Now();
+    timeout_.StartIn(replyTimeout_);
   });
   const Flavour other = session_.ServedFlavour() == Flavour::KStation ? Flavour::AStation : Flavour::KStation;
   session_.Queue().Send(GlobalsRequestMessage(other));
@@ -54,7 +53,7 @@ void ConnectionTest::Received(const QByteArray& bytes) {
   const Result<SysExMessage> m =
       ParseMessage(std::span(reinterpret_cast<const Byte*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
   if (!m || m->kind != MessageKind::GlobalsDump) return;
-  const auto roundTrip = std::chrono::duration_cast<std::chrono::milliseconds>(MidiClock::now() - *sentAt_);
+  const auto roundTrip = std::chrono::duration_cast<std::chrono::milliseconds>(session_.Midi().Clock().Now() - *sentAt_);
   const Flavour flavour = m->flavour;
   if (flavour == session_.ServedFlavour()) {
     if (session_.Library().Globals() != globalsBefore_) session_.Library().SetGlobals(globalsBefore_);
@@ -68,7 +67,7 @@ void ConnectionTest::Received(const QByteArray& bytes) {
 }
 
 void ConnectionTest::Finish(ConnectionTestResult result) {
-  timeout_.stop();
+  timeout_.Stop();
   sentAt_.reset();
   waitingToSend_ = false;
   emit finished(result);

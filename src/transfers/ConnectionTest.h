@@ -6,11 +6,11 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
 
+#include "midi/EngineClock.h"
 #include "midi/MidiService.h"
 #include "model/Globals.h"
 #include "model/Status.h"
@@ -45,7 +45,7 @@ class ConnectionTest : public QObject {
   void Finish(ConnectionTestResult result);
 
   Session& session_;
-  QTimer timeout_;
+  EngineTimer timeout_;
   std::chrono::milliseconds replyTimeout_{0};
   bool waitingToSend_ = false;
   std::optional<MidiTime> sentAt_;  // set while a reply is awaited

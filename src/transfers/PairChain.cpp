@@ -20,7 +20,10 @@ PairChain::PairChain(RunContext& context, QString what, PairList list, std::func
       list_(std::move(list)),
       stopped_(std::move(stopped)),
       gaveUp_(std::move(gaveUp)),
-      exact_(exact) {
+      exact_(exact),
+      pauseTimer_(context.midi.Clock(), [this] {
+        if (!stopped_()) AskMore();
+      }) {
   // The pairs before `next` arrived before a stop.
   list_.next = std::min(list_.next, list_.pairs.size());
   arrived_.assign(list_.pairs.size(), false);
@@ -31,11 +34,6 @@ PairChain::PairChain(RunContext& context, QString what, PairList list, std::func
         c_.midi, c_.queue, c_.timings,
         [this](const AskedFor& asked, const QString& reason, bool unanswered) { GiveUp(asked, reason, unanswered); });
   }
-  pauseTimer_.setSingleShot(true);
-  pauseTimer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&pauseTimer_, &QTimer::timeout, [this] {
-    if (!stopped_()) AskMore();
-  });
 }
 
 void PairChain::Begin(bool globals) {
@@ -102,7 +100,7 @@ PairChain::Arrival PairChain::Arrived(Reply reply, int slot) {
   answered.request->Stop();
   if (reply == Reply::Globals) {
     list_.globals = false;
-    StartTimerAt(pauseTimer_, c_.midi.WireIdleAt() + c_.timings.getAllPause);
+    pauseTimer_.StartAt(c_.midi.WireIdleAt() + c_.timings.getAllPause);
     return Arrival::More;
   }
   if (whole) {
@@ -144,7 +142,7 @@ void PairChain::AskAgain(Awaited awaited) {
 void PairChain::ChooseMode() {
   if (!c_.queue.HearsOutput()) return;
   const std::optional<MidiTime> replied = c_.queue.RepliedUntil();
-  const bool late = replied && MidiClock::now() - *replied >= kLatencyWorthAskingAhead;
+  const bool late = replied && c_.midi.Clock().Now() - *replied >= kLatencyWorthAskingAhead;
   if (late || c_.timings.askWhileSending) mode_ = Mode::Ahead;
 }
 
@@ -154,7 +152,7 @@ void PairChain::GiveUp(const AskedFor& asked, const QString& reason, bool unansw
 }
 
 void PairChain::Stop() {
-  pauseTimer_.stop();
+  pauseTimer_.Stop();
   for (const Awaited& a : std::exchange(awaited_, {})) a.request->Stop();
 }
 

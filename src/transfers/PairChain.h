@@ -15,7 +15,6 @@
 // time, and the chain says so.
 
 #include <QString>
-#include <QTimer>
 
 #include <array>
 #include <cstddef>
@@ -95,7 +94,7 @@ class PairChain {
   int misses_ = 0;
   std::array<std::unique_ptr<AwaitedRequest>, kMostAhead> requests_;
   std::deque<Awaited> awaited_;  // in the order handed over
-  QTimer pauseTimer_;
+  EngineTimer pauseTimer_;
 };
 
 }  // namespace ws

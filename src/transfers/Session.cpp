@@ -24,6 +24,7 @@ Session::Session(MidiService& midi, QObject* parent)
   connect(&midi_, &MidiService::outputLost, this, [this](const QString& text) {
     // The failed send has reported the text; what waited can no longer go out.
     transferReportedLoss_ = transfers_.Interrupt(text, false);
+    transfers_.SynthLost();
     transfers_.StopTestNotes();
     queue_.DropAll(text);
     emit midiControlsChanged();
@@ -93,6 +94,7 @@ void Session::Disconnect() {
 void Session::LosePorts(const QString& text) {
   // A failed send may have reported this loss already.
   transferReportedLoss_ = transfers_.Interrupt(text, false) || transferReportedLoss_;
+  transfers_.SynthLost();
   Close(text);
   emit midiControlsChanged();
 }

@@ -47,7 +47,8 @@ class Session : public QObject {
   Status ConnectController(const QString& name);
   void DisconnectController();
   // The ports went away (the port watch saw them go): a running transfer or backup reports the
-  // loss in its own words, `text`, then the ports close.
+  // loss in its own words, `text`, then the ports close. What was written since the synthesizer
+  // was last known to be alive becomes unknown (see Transfers::SynthLost).
   void LosePorts(const QString& text);
   // The last lost port stopped a transfer whose report already names the loss, so whoever
   // reports the lost port need not say it again. Cleared by Connect.

@@ -14,11 +14,8 @@ SetAllRun::SetAllRun(RunContext& context, bool verify, std::vector<int> pairs, s
     : Run(context),
       verifyAfter_(verify),
       pairs_(pairs.empty() ? PairList::Whole().pairs : std::move(pairs)),
-      reported_(std::move(reported)) {
-  endTimer_.setSingleShot(true);
-  endTimer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&endTimer_, &QTimer::timeout, [this] { Stored(); });
-}
+      endTimer_(context.midi.Clock(), [this] { Stored(); }),
+      reported_(std::move(reported)) {}
 
 SetAllRun::~SetAllRun() = default;
 
@@ -41,16 +38,19 @@ void SetAllRun::SendNextPair() {
   const ProgramAddress a = AddressOfSlot(slot);
   const ProgramMemory& memory = *snapshot_;
   // A pair counts as sent once it went out (over JACK: once the echo heard it).
-  pair_ = c_.queue.Send(
+  const std::size_t sending = next_;
+  const OutgoingQueue::Ticket ticket = c_.queue.Send(
       ProgramPairDumpMessage(memory[static_cast<std::size_t>(slot)], memory[static_cast<std::size_t>(slot + 1)],
                              a.number, a.bank, c_.flavour),
       {}, [this, slot](const Status& wentOut) {
         pair_ = 0;
         if (Ended()) return;
         if (!wentOut) {
-          // Given up unheard, or dropped with the port: whether it arrived is not known.
+          // Given up unheard, or dropped with the port: whether it arrived is not known, nor
+          // whether the synthesizer was still there for the pairs before it.
           c_.synth.Forget(slot);
           c_.synth.Forget(slot + 1);
+          c_.synth.Lost(c_.timings.lossNotice, c_.timings.storeTime);
           c_.reports.ErrorOccurred(StoppedAt(Reason(wentOut)));
           Finish(false);
           return;
@@ -64,9 +64,11 @@ void SetAllRun::SendNextPair() {
           SendNextPair();
         } else {
           // Done once the synthesizer has had the time to store the last pair.
-          StartTimerAt(endTimer_, c_.queue.StoredUntil());
+          endTimer_.StartAt(c_.queue.StoredUntil());
         }
       });
+  // Nothing held it back and it went out at once: the run has moved past it already.
+  if (next_ == sending && !Ended()) pair_ = ticket;
 }
 
 QString SetAllRun::StoppedAt(const QString& reason) const {
@@ -107,7 +109,7 @@ QString SetAllRun::VerifyStopped(const QString& reason) const {
 
 void SetAllRun::Finish(bool completed, std::optional<Verified> verified, const QString& cancelled) {
   if (Ended()) return;
-  endTimer_.stop();
+  endTimer_.Stop();
   if (verify_) verify_->Stop();
   // A pair already handed over goes out or not, unseen now: its programs on the synthesizer
   // are no longer known.

@@ -9,7 +9,6 @@
 // everything back (a stop says errorOccurred first, a cancel says stopped last, with how far it
 // came); whoever started it hears once all are out.
 
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -56,7 +55,7 @@ class SetAllRun : public Run {
   std::vector<int> pairs_;
   std::size_t next_ = 0;  // index into pairs_ of the next pair
   OutgoingQueue::Ticket pair_ = 0;
-  QTimer endTimer_;
+  EngineTimer endTimer_;
   std::unique_ptr<VerifyRun> verify_;  // reading back
   std::function<void()> reported_;
 };

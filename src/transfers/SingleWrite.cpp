@@ -13,7 +13,13 @@ bool SingleWrite::Write::OfGlobals() const { return number == kOverwrittenGlobal
 SingleWrite::SingleWrite(Session& session, WriteAnyway writeAnyway, QObject* parent)
     : QObject(parent), session_(session), writeAnyway_(std::move(writeAnyway)) {}
 
-SingleWrite::~SingleWrite() = default;
+SingleWrite::~SingleWrite() {
+  // The read fills read_ and reports to this: it ends here, unheard, not later into what is gone.
+  if (!read_) return;
+  const std::unique_ptr<Library> reading = std::move(read_);
+  leaving_ = true;
+  session_.Transfers().Cancel();
+}
 
 Status SingleWrite::Busy(const char* command) const {
   return Status::Fail(std::string(command) + " has to wait: " +
@@ -47,6 +53,7 @@ Status SingleWrite::StartRead() {
 }
 
 void SingleWrite::ReadFinished(const Status& completed) {
+  if (leaving_) return;
   const std::unique_ptr<Library> read = std::move(read_);
   if (!completed) {
     Ask(NotKept::Cause::ReadFailed, Reason(completed));

@@ -69,6 +69,7 @@ class SingleWrite : public QObject {
   Session& session_;
   WriteAnyway writeAnyway_;
   std::unique_ptr<Library> read_;  // while the read runs
+  bool leaving_ = false;  // destroyed while its read runs
   Write write_;
 };
 

@@ -26,7 +26,8 @@ Transfers::Transfers(MidiService& midi, OutgoingQueue& queue, Library& library, 
       context_{midi, queue, library, slotStates_, synth_, timings_, flavour_, *this, [this](Run& run) { Retire(run); }},
       single_(midi, queue, timings_, [this](const AskedFor& asked, const QString& reason, bool) {
         emit errorOccurred(QStringLiteral("%1: %2").arg(asked.what, reason));
-      }) {
+      }),
+      noteTimer_(midi.Clock(), [this] { PlayDueNotes(); }) {
   queue_.SetStoreTime(timings_.storeTime);
   queue_.SetGiveUpAfter(timings_.replyTimeout);
   connect(&dispatcher, &Dispatcher::slotReceived, &slotStates_, &SlotStates::Received);
@@ -206,6 +207,8 @@ bool Transfers::Interrupt(const QString& reason, bool userAsked) {
   return reported;
 }
 
+void Transfers::SynthLost() { synth_.Lost(timings_.lossNotice, timings_.storeTime); }
+
 // Single requests and sends -------------------------------------------------------------------
 
 void Transfers::SendDump(const QString& what, Bytes message, std::function<void()> sent,
@@ -275,22 +278,29 @@ Status Transfers::SendGlobals(const GlobalsRecord& globals) {
 void Transfers::PlayTestNotes(int button, int channel) {
   static std::minstd_rand random(std::random_device{}());
   const auto events = TestNotePattern(button, channel, [] { return static_cast<unsigned>(random()); });
+  const MidiTime pressed = midi_.Clock().Now();
   for (const TestNoteEvent& e : events) {
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, this, [this, timer, e] {
-      queue_.Send(Bytes{e.status, e.note, e.velocity});
-      std::erase(noteTimers_, timer);
-      timer->deleteLater();
-    });
-    timer->start(e.atMs);
-    noteTimers_.push_back(timer);
+    const MidiTime at = pressed + std::chrono::milliseconds(e.atMs);
+    // After the notes due at the same moment, of this pattern or one still playing.
+    const auto place = std::upper_bound(testNotes_.begin(), testNotes_.end(), at,
+                                        [](MidiTime t, const DueNote& n) { return t < n.at; });
+    testNotes_.insert(place, DueNote{at, Bytes{e.status, e.note, e.velocity}});
   }
+  if (!testNotes_.empty()) noteTimer_.StartAt(testNotes_.front().at);
+}
+
+void Transfers::PlayDueNotes() {
+  while (!testNotes_.empty() && testNotes_.front().at <= midi_.Clock().Now()) {
+    Bytes message = std::move(testNotes_.front().message);
+    testNotes_.pop_front();
+    queue_.Send(std::move(message));
+  }
+  if (!testNotes_.empty()) noteTimer_.StartAt(testNotes_.front().at);
 }
 
 void Transfers::StopTestNotes() {
-  for (QTimer* timer : std::exchange(noteTimers_, {})) delete timer;
+  testNotes_.clear();
+  noteTimer_.Stop();
   queue_.ReleaseNotes();
 }
 

@@ -10,8 +10,8 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +19,7 @@
 
 #include "library/Library.h"
 #include "midi/Dispatcher.h"
+#include "midi/EngineClock.h"
 #include "midi/OutgoingQueue.h"
 #include "model/Status.h"
 #include "transfers/AwaitedRequest.h"
@@ -78,12 +79,19 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   // reported something.
   bool Interrupt(const QString& reason, bool userAsked);
 
+  // The synthesizer's port was lost: what was written to it since it was last known to be alive
+  // (the last dump it sent, or the loss's notice less the time the MIDI system may take to give
+  // it) becomes unknown in the record, so that Set Changed writes it again.
+  void SynthLost();
+
   BulkTransfer Running() const { return run_ ? run_->Kind() : BulkTransfer::None; }
   // How many programs the run under way reads or writes; progressChanged counts 0..400 of them.
   int ProgressTotal() const { return run_ ? run_->Total() : kProgramCount; }
   GetAllState GetAllStatus() const;
   // The first slot of the pair a Get All asks for next (0 when none).
   int GetAllCursor() const;
+  // The engine's time, which the transfers' pace is seen in.
+  EngineClock& Clock() const { return midi_.Clock(); }
   // What the last transfers did to each slot.
   SlotStates& States() { return slotStates_; }
   const SlotStates& States() const { return slotStates_; }
@@ -164,7 +172,14 @@ class Transfers : public QObject, private RunReports, private DumpArbiter {
   std::unique_ptr<Run> run_;
   std::optional<PairList> stalled_;  // where a stopped Get All resumes
   std::uint64_t otherModelDumpsBefore_ = 0;  // as the run under way began
-  std::vector<QTimer*> noteTimers_;  // children, each deleted once it has played its note
+  // The test notes still to play, in the order they are due.
+  struct DueNote {
+    MidiTime at;
+    Bytes message;
+  };
+  void PlayDueNotes();
+  std::deque<DueNote> testNotes_;
+  EngineTimer noteTimer_;
 };
 
 }  // namespace ws

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <future>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "files/BankFiles.h"
 #include "files/ProgramFiles.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 
 namespace ws {
@@ -255,6 +257,53 @@ TEST_F(FileAccessTest, FullDiskLeavesTheOldFile) {
     EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"All.asa"});
   }
   std::signal(SIGXFSZ, previousHandler);
+}
+
+// A library file's save that fails half-way leaves the file that was there as it was.
+TEST_F(FileAccessTest, ALibrarySaveThatFailsHalfWayLeavesTheExistingFile) {
+  const std::vector<AStation> slots(kProgramCount);
+  const ConstProgramMemorySpan span(slots.data(), kProgramCount);
+  const std::string old = SerializeLibrary(GlobalsRecord{}, span);
+  const fs::path path = Write(dir / "All.asa", old);
+  GlobalsRecord globals;
+  globals.bytes.fill(0x12);
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Status s = SaveLibraryFile(path, globals, span);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(s);
+  EXPECT_TRUE(s.error.starts_with("cannot save All.asa: ")) << s.error;
+  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"All.asa"});
+}
+
+// On a disk with room for the copy of the earlier file but not for the new one, the save fails
+// and leaves the folder as it was: the file untouched, no copy, no temporary.
+TEST_F(FileAccessTest, KeepingTheEarlierLibraryOnAFullDiskLeavesNothingBehind) {
+  test::SmallDisk disk(1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  const std::vector<AStation> slots(kProgramCount);
+  const ConstProgramMemorySpan span(slots.data(), kProgramCount);
+  const std::string old = SerializeLibrary(GlobalsRecord{}, span);
+  const fs::path path = disk / "All.asa";
+  test::WriteAll(path, old);
+  disk.Fill(old.size() / 1024 + 40);  // room for one library, not two
+  GlobalsRecord globals;
+  globals.bytes.fill(0x12);
+  fs::path kept;
+  const Status s = SaveLibraryFileKeepingEarlier(path, globals, span, kept);
+  EXPECT_FALSE(s);
+  EXPECT_NE(s.error.find(std::strerror(ENOSPC)), std::string::npos) << s.error;
+  EXPECT_TRUE(kept.empty());
+  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_EQ(Names(disk.Path()), (std::set<std::string>{"All.asa", "filler"}));
 }
 
 // A save killed while it writes (here by SIGXFSZ at the file size limit) leaves the old file. An

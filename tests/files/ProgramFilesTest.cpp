@@ -1,16 +1,12 @@
 #include "files/ProgramFiles.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <algorithm>
-#include <csignal>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "model/Flavour.h"
-#include "support/FullDisk.h"
+#include "model/PathUtf8.h"
 #include "support/TempDir.h"
 
 namespace ws {
@@ -65,7 +61,7 @@ AStation Occupied() {
 class ProgramFilesTest : public ::testing::Test {
  protected:
   fs::path Write(std::string_view name, std::string_view bytes) {
-    const fs::path path = dir / name;
+    const fs::path path = dir.Path() / PathOfUtf8(name);
     WriteAll(path, bytes);
     return path;
   }
@@ -353,6 +349,7 @@ TEST_F(LibraryFileTest, TheKeptCopyHasTheLibrarysPermissions) {
   for (const auto& [mode, olderCopy] : {std::pair{rw, false}, std::pair{rw | fs::perms::group_read, true}}) {
     const fs::path path = Write("Private.asa", "old content");
     fs::permissions(path, mode);
+    if (fs::status(path).permissions() != mode) GTEST_SKIP() << "the file system keeps no POSIX permissions";
     if (olderCopy) {
       Write("Private.asa~", "an older copy");
       fs::permissions(dir / "Private.asa~", rw | fs::perms::others_read);
@@ -364,50 +361,6 @@ TEST_F(LibraryFileTest, TheKeptCopyHasTheLibrarysPermissions) {
     fs::remove(kept);
     fs::remove(path);
   }
-}
-
-// A save that fails half-way (here the file size limit stops the write) must leave the file
-// that was there as it was, and leave no temporary behind.
-TEST_F(LibraryFileTest, SaveThatFailsHalfWayLeavesTheExistingFileUntouched) {
-  const std::string old = SerializeLibrary(GlobalsRecord{}, Slots());
-  const fs::path path = Write("All.asa", old);
-  globals.bytes.fill(0x12);
-
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Status s = SaveLibraryFile(path, globals, Slots());
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
-
-  EXPECT_FALSE(s);
-  EXPECT_TRUE(s.error.starts_with("cannot save All.asa: ")) << s.error;
-  EXPECT_EQ(ReadAll(path), old);
-  EXPECT_TRUE(NoTemporaryLeft());
-}
-
-// On a disk with room for the copy of the earlier file but not for the new one, the save fails
-// and leaves the folder as it was: the file untouched, no copy, no temporary.
-TEST_F(LibraryFileTest, KeepingTheEarlierFileOnAFullDiskLeavesNothingBehind) {
-  test::SmallDisk disk(1024);
-  if (!disk.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
-  const std::string old = SerializeLibrary(GlobalsRecord{}, Slots());
-  const fs::path path = disk / "All.asa";
-  test::WriteAll(path, old);
-  disk.Fill(old.size() / 1024 + 40);  // room for one library, not two
-  fs::path kept;
-  const Status s = SaveLibraryFileKeepingEarlier(path, globals, Slots(), kept);
-  EXPECT_FALSE(s);
-  EXPECT_NE(s.error.find(std::strerror(ENOSPC)), std::string::npos) << s.error;
-  EXPECT_TRUE(kept.empty());
-  EXPECT_EQ(ReadAll(path), old);
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(disk.Path())) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"All.asa", "filler"}));
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ class DamagedCopy : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(DamagedCopy, OffersTheIntactPartsAndKeepsTheDamagedFileAside) {
   const DamageCase& c = GetParam();
   test::TempDir dir;
-  const WorkCopy copy = Work("/music/mine.asa");
+  // Absolute wherever it runs (on Windows with the drive of the working folder).
+  const fs::path library = fs::absolute("/music/mine.asa");
+  const WorkCopy copy = Work(library);
   ASSERT_TRUE(WriteWorkCopy(dir.Path(), copy));
   const fs::path cut = dir / c.file;
   fs::resize_file(cut, fs::file_size(cut) - 3);
@@ -76,7 +78,7 @@ TEST_P(DamagedCopy, OffersTheIntactPartsAndKeepsTheDamagedFileAside) {
     EXPECT_TRUE(work->origin == copy.origin);
   }
   EXPECT_EQ(work->time.isValid(), c.infoIntact);
-  EXPECT_EQ(work->libraryFile, c.infoIntact ? fs::path("/music/mine.asa") : fs::path());
+  EXPECT_EQ(work->libraryFile, c.infoIntact ? library : fs::path());
   ASSERT_EQ(work->damaged.size(), 1u);
   EXPECT_EQ(work->damaged[0].name, c.file);
   EXPECT_EQ(work->damaged[0].holds, c.holds);

@@ -1,5 +1,6 @@
 // Our JACK ports against each other on a JACK server (midi_on_jack runs these on one; without a
-// server they skip): each message arrives whole, in order, at the frame it was placed at.
+// server they skip): each message arrives whole, in order, at the frame it was placed at. They
+// are about the server's real time, so they stay on the steady clock, not a virtual one.
 #include "platform/JackMidiPorts.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "midi/MidiService.h"
 #include "platform/MidiSystemWatch.h"
+#include "support/EventLoop.h"
+#include "support/FullJackClientTable.h"
 #include "sysex/SysEx.h"
 
 namespace ws {
@@ -95,6 +99,45 @@ TEST_F(JackPorts, AMessageWhoseMomentHasPassedGoesAtTheNextCycle) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].bytes, Message(10, 1));
   EXPECT_LT(got[0].at, handedOver + 2 * output->PlacementLead());
+}
+
+// Under JACK a listing fails whenever no client can be made to list with (here a full client
+// table, on a busy machine a server slow to answer): that says nothing about the ports open, and
+// a look closes neither. JACK's notice that the synthesizer's ports left does, said once for
+// both. midi_on_jack runs this case on a server; without one it skips.
+TEST(MidiService, AFailedListingLosesNoJackPortAndThePortsLeavingDo) {
+  QuietMidiSystems();
+  if (!JackServerRuns()) GTEST_SKIP() << "no JACK server runs";
+  std::string error;
+  auto synthIn = JackMidiInput::Open("waystation-test-synth", "in", [](std::span<const Byte>, MidiTime) {}, error);
+  ASSERT_TRUE(synthIn) << error;
+  auto synthOut = JackMidiOutput::Open("waystation-test-synth", "out", nullptr, error);
+  ASSERT_TRUE(synthOut) << error;
+  const QString in = QString::fromStdString(synthOut->PortName());
+  MidiService midi;
+  QStringList lost;
+  QObject::connect(&midi, &MidiService::portLost, &midi, [&](const QString& t) { lost << t; });
+  ASSERT_EQ(midi.OpenInput(in).error, "");
+  ASSERT_EQ(midi.OpenOutput(QStringLiteral("waystation-test-synth:in")).error, "");
+  midi.LookAtPorts();
+  {
+    const test::FullJackClientTable full;
+    ASSERT_GT(full.Clients(), 0u);
+    EXPECT_FALSE(midi.InputNames().contains(in));  // the listing failed indeed
+    midi.LookAtPorts();
+    test::RunFor(300ms);
+  }
+  EXPECT_EQ(lost, QStringList{});
+  EXPECT_TRUE(midi.IsInputOpen());
+  EXPECT_TRUE(midi.IsOutputOpen());
+
+  synthIn.reset();
+  synthOut.reset();
+  ASSERT_TRUE(test::RunUntil([&] { return !lost.isEmpty(); }, 10s));
+  test::RunFor(300ms);
+  EXPECT_EQ(lost, QStringList{QStringLiteral("MIDI input \"%1\" and output \"waystation-test-synth:in\" are gone").arg(in)});
+  EXPECT_FALSE(midi.IsInputOpen());
+  EXPECT_FALSE(midi.IsOutputOpen());
 }
 
 }  // namespace

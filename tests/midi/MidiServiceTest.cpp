@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "support/EventLoop.h"
-#include "support/FullJackClientTable.h"
 #include "midi/EmulatedSynth.h"
 #include "midi/MidiPorts.h"
-#include "platform/JackMidiPorts.h"
 #include "platform/MidiSystemWatch.h"
 #include "sysex/SysEx.h"
 
@@ -47,12 +45,14 @@ TEST(MidiService, OffersBothEmulatedPortsAndRefusesUnknownNames) {
 }
 
 TEST(MidiService, RequestToTheEmulatorAndReplyInPieces) {
-  MidiService midi;
+  test::VirtualClock clock;
+  MidiService midi{clock};
   midi.Emulator(Flavour::AStation).SetPieceSize(50);
   ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort).error, "");
   ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort).error, "");
   Received got(midi);
-  const MidiTime before = MidiClock::now();
+  clock.AdvanceBy(1s);
+  const MidiTime before = clock.Now();
   ASSERT_EQ(midi.SendSysEx(GlobalsRequestMessage(Flavour::AStation)).error, "");
   ASSERT_TRUE(test::RunUntil([&] { return !got.messages.empty(); }));
   EXPECT_EQ(got.messages, std::vector{AsQt(GlobalsDumpMessage(midi.Emulator(Flavour::AStation).Model().Globals(), Flavour::AStation))});
@@ -60,16 +60,16 @@ TEST(MidiService, RequestToTheEmulatorAndReplyInPieces) {
 }
 
 TEST(MidiService, WireClockPacesMessagesAtCableSpeed) {
-  MidiService midi;
+  test::VirtualClock clock;
+  MidiService midi{clock};
   midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);
   ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort).error, "");
   const Bytes dump = GlobalsDumpMessage(GlobalsRecord{}, Flavour::AStation);
-  const MidiTime before = MidiClock::now();
+  const MidiTime before = clock.Now();
   ASSERT_EQ(midi.SendSysEx(dump).error, "");
   const MidiTime first = midi.WireIdleAt();
   ASSERT_EQ(midi.SendSysEx(dump).error, "");
-  EXPECT_GE(first - before, 86400us);
-  EXPECT_LT(first - before, 86400us + 50ms);
+  EXPECT_EQ(first - before, 86400us);
   EXPECT_EQ(midi.WireIdleAt() - first, 86400us);  // the second starts when the first is out
 }
 
@@ -79,7 +79,8 @@ TEST(MidiService, WireClockPacesMessagesAtCableSpeed) {
 TEST(MidiService, LatencyEachWayAndRequestsDroppedWhileSending) {
   for (const bool busy : {false, true}) {
     SCOPED_TRACE(busy ? "busy while sending" : "takes requests while sending");
-    MidiService midi;
+    test::VirtualClock clock;
+    MidiService midi{clock};
     EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
     synth.SetByteTime(kCableByteTime);
     synth.SetLatency(20ms);
@@ -90,17 +91,16 @@ TEST(MidiService, LatencyEachWayAndRequestsDroppedWhileSending) {
     ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort).error, "");
     Received got(midi);
     const Bytes request = ProgramPairRequestMessage(0, 1, Flavour::AStation);
-    const MidiTime before = MidiClock::now();
+    const MidiTime before = clock.Now();
     ASSERT_EQ(midi.SendSysEx(request).error, "");
     const std::optional<MidiTime> reached = midi.ReachedAt(request, before);
     ASSERT_TRUE(reached.has_value());
-    EXPECT_GE(*reached - before, 20ms);
-    EXPECT_LT(*reached - before, 25ms);
+    EXPECT_EQ(*reached - before, 20ms);
     // The second request starts arriving as the first one ends, while the reply goes out.
     ASSERT_EQ(midi.SendSysEx(ProgramPairRequestMessage(2, 1, Flavour::AStation)).error, "");
     ASSERT_TRUE(test::RunUntil([&] { return !got.messages.empty(); }));
-    const auto firstReply = MidiClock::now() - before;
-    EXPECT_GE(firstReply, 20ms + 14 * kCableByteTime + 270 * kCableByteTime + 20ms);
+    const auto firstReply = clock.Now() - before;
+    EXPECT_EQ(firstReply, 20ms + 14 * kCableByteTime + 270 * kCableByteTime + 20ms);
     test::RunFor(300ms);
     EXPECT_EQ(got.messages.size(), busy ? 1u : 2u);
     EXPECT_EQ(synth.Model().RequestsDroppedWhileSending(), busy ? 1 : 0);
@@ -108,7 +108,8 @@ TEST(MidiService, LatencyEachWayAndRequestsDroppedWhileSending) {
 }
 
 TEST(MidiService, AtMostOneHundredMessagesWaitAndClosingDropsThem) {
-  MidiService midi;
+  test::VirtualClock clock;
+  MidiService midi{clock};
   ASSERT_EQ(midi.OpenInput(kEmulatedAStationPort).error, "");
   ASSERT_EQ(midi.OpenOutput(kEmulatedAStationPort).error, "");
   Received got(midi);
@@ -175,45 +176,6 @@ TEST(MidiService, ALookAtThePortsReportsAnOpenPortThatLeftTheListsOnce) {
   ASSERT_EQ(changes.size(), 2);
   EXPECT_TRUE(changes[1].contains(kEmulatedKStationPort));
   EXPECT_EQ(lost.size(), 1);
-}
-
-// Under JACK a listing fails whenever no client can be made to list with (here a full client
-// table, on a busy machine a server slow to answer): that says nothing about the ports open, and
-// a look closes neither. JACK's notice that the synthesizer's ports left does, said once for
-// both. midi_on_jack runs this case on a server; without one it skips.
-TEST(MidiService, AFailedListingLosesNoJackPortAndThePortsLeavingDo) {
-  QuietMidiSystems();
-  if (!JackServerRuns()) GTEST_SKIP() << "no JACK server runs";
-  std::string error;
-  auto synthIn = JackMidiInput::Open("waystation-test-synth", "in", [](std::span<const Byte>, MidiTime) {}, error);
-  ASSERT_TRUE(synthIn) << error;
-  auto synthOut = JackMidiOutput::Open("waystation-test-synth", "out", nullptr, error);
-  ASSERT_TRUE(synthOut) << error;
-  const QString in = QString::fromStdString(synthOut->PortName());
-  MidiService midi;
-  QStringList lost;
-  QObject::connect(&midi, &MidiService::portLost, &midi, [&](const QString& t) { lost << t; });
-  ASSERT_EQ(midi.OpenInput(in).error, "");
-  ASSERT_EQ(midi.OpenOutput(QStringLiteral("waystation-test-synth:in")).error, "");
-  midi.LookAtPorts();
-  {
-    const test::FullJackClientTable full;
-    ASSERT_GT(full.Clients(), 0u);
-    EXPECT_FALSE(midi.InputNames().contains(in));  // the listing failed indeed
-    midi.LookAtPorts();
-    test::RunFor(300ms);
-  }
-  EXPECT_EQ(lost, QStringList{});
-  EXPECT_TRUE(midi.IsInputOpen());
-  EXPECT_TRUE(midi.IsOutputOpen());
-
-  synthIn.reset();
-  synthOut.reset();
-  ASSERT_TRUE(test::RunUntil([&] { return !lost.isEmpty(); }, 10s));
-  test::RunFor(300ms);
-  EXPECT_EQ(lost, QStringList{QStringLiteral("MIDI input \"%1\" and output \"waystation-test-synth:in\" are gone").arg(in)});
-  EXPECT_FALSE(midi.IsInputOpen());
-  EXPECT_FALSE(midi.IsOutputOpen());
 }
 
 // The port watch lists ports on a thread of its own while the window opens ports. RtMidi is kept

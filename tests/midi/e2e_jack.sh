@@ -297,6 +297,26 @@ fi
 kill -9 "$jackd_pid"
 wait "$jackd_pid" 2>/dev/null
 
+# The dead synthesizer starts again on the memory it kept, on a new server: Set Changed, trusting
+# only what the record can vouch for, gives it every program it missed.
+start_jack 512 --sync
+"$sim" --port-name "WS Doomed" --memory "$work/doomed.asa" >"$work/reborn.log" 2>&1 &
+reborn_pid=$!
+pids+=("$reborn_pid")
+if wait_for 20 jack_has_ports "WS Doomed"; then
+  "$cli" set-all "$work/shuffled.asa" --yes --changed --in "WS Doomed" --out "WS Doomed" 2>"$work/reborn.err"
+  check "set-all --changed after the synthesizer died exits 0" test $? -eq 0
+  check "after set-all --changed the synthesizer holds every program of the library" python3 - "$work/shuffled.asa" "$work/doomed.asa" <<'EOF2'
+import sys
+a, b = (open(p, "rb").read() for p in sys.argv[1:3])
+sys.exit(0 if all(a[640 + 256 * s:768 + 256 * s] == b[640 + 256 * s:768 + 256 * s] for s in range(400)) else 1)
+EOF2
+else
+  check "waystation-sim starts again on the memory it kept" false
+fi
+kill "$reborn_pid"
+wait "$reborn_pid" 2>/dev/null
+
 # Set All on a frozen server, on a new server and synthesizer: it ends within its --timeout and a
 # second, and what it counts as sent is what the synthesizer stored.
 start_jack 512 --sync

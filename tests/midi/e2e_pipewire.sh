@@ -86,6 +86,24 @@ check "the echo heard what went out and what did not" \
   grep -qE "^Set All: 400 sent \(([4-9]|[1-9][0-9]) dumps sent again, unheard the first time\)$" "$work/lossy.err"
 check "set-all through a lossy transport stored every sound" same_sounds "$work/ref.asa" "$work/synth.asa"
 
+# PipeWire freezes during Get All: the requests asked ahead are asked again into the silence,
+# and the command ends within its --timeout and a second, naming where it stopped.
+pw-jack "$cli" get-all -o "$work/frozen.asa" "${ports[@]}" --timeout 2 2>"$work/frozen.err" &
+getall_pid=$!
+pids+=("$getall_pid")
+wait_for 60 grep -q "Get All: [1-9][0-9]*/400" "$work/frozen.err"
+kill -STOP "$pipewire_pid"
+if ended_within "$getall_pid" 3; then
+  check "get-all exits 1 in $took s when PipeWire freezes" test "$ended_with" -eq 1
+  check "get-all names the program it stopped at" \
+    grep -qE "Get All stopped at program [0-9]+: no reply from the synthesizer" "$work/frozen.err"
+else
+  check "get-all ends within 3 s when PipeWire freezes (took ${took:-more})" false
+fi
+kill -CONT "$pipewire_pid"
+check "no library is written by a Get All that stopped" test ! -e "$work/frozen.asa"
+wait_for 20 pw_has_ports "WS Sim" || echo "waystation-sim is not back after PipeWire froze"
+
 # PipeWire dies during Set All: its libjack tells no client, but the command ends within its
 # --timeout and a second, counting as sent only what went out, and waystation-sim exits 1.
 pw-jack "$cli" set-all "$work/shuffled.asa" --yes "${ports[@]}" --timeout 2 --report "$work/dead.json" 2>"$work/dead.err" &

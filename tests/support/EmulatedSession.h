@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
+#include <QByteArray>
+#include <QtGlobal>
 
 #include <chrono>
 
 #include "midi/EmulatedSynth.h"
 #include "model/Flavour.h"
 #include "support/TempDir.h"
+#include "support/VirtualClock.h"
 #include "transfers/Session.h"
 
 namespace ws::test {
@@ -19,7 +21,7 @@ class EmulatedSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     using namespace std::chrono_literals;
-    ::setenv("XDG_DATA_HOME", (data.Path() / "data").c_str(), 1);
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((data.Path() / "data").string()));
     session.SetFlavour(Flavour::AStation);
     TransferTimings t;
     t.replyTimeout = 300ms;
@@ -28,12 +30,13 @@ class EmulatedSessionTest : public ::testing::Test {
     session.Transfers().SetTimings(t);
     ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
   }
-  void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
+  void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
 
   SynthModel& Synth() { return synth.Model(); }
 
   TempDir data;
-  MidiService midi;
+  VirtualClock clock;
+  MidiService midi{clock};
   Session session{midi};
   EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
 };

@@ -40,7 +40,8 @@ class MidiThruTest : public ::testing::Test {
     return out;
   }
 
-  MidiService midi;
+  test::VirtualClock clock;
+  MidiService midi{clock};
   Session session{midi};
   EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
   MidiThru thru{session, [] { return 2; }};

@@ -54,7 +54,8 @@ class SessionTest : public ::testing::Test {
     return test::RunUntil([&] { return finished > 0 || !stalls.isEmpty() || !errors.isEmpty(); });
   }
 
-  MidiService midi;
+  test::VirtualClock clock;
+  MidiService midi{clock};
   Session session{midi};
   EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
   std::vector<int> progress;
@@ -155,7 +156,7 @@ TEST_F(SessionTest, RowStatesAfterAStalledGetAllThenResumeOrGetMissing) {
   enum class Then { Resume, GetMissing };
   for (const Then then : {Then::Resume, Then::GetMissing}) {
     SCOPED_TRACE(then == Then::Resume ? "resume" : "get missing");
-    MidiService other;
+    MidiService other{clock};
     Session s(other);
     s.SetFlavour(Flavour::AStation);
     s.Transfers().SetTimings(session.Transfers().Timings());
@@ -296,7 +297,7 @@ TEST_F(SessionTest, CutOrCorruptRepliesAreIgnoredAndAskedForAgain) {
   realtime.corruptValue = 0xF8;
   for (const Case& c : {Case{"cut", cut}, Case{"corrupt", corrupt}, Case{"realtime", realtime}}) {
     SCOPED_TRACE(c.what);
-    MidiService other;
+    MidiService other{clock};
     Session s(other);
     s.SetFlavour(Flavour::AStation);
     s.Transfers().SetTimings(session.Transfers().Timings());
@@ -372,7 +373,7 @@ TEST_F(SessionTest, SingleRequestsAreAskedAgainThenReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MidiService other;
+    MidiService other{clock};
     Session s(other);
     s.SetFlavour(Flavour::AStation);
     s.Transfers().SetTimings(session.Transfers().Timings());
@@ -538,7 +539,7 @@ TEST_F(SlowSystemTest, GetAllAsksAFewAheadAndNeverWhileTheSynthesizerSends) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MidiService other;
+    MidiService other{clock};
     Session s(other);
     s.SetFlavour(Flavour::AStation);
     EmulatedSynth& slow = other.Emulator(Flavour::AStation);
@@ -609,10 +610,18 @@ TEST_F(SlowSystemTest, ASynthesizerThatStaysSilentStopsGetAllWhereTheFirstPairIs
   SynthFaults f;
   f.answerLimit = 1 + 37;  // the globals and 37 pairs
   synth.Model().SetFaults(f);
+  MidiTime stoppedAt{};
+  QObject::connect(&session.Transfers(), &Transfers::getAllStalled, [&] { stoppedAt = clock.Now(); });
   ASSERT_TRUE(session.Transfers().StartGetAll());
   RunGetAllCountingAhead();
   EXPECT_EQ(stalls, QStringList{"Get All stopped at program 174: no reply from the synthesizer after asking 3 times"});
   EXPECT_TRUE(SlotsMatchSynth(0, 74));
+  // The requests asked ahead are asked again too, and each repeat keeps our side of the cable
+  // busy: the silence that ends the Get All is the synthesizer's alone, the reply timeout from
+  // its last byte (a command's --timeout holds however many requests are out).
+  const auto silence = stoppedAt - midi.LastInputActivity();
+  EXPECT_GE(silence, TransferTimings{}.replyTimeout);
+  EXPECT_LT(silence, TransferTimings{}.replyTimeout + 100ms) << std::chrono::duration<double>(silence).count() << " s";
   synth.Model().SetFaults({});
   ASSERT_TRUE(session.Transfers().ResumeGetAll());
   ASSERT_TRUE(test::RunUntil([&] { return finished > 0 || stalls.size() > 1; }, 60s));
@@ -665,6 +674,37 @@ TEST_F(SlowSystemTest, APortThatPlacesMessagesKeepsTheSynthesizerBusyToTheMargin
   ASSERT_EQ(gaps.size(), 199u);
   EXPECT_GE(*std::ranges::min_element(gaps), std::chrono::nanoseconds(8ms));
   EXPECT_LE(std::ranges::count_if(gaps, [](auto g) { return g > 8ms + 100us; }), kMostLate);
+}
+
+// On the virtual clock a Get All at cable speed behind a slow MIDI system runs the same way
+// every time: each pair arrives at the same moment, none sooner than the cable allows.
+TEST(VirtualTime, AGetAllRunsTheSameWayEveryTime) {
+  const auto run = [] {
+    test::VirtualClock clock;
+    MidiService midi{clock};
+    Session session{midi};
+    session.SetFlavour(Flavour::AStation);
+    EmulatedSynth& synth = midi.Emulator(Flavour::AStation);
+    synth.SetByteTime(kCableByteTime);
+    synth.SetLatency(21ms);
+    const MidiTime start = clock.Now();
+    std::vector<std::pair<MidiClock::duration, int>> steps;
+    bool done = false;
+    QObject::connect(&session.Transfers(), &Transfers::progressChanged,
+                     [&](int programs) { steps.emplace_back(clock.Now() - start, programs); });
+    QObject::connect(&session.Transfers(), &Transfers::getAllFinished, [&] { done = true; });
+    EXPECT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
+    EXPECT_TRUE(session.Transfers().StartGetAll());
+    EXPECT_TRUE(test::RunUntil([&] { return done; }, 60s));
+    return steps;
+  };
+  const auto first = run();
+  ASSERT_EQ(first.size(), 201u);  // each pair, then back to nothing at the end
+  ASSERT_EQ(first[199].second, 400);
+  // Asked one after the other's reply, the globals and 200 pairs each take their request and
+  // their reply on the cable.
+  EXPECT_GE(first[199].first, 201 * CableTime(kRequestSize + kPairDumpSize));
+  EXPECT_EQ(run(), first);
 }
 
 class SetAllTest : public SessionTest {
@@ -826,7 +866,7 @@ TEST_F(SetAllTest, VerifyReadsBackWithoutTouchingTheLibrary) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MidiService other;
+    MidiService other{clock};
     Session s(other);
     s.SetFlavour(Flavour::AStation);
     TransferTimings t = session.Transfers().Timings();

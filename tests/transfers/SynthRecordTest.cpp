@@ -4,8 +4,19 @@
 // first will not write over a change made on the synthesizer unasked.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <thread>
+#include <tuple>
+#include <utility>
+
+#include <QTimer>
 
 #include "support/EventLoop.h"
 #include "library/Librarian.h"
@@ -200,7 +211,7 @@ TEST_F(SynthRecordTest, SetChangedWritesExactlyTheDifferingPairs) {
   bool nothing = false;
   QObject::connect(&setAll, &BackedUpSetAll::nothingToWrite, [&] { nothing = true; });
   ASSERT_TRUE(setAll.StartChanged(false, false, true));
-  EXPECT_TRUE(nothing);
+  ASSERT_TRUE(test::RunUntil([&] { return nothing; }));
   EXPECT_EQ(T().Running(), BulkTransfer::None);
 
   for (int slot : {7, 150, 151, 398}) Lib().SetSlot(slot, Edited(Lib().Slot(slot)));
@@ -239,6 +250,167 @@ TEST_F(SynthRecordTest, SetChangedReadingFirstAsksBeforeWritingOverAChangeOnTheS
   Settle();
   EXPECT_EQ(PairsWritten(before), (std::vector<int>{120, 400}));
   EXPECT_EQ(Synth().Programs()[300].params, Lib().Slot(300).params);
+}
+
+// Set Changed checks that the synthesizer connected is the one its record describes (its global
+// settings, and the program the record learnt last) before trusting the record; on a difference
+// it says so and reads everything first, so the synthesizer ends up holding PC memory.
+TEST_F(SynthRecordTest, SetChangedReadsFirstWhenTheSynthesizerIsNotTheOneItsRecordDescribes) {
+  const struct {
+    const char* what;
+    std::function<void()> swap;  // what happens behind the record's back
+    bool trusted;
+  } cases[] = {
+      {"the same synthesizer", [] {}, true},
+      {"another synthesizer on the same port",
+       [&] {
+         for (AStation& p : Synth().Programs()) p = Edited(p, 3);
+         Synth().Globals().bytes[5] ^= 1;
+       },
+       false},
+      {"the program learnt last changed unseen",
+       [&] { Synth().Programs()[50] = Edited(Synth().Programs()[50], 4); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qint64 now = 100;
+    T().Synth().SetClock([&] { return now; });
+    GetAll();
+    now = 200;
+    ASSERT_TRUE(T().SendProgram(150, Edited(Lib().Slot(50))));  // the program learnt last
+    Settle();
+    Lib().SetSlot(50, Edited(Lib().Slot(50)));
+    c.swap();
+    BackedUpSetAll setAll(session);
+    std::vector<QString> notices;
+    bool ended = false;
+    QObject::connect(&setAll, &BackedUpSetAll::recordNotTrusted, [&](const QString& text) { notices.push_back(text); });
+    QObject::connect(&setAll, &BackedUpSetAll::nothingToWrite, [&] { ended = true; });
+    const auto c2 = QObject::connect(&T(), &Transfers::setAllFinished, [&](bool) { ended = true; });
+    ASSERT_TRUE(setAll.StartChanged(false, false, false));
+    ASSERT_TRUE(test::RunUntil([&] { return ended; }));
+    QObject::disconnect(c2);
+    Settle();
+    EXPECT_EQ(notices.empty(), c.trusted) << (notices.empty() ? QString() : notices.front()).toStdString();
+    if (c.trusted) {
+      EXPECT_TRUE(setAll.Pairs().empty());
+    }
+    for (int slot = 0; slot < kProgramCount; ++slot) {
+      ASSERT_EQ(Synth().Programs()[static_cast<std::size_t>(slot)].params, Lib().Slot(slot).params)
+          << "program " << ProgramOfSlot(slot);
+    }
+  }
+}
+
+// Two synthesizers taking turns behind one port each keep a record of their own: the one that
+// comes back is known by its global settings and a program, and Set Changed writes only what
+// differs from its own record.
+TEST_F(SynthRecordTest, SynthesizersBehindOnePortKeepARecordEach) {
+  const fs::path file = SynthMemoryFile(data.Path(), Flavour::AStation, QStringLiteral("USB MIDI"));
+  ASSERT_TRUE(T().Synth().Open(QStringLiteral("a:USB MIDI"), file));
+  qint64 now = 100;
+  T().Synth().SetClock([&] { return now++; });
+  GetAll();
+  const auto first = Synth().Programs();
+  const GlobalsRecord firstGlobals = Synth().Globals();
+  const auto setChanged = [&] {
+    BackedUpSetAll setAll(session);
+    std::vector<QString> notices;
+    std::vector<int> pairs;
+    bool ended = false;
+    QObject::connect(&setAll, &BackedUpSetAll::recordNotTrusted, [&](const QString& text) { notices.push_back(text); });
+    QObject::connect(&setAll, &BackedUpSetAll::nothingToWrite, [&] { ended = true; });
+    const auto c = QObject::connect(&T(), &Transfers::setAllFinished, [&](bool) {
+      ended = true;
+      pairs = setAll.Pairs();
+    });
+    EXPECT_TRUE(setAll.StartChanged(false, false, false));
+    EXPECT_TRUE(test::RunUntil([&] { return ended; }));
+    QObject::disconnect(c);
+    Settle();
+    for (int slot = 0; slot < kProgramCount; ++slot) {
+      EXPECT_EQ(Synth().Programs()[static_cast<std::size_t>(slot)].params, Lib().Slot(slot).params) << ProgramOfSlot(slot);
+    }
+    return std::pair(notices, pairs);
+  };
+
+  // The second synthesizer: its own globals and programs.
+  for (AStation& p : Synth().Programs()) p = Edited(p, 3);
+  Synth().Globals().bytes[5] ^= 1;
+  const GlobalsRecord secondGlobals = Synth().Globals();
+  auto [notices, pairs] = setChanged();
+  ASSERT_EQ(notices.size(), 1U);
+  EXPECT_NE(notices[0].indexOf(QStringLiteral("it is read first")), -1) << notices[0].toStdString();
+  EXPECT_EQ(pairs.size(), kProgramCount / 2U);
+  fs::path other = file;
+  other.replace_filename(file.stem().string() + " ~2.json");
+  EXPECT_TRUE(fs::exists(other));
+
+  // The first comes back, with one program changed in PC memory since.
+  Synth().Programs() = first;
+  Synth().Globals() = firstGlobals;
+  Lib().SetSlot(10, Edited(Lib().Slot(10)));
+  std::tie(notices, pairs) = setChanged();
+  ASSERT_EQ(notices.size(), 1U);
+  EXPECT_NE(notices[0].indexOf(QStringLiteral("its own record is taken")), -1) << notices[0].toStdString();
+  EXPECT_EQ(pairs, std::vector<int>{10});
+  EXPECT_EQ(Record().Globals().globals, firstGlobals);
+
+  // And the second again: its record was kept where the first's was.
+  Synth().Globals() = secondGlobals;
+  for (int slot = 0; slot < kProgramCount; ++slot) Synth().Programs()[static_cast<std::size_t>(slot)] = Lib().Slot(slot);
+  Synth().Programs()[10] = first[10];  // it never had the change
+  std::tie(notices, pairs) = setChanged();
+  EXPECT_EQ(pairs, std::vector<int>{10});
+}
+
+// The synthesizer dies in the middle of a Set All and its port takes a moment to go, as a JACK
+// client's does: what went out meanwhile reached nobody. The record claims none of it, and once
+// the synthesizer is back on the memory it kept, Set Changed gives it every program it missed.
+TEST_F(SynthRecordTest, WhatWentOutAfterTheSynthesizerDiedIsWrittenAgain) {
+  const struct {
+    const char* what;
+    std::function<void()> tell;  // how the loss comes to be known
+  } losses[] = {
+      {"the port watch sees the port go", [&] { session.LosePorts(QStringLiteral("MIDI output \"Emulated\" is gone")); }},
+      {"the next send fails", [&] { synth.SetVanishAfter(0); }},
+  };
+  TransferTimings timings = T().Timings();
+  timings.lossNotice = 2s;
+  T().SetTimings(timings);
+  for (const auto& loss : losses) {
+    SCOPED_TRACE(loss.what);
+    GetAll();
+    for (int slot = 0; slot < kProgramCount; ++slot) Lib().SetSlot(slot, Edited(Lib().Slot(slot)));
+    int stored = 0;
+    std::optional<std::array<AStation, kProgramCount>> kept;  // its memory as it died
+    EngineTimer told(clock, loss.tell);  // the loss is known 20 ms of engine time later
+    synth.SetStoredHook([&] {
+      if (++stored != 20) return;
+      kept = Synth().Programs();
+      told.StartIn(20ms);
+    });
+    ASSERT_TRUE(T().StartSetAll());
+    ASSERT_TRUE(test::RunUntil([&] { return !midi.IsOutputOpen(); }));
+    synth.SetStoredHook({});
+    ASSERT_TRUE(kept);
+    Synth().Programs() = *kept;
+    for (int slot = 0; slot < kProgramCount; ++slot) {
+      if (!Record().Program(slot).Known()) continue;
+      EXPECT_EQ(Record().Program(slot).params, Synth().Programs()[static_cast<std::size_t>(slot)].params)
+          << "the record claims program " << ProgramOfSlot(slot);
+    }
+
+    synth.SetVanishAfter(-1);
+    ASSERT_EQ(session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, "");
+    BackedUpSetAll setAll(session);
+    ASSERT_TRUE(setAll.StartChanged(false, false, false));
+    Settle();
+    for (int slot = 0; slot < kProgramCount; ++slot) {
+      ASSERT_EQ(Synth().Programs()[static_cast<std::size_t>(slot)].params, Lib().Slot(slot).params)
+          << "program " << ProgramOfSlot(slot) << " is missing";
+    }
+  }
 }
 
 // The record is kept per synthesizer, in a file named after the flavour and the port without the
@@ -286,6 +458,38 @@ TEST(SynthMemoryFileTest, KeptPerSynthesizerAcrossRestarts) {
   EXPECT_FALSE(again.Open(QStringLiteral("one"), file));
   EXPECT_FALSE(again.Program(3).Known());
   EXPECT_TRUE(fs::exists(fs::path(file) += ".damaged"));
+}
+
+// A FIFO where the record should be is refused without waiting on it, and left as it is: a
+// reader blocked on it would hang every command that opens a port.
+TEST(SynthMemoryFileTest, SpecialFileInPlaceOfTheRecordIsLeftAlone) {
+  test::TempDir dir;
+  const fs::path fifo = SynthMemoryFile(dir.Path(), Flavour::AStation, QStringLiteral("USB MIDI"));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // A reader that opened the FIFO is freed by opening its other end, which tells on it.
+  std::atomic<bool> opened{false}, done{false};
+  std::thread freer([&] {
+    while (!done) {
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) {
+        opened = true;
+        ::close(writer);
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  SynthMemory record;
+  const Status read = record.Open(QStringLiteral("usb"), fifo);
+  done = true;
+  freer.join();
+  EXPECT_FALSE(opened) << "the record's reader opened the FIFO";
+  EXPECT_NE(read.error.find("it is a FIFO, not a file"), std::string::npos) << read.error;
+  AStation program;
+  record.Received(3, program.params.data());
+  EXPECT_TRUE(record.Save());
+  struct stat st {};
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(SynthMemoryRulesTest, PairsToWriteAndChangesOnTheSynthesizer) {

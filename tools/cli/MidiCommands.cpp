@@ -7,7 +7,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -27,7 +26,9 @@
 #include "files/ProgramFiles.h"
 #include "library/OverwrittenPrograms.h"
 #include "library/ProgramDifferences.h"
+#include "midi/EmulatedSynth.h"
 #include "platform/EndOnSignals.h"
+#include "platform/FileAccess.h"
 #include "model/Flavour.h"
 #include "sysex/Message.h"
 #include "transfers/BackedUpSetAll.h"
@@ -102,10 +103,10 @@ void CheckCanCreate(const fs::path& path) {
     throw Failed("cannot create '" + path.string() + "': the folder '" + folder.string() + "' does not exist");
   }
   if (fs::is_directory(path, ec)) throw Failed("cannot create '" + path.string() + "': it is a folder");
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (!MayCreateIn(folder)) {
     throw Failed("cannot create '" + path.string() + "': the folder is not writable");
   }
-  if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) {
+  if (fs::exists(path, ec) && !MayWrite(path)) {
     throw Failed("cannot write '" + path.string() + "': the file is read-only");
   }
 }
@@ -213,6 +214,11 @@ class MidiRun {
 #ifdef WAYSTATION_TEST_HOOKS
     // Loses every nth message before the MIDI system takes it, as a loaded JACK server may.
     if (const char* every = std::getenv("WAYSTATION_TEST_LOSE_EVERY")) midi_.SetLoseEvery(std::atoi(every));
+    // The emulated synthesizer's cables this many microseconds a byte, so that a test can stop a
+    // read in the middle.
+    if (const char* byteTime = std::getenv("WAYSTATION_TEST_EMULATED_BYTE_US")) {
+      midi_.Emulator(flavour).SetByteTime(std::chrono::microseconds(std::atoi(byteTime)));
+    }
 #endif
     if (const Status connected = session_.Connect(in, out); !connected) throw Failed(connected.error);
     std::cerr << "waystation-cli: ";
@@ -220,6 +226,12 @@ class MidiRun {
     std::cerr << "output '" << out.toStdString() << "'\n";
     QObject::connect(&session_.Transfers(), &Transfers::errorOccurred, &loop_,
                      [this](const QString& e) { Fail(e.toStdString()); });
+    // A port that went (the synthesizer switched off, its client gone) ends the command; what a
+    // transfer under way says of it comes first.
+    QObject::connect(&midi_, &MidiService::portLost, &loop_, [this](const QString& text) {
+      session_.LosePorts(text);
+      Fail(text.toStdString());
+    });
     QObject::connect(&session_.Transfers(), &Transfers::noticed, &loop_,
                      [](const QString& text) { std::cerr << text.toStdString() << "\n"; });
   }
@@ -257,9 +269,7 @@ class MidiRun {
   // Returns once everything queued has left the cable; a refusal or a failed send throws.
   void Sent(const Status& refusal) {
     Check(refusal);
-    QTimer wireTimer;
-    wireTimer.setSingleShot(true);
-    QObject::connect(&wireTimer, &QTimer::timeout, &loop_, [this] { Done(); });
+    EngineTimer wireTimer(midi_.Clock(), [this] { Done(); });
     const auto armWhenOut = [&] {
 #ifdef WAYSTATION_TEST_HOOKS
       // Arms late, as a loaded machine may, so tests see the timer still fire.
@@ -267,7 +277,7 @@ class MidiRun {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(late)));
       }
 #endif
-      StartTimerAt(wireTimer, midi_.WireIdleAt());
+      wireTimer.StartAt(midi_.WireIdleAt());
     };
     QObject::connect(&session_.Queue(), &OutgoingQueue::drained, &loop_, armWhenOut);
     if (session_.Queue().IsEmpty()) armWhenOut();
@@ -675,7 +685,8 @@ void RunSetAll(const Args& args) {
   Check(LoadLibraryFile(args.positional[0], globals, *memory));
   if (!backupFile.empty()) CheckCanCreate(backupFile);
   const auto reportPath = ReportPath(args);
-  MidiRun run(args, reads);
+  // Set Changed reads a little to tell whether the record describes the synthesizer connected.
+  MidiRun run(args, reads || (changedOnly && CanKeep(args)));
   run.Session().Library().SetMemory(*memory);
   Transfers& t = run.Transfers();
   QObject::connect(&t, &Transfers::progressChanged, [&t, backup, changedOnly](int v) {
@@ -708,6 +719,8 @@ void RunSetAll(const Args& args) {
     nothingToWrite = true;
     run.Done();
   });
+  QObject::connect(&setAll, &BackedUpSetAll::recordNotTrusted,
+                   [](const QString& text) { std::cerr << text.toStdString() << "\n"; });
   QObject::connect(&setAll, &BackedUpSetAll::changedOnSynth, [&](const std::vector<int>& numbers) {
     std::string list;
     for (int n : numbers) list += (list.empty() ? "" : ", ") + std::to_string(n);

@@ -273,6 +273,9 @@ Status ReadFilePrefix(const fs::path& path, std::size_t maxBytes, std::string& o
   return Status::Ok();
 }
 
+bool MayCreateIn(const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+bool MayWrite(const fs::path& file) { return ::access(file.c_str(), W_OK) == 0; }
+
 bool NoRoomLeftAt(const fs::path& path) {
   // Below a megabyte a database's next transaction or a library's next save may not fit.
   constexpr unsigned long long kNextToNothing = 1ull << 20;

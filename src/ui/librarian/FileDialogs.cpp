@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "files/FileKind.h"
+#include "library/PathText.h"
 
 namespace ws::ui {
 namespace {
@@ -75,9 +76,9 @@ QFileDialog* MakeFileDialog(FileCommand command, QWidget* parent) {
   return dialog;
 }
 
-std::filesystem::path PathOf(const QString& file) { return std::filesystem::path(QFile::encodeName(file).toStdString()); }
+std::filesystem::path PathOf(const QString& file) { return PathOfText(file); }
 
-QString FileShown(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+QString FileShown(const std::filesystem::path& path) { return PathText(path); }
 
 std::optional<ChosenFile> ChooseFile(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

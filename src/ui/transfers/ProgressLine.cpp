@@ -43,7 +43,7 @@ void ProgressLine::Follow() {
 void ProgressLine::Show(int done) {
   // The bar runs to 400; the words count the programs the run handles (Set Changed: a few).
   const int total = transfers_.ProgressTotal();
-  bar_.setFormat(words_.Text(done * total / std::max(1, bar_.maximum()), total, ProgressWords::Clock::now()));
+  bar_.setFormat(words_.Text(done * total / std::max(1, bar_.maximum()), total, transfers_.Clock().Now()));
 }
 
 }  // namespace ws::ui

@@ -45,6 +45,7 @@ SetChangedCommand::SetChangedCommand(QWidget& window, Session& session, BackedUp
   connect(&setAll_, &BackedUpSetAll::nothingToWrite, this, [this] {
     status_.Show(QStringLiteral("Set Changed: nothing to write; the synthesizer holds every program as PC memory does."));
   });
+  connect(&setAll_, &BackedUpSetAll::recordNotTrusted, this, [this](const QString& text) { status_.Show(text); });
   // Asked once the read that found them has ended: a question waits in an event loop of its own,
   // which must not run inside the run that announces them.
   connect(&setAll_, &BackedUpSetAll::changedOnSynth, this, [this](const std::vector<int>& numbers) {

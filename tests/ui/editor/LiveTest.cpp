@@ -102,7 +102,7 @@ class LiveTest : public QObject {
     for (int i = 0; i < 100; ++i) {
       QTest::keyClick(box, Qt::Key_Up);
       mostWaiting = std::max(mostWaiting, f->session.Queue().Waiting());
-      QTest::qWait(2);
+      f->clock.AdvanceBy(std::chrono::milliseconds(2));
     }
     QVERIFY(Settled());
     const int sent = CurrentSoundDumps() - before;
@@ -143,7 +143,7 @@ class LiveTest : public QObject {
     QVERIFY(!live.Pending());
     live.Offer(Numbered(112));  // no output: ignored
     Connect();
-    QTest::qWait(100);
+    f->clock.AdvanceBy(std::chrono::milliseconds(100));
     QCOMPARE(CurrentSoundDumps(), before);
     QVERIFY(!live.Pending());
   }
@@ -258,7 +258,7 @@ class LiveTest : public QObject {
     QVERIFY(Settled());
     const int before = CurrentSoundDumps();
     f->rooms.list->Rebuild();
-    QTest::qWait(60);
+    f->clock.AdvanceBy(std::chrono::milliseconds(60));
     QCOMPARE(CurrentSoundDumps(), before);
 
     QTest::mouseClick(f->List()->viewport(), Qt::LeftButton, {}, f->RowPoint(3));
@@ -277,7 +277,7 @@ class LiveTest : public QObject {
 
     Switch("BtnPlayOnSelect")->click();
     QTest::keyClick(f->List(), Qt::Key_Down);
-    QTest::qWait(60);
+    f->clock.AdvanceBy(std::chrono::milliseconds(60));
     QCOMPARE(Synth().CurrentSound().params, Lib().Slot(13).params);
   }
 };

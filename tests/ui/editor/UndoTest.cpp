@@ -26,6 +26,7 @@ using namespace ws;
 using ws::test::ListFixture;
 using ws::test::Numbered;
 using ws::test::WaitFor;
+using ws::test::WaitForSignal;
 
 namespace {
 
@@ -94,19 +95,19 @@ const std::vector<Command>& Commands() {
        [](ListFixture& f, const QString&) {
          QSignalSpy finished(&f.session.Transfers(), &Transfers::getAllFinished);
          QTest::mouseClick(f.Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
-         QVERIFY(finished.wait(20000));
+         QVERIFY(WaitForSignal(finished, 20000));
        }},
       {"current sound", "Get Curr Sound",
        [](ListFixture& f, const QString&) {
          QSignalSpy arrived(&f.session.Dispatcher(), &Dispatcher::currentSoundArrived);
          QTest::mouseClick(f.Find<QPushButton>("BtnGetCurrSound"), Qt::LeftButton);
-         QVERIFY(arrived.wait(5000));
+         QVERIFY(WaitForSignal(arrived, 5000));
        }},
       {"Get Globals", "Get Globals",
        [](ListFixture& f, const QString&) {
          QSignalSpy arrived(&f.session.Dispatcher(), &Dispatcher::globalsArrived);
          QTest::mouseClick(f.Find<QPushButton>("BtnGetGlobals"), Qt::LeftButton);
-         QVERIFY(arrived.wait(5000));
+         QVERIFY(WaitForSignal(arrived, 5000));
        }},
       {"globals edit", "Edit Midi In", [](ListFixture& f, const QString&) { f.Find<QComboBox>("cbChnIn")->setCurrentIndex(6); }},
       {"program dump", "Receive program 123",
@@ -114,7 +115,7 @@ const std::vector<Command>& Commands() {
          QSignalSpy arrived(&f.session.Dispatcher(), &Dispatcher::programArrived);
          f.Find<ui::ValueBox>("udProgramNumber")->setValue(123);
          QTest::mouseClick(f.Find<QPushButton>("BtnGetProgNr"), Qt::LeftButton);
-         QVERIFY(arrived.wait(5000));
+         QVERIFY(WaitForSignal(arrived, 5000));
        }},
   };
   return commands;
@@ -275,7 +276,7 @@ class UndoTest : public QObject {
     Key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Stack().index(), 1);
     QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     QCOMPARE(Stack().count(), 2);
   }
 

@@ -23,6 +23,7 @@ using namespace ws;
 using ws::test::ListFixture;
 using ws::test::Numbered;
 using ws::test::WaitFor;
+using ws::test::WaitForSignal;
 
 namespace {
 
@@ -408,7 +409,7 @@ class LibrarianTest : public QObject {
     f->rooms.document->MarkSaved({});
     QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
     QTest::mouseClick(f->Find<QPushButton>("BtnGetAll"), Qt::LeftButton);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     QCOMPARE(f->N(0), QStringLiteral("100"));
     QCOMPARE(f->List()->SelectedRow(), 0);
     for (int row = 0; row < 400; ++row) QCOMPARE(f->Text(row, ColMode), ModeText(Synth().Programs()[row]));

@@ -136,7 +136,7 @@ class OverwrittenTest : public QObject {
       QVERIFY(question->text().startsWith(QStringLiteral("Program 257 could not be kept")));
       QCOMPARE(Synth().DumpsStored(), 0);
       question->button(answer)->click();
-      QTest::qWait(50);
+      f->clock.AdvanceBy(std::chrono::milliseconds(50));
       QCOMPARE(Synth().DumpsStored(), answer == QMessageBox::Yes ? 1 : 0);
     }
     QVERIFY(ws::ListOverwritten().empty());

@@ -48,7 +48,9 @@ class ComputerKeyboardTest : public QObject {
     return heard;
   }
   bool Sent() {
-    return WaitFor([&] { return f->session.Queue().IsEmpty(); }, 5000) && (QTest::qWait(30), true);
+    if (!WaitFor([&] { return f->session.Queue().IsEmpty(); }, 5000)) return false;
+    f->clock.AdvanceBy(std::chrono::milliseconds(30));
+    return true;
   }
   void Key(QEvent::Type type, int key, const QString& text, bool repeat = false) {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &f->form;
@@ -130,7 +132,7 @@ class ComputerKeyboardTest : public QObject {
       case 1: f->Find<QToolButton>("BtnKeys")->setChecked(false); break;
       case 2: f->session.Disconnect(); break;
     }
-    QTest::qWait(50);
+    f->clock.AdvanceBy(std::chrono::milliseconds(50));
     QVERIFY(Notes().sounding.empty());
     QVERIFY(f->rooms.keys->Notes().Held().empty());
   }
@@ -144,7 +146,7 @@ class ComputerKeyboardTest : public QObject {
     QVERIFY(WaitFor([&] { return Synth().HeldNotes().size() == 1; }, 2000));
     f->rooms.document->MarkSaved({});
     f->form.close();
-    QTest::qWait(50);
+    f->clock.AdvanceBy(std::chrono::milliseconds(50));
     QVERIFY(Synth().HeldNotes().empty());
   }
 

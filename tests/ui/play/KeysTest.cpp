@@ -29,6 +29,7 @@ using namespace ws;
 using ws::test::ListFixture;
 using ws::test::Numbered;
 using ws::test::WaitFor;
+using ws::test::WaitForSignal;
 
 namespace {
 
@@ -61,7 +62,7 @@ const std::vector<StatusCase>& StatusCases() {
        [](ListFixture& f, const QString&) {
          QSignalSpy arrived(&f.session.Dispatcher(), &Dispatcher::currentSoundArrived);
          Click(f, "BtnGetCurrSound");
-         QVERIFY(arrived.wait(5000));
+         QVERIFY(WaitForSignal(arrived, 5000));
        },
        QStringLiteral("Current sound received")},
       {"Get Program nr",
@@ -69,14 +70,14 @@ const std::vector<StatusCase>& StatusCases() {
          QSignalSpy arrived(&f.session.Dispatcher(), &Dispatcher::programArrived);
          f.Find<ui::ValueBox>("udProgramNumber")->setValue(150);
          Click(f, "BtnGetProgNr");
-         QVERIFY(arrived.wait(5000));
+         QVERIFY(WaitForSignal(arrived, 5000));
        },
        QStringLiteral("Program 150 received")},
       {"Get All",
        [](ListFixture& f, const QString&) {
          QSignalSpy finished(&f.session.Transfers(), &Transfers::getAllFinished);
          Click(f, "BtnGetAll");
-         QVERIFY(finished.wait(20000));
+         QVERIFY(WaitForSignal(finished, 20000));
        },
        QStringLiteral("Get All: 400 programs and the global settings received in ")},
       {"Set All",
@@ -89,7 +90,7 @@ const std::vector<StatusCase>& StatusCases() {
            box->button(QMessageBox::Yes)->click();
          });
          Click(f, "BtnSetAll");
-         QVERIFY(finished.wait(30000));
+         QVERIFY(WaitForSignal(finished, 30000));
        },
        QStringLiteral("Set All: 400 programs sent in ")},
       {"no reply",
@@ -99,7 +100,7 @@ const std::vector<StatusCase>& StatusCases() {
          f.midi.Emulator(Flavour::AStation).Model().SetFaults(faults);
          QSignalSpy failed(&f.session.Transfers(), &Transfers::errorOccurred);
          Click(f, "BtnGetCurrSound");
-         QVERIFY(failed.wait(10000));
+         QVERIFY(WaitForSignal(failed, 10000));
        },
        QStringLiteral("Get Curr Sound: no reply from the synthesizer")},
       {"output lost",

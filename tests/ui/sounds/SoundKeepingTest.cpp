@@ -33,6 +33,7 @@
 using namespace ws;
 using ws::test::FormFixture;
 using ws::test::WaitFor;
+using ws::test::WaitForSignal;
 
 namespace {
 
@@ -113,7 +114,7 @@ class SoundKeepingTest : public QObject {
     f->session.Transfers().SetTimings(fast);
     QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
     QVERIFY(f->session.Transfers().StartGetAll());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     QCOMPARE(store->Stats().arrivals, 400);
     QVERIFY(HasSource(QStringLiteral("Get All")));
 

@@ -1,5 +1,6 @@
 #pragma once
-// A main window on a session, with the window's own style and font, for the window tests.
+// A main window on a session, with the window's own style and font, for the window tests. The
+// engine runs on a virtual clock, which WaitFor moves; the picture tools build it on real time.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QString>
 #include <QTest>
 
@@ -15,6 +17,7 @@
 #include "midi/EmulatedSynth.h"
 #include "midi/MidiService.h"
 #include "model/Flavour.h"
+#include "support/VirtualClock.h"
 #include "transfers/Session.h"
 #include "transfers/Transfers.h"
 #include "ui/shell/MainWindow.h"
@@ -37,7 +40,12 @@ inline void UseEditorLook() {
 }
 
 struct FormFixture {
+#ifdef WAYSTATION_WINDOW_ON_REAL_TIME
   MidiService midi;
+#else
+  VirtualClock clock;
+  MidiService midi{clock};
+#endif
   Session session{midi};
   ui::Rooms rooms;  // filled by the window
   ui::MainWindow form{session, rooms};
@@ -104,9 +112,13 @@ struct FormFixture {
   }
 };
 
-// Runs the event loop until the condition holds or the time is up.
+// Runs the event loop until the condition holds or the time is up: on the virtual clock when a
+// fixture made one, else in real time.
 template <class Condition>
 bool WaitFor(Condition condition, int limitMs = 20000) {
+  if (VirtualClock* virtualClock = VirtualClock::Running()) {
+    return virtualClock->RunUntil(condition, std::chrono::milliseconds(limitMs));
+  }
   QElapsedTimer clock;
   clock.start();
   while (!condition()) {
@@ -114,6 +126,12 @@ bool WaitFor(Condition condition, int limitMs = 20000) {
     QTest::qWait(5);
   }
   return true;
+}
+
+// Waits for `spy` to hear one more signal, as QSignalSpy::wait does, on the fixture's clock.
+inline bool WaitForSignal(QSignalSpy& spy, int limitMs = 5000) {
+  const qsizetype before = spy.count();
+  return WaitFor([&] { return spy.count() > before; }, limitMs);
 }
 
 inline bool FormFixture::WaitForLists(QComboBox* in, QComboBox* out) {

@@ -169,7 +169,7 @@ class BackupTest : public QObject {
     }, 10000));
     QCOMPARE(error->text(), QStringLiteral("Set All did not start: the backup stopped (no reply from the synthesizer after "
                                            "asking 3 times for program 160). Nothing was written."));
-    QTest::qWait(50);
+    f->clock.AdvanceBy(std::chrono::milliseconds(50));
     QCOMPARE(Synth().DumpsStored(), 0);
     for (std::size_t i = received; i < Synth().MessagesReceived(); ++i) {
       const auto m = ParseMessage(Synth().Received()[i], Flavour::AStation);

@@ -36,7 +36,7 @@ class SynthesizerViewTest : public QObject {
     QVERIFY(f.ConnectToEmulator());
     QSignalSpy finished(&f.session.Transfers(), &Transfers::getAllFinished);
     QVERIFY(f.session.Transfers().StartGetAll());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(ws::test::WaitForSignal(finished, 20000));
     Library& library = f.session.Library();
     const AStation held5 = library.Slot(5), held9 = library.Slot(9);
     Librarian librarian(library);

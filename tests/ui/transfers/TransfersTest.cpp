@@ -22,6 +22,7 @@
 using namespace ws;
 using ws::test::FormFixture;
 using ws::test::WaitFor;
+using ws::test::WaitForSignal;
 
 namespace {
 
@@ -89,7 +90,7 @@ class TransfersTest : public QObject {
     QList<int> progress;
     connect(Progress(), &QProgressBar::valueChanged, this, [&](int v) { progress << v; });
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     for (int slot = 0; slot < kProgramCount; ++slot) {
       QCOMPARE(f->session.Library().Slot(slot).params, Synth().Programs()[slot].params);
     }
@@ -98,6 +99,16 @@ class TransfersTest : public QObject {
     QCOMPARE(Progress()->value(), 0);
     // The editor shows program 100 at the end.
     QCOMPARE(f->Store().params, Synth().Programs()[0].params);
+  }
+
+  // At cable speed each pair takes its request and its reply on the cable (90.88 ms): halfway,
+  // the words give the time the rest needs at that pace, rounded up.
+  void getAllTellsTheTimeLeftAtTheCablesPace() {
+    f->midi.Emulator(Flavour::AStation).SetByteTime(kCableByteTime);
+    QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Progress()->value() >= 200; }, 30000));
+    QCOMPARE(Progress()->text(), QStringLiteral("Get All: 200/400, 10 s left"));
+    f->session.Transfers().Cancel();
   }
 
   // An edit that no slot holds stays in the editor through a Get All: the buffer is not even
@@ -110,7 +121,7 @@ class TransfersTest : public QObject {
     QSignalSpy replaced(&f->session.Library(), &Library::bufferChanged);
     QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
     QTest::mouseClick(Button("BtnGetAll"), Qt::LeftButton);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     QCOMPARE(replaced.count(), 0);
     QVERIFY(f->session.Library().ProgramBuffer() == edit);
     QCOMPARE(f->Store().params, edit.params);
@@ -147,7 +158,7 @@ class TransfersTest : public QObject {
       }
     } counter(&paints);
     Progress()->installEventFilter(&counter);
-    QVERIFY(finished.wait(30000));
+    QVERIFY(WaitForSignal(finished, 30000));
     QCOMPARE(finished.front().front().toBool(), true);
     QVERIFY(paints > 5);
     for (int slot = 0; slot < kProgramCount; ++slot) {
@@ -166,7 +177,7 @@ class TransfersTest : public QObject {
     const std::size_t before = Synth().MessagesReceived();
     AnswerQuestion(QMessageBox::No);
     QTest::mouseClick(Button("BtnSetAll"), Qt::LeftButton);
-    QTest::qWait(50);
+    f->clock.AdvanceBy(std::chrono::milliseconds(50));
     QCOMPARE(Synth().MessagesReceived(), before);
     QCOMPARE(Progress()->value(), 0);
   }
@@ -185,7 +196,7 @@ class TransfersTest : public QObject {
     QCOMPARE(finished.front().front().toBool(), false);
     const std::size_t sent = Synth().MessagesReceived();
     QVERIFY(sent < 200);
-    QTest::qWait(100);
+    f->clock.AdvanceBy(std::chrono::milliseconds(100));
     QCOMPARE(Synth().MessagesReceived(), sent);
     QCOMPARE(Progress()->value(), 0);
     // The line says how far it came, as the synthesizer heard it.
@@ -316,7 +327,7 @@ class TransfersTest : public QObject {
     QVERIFY(f->Find<QLabel>("lblTransferState")->text().startsWith(
         QStringLiteral("Get All stopped at program %1").arg(cursor + 100)));
     QTest::mouseClick(Button("BtnResumeGetAll"), Qt::LeftButton);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     QCOMPARE(f->session.Library().Slot(0).params, Synth().Programs()[0].params);
     QCOMPARE(f->session.Library().Slot(399).params, Synth().Programs()[399].params);
     QVERIFY(!Button("BtnResumeGetAll")->isEnabled());
@@ -350,7 +361,7 @@ class TransfersTest : public QObject {
     QVERIFY(Button("BtnGetMissing")->isEnabled());
     QTest::mouseClick(Button("BtnGetMissing"), Qt::LeftButton);
     QVERIFY(!Button("BtnGetMissing")->isEnabled());  // a transfer is running
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     QCOMPARE(states.Count(SlotState::Missing), 0);
     QCOMPARE(f->session.Library().Slot(399).params, Synth().Programs()[399].params);
     QVERIFY(!Button("BtnGetMissing")->isEnabled());
@@ -374,7 +385,7 @@ class TransfersTest : public QObject {
     for (QAbstractButton* b : stall->buttons()) {
       if (b->text() == QStringLiteral("Resume")) b->click();
     }
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     QCOMPARE(f->session.Library().Slot(399).params, Synth().Programs()[399].params);
     const QRegularExpressionMatch report =
         QRegularExpression(QStringLiteral("^Get All: 400 programs and the global settings received in ([0-9.]+) s$"))

@@ -1,4 +1,4 @@
-#include "app/DisplayWait.h"
+#include "platform/DisplayWait.h"
 
 #include <xcb/xcb.h>
 
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace ws::app {
+namespace ws {
 namespace {
 
 bool UsesX11(int argc, char** argv) {
@@ -100,4 +100,4 @@ RestartOnRefusedDisplay::~RestartOnRefusedDisplay() {
   qunsetenv(kAttemptVariable);  // a later start of another program begins counting afresh
 }
 
-}  // namespace ws::app
+}  // namespace ws

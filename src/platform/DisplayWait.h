@@ -1,11 +1,12 @@
 #pragma once
 // Under X11 the platform plugin gives up for good (the program aborts) when its first
 // connection to the display fails. A loaded X server can refuse one now and then, and a
-// session's X server may still be coming up; the start waits for the display instead.
+// session's X server may still be coming up; the start waits for the display instead. X11:
+// linux/DisplayWait.cpp; Windows has no display to wait for (windows/DisplayWait.cpp).
 
 #include <chrono>
 
-namespace ws::app {
+namespace ws {
 
 // True when the program will talk to an X display (DISPLAY set, no Wayland session, no other
 // platform asked for in the environment or by -platform) and it accepted no connection within
@@ -23,4 +24,4 @@ class RestartOnRefusedDisplay {
   RestartOnRefusedDisplay& operator=(const RestartOnRefusedDisplay&) = delete;
 };
 
-}  // namespace ws::app
+}  // namespace ws
