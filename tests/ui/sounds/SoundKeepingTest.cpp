@@ -142,7 +142,7 @@ class SoundKeepingTest : public QObject {
     f->session.Transfers().SetTimings(fast);
     QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
     QVERIFY(f->session.Transfers().StartGetAll());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(WaitForSignal(finished, 20000));
     ui::SoundsWindow* window = OpenSoundsWindow();
     QVERIFY(window != nullptr);
     auto* table = window->findChild<QTableView*>(QStringLiteral("sounds"));
