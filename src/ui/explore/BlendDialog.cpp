@@ -1,3 +1,4 @@
+#include "ui/librarian/ShownName.h"
 #include "ui/explore/BlendDialog.h"
 
 #include <QDialogButtonBox>
@@ -26,7 +27,7 @@ BlendDialog::BlendDialog(EditorProgram& editor, LiveControls& live, const GroupL
   setWindowTitle(QStringLiteral("Blend"));
   auto* grid = new QGridLayout(this);
   grid->addWidget(new QLabel(QStringLiteral("A"), this), 0, 0);
-  grid->addWidget(new QLabel(QStringLiteral("%1 (the editor as it was)").arg(NameOr(a_, QStringLiteral("The program"))), this),
+  grid->addWidget(new QLabel(QStringLiteral("%1 (the editor as it was)").arg(NameOrSuggestion(a_)), this),
                   0, 1, 1, 3);
   auto* bLabel = new QLabel(QStringLiteral("B"), this);
   b_ = new ProgramChooser(library, rows, QStringLiteral("Choose B: a row, or drop a row or a sound here"), this);

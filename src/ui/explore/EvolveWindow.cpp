@@ -1,3 +1,4 @@
+#include "ui/librarian/ShownName.h"
 #include "ui/explore/EvolveWindow.h"
 
 #include <QComboBox>
@@ -185,7 +186,7 @@ void EvolveWindow::ShowGeneration() {
   const std::size_t parents = now.parents.size();
   parents_->setText(evolution_->Number() == 1
                         ? QStringLiteral("Generation 1: eight variations of %1")
-                              .arg(NameOr(now.parents.front(), QStringLiteral("the editor's program")))
+                              .arg(NameOrSuggestion(now.parents.front()))
                         : QStringLiteral("Generation %1: bred from %2")
                               .arg(evolution_->Number())
                               .arg(parents == 1 ? QStringLiteral("one parent") : QStringLiteral("%1 parents").arg(parents)));

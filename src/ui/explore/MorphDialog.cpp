@@ -1,3 +1,4 @@
+#include "ui/librarian/ShownName.h"
 #include "ui/explore/MorphDialog.h"
 
 #include <QDialogButtonBox>
@@ -22,8 +23,8 @@ MorphDialog::MorphDialog(EditorProgram& editor, LiveControls& live, const GroupL
   setObjectName(QStringLiteral("MorphDialog"));
   setWindowTitle(QStringLiteral("Morph"));
   auto* grid = new QGridLayout(this);
-  const QString aName = NameOr(a_, QStringLiteral("A"));
-  auto* a = new QLabel(QStringLiteral("A  %1 (the editor as it was)").arg(NameOr(a_, QStringLiteral("the program"))), this);
+  const QString aName = NameToShow(a_).text;
+  auto* a = new QLabel(QStringLiteral("A  %1 (the editor as it was)").arg(NameOrSuggestion(a_)), this);
   grid->addWidget(a, 0, 0);
   static constexpr std::array<const char*, 3> letters = {"B", "C", "D"};
   for (int c = 1; c <= 3; ++c) {

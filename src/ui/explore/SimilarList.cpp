@@ -1,5 +1,7 @@
+#include "ui/librarian/ShownName.h"
 #include "ui/explore/SimilarList.h"
 
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -67,7 +69,16 @@ void SimilarList::Find(const AStation& query, const QString& what) {
     auto* item = new QTreeWidgetItem(list_);
     item->setText(0, QStringLiteral("%1 %").arg(nearest[static_cast<std::size_t>(at)].distance * 100, 0, 'f', 1));
     item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-    item->setText(1, sound.name);
+    const ShownName shown = sound.name.isEmpty() ? NameToShow(*program) : ShownName{sound.name, false};
+    item->setText(1, shown.text);
+    if (shown.suggested) {
+      QFont font = item->font(1);
+      MarkSuggested(font);
+      item->setFont(1, font);
+      item->setForeground(1, SuggestedColour(list_->palette()));
+      item->setToolTip(1, SuggestedDescription(shown.text));
+      item->setData(1, Qt::AccessibleDescriptionRole, QStringLiteral("suggested name"));
+    }
     item->setText(2, QString::fromStdString(CategoryLabel(sound.category)));
     item->setText(3, sound.sources.join(QStringLiteral(", ")));
     programs_.push_back(*program);

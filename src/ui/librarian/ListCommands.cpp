@@ -1,6 +1,9 @@
 #include "ui/librarian/ListCommands.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QMenu>
@@ -8,6 +11,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include "files/ProgramText.h"
 #include "library/Librarian.h"
 #include "transfers/Session.h"
 #include "ui/common/CommandGate.h"
@@ -64,6 +68,7 @@ ListCommands::ListCommands(const LibrarianWidgets& widgets, QGroupBox& mainGroup
   });
   mainGroup_.setAcceptDrops(true);
   mainGroup_.installEventFilter(this);
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { textIsNewer_ = true; });
 }
 
 void ListCommands::BuildMenu() {
@@ -87,8 +92,13 @@ void ListCommands::BuildMenu() {
   const auto selectedAndFree = [this] { return SelectedSlot() >= 0 && gate_.MayChangeLibrary(); };
   add("Copy", "Copy1", this, &ListCommands::CopySelected, selected, QKeySequence(Qt::CTRL | Qt::Key_C));
   add("Paste", "Paste1", this, &ListCommands::PasteOnSelected,
-      [this, selectedAndFree] { return selectedAndFree() && session_.Library().Clipboard().has_value(); },
+      [this, selectedAndFree] {
+        return selectedAndFree() && (session_.Library().Clipboard().has_value() || ClipboardHoldsText());
+      },
       QKeySequence(Qt::CTRL | Qt::Key_V));
+  add("Copy as text", "CopyAsText1", this, [this] {
+    if (const int slot = SelectedSlot(); slot >= 0) CopyAsText(session_.Library().Slot(slot));
+  }, selected);
   menu_->addSeparator();
   add("Initialize", "Initialize1", this, &ListCommands::InitializeSelected, selectedAndFree, QKeySequence(Qt::Key_Delete));
   menu_->addSeparator();
@@ -117,17 +127,47 @@ void ListCommands::BuildMenu() {
 }
 
 void ListCommands::AddRowCommand(QAction* action) {
+  AddCommand(action, [this] { return SelectedSlot() >= 0; });
+}
+
+void ListCommands::AddCommand(QAction* action, std::function<bool()> offered) {
   menu_->addAction(action);
-  menuItems_.push_back({action, [this] { return SelectedSlot() >= 0; }});
+  menuItems_.push_back({action, std::move(offered)});
 }
 
 int ListCommands::SelectedSlot() const { return w_.lvPrograms->SelectedSlot(); }
+
+QList<int> ListCommands::SelectedSlots() const { return w_.lvPrograms->SelectedSlots(); }
 
 void ListCommands::SelectSlot(int slot) { w_.lvPrograms->SelectSlot(slot); }
 
 void ListCommands::Rebuild() {
   model_->Rebuild();
   w_.lvPrograms->SelectRow(session_.Transfers().GetAllCursor());
+}
+
+void ListCommands::OfferTextOn(QWidget& programBuffer) {
+  auto* copy = new QAction(QStringLiteral("Copy as text"), &programBuffer);
+  copy->setObjectName(QStringLiteral("CopyBufferAsText"));
+  connect(copy, &QAction::triggered, this, [this] {
+    editor_.ControlsToProgramBuffer();
+    CopyAsText(session_.Library().ProgramBuffer());
+  });
+  auto* paste = new QAction(QStringLiteral("Paste text"), &programBuffer);
+  paste->setObjectName(QStringLiteral("PasteTextIntoBuffer"));
+  connect(paste, &QAction::triggered, this, [this] { PasteText(-1); });
+  bufferMenu_ = new QMenu(&programBuffer);
+  bufferMenu_->setObjectName(QStringLiteral("ProgramBufferMenu"));
+  bufferMenu_->addActions({copy, paste});
+  programBuffer.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&programBuffer, &QWidget::customContextMenuRequested, this,
+          [this, &programBuffer](QPoint at) { bufferMenu_->popup(programBuffer.mapToGlobal(at)); });
+  // The list's Ctrl+V works there too (a text box keeps its own): one key, pasting where the
+  // focus is.
+  programBuffer_ = &programBuffer;
+  for (const MenuItem& item : menuItems_) {
+    if (item.action->objectName() == QLatin1String("Paste1")) programBuffer.addAction(item.action);
+  }
 }
 
 void ListCommands::EditSelected() {
@@ -159,13 +199,47 @@ void ListCommands::ShowDifferences() {
 
 void ListCommands::CopySelected() {
   const int slot = SelectedSlot();
-  if (slot >= 0) librarian_.Copy(slot);
+  if (slot < 0) return;
+  librarian_.Copy(slot);
+  textIsNewer_ = false;
+}
+
+bool ListCommands::ClipboardHoldsText() const {
+  return textIsNewer_ && !QGuiApplication::clipboard()->text().trimmed().isEmpty();
 }
 
 void ListCommands::PasteOnSelected() {
+  if (programBuffer_ != nullptr && programBuffer_->isAncestorOf(QApplication::focusWidget())) {
+    PasteText(-1);
+    return;
+  }
   const int slot = SelectedSlot();
-  if (slot < 0 || !gate_.MayChangeLibrary() || !session_.Library().Clipboard()) return;
+  if (slot < 0 || !gate_.MayChangeLibrary()) return;
+  // Whichever was copied last: a row, or text from anywhere.
+  if (ClipboardHoldsText() || !session_.Library().Clipboard()) {
+    PasteText(slot);
+    return;
+  }
   history_.Record(librarian_.Paste(slot));
+}
+
+void ListCommands::CopyAsText(const AStation& program) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(ProgramAsText(program, session_.ServedFlavour())));
+  status_.Show(QStringLiteral("Copied the sound as one line of text."));
+}
+
+void ListCommands::PasteText(int slot) {
+  if (!gate_.MayChangeLibrary()) return;
+  const Result<ProgramFromText> pasted = ProgramOfText(QGuiApplication::clipboard()->text().toStdString());
+  if (!pasted) {
+    status_.Show(QStringLiteral("Not pasted: %1").arg(QString::fromStdString(pasted.error())));
+    return;
+  }
+  if (slot < 0) {
+    PlayProgram(pasted->program);
+  } else {
+    history_.Record(librarian_.Drop(slot, pasted->program));
+  }
 }
 
 void ListCommands::InitializeSelected() {

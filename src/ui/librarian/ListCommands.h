@@ -49,11 +49,23 @@ class ListCommands : public QObject {
   ProgramListModel& Model() { return *model_; }
   QMenu* Menu() const { return menu_; }
   int SelectedSlot() const;  // the slot of the selected row, or -1
+  QList<int> SelectedSlots() const;  // every selected row's slot, in list order
   void SelectSlot(int slot);
   // Shows PC memory in slot order and selects the row of the Get All cursor.
   void Rebuild();
   // A command of another room at the end of the menu, enabled while a row is selected.
   void AddRowCommand(QAction* action);
+  // A command of another room at the end of the menu, enabled while `offered` says so.
+  void AddCommand(QAction* action, std::function<bool()> offered);
+  // A sound as one line of text on the system clipboard (files/ProgramText).
+  void CopyAsText(const AStation& program);
+  // A line of text from the clipboard into `slot`, or into the editor (-1) as a drop on "Main"
+  // would; a line that is not whole is refused with its reason on the status line.
+  void PasteText(int slot);
+  // "Copy as text" and "Paste text" (Ctrl+V) on the editor's Program Buffer group, in its own
+  // menu (a right click on the group), which other rooms may add to.
+  void OfferTextOn(QWidget& programBuffer);
+  QMenu* BufferMenu() const { return bufferMenu_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +76,8 @@ class ListCommands : public QObject {
   void EditSelected();
   void CopySelected();
   void PasteOnSelected();
+  // The clipboard holds a line copied as text after the last Copy of a row.
+  bool ClipboardHoldsText() const;
   void InitializeSelected();
   // Two selected rows against each other, or one against the Program Buffer.
   void ShowDifferences();
@@ -91,6 +105,9 @@ class ListCommands : public QObject {
   };
   std::vector<MenuItem> menuItems_;
   DifferencesDialog* differences_ = nullptr;  // made when first asked for
+  QMenu* bufferMenu_ = nullptr;
+  QWidget* programBuffer_ = nullptr;  // the editor's group, where Ctrl+V pastes text into the editor
+  bool textIsNewer_ = false;  // the system clipboard changed after the last Copy of a row
 };
 
 // The "Update Sorting" question: "Warning", Yes and No.

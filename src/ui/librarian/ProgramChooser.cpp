@@ -12,6 +12,7 @@
 #include "library/Library.h"
 #include "ui/librarian/FileDialogs.h"
 #include "ui/librarian/ProgramListModel.h"
+#include "ui/librarian/ShownName.h"
 #include "ui/widgets/SoundDrag.h"
 
 namespace ws::ui {
@@ -20,14 +21,14 @@ namespace {
 constexpr int kElsewhere = -1;  // the list's item for a program from a file or a drop
 
 QString RowText(int slot, const AStation& program) {
-  return QStringLiteral("%1 %2").arg(ProgramOfSlot(slot)).arg(QString::fromStdString(ProgramName(program)));
+  return QStringLiteral("%1 %2").arg(ProgramOfSlot(slot)).arg(NameOrSuggestion(program));
 }
 
 }  // namespace
 
 QString NameOr(const AStation& program, const QString& unnamed) {
-  const std::string name = ProgramName(program);
-  return name.empty() ? unnamed : QString::fromStdString(name);
+  const ShownName shown = NameToShow(program);
+  return shown.suggested ? QStringLiteral("%1 (%2)").arg(shown.text, unnamed) : shown.text;
 }
 
 ProgramChooser::ProgramChooser(const Library& library, const ProgramListModel& rows, const QString& prompt,

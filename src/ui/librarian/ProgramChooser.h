@@ -21,7 +21,8 @@ namespace ws::ui {
 
 class ProgramListModel;
 
-// The program's name, or `unnamed` ("program 105", "the editor's program") when it has none.
+// The program's name, or when it has none the name its sound suggests with `unnamed`, what it
+// is ("Slow Pulse Pad (program 105)").
 QString NameOr(const AStation& program, const QString& unnamed);
 
 class ProgramChooser : public QWidget {

@@ -4,8 +4,13 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPalette>
+#include <QTimer>
+
+#include "explore/Describe.h"
 
 #include "library/ProgramRow.h"
+#include "ui/librarian/ShownName.h"
 #include "ui/widgets/RowMarks.h"
 
 namespace ws::ui {
@@ -20,14 +25,55 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 }  // namespace
 
 ProgramListModel::ProgramListModel(const std::array<AStation, kProgramCount>& memory, QObject* parent)
-    : QAbstractTableModel(parent), slots_(memory), texts_(kProgramCount) {
+    : QAbstractTableModel(parent),
+      slots_(memory),
+      texts_(kProgramCount),
+      suggested_(kProgramCount),
+      updatedSinceTold_(kProgramCount) {
   for (int slot = 0; slot < kProgramCount; ++slot) ComputeTexts(slot);
+  ComputeSuggestions();
+  told_ = suggested_;
 }
 
 void ProgramListModel::ComputeTexts(int slot) {
   const ProgramRowTexts t = RowTexts(slots_[At(slot)]);
   texts_[At(slot)] = {QString::number(ProgramOfSlot(slot)), Text(t.name),    Text(t.category), Text(t.mode),
                       Text(t.porta),               Text(t.octaves), Text(t.arp),      Text(t.vocoder)};
+}
+
+void ProgramListModel::ComputeSuggestions() const {
+  const std::vector<explore::Description> described = explore::DescribeAll(slots_);
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    suggested_[At(slot)] = slots_[At(slot)].name[0] == 0 ? Text(described[At(slot)].name) : QString();
+  }
+  suggestionsStale_ = false;
+}
+
+QString ProgramListModel::SuggestedName(int slot) const {
+  if (slot < 0 || slot >= kProgramCount) return {};
+  if (suggestionsStale_) ComputeSuggestions();
+  return suggested_[At(slot)];
+}
+
+void ProgramListModel::SuggestionsStale(int updatedSlot) {
+  suggestionsStale_ = true;
+  updatedSinceTold_[At(updatedSlot)] = true;
+  if (announcing_) return;
+  announcing_ = true;
+  QTimer::singleShot(0, this, &ProgramListModel::AnnounceSuggestions);
+}
+
+void ProgramListModel::AnnounceSuggestions() {
+  announcing_ = false;
+  if (suggestionsStale_) ComputeSuggestions();
+  for (int slot = 0; slot < kProgramCount; ++slot) {
+    const bool untold = !updatedSinceTold_[At(slot)] && told_[At(slot)] != suggested_[At(slot)];
+    updatedSinceTold_[At(slot)] = false;
+    if (!untold) continue;
+    const QModelIndex i = index(RowOfSlot(slot), ColName);
+    emit dataChanged(i, i);
+  }
+  told_ = suggested_;
 }
 
 void ProgramListModel::IndexRows() {
@@ -47,16 +93,25 @@ QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
   const int slot = order_[At(index.row())];
   // The state mark goes before the name: the number column is too narrow to share.
   const bool stateCell = marks_ && index.column() == ColName;
+  const bool nameCell = index.column() == ColName;
+  const QString suggestion = nameCell ? SuggestedName(slot) : QString();
   switch (role) {
-    case Qt::DisplayRole: return texts_[At(slot)][At(index.column())];
+    case Qt::DisplayRole:
+      return suggestion.isEmpty() ? texts_[At(slot)][At(index.column())] : suggestion;
     case kEditorSourceRole: return slot == editorSource_;
+    case kSuggestedNameRole: return !SuggestedName(slot).isEmpty();
     case Qt::FontRole:
-      if (slot != editorSource_) return {};
+      if (slot != editorSource_ && suggestion.isEmpty()) return {};
       {
-        QFont bold;
-        bold.setBold(true);
-        return bold;
+        QFont font;
+        font.setBold(slot == editorSource_);
+        if (!suggestion.isEmpty()) MarkSuggested(font);
+        return font;
       }
+    case Qt::ForegroundRole:
+      return suggestion.isEmpty() ? QVariant() : QVariant(SuggestedColour(QGuiApplication::palette()));
+    case Qt::AccessibleDescriptionRole:
+      return suggestion.isEmpty() ? QVariant() : QVariant(QStringLiteral("suggested name"));
     case Qt::DecorationRole:
       return stateCell ? RowMarkData(marks_->Of(slot), role, QGuiApplication::palette()) : QVariant();
     case Qt::ToolTipRole: {
@@ -64,6 +119,7 @@ QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
       if (stateCell) {
         lines << RowMarkText(marks_->Of(slot));
       }
+      if (!suggestion.isEmpty()) lines << SuggestedDescription(suggestion);
       if (slot == editorSource_) lines << QStringLiteral("The Program Buffer's program came from here");
       if (lines.isEmpty()) return {};
       return lines.join(QLatin1Char('\n'));
@@ -137,19 +193,24 @@ void ProgramListModel::Rebuild() {
   order_ = SlotOrder();
   rowOfSlot_ = SlotOrder();
   for (int slot = 0; slot < kProgramCount; ++slot) ComputeTexts(slot);
+  ComputeSuggestions();
+  told_ = suggested_;
   endResetModel();
 }
 
 void ProgramListModel::UpdateSlot(int slot) {
   if (slot < 0 || slot >= kProgramCount) return;
   ComputeTexts(slot);
+  SuggestionsStale(slot);
   const int row = RowOfSlot(slot);
-  emit dataChanged(index(row, 0), index(row, kColumns - 1), {Qt::DisplayRole});
+  emit dataChanged(index(row, 0), index(row, kColumns - 1));
 }
 
 void ProgramListModel::UpdateAllSlots() {
   for (int slot = 0; slot < kProgramCount; ++slot) ComputeTexts(slot);
-  emit dataChanged(index(0, 0), index(kProgramCount - 1, kColumns - 1), {Qt::DisplayRole});
+  ComputeSuggestions();
+  told_ = suggested_;
+  emit dataChanged(index(0, 0), index(kProgramCount - 1, kColumns - 1));
 }
 
 void ProgramListModel::SetEditorSource(int slot) {

@@ -21,6 +21,8 @@ namespace ws::ui {
 
 // True on the row of the slot the editor's program was brought in from.
 inline constexpr int kEditorSourceRole = Qt::UserRole + 1;
+// True on a row without a name: the name column shows the name its sound suggests.
+inline constexpr int kSuggestedNameRole = Qt::UserRole + 2;
 
 class ProgramListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -65,10 +67,19 @@ class ProgramListModel : public QAbstractTableModel {
   // list, or from another running copy of the program, names a slot of other data.
   int DraggedSlot(const QMimeData* data) const;
 
+  // What an unnamed slot's row shows ("Saw Bass 2": ties within the library numbered), empty
+  // for a named slot.
+  QString SuggestedName(int slot) const;
+
  private:
   QByteArray SourceMark() const;
   void ComputeTexts(int slot);
   void IndexRows();
+  // Suggestions follow the whole library (a tie is numbered), so one slot's change may renumber
+  // others: they are computed again when next read, and the rows told once the changes settle.
+  void SuggestionsStale(int updatedSlot);
+  void ComputeSuggestions() const;
+  void AnnounceSuggestions();
 
   const std::array<AStation, kProgramCount>& slots_;
   const SlotMarks* marks_ = nullptr;
@@ -77,6 +88,11 @@ class ProgramListModel : public QAbstractTableModel {
   SortState sort_;
   int editorSource_ = -1;
   std::vector<std::array<QString, 8>> texts_;  // by slot
+  mutable std::vector<QString> suggested_;     // by slot, empty for a named slot
+  mutable bool suggestionsStale_ = true;
+  std::vector<QString> told_;           // the suggestions the rows were last told of
+  std::vector<bool> updatedSinceTold_;  // rows told already by their own update
+  bool announcing_ = false;             // a later pass tells the rows renumbered meanwhile
 };
 
 }  // namespace ws::ui

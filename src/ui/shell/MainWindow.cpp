@@ -20,6 +20,7 @@
 #include "ui/editor/ProgramEditor.h"
 #include "ui/editor/UndoControls.h"
 #include "ui/explore/ExploreControls.h"
+#include "ui/explore/NamingCommands.h"
 #include "ui/librarian/FileCommands.h"
 #include "ui/librarian/ListCommands.h"
 #include "ui/librarian/ProgramListModel.h"
@@ -90,13 +91,15 @@ void MainWindow::BuildRooms() {
   auto* explore = new ExploreControls(w_.explore, w_.editor, session_, librarian_, *history, *editor, *gate_,
                                       *status_, *live, list->Model(), window);
   explore->OfferOnRows(*list);
+  list->OfferTextOn(*w_.editor.programBufferGroup);
+  auto* naming = new NamingCommands(w_.editor, library, *history, *editor, *gate_, *status_, *list, this);
   auto* learn = new MidiLearn(w_.editor.program, session_, explore->Locks(), *undo, *gate_, *status_, this);
   OfferControllersDialog(*controller, *learn, window);
 
   rooms_ = Rooms{.widgets = &w_, .gate = gate_, .status = status_, .history = history, .document = document,
                  .librarian = &librarian_, .editor = editor, .undo = undo, .live = live, .edits = edits,
                  .list = list, .files = files, .transfers = transfers, .keys = keys, .controller = controller,
-                 .learn = learn, .explore = explore};
+                 .learn = learn, .explore = explore, .naming = naming};
 }
 
 MainWindow::~MainWindow() {

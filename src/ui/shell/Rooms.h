@@ -19,6 +19,7 @@ class KeysControls;
 class ListCommands;
 class LiveControls;
 class MidiLearn;
+class NamingCommands;
 class ProgramEditor;
 class StatusLine;
 class TransferCommands;
@@ -49,6 +50,7 @@ struct Rooms {
   MidiLearn* learn = nullptr;
   // exploring
   ExploreControls* explore = nullptr;
+  NamingCommands* naming = nullptr;
 };
 
 }  // namespace ws::ui

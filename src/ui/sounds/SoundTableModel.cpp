@@ -1,6 +1,9 @@
 #include "ui/sounds/SoundTableModel.h"
 
 #include <QDateTime>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QMimeData>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 
 #include "model/Categories.h"
 #include "sysex/SysEx.h"
+#include "ui/librarian/ShownName.h"
 #include "ui/widgets/SoundDrag.h"
 
 namespace ws::ui {
@@ -60,6 +64,22 @@ QVariant SoundTableModel::data(const QModelIndex& index, int role) const {
   if (s == nullptr) return {};
   if (role == Qt::CheckStateRole && index.column() == ColFavourite) {
     return s->favourite ? Qt::Checked : Qt::Unchecked;
+  }
+  const bool suggested = index.column() == ColSoundName && s->name.isEmpty();
+  if (suggested) {
+    const QString suggestion = Suggestion(s->id);
+    switch (role) {
+      case Qt::DisplayRole: return suggestion;
+      case Qt::ToolTipRole: return SuggestedDescription(suggestion);
+      case Qt::AccessibleDescriptionRole: return QStringLiteral("suggested name");
+      case Qt::ForegroundRole: return SuggestedColour(QGuiApplication::palette());
+      case Qt::FontRole: {
+        QFont font;
+        MarkSuggested(font);
+        return font;
+      }
+      default: break;
+    }
   }
   if (role == Qt::ToolTipRole && index.column() == ColSoundName) return s->names.join(QLatin1Char('\n'));
   if (role == Qt::ToolTipRole && index.column() == ColSources) return s->sources.join(QLatin1Char('\n'));
@@ -122,6 +142,15 @@ QMimeData* SoundTableModel::mimeData(const QModelIndexList& indexes) const {
                 QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
   mime->setText(QString::fromStdString(ProgramName(*program)));
   return mime;
+}
+
+QString SoundTableModel::Suggestion(SoundId id) const {
+  const auto known = suggestions_.constFind(id);
+  if (known != suggestions_.constEnd()) return *known;
+  const std::optional<AStation> program = store_.Program(id);
+  const QString suggestion = program ? NameToShow(*program).text : QString();
+  suggestions_.insert(id, suggestion);
+  return suggestion;
 }
 
 void SoundTableModel::Reload() {

@@ -40,6 +40,8 @@ class SoundTableModel : public QAbstractTableModel {
  private:
   void Reload();
   const SoundSummary* Row(int row) const;
+  // What a sound that arrived without a name is shown as (see ui/librarian/ShownName.h).
+  QString Suggestion(SoundId id) const;
 
   SoundStore& store_;
   SoundQuery query_;
@@ -47,6 +49,7 @@ class SoundTableModel : public QAbstractTableModel {
   bool descending_ = false;
   std::vector<SoundId> ids_;
   mutable QHash<SoundId, SoundSummary> cache_;
+  mutable QHash<SoundId, QString> suggestions_;
 };
 
 }  // namespace ws::ui

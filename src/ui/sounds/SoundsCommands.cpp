@@ -1,8 +1,11 @@
 #include "ui/sounds/SoundsCommands.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QStyle>
 
+#include "files/ProgramText.h"
 #include "library/Librarian.h"
 #include "library/Library.h"
 #include "sounds/SoundStore.h"
@@ -43,6 +46,10 @@ void SoundsCommands::ShowSoundsWindow() {
     });
     connect(window_.get(), &SoundsWindow::similarRequested, this, [this](const AStation& program) {
       rooms_.explore.ShowSimilar(program, QStringLiteral("the sound %1").arg(QString::fromStdString(ProgramName(program))).trimmed());
+    });
+    connect(window_.get(), &SoundsWindow::copyAsTextRequested, this, [](const AStation& program) {
+      // The sound as the synthesizer the window serves would take it.
+      QGuiApplication::clipboard()->setText(QString::fromStdString(ProgramAsText(program, EngineFlavour())));
     });
     connect(&library_, &Library::memoryReset, this, [this] {
       if (window_->isVisible()) window_->FillDuplicates(library_.Memory());

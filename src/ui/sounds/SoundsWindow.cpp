@@ -72,6 +72,14 @@ SoundsWindow::SoundsWindow(SoundStore& store, QWidget* parent) : QWidget(parent)
     if (!current.isValid()) return;
     if (const auto program = store_.Program(model_->IdAt(current.row()))) emit similarRequested(*program);
   });
+  auto* asText = new QAction(QStringLiteral("Copy as text"), table_);
+  asText->setObjectName(QStringLiteral("CopySoundAsText"));
+  table_->addAction(asText);
+  connect(asText, &QAction::triggered, this, [this] {
+    const QModelIndex current = table_->currentIndex();
+    if (!current.isValid()) return;
+    if (const auto program = store_.Program(model_->IdAt(current.row()))) emit copyAsTextRequested(*program);
+  });
 
   duplicates_ = new QTreeWidget;
   duplicates_->setObjectName(QStringLiteral("duplicates"));

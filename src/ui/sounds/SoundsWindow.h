@@ -43,6 +43,8 @@ class SoundsWindow : public QWidget {
   void soundActivated(const ws::AStation& program);
   // "Find similar" on a sound.
   void similarRequested(const ws::AStation& program);
+  // "Copy as text" on a sound.
+  void copyAsTextRequested(const ws::AStation& program);
 
  private:
   void BuildFilters();

@@ -1,3 +1,4 @@
+#include "ui/librarian/ShownName.h"
 #include "ui/transfers/SynthesizerWindow.h"
 
 #include <QAbstractTableModel>
@@ -56,7 +57,7 @@ class SynthesizerModel : public QAbstractTableModel {
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
       case kNumber: return ProgramOfSlot(slot);
-      case kName: return QString::fromStdString(ProgramName(library_.Slot(slot)));
+      case kName: return NameOrSuggestion(library_.Slot(slot));
       case kState:
         switch (relation.mark) {
           case SlotMark::Same: return QStringLiteral("same (%1)").arg(KnownByName(relation.how));

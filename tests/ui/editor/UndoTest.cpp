@@ -197,7 +197,8 @@ class UndoTest : public QObject {
     // The list shows what the memory holds again.
     for (int slot : {0, 7, 20, 300}) {
       const int row = f->Model().RowOfSlot(slot);
-      QCOMPARE(f->Text(row, ColName), QString::fromStdString(ProgramName(f->session.Library().Slot(slot))));
+      const QString name = QString::fromStdString(ProgramName(f->session.Library().Slot(slot)));
+      QCOMPARE(f->Text(row, ColName), name.isEmpty() ? f->Model().SuggestedName(slot) : name);
     }
   }
 

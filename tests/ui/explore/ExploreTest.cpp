@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "ListFixture.h"
+#include "explore/Describe.h"
 #include "explore/Explore.h"
 #include "explore/Locks.h"
 #include "explore/Similarity.h"
@@ -207,27 +208,32 @@ class ExploreTest : public QObject {
     f->session.Transfers().Cancel();
   }
 
-  // A program without a name is called by its number or by what it is, never by an empty name.
-  void programsWithoutANameAreCalledByTheirNumber() {
+  // A program without a name is called by the name its sound suggests, marked so, and by its
+  // number: never by an empty name.
+  void programsWithoutANameAreCalledByTheirSuggestion() {
     AStation unnamed = Lib().Slot(4);
     SetProgramName(unnamed, "");
     Lib().SetSlot(4, unnamed);
+    const QString suggestion = QString::fromStdString(explore::Describe(unnamed).name);
+    QVERIFY(!suggestion.isEmpty());
     f->Show(unnamed);
     ui::BlendDialog* blend = f->rooms.explore->ShowBlend(4);
     QVERIFY(blend != nullptr);
-    QCOMPARE(blend->B().ChosenName(), QStringLiteral("program 104"));
+    QCOMPARE(blend->B().ChosenName(), QStringLiteral("%1 (program 104)").arg(suggestion));
     QStringList labels;
     for (auto* label : blend->findChildren<QLabel*>()) labels << label->text();
-    QVERIFY2(labels.contains(QStringLiteral("The program (the editor as it was)")), qPrintable(labels.join(QLatin1Char('|'))));
+    const QString a = QStringLiteral("%1 (suggested name) (the editor as it was)").arg(suggestion);
+    QVERIFY2(labels.contains(a), qPrintable(labels.join(QLatin1Char('|'))));
     blend->Slider().setValue(82);
     blend->accept();
-    QCOMPARE(Stack().undoText(), QStringLiteral("Blend with program 104 at 82 %"));
+    QCOMPARE(Stack().undoText(), QStringLiteral("Blend with %1 (program 104) at 82 %").arg(suggestion));
+    QVERIFY(ProgramName(Lib().Slot(4)).empty());  // shown, never stored
     f->Show(unnamed);
     ui::MorphDialog* morph = f->rooms.explore->ShowMorph();
     QVERIFY(morph != nullptr);
     labels.clear();
     for (auto* label : morph->findChildren<QLabel*>()) labels << label->text();
-    QVERIFY2(labels.contains(QStringLiteral("A  the program (the editor as it was)")), qPrintable(labels.join(QLatin1Char('|'))));
+    QVERIFY2(labels.contains(QStringLiteral("A  ") + a), qPrintable(labels.join(QLatin1Char('|'))));
   }
 
   // One control locked through its context menu; Mutate at the remembered amount leaves it, and

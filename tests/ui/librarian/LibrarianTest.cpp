@@ -190,12 +190,13 @@ class LibrarianTest : public QObject {
       if (!a->isSeparator()) enabled += a->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     }
     menu->close();
-    QCOMPARE(items, (QStringList{"Copy", "Paste", "", "Initialize", "", "Load Single...", "Save Single...", "",
-                                 "Import SysEx...", "Export SysEx...", "", "Differences...", "", "Blend with...",
-                                 "Find similar..."}));
+    QCOMPARE(items, (QStringList{"Copy", "Paste", "Copy as text", "", "Initialize", "", "Load Single...",
+                                 "Save Single...", "", "Import SysEx...", "Export SysEx...", "", "Differences...", "",
+                                 "Blend with...", "Find similar...", "Name from sound", "Name all unnamed",
+                                 "Guess categories"}));
     const QChar s = selected ? QLatin1Char('1') : QLatin1Char('0');
     const QChar p = selected && copied ? QLatin1Char('1') : QLatin1Char('0');
-    QCOMPARE(enabled, QString(s) + p + s + s + s + QStringLiteral("11") + s + s + s);
+    QCOMPARE(enabled, QString(s) + p + s + s + s + s + QStringLiteral("11") + s + s + s + s + QStringLiteral("11"));
   }
 
   // Copy program 105, initialize it, paste into 107 and 109: both get the record as copied.
@@ -210,7 +211,8 @@ class LibrarianTest : public QObject {
     AStation initialized;
     InitProgram(initialized);
     QVERIFY(f->session.Library().Slot(5) == initialized);
-    QCOMPARE(f->Text(5, ColName), QString());
+    QVERIFY(!f->Model().SuggestedName(5).isEmpty());  // the unnamed default shows its suggestion
+    QCOMPARE(f->Text(5, ColName), f->Model().SuggestedName(5));
     for (int row : {7, 9}) {
       Select(row);
       trigger("Paste1");

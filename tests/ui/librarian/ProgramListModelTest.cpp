@@ -99,6 +99,13 @@ class ProgramListModelTest : public QObject {
     QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
     model->UpdateSlot(17);
     QCOMPARE(changed.size(), 1);
+    // A row without a name shows what its sound suggests, marked as such.
+    const QModelIndex nameCell = model->index(model->RowOfSlot(17), ColName);
+    QCOMPARE(nameCell.data(ui::kSuggestedNameRole).toBool(), name.isEmpty());
+    if (name.isEmpty()) {
+      QVERIFY(!model->SuggestedName(17).isEmpty());
+      row.replace(QStringLiteral("117||"), QStringLiteral("117|%1|").arg(model->SuggestedName(17)));
+    }
     QCOMPARE(RowText(*model, 17), row);
   }
 
@@ -174,7 +181,7 @@ class ProgramListModelTest : public QObject {
     states.Set(20, SlotState::Missing);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed[0][0].value<QModelIndex>(), shown.index(379, ColName));
-    QCOMPARE(shown.index(379, ColName).data(Qt::ToolTipRole).toString(), RowMarkText({SlotMark::Missing}));
+    QCOMPARE(shown.index(379, ColName).data(Qt::ToolTipRole).toString().section(QLatin1Char('\n'), 0, 0), RowMarkText({SlotMark::Missing}));
     QVERIFY(!shown.index(379, ColName).data(Qt::DecorationRole).isNull());
     synth.Received(21, library.Slot(21).params.data());
     QCOMPARE(changed.size(), 2);

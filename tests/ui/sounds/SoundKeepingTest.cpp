@@ -1,12 +1,15 @@
 // Programs that come into the window are kept in the sound database with where they came from;
 // the Sounds window brings a sound into the editor; a sound dropped on a row is stored there.
 
+#include <QClipboard>
+#include <QFont>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTimer>
@@ -17,11 +20,13 @@
 #include "FormFixture.h"
 #include "app/SoundKeeping.h"
 #include "files/ProgramFiles.h"
+#include "files/ProgramText.h"
 #include "midi/SynthModel.h"
 #include "sounds/SoundStore.h"
 #include "sysex/SysEx.h"
 #include "ui/editor/EditKeeping.h"
 #include "ui/librarian/ProgramListView.h"
+#include "ui/sounds/SoundTableModel.h"
 #include "ui/sounds/SoundsWindow.h"
 #include "ui/common/UndoHistory.h"
 
@@ -126,6 +131,40 @@ class SoundKeepingTest : public QObject {
     f->rooms.files->OpenFile(library);
     QVERIFY(HasSource(library));
     QVERIFY(store->IdOf(memory[7]).has_value());
+  }
+
+  // Sounds kept without a name (a Get All brings none) show their suggested name in the Sounds
+  // window, marked as one: never a blank.
+  void soundsWithoutANameShowTheirSuggestion() {
+    QCOMPARE(f->session.Connect(kEmulatedAStationPort, kEmulatedAStationPort).error, std::string());
+    TransferTimings fast;
+    fast.getAllPause = std::chrono::milliseconds(2);
+    f->session.Transfers().SetTimings(fast);
+    QSignalSpy finished(&f->session.Transfers(), &Transfers::getAllFinished);
+    QVERIFY(f->session.Transfers().StartGetAll());
+    QVERIFY(WaitForSignal(finished, 20000));
+    ui::SoundsWindow* window = OpenSoundsWindow();
+    QVERIFY(window != nullptr);
+    auto* table = window->findChild<QTableView*>(QStringLiteral("sounds"));
+    QVERIFY(table != nullptr);
+    QAbstractItemModel* sounds = table->model();
+    QVERIFY(sounds->rowCount() > 0);
+    for (int row = 0; row < std::min(sounds->rowCount(), 50); ++row) {
+      const QModelIndex name = sounds->index(row, ui::ColSoundName);
+      QVERIFY2(!name.data().toString().isEmpty(), qPrintable(QString::number(row)));
+      QCOMPARE(name.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("suggested name"));
+      QVERIFY(name.data(Qt::FontRole).value<QFont>().italic());
+    }
+    QVERIFY(ProgramName(f->session.Library().Slot(0)).empty());
+
+    // "Copy as text" on a sound gives the line of its 128 bytes.
+    table->setCurrentIndex(sounds->index(3, ui::ColSoundName));
+    window->findChild<QAction*>(QStringLiteral("CopySoundAsText"))->trigger();
+    const Result<ProgramFromText> copied = ProgramOfText(QApplication::clipboard()->text().toStdString());
+    QVERIFY2(copied, copied.error().c_str());
+    const auto kept = store->Program(dynamic_cast<ui::SoundTableModel&>(*sounds).IdAt(3));
+    QVERIFY(kept.has_value());
+    QVERIFY(copied->program.params == kept->params);
   }
 
   // Close asks before an edit that no slot holds goes: on its own, "Keep in the Sounds" keeps it;

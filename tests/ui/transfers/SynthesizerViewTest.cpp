@@ -52,6 +52,9 @@ class SynthesizerViewTest : public QObject {
     auto* table = view->findChild<QTableView*>(QStringLiteral("SynthesizerTable"));
     QCOMPARE(table->model()->index(5, 2).data().toString(), QStringLiteral("differs (received)"));
     QCOMPARE(table->model()->index(6, 2).data().toString(), QStringLiteral("same (received)"));
+    // A Get All brings no names: each is shown by the name its sound suggests, said to be one.
+    QVERIFY(ProgramName(library.Slot(6)).empty());
+    QVERIFY(table->model()->index(6, 1).data().toString().endsWith(QStringLiteral(" (suggested name)")));
     auto* into = view->findChild<QPushButton*>(QStringLiteral("BtnIntoLibrary"));
     QVERIFY(!into->isEnabled());  // nothing selected
     table->selectionModel()->select(table->model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
