@@ -60,6 +60,9 @@ void ProgramListModel::SuggestionsStale(int updatedSlot) {
   updatedSinceTold_[At(updatedSlot)] = true;
   if (announcing_) return;
   announcing_ = true;
+  // A Get All or a Load All changes 400 slots in one turn: the suggestions (their ties numbered
+  // across the library) are worked out once, after the last. No signal says a turn is over, so
+  // this stays a zero-delay timer.
   QTimer::singleShot(0, this, &ProgramListModel::AnnounceSuggestions);
 }
 
