@@ -289,7 +289,7 @@ bool SoundStore::Fail(const QSqlError& error) {
       FailWith(where + " is damaged (" + text.toStdString() + ")");
       break;
     case 10:  // SQLITE_IOERR: a write that met a full disk on its way (the write-ahead log growing)
-      FailWith(NoRoomLeftAt(QFile::encodeName(QFileInfo(path_).absolutePath()).toStdString())
+      FailWith(NoRoomLeftAt(PathOfText(QFileInfo(path_).absolutePath()))
                    ? where + ": the disk is full"
                    : where + " failed: " + text.simplified().toStdString());
       break;
