@@ -69,6 +69,24 @@ QString JackLsp(const QStringList& options) {
   return QString::fromLocal8Bit(lsp.readAllStandardOutput());
 }
 
+// The JACK MIDI port whose name holds `part` and that jack_lsp lists as `direction` ("output":
+// what the window reads from, "input": what it writes to), or nothing. The test looks through a
+// child process, not a client of its own: libjack can hang for good in jack_client_close while
+// clients come and go around it, and a child that hangs is given up on after its time.
+QString JackMidiPort(const QString& part, const QString& direction) {
+  const QStringList lines = JackLsp({QStringLiteral("-p"), QStringLiteral("-t"), part}).split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (lines[i].isEmpty() || lines[i].startsWith(QLatin1Char('\t'))) continue;
+    bool midi = false, wanted = false;
+    for (qsizetype j = i + 1; j < lines.size() && lines[j].startsWith(QLatin1Char('\t')); ++j) {
+      midi = midi || lines[j].contains(QStringLiteral("midi"));
+      wanted = wanted || lines[j].contains(QStringLiteral("properties: ") + direction + QLatin1Char(','));
+    }
+    if (midi && wanted) return lines[i];
+  }
+  return {};
+}
+
 }  // namespace
 
 class DeviceListsTest : public QObject {
@@ -103,14 +121,13 @@ class DeviceListsTest : public QObject {
   QString simIn, simOut;
   bool StartSim(const QString& name) {
     const QString program = qEnvironmentVariable("WAYSTATION_SIM");
-    MidiService probe;
     sim.setProcessChannelMode(QProcess::MergedChannels);
     for (int attempt = 0; attempt < 2; ++attempt) {
       sim.start(program, {QStringLiteral("--port-name"), name});
       if (!sim.waitForStarted(5000)) return false;
       const bool listed = WaitFor([&] {
-        simIn = NameWith(probe.InputNames(), name);
-        simOut = NameWith(probe.OutputNames(), name);
+        simIn = JackMidiPort(name, QStringLiteral("output"));
+        simOut = JackMidiPort(name, QStringLiteral("input"));
         return !simIn.isEmpty() && !simOut.isEmpty();
       }, 10000);
       if (listed) return true;
@@ -223,8 +240,7 @@ class DeviceListsTest : public QObject {
     const QString in = simIn, out = simOut;
     sim.terminate();
     QVERIFY(sim.waitForFinished(5000));
-    MidiService probe;
-    QVERIFY(WaitFor([&] { return !probe.InputNames().contains(in); }, 10000));
+    QVERIFY(WaitFor([&] { return JackMidiPort(in, QStringLiteral("output")).isEmpty(); }, 10000));
 
     ShowWith({in, out, true});
     QCOMPARE(In()->currentText(), NotPresentText(in));
