@@ -120,12 +120,6 @@ class InputPipe {
 };
 
 // RtMidi, every compiled API that initialises here (ALSA, JACK; WinMM, CoreMIDI elsewhere).
-// `whole` is false when a MIDI system that runs could not be listed (JACK made no client to list
-// with): its ports are missing from the names, which says nothing about whether they are there.
-struct PortListing {
-  QStringList names;
-  bool whole = true;
-};
 PortListing ListRtMidiPorts(bool inputs);
 // Every port watches its MIDI system and tells onStop when it goes. Closing a port never blocks
 // for long: a frozen server keeps the close on a thread of its own, and the caller goes on.

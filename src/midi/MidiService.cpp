@@ -18,6 +18,12 @@ namespace {
 // How long the service, when it goes, waits for a look under way: the program may end next, and
 // a thread inside libjack when it does crashes it. A frozen server keeps a look for good.
 constexpr auto kLookEndWait = std::chrono::milliseconds(500);
+// A look still inside the drivers after this many watch ticks is left to its thread and the next
+// one starts: libjack's client close can hang for good while other clients come and go (and a
+// frozen server holds every look), and the lists must go on following the ports once it answers.
+// So few are left behind at once that a server frozen for hours costs a handful of threads.
+constexpr int kTicksBeforeLeavingALook = 8;
+constexpr int kMostLooksLeftBehind = 3;
 // How long after one port's notice that it left the other's is awaited, to say both at once.
 constexpr auto kLossGathering = std::chrono::milliseconds(100);
 
@@ -127,7 +133,7 @@ struct MidiService::LookMailbox {
   std::mutex mutex;
   std::condition_variable finished;
   MidiService* owner = nullptr;
-  bool looking = false;  // a look's thread is in the MIDI drivers
+  int looking = 0;  // looks' threads in the MIDI drivers
 };
 
 MidiService::MidiService(EngineClock& clock, QObject* parent)
@@ -135,7 +141,8 @@ MidiService::MidiService(EngineClock& clock, QObject* parent)
       clock_(clock),
       pipe_(std::make_unique<InputPipe>(*this)),
       controllerPipe_(std::make_unique<ChannelPipe>(*this, true)),
-      mailbox_(std::make_shared<LookMailbox>()) {
+      mailbox_(std::make_shared<LookMailbox>()),
+      lister_(&ListRtMidiPorts) {
   mailbox_->owner = this;
   connect(&portWatch_, &QTimer::timeout, this, &MidiService::StartLook);
 }
@@ -144,21 +151,23 @@ MidiService::~MidiService() {
   {
     std::unique_lock lock(mailbox_->mutex);
     mailbox_->owner = nullptr;  // a look under way keeps its lists
-    mailbox_->finished.wait_for(lock, kLookEndWait, [&] { return !mailbox_->looking; });
+    mailbox_->finished.wait_for(lock, kLookEndWait, [&] { return mailbox_->looking == 0; });
   }
   CloseController();
   CloseInput();
   CloseOutput();
 }
 
+void MidiService::ListPortsWith(PortLister lister) { lister_ = std::move(lister); }
+
 QStringList MidiService::InputNames() const {
-  QStringList names = ListRtMidiPorts(true).names;
+  QStringList names = lister_(true).names;
   AppendEmulatedNames(names);
   return names;
 }
 
 QStringList MidiService::OutputNames() const {
-  QStringList names = ListRtMidiPorts(false).names;
+  QStringList names = lister_(false).names;
   AppendEmulatedNames(names);
   return names;
 }
@@ -170,9 +179,9 @@ MidiService::PortNames MidiService::NamesWithin(std::chrono::milliseconds limit)
     std::optional<PortNames> names;
   };
   auto look = std::make_shared<Look>();
-  std::thread([look] {
-    const PortListing inputs = ListRtMidiPorts(true);
-    const PortListing outputs = ListRtMidiPorts(false);
+  std::thread([look, lister = lister_] {
+    const PortListing inputs = lister(true);
+    const PortListing outputs = lister(false);
     PortNames names{inputs.names, outputs.names, true, inputs.whole && outputs.whole};
     const std::lock_guard lock(look->mutex);
     look->names = std::move(names);
@@ -209,24 +218,33 @@ void MidiService::WatchPorts(std::chrono::milliseconds interval) {
 }
 
 void MidiService::StartLook() {
-  if (looking_) return;
+  if (looking_) {
+    if (++ticksLooking_ < kTicksBeforeLeavingALook || looksLeftBehind_ >= kMostLooksLeftBehind) return;
+    ++looksLeftBehind_;
+  }
   looking_ = true;
+  ticksLooking_ = 0;
+  const std::uint64_t number = ++lookNumber_;
   {
     const std::lock_guard lock(mailbox_->mutex);
-    mailbox_->looking = true;
+    ++mailbox_->looking;
   }
-  std::thread([mailbox = mailbox_] {
-    const QStringList inputs = ListRtMidiPorts(true).names;
-    const QStringList outputs = ListRtMidiPorts(false).names;
+  std::thread([mailbox = mailbox_, lister = lister_, number] {
+    const QStringList inputs = lister(true).names;
+    const QStringList outputs = lister(false).names;
     const std::lock_guard lock(mailbox->mutex);
-    mailbox->looking = false;
+    --mailbox->looking;
     mailbox->finished.notify_all();
     MidiService* owner = mailbox->owner;
     if (!owner) return;
     // Posted while the owner is known to live; Qt drops it if the owner goes before it arrives.
     QMetaObject::invokeMethod(
         owner,
-        [owner, inputs, outputs] {
+        [owner, inputs, outputs, number] {
+          if (number != owner->lookNumber_) {
+            --owner->looksLeftBehind_;  // lists from before the look now under way
+            return;
+          }
           owner->looking_ = false;
           owner->ApplyLook(inputs, outputs);
         },
@@ -234,7 +252,7 @@ void MidiService::StartLook() {
   }).detach();
 }
 
-void MidiService::LookAtPorts() { ApplyLook(ListRtMidiPorts(true).names, ListRtMidiPorts(false).names); }
+void MidiService::LookAtPorts() { ApplyLook(lister_(true).names, lister_(false).names); }
 
 void MidiService::ApplyLook(QStringList inputs, QStringList outputs) {
   AppendEmulatedNames(inputs);

@@ -44,6 +44,14 @@ inline const QString kEmulatedKStationPort = QStringLiteral("Emulated K-Station"
 // PlayEmulatedKeyboard plays arrives through it.
 inline const QString kEmulatedKeyboardPort = QStringLiteral("Emulated keyboard");
 
+// One listing of the MIDI system's inputs or outputs. `whole` is false when a MIDI system that
+// runs could not be listed (JACK made no client to list with): its ports are missing from the
+// names, which says nothing about whether they are there.
+struct PortListing {
+  QStringList names;
+  bool whole = true;
+};
+
 class MidiService : public QObject {
   Q_OBJECT
 
@@ -77,6 +85,10 @@ class MidiService : public QObject {
   void WatchPorts(std::chrono::milliseconds interval);
   // One look now, on this thread, as the watch takes it.
   void LookAtPorts();
+  // What every listing goes through; the MIDI drivers unless a test gives one of its own (one
+  // that hangs, as libjack's client close sometimes does for good).
+  using PortLister = std::function<PortListing(bool inputs)>;
+  void ListPortsWith(PortLister lister);
 
   // Open by exact name. On failure a one-line reason, and the port stays closed. Opening the port
   // already open keeps it, and so the connections other programs made to it; opening another
@@ -199,7 +211,11 @@ class MidiService : public QObject {
   // through the mailbox, which forgets this object when it goes.
   struct LookMailbox;
   std::shared_ptr<LookMailbox> mailbox_;
+  PortLister lister_;
+  std::uint64_t lookNumber_ = 0;  // the look under way, the one whose lists count
   bool looking_ = false;
+  int ticksLooking_ = 0;  // watch ticks the look under way has taken so far
+  int looksLeftBehind_ = 0;  // looks given up on that are still inside the drivers
   std::uint64_t opens_ = 0;  // ports opened so far
   std::uint64_t inputOpened_ = 0;   // opens_ when the open input opened
   std::uint64_t outputOpened_ = 0;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -195,6 +198,76 @@ TEST(MidiService, LooksAtThePortsFromManyThreadsLeaveStdErrAsItWas) {
   }
   for (auto& look : looks) look.join();
   EXPECT_EQ(std::cerr.rdbuf(), before);
+}
+
+// A lister whose looks hang, as libjack's client close sometimes does for good, until let go.
+class HangingLister {
+ public:
+  // Looks numbered below `hang` (counting from 0) hang; the later ones answer {"Later"}.
+  explicit HangingLister(int hang) : hang_(hang) {}
+  ~HangingLister() { LetGo(); }
+  MidiService::PortLister Lister() {
+    return [this](bool inputs) {
+      const int look = inputs ? started_.fetch_add(1) : -1;  // a look lists the inputs first
+      if (look >= 0 && look < hang_) {
+        inside_.fetch_add(1);
+        std::unique_lock lock(mutex_);
+        letGo_.wait(lock, [&] { return free_; });
+        inside_.fetch_sub(1);
+        return PortListing{{QStringLiteral("Earlier")}, true};
+      }
+      return PortListing{{QStringLiteral("Later")}, true};
+    };
+  }
+  void LetGo() {
+    {
+      const std::lock_guard lock(mutex_);
+      free_ = true;
+    }
+    letGo_.notify_all();
+  }
+  int Started() const { return started_.load(); }
+  int Inside() const { return inside_.load(); }
+
+ private:
+  const int hang_;
+  std::atomic<int> started_{0};
+  std::atomic<int> inside_{0};
+  std::mutex mutex_;
+  std::condition_variable letGo_;
+  bool free_ = false;
+};
+
+// A look that never comes back is left behind after a while: the lists go on following the ports
+// and the old look's lists, should it come back, are not taken for news. A server that holds
+// every look costs a few threads, not one a tick.
+TEST(MidiService, TheWatchLeavesALookThatHangsBehind) {
+  {
+    HangingLister hanging(1);
+    MidiService midi;
+    midi.ListPortsWith(hanging.Lister());
+    QList<QStringList> changes;
+    QObject::connect(&midi, &MidiService::portsChanged, &midi,
+                     [&](const QStringList& ins, const QStringList&) { changes << ins; });
+    midi.WatchPorts(2ms);
+    ASSERT_TRUE(test::RunUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes[0].first(), QStringLiteral("Later"));
+    hanging.LetGo();
+    ASSERT_TRUE(test::RunUntil([&] { return hanging.Inside() == 0; }));
+    test::RunFor(50ms);  // the old look's lists arrive, and are dropped
+    EXPECT_EQ(changes.size(), 1);
+  }
+  {
+    HangingLister hanging(1000);
+    MidiService midi;
+    midi.ListPortsWith(hanging.Lister());
+    midi.WatchPorts(1ms);
+    ASSERT_TRUE(test::RunUntil([&] { return hanging.Started() == 4; }));
+    test::RunFor(200ms);  // some hundred ticks
+    EXPECT_EQ(hanging.Started(), 4);
+    hanging.LetGo();
+    ASSERT_TRUE(test::RunUntil([&] { return hanging.Inside() == 0; }));
+  }
 }
 
 }  // namespace
