@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "library/DataFolders.h"
+#include "library/PathText.h"
 #include "ui/common/Preferences.h"
 
 namespace ws::ui {
@@ -20,7 +21,7 @@ void AddSetAllChoices(QMessageBox& question) {
   backup->setObjectName(QStringLiteral("BackupFirst"));
   backup->setChecked(Remembered(kBackupBeforeSetAllKey));
   backup->setToolTip(QStringLiteral("Reads the 400 programs and the global settings into a dated library file in %1")
-                         .arg(QString::fromStdString(BackupFolder().string())));
+                         .arg(QDir::toNativeSeparators(PathText(BackupFolder()))));
   question.setCheckBox(backup);
   // The box has room for one check box; the second goes in the row below it.
   auto* verify = new QCheckBox(QStringLiteral("Verify after writing"), &question);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "library/Librarian.h"
+#include "library/PathText.h"
 #include "transfers/BackedUpSetAll.h"
 #include "transfers/Session.h"
 #include "transfers/SingleWrite.h"
@@ -257,7 +258,7 @@ QString TransferCommands::WithBackupNote(const QString& text) const {
   if (setAllRun_->BackupFile().empty()) return text;
   return QStringLiteral("%1%2 The synthesizer's programs from before are in %3")
       .arg(text, text.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."),
-           QString::fromStdString(setAllRun_->BackupFile().string()));
+           QDir::toNativeSeparators(PathText(setAllRun_->BackupFile())));
 }
 
 void TransferCommands::ShowGetAllStall(const QString& text) {
