@@ -40,8 +40,11 @@ struct SendOutcome {
 class MidiOutPort {
  public:
   virtual ~MidiOutPort() = default;
-  // The message starts on the cable at `at` (the wire clock's time, never earlier than now).
-  virtual SendOutcome Send(std::span<const Byte> message, MidiTime at) = 0;
+  // The message starts on the cable at `at` (the wire clock's time, never earlier than now), and
+  // at the soonest `spacing` after the previous message started (its cable time, the store time
+  // the synthesizer needs after it): a port that places messages at their moments itself keeps
+  // that spacing when the one before went out late.
+  virtual SendOutcome Send(std::span<const Byte> message, MidiTime at, MidiClock::duration spacing) = 0;
   // Time a byte needs on the cable behind this port.
   virtual std::chrono::nanoseconds ByteTime() const = 0;
   // How much later than the wire clock says a message may reach the far end: the driver hands

@@ -49,7 +49,7 @@ class EmulatedInPort : public MidiInPort {
 class EmulatedOutPort : public MidiOutPort {
  public:
   EmulatedOutPort(EmulatedSynth& synth, QString name) : synth_(synth), name_(std::move(name)) {}
-  SendOutcome Send(std::span<const Byte> message, MidiTime at) override {
+  SendOutcome Send(std::span<const Byte> message, MidiTime at, MidiClock::duration) override {
     if (!synth_.Receive(message, at)) return {name_ + QStringLiteral(" is gone"), true};
     return {};
   }
@@ -395,13 +395,15 @@ QString MidiService::OutputName() const { return outputName_; }
 
 Status MidiService::SendSysEx(std::span<const Byte> message, MidiTime notBefore) {
   if (!output_) return Status::Fail("No MIDI output is open");
-  const MidiTime start = std::max({clock_.Now(), wireIdleAt_, notBefore});
+  const MidiTime soonest = std::max(wireIdleAt_, notBefore);
+  const MidiClock::duration spacing = lastStart_ == MidiTime{} ? MidiClock::duration{} : std::max(soonest - lastStart_, MidiClock::duration{});
+  const MidiTime start = std::max(clock_.Now(), soonest);
   lastStart_ = start;
   if (loseEvery_ > 0 && ++handedOver_ % static_cast<std::uint64_t>(loseEvery_) == 0) {
     wireIdleAt_ = start + output_->ByteTime() * static_cast<long>(message.size());
     return Status::Ok();
   }
-  const SendOutcome outcome = output_->Send(message, start);
+  const SendOutcome outcome = output_->Send(message, start, spacing);
   if (outcome.lost) {
     LoseOutput(outcome.error);
     return Failure(outcome.error);

@@ -323,7 +323,7 @@ class RtOutPort : public MidiOutPort {
     return true;
   }
 
-  SendOutcome Send(std::span<const Byte> message, MidiTime) override {
+  SendOutcome Send(std::span<const Byte> message, MidiTime, MidiClock::duration) override {
     if (stuck_) return {name_ + QStringLiteral(" is lost"), true};
     std::unique_lock lock(worker_->mutex);
     worker_->job.assign(message.begin(), message.end());
@@ -387,8 +387,8 @@ class JackOutPort : public MidiOutPort {
   ~JackOutPort() override { CloseJackPort(std::move(out_), std::move(watch_)); }
   void Watch(std::unique_ptr<MidiSystemWatch> watch) { watch_ = std::move(watch); }
 
-  SendOutcome Send(std::span<const Byte> message, MidiTime at) override {
-    if (!out_->Send(message, at)) return {name_ + QStringLiteral(": the MIDI server takes no more messages"), false};
+  SendOutcome Send(std::span<const Byte> message, MidiTime at, MidiClock::duration spacing) override {
+    if (!out_->Send(message, at, spacing)) return {name_ + QStringLiteral(": the MIDI server takes no more messages"), false};
     return {};
   }
   std::chrono::nanoseconds ByteTime() const override { return kCableByteTime; }

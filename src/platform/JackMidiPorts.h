@@ -31,10 +31,13 @@ class JackMidiOutput {
   JackMidiOutput& operator=(const JackMidiOutput&) = delete;
 
   // Puts `message` at the frame of `at`, or at the first frame still to be written when that has
-  // passed. Messages go out in the order given, so `at` must not go back. A message is placed
-  // at its own frame only when handed over before the cycle that holds it begins (PlacementLead
-  // ahead). False when 64 KiB are already waiting (a server that runs no cycles).
-  bool Send(std::span<const Byte> message, MidiTime at);
+  // passed, and never sooner than `spacing` after the frame the message before went at: a cycle
+  // that came late (a busy machine) must not bunch a Set All's dumps closer than the
+  // synthesizer can store them. Messages go out in the order given, so `at` must not go back. A
+  // message is placed at its own frame only when handed over before the cycle that holds it
+  // begins (PlacementLead ahead). False when 64 KiB are already waiting (a server that runs no
+  // cycles).
+  bool Send(std::span<const Byte> message, MidiTime at, MidiClock::duration spacing = {});
   // How far ahead of its time a message must be handed over to be placed at its frame: a period
   // and a late cycle.
   std::chrono::microseconds PlacementLead() const;

@@ -98,7 +98,22 @@ TEST_F(JackPorts, AMessageWhoseMomentHasPassedGoesAtTheNextCycle) {
   const std::vector<Arrival> got = WaitFor(1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].bytes, Message(10, 1));
-  EXPECT_LT(got[0].at, handedOver + 2 * output->PlacementLead());
+  // At the next cycle, however late a busy machine runs it; a moment taken for one far ahead
+  // would hold it for good.
+  EXPECT_LT(got[0].at, handedOver + 1s);
+}
+
+// Two messages whose moments passed go in one late cycle, yet the second keeps its spacing after
+// the first: a Set All's dumps never arrive closer than the synthesizer can store them.
+TEST_F(JackPorts, ALateMessageKeepsItsSpacingAfterTheOneBefore) {
+  const MidiTime past = MidiClock::now() - 1s;
+  ASSERT_TRUE(output->Send(Message(270, 1), past, {}));
+  ASSERT_TRUE(output->Send(Message(270, 2), past + 10ms, 60ms));
+  const std::vector<Arrival> got = WaitFor(2);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].bytes, Message(270, 2));
+  // A frame is 21 µs at 48 kHz; the two readings of JACK's clock differ by a few.
+  EXPECT_GE(got[1].at - got[0].at, 60ms - 100us);
 }
 
 // Under JACK a listing fails whenever no client can be made to list with (here a full client

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<ws::MidiOutPort> output = std::move(*openedOutput);
   synth.SetOutput([&output](std::span<const ws::Byte> bytes) {
-    const ws::SendOutcome outcome = output->Send(bytes, ws::MidiClock::now());
+    const ws::SendOutcome outcome = output->Send(bytes, ws::MidiClock::now(), {});
     if (!outcome.error.isEmpty()) std::cerr << "waystation-sim: " << outcome.error.toStdString() << "\n";
   });
 

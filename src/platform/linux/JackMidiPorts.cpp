@@ -28,6 +28,7 @@ constexpr std::chrono::milliseconds kDrainLimit{250};
 
 struct Record {
   jack_time_t due;
+  jack_time_t spacing;  // microseconds after the previous message's frame, at the soonest
   std::uint32_t size;
 };
 
@@ -59,6 +60,8 @@ struct JackMidiOutput::State {
   jack_port_t* port = nullptr;
   jack_ringbuffer_t* ring = nullptr;
   std::vector<Byte> record;  // the sender's scratch
+  bool placedOne = false;     // JACK's thread: lastPlaced holds a frame
+  jack_nframes_t lastPlaced = 0;
 
   ~State() {
     // What was handed over goes out first (the notes let go of on closing), unless the server
@@ -83,8 +86,13 @@ struct JackMidiOutput::State {
       jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&head), sizeof head);
       // A record that wraps round the ring's end becomes readable in two steps.
       if (jack_ringbuffer_read_space(ring) < sizeof head + head.size) break;
-      // Frame counts wrap; the difference says in which cycle the message is due.
-      const auto ahead = static_cast<std::int32_t>(jack_time_to_frames(client, head.due) - start);
+      // Frame counts wrap; a difference says which comes first, and in which cycle the message is due.
+      jack_nframes_t due = jack_time_to_frames(client, head.due);
+      if (placedOne) {
+        const auto spacing = static_cast<jack_nframes_t>((head.spacing * jack_get_sample_rate(client) + 999'999) / 1'000'000);
+        if (static_cast<std::int32_t>(lastPlaced + spacing - due) > 0) due = lastPlaced + spacing;
+      }
+      const auto ahead = static_cast<std::int32_t>(due - start);
       if (ahead >= static_cast<std::int32_t>(frames)) break;  // due in a later cycle
       const jack_nframes_t offset = std::max(static_cast<jack_nframes_t>(std::max(ahead, 0)), lastOffset);
       jack_midi_data_t* room = jack_midi_event_reserve(buffer, offset, head.size);
@@ -92,6 +100,8 @@ struct JackMidiOutput::State {
       jack_ringbuffer_read_advance(ring, sizeof head);
       jack_ringbuffer_read(ring, reinterpret_cast<char*>(room), head.size);
       lastOffset = offset;
+      lastPlaced = start + offset;
+      placedOne = true;
     }
     return 0;
   }
@@ -127,8 +137,10 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::Open(const std::string& client, 
   return std::unique_ptr<JackMidiOutput>(new JackMidiOutput(std::move(state)));
 }
 
-bool JackMidiOutput::Send(std::span<const Byte> message, MidiTime at) {
-  const Record head{ToJackTime(at), static_cast<std::uint32_t>(message.size())};
+bool JackMidiOutput::Send(std::span<const Byte> message, MidiTime at, MidiClock::duration spacing) {
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(spacing).count();
+  const Record head{ToJackTime(at), static_cast<jack_time_t>(std::max<std::int64_t>(micros, 0)),
+                    static_cast<std::uint32_t>(message.size())};
   std::vector<Byte>& record = state_->record;
   record.resize(sizeof head + message.size());
   std::memcpy(record.data(), &head, sizeof head);

@@ -17,7 +17,7 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::Open(const std::string&, const s
   return nullptr;
 }
 JackMidiOutput::~JackMidiOutput() = default;
-bool JackMidiOutput::Send(std::span<const Byte>, MidiTime) { return false; }
+bool JackMidiOutput::Send(std::span<const Byte>, MidiTime, MidiClock::duration) { return false; }
 std::chrono::microseconds JackMidiOutput::PlacementLead() const { return {}; }
 std::string JackMidiOutput::PortName() const { return {}; }
 
