@@ -17,6 +17,7 @@
 
 #include "ListFixture.h"
 #include "files/ProgramFiles.h"
+#include "library/PathText.h"
 #include "midi/EmulatedSynth.h"
 #include "sysex/SysEx.h"
 #include "ui/librarian/FileCommands.h"
@@ -462,7 +463,7 @@ class LibraryFilesTest : public QObject {
     QCOMPARE(entered.size(), 2);
     QCOMPARE(entered[0][1].toString(), Path("relative.asa"));
     QCOMPARE(entered[1][1].toString(), Path("relative.vxp"));
-    QCOMPARE(f->rooms.document->File().string(), Path("relative.asa").toStdString());
+    QCOMPARE(PathText(f->rooms.document->File()), Path("relative.asa"));
     QCOMPARE(ui::RecentLibraryFiles().value(0), Path("relative.asa"));
   }
 

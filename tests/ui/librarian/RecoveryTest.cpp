@@ -8,6 +8,7 @@
 // closes the window).
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QDirIterator>
 #include <QMessageBox>
 #include <QProcess>
@@ -143,7 +144,9 @@ class RecoveryTest : public QObject {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
     child.setProcessEnvironment(env);
     if (!workingFolder.isEmpty()) child.setWorkingDirectory(workingFolder);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), which, library});
+    // The parent's platform goes as an argument: Wine hands no QT_* variable on to a child.
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), which, library, QStringLiteral("-platform"), QGuiApplication::platformName()});
     QVERIFY(child.waitForStarted());
     QVERIFY2(WaitFor([&] {
                child.waitForReadyRead(50);
@@ -374,7 +377,7 @@ class RecoveryTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argc, argv);
+  if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argc, argv);
   QApplication application(argc, argv);
   RecoveryTest test;
   QTEST_SET_MAIN_SOURCE_PATH

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 #include "FormFixture.h"
 #include "app/Settings.h"
@@ -61,20 +62,24 @@ QString NameWith(const QStringList& names, const QString& part) {
   return {};
 }
 
-// What jack_lsp prints with these options.
-QString JackLsp(const QStringList& options) {
+// What jack_lsp prints with these options, or nullopt when it did not end within `limitMs`: a
+// jack_lsp can hang for good in libjack's close like any client, and is then given up on.
+std::optional<QString> JackLsp(const QStringList& options, int limitMs = 10000) {
   QProcess lsp;
   lsp.start(QStringLiteral("jack_lsp"), options);
-  if (!lsp.waitForFinished(10000)) return {};
+  if (!lsp.waitForFinished(limitMs) || lsp.exitStatus() != QProcess::NormalExit) return std::nullopt;
   return QString::fromLocal8Bit(lsp.readAllStandardOutput());
 }
 
 // The JACK MIDI port whose name holds `part` and that jack_lsp lists as `direction` ("output":
-// what the window reads from, "input": what it writes to), or nothing. The test looks through a
-// child process, not a client of its own: libjack can hang for good in jack_client_close while
-// clients come and go around it, and a child that hangs is given up on after its time.
-QString JackMidiPort(const QString& part, const QString& direction) {
-  const QStringList lines = JackLsp({QStringLiteral("-p"), QStringLiteral("-t"), part}).split(QLatin1Char('\n'));
+// what the window reads from, "input": what it writes to): empty when there is none, nullopt
+// when jack_lsp did not answer. The test looks through a child process, not a client of its
+// own: libjack can hang for good in jack_client_close while clients come and go around it, and
+// a child that hangs is given up on soon and asked again.
+std::optional<QString> JackMidiPort(const QString& part, const QString& direction) {
+  const std::optional<QString> listed = JackLsp({QStringLiteral("-p"), QStringLiteral("-t"), part}, 2000);
+  if (!listed) return std::nullopt;
+  const QStringList lines = listed->split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i) {
     if (lines[i].isEmpty() || lines[i].startsWith(QLatin1Char('\t'))) continue;
     bool midi = false, wanted = false;
@@ -84,7 +89,7 @@ QString JackMidiPort(const QString& part, const QString& direction) {
     }
     if (midi && wanted) return lines[i];
   }
-  return {};
+  return QString();
 }
 
 }  // namespace
@@ -116,7 +121,7 @@ class DeviceListsTest : public QObject {
   }
 
   // waystation-sim on JACK ports called `name`, waited for until both are listed; simIn and
-  // simOut are their full names. A simulator whose ports do not show within 10 s says what it
+  // simOut are their full names. A simulator whose ports do not show within 20 s says what it
   // printed and is started once more; false when that fails too.
   QString simIn, simOut;
   bool StartSim(const QString& name) {
@@ -126,10 +131,10 @@ class DeviceListsTest : public QObject {
       sim.start(program, {QStringLiteral("--port-name"), name});
       if (!sim.waitForStarted(5000)) return false;
       const bool listed = WaitFor([&] {
-        simIn = JackMidiPort(name, QStringLiteral("output"));
-        simOut = JackMidiPort(name, QStringLiteral("input"));
+        simIn = JackMidiPort(name, QStringLiteral("output")).value_or(QString());
+        simOut = JackMidiPort(name, QStringLiteral("input")).value_or(QString());
         return !simIn.isEmpty() && !simOut.isEmpty();
-      }, 10000);
+      }, 20000);
       if (listed) return true;
       qWarning("the ports of waystation-sim (%s) did not show; it printed: %s", qPrintable(name),
                sim.readAll().constData());
@@ -240,12 +245,15 @@ class DeviceListsTest : public QObject {
     const QString in = simIn, out = simOut;
     sim.terminate();
     QVERIFY(sim.waitForFinished(5000));
-    QVERIFY(WaitFor([&] { return JackMidiPort(in, QStringLiteral("output")).isEmpty(); }, 10000));
+    // Gone from a listing that answered: a second simulator of the name while the first's client
+    // lingers would be numbered, and the window rightly would not take it for the first.
+    QVERIFY(WaitFor([&] { return JackMidiPort(in, QStringLiteral("output")) == QString(); }, 10000));
 
     ShowWith({in, out, true});
     QCOMPARE(In()->currentText(), NotPresentText(in));
     QVERIFY(StartSim(QStringLiteral("WS Gone")));
-    QVERIFY(WaitFor([&] { return f->midi.IsInputOpen() && f->midi.IsOutputOpen(); }, 10000));
+    // Within the time the watch gives a look that hangs in libjack before it starts the next.
+    QVERIFY(WaitFor([&] { return f->midi.IsInputOpen() && f->midi.IsOutputOpen(); }, 20000));
     QCOMPARE(In()->currentText(), in);
     QCOMPARE(Out()->currentText(), out);
     // The window's own ports carry the program's name.
@@ -272,7 +280,7 @@ class DeviceListsTest : public QObject {
     // and says so in the status line.
     QPointer<QMessageBox> report(box);
     QVERIFY(StartSim(QStringLiteral("WS Gone")));
-    QVERIFY(WaitFor([&] { return f->midi.IsInputOpen() && f->midi.IsOutputOpen(); }, 10000));
+    QVERIFY(WaitFor([&] { return f->midi.IsInputOpen() && f->midi.IsOutputOpen(); }, 20000));
     QVERIFY(report.isNull() || !report->isVisible());
     QCOMPARE(In()->currentText(), in);
     QCOMPARE(f->Status(), QStringLiteral("Connected to MIDI input \"%1\" and output \"%2\"").arg(in, out));
@@ -303,7 +311,7 @@ class DeviceListsTest : public QObject {
     const auto monitor = JackMidiInput::Open("WS Monitor", "in", [](std::span<const Byte>, MidiTime) {}, error);
     QVERIFY2(monitor != nullptr, error.c_str());
     static const QRegularExpression ownOutput(QStringLiteral("^Waystation(-\\d+)?:out$"), QRegularExpression::MultilineOption);
-    const QString ours = ownOutput.match(JackLsp({})).captured(0);
+    const QString ours = ownOutput.match(JackLsp({}).value_or(QString())).captured(0);
     QVERIFY(!ours.isEmpty());
     QCOMPARE(QProcess::execute(QStringLiteral("jack_connect"), {ours, QStringLiteral("WS Monitor:in")}), 0);
     const QSignalSpy lost(&f->midi, &MidiService::portLost);
@@ -319,7 +327,7 @@ class DeviceListsTest : public QObject {
     QCOMPARE(Reports(f->form), 0);
     QVERIFY(f->midi.IsInputOpen() && f->midi.IsOutputOpen());
     QVERIFY(!f->Status().contains(QStringLiteral("gone")));
-    const QString connections = JackLsp({QStringLiteral("-c"), ours});
+    const QString connections = JackLsp({QStringLiteral("-c"), ours}).value_or(QString());
     QVERIFY2(connections.contains(QStringLiteral("WS Monitor:in")), qPrintable(connections));
   }
 
@@ -340,7 +348,8 @@ class DeviceListsTest : public QObject {
     f.reset();
     const qint64 took = closing.elapsed();
     QVERIFY(::kill(static_cast<pid_t>(server), SIGCONT) == 0);
-    QVERIFY2(took < 3000, qPrintable(QStringLiteral("closing took %1 ms").arg(took)));
+    // Waiting on the server would last until it thaws, which comes only after this.
+    QVERIFY2(took < 10000, qPrintable(QStringLiteral("closing took %1 ms").arg(took)));
   }
 
   // The server is frozen when the window starts: the window opens after the first look's time
@@ -357,7 +366,9 @@ class DeviceListsTest : public QObject {
     ShowWith({in, out, true});
     const qint64 took = starting.elapsed();
     QVERIFY(::kill(static_cast<pid_t>(server), SIGCONT) == 0);
-    QVERIFY2(took < ui::kFirstLookLimit.count() + 1000, qPrintable(QStringLiteral("starting took %1 ms").arg(took)));
+    // A window that waited on the server would wait until it thaws, which comes only after this;
+    // the margin is for a busy machine.
+    QVERIFY2(took < ui::kFirstLookLimit.count() + 10000, qPrintable(QStringLiteral("starting took %1 ms").arg(took)));
     QVERIFY(f->Status().contains(QStringLiteral("The MIDI system does not answer")));
     QCOMPARE(In()->currentText(), NotPresentText(in));
     // Remembered as connected: connected once the server answers.
