@@ -1,8 +1,9 @@
 #pragma once
 // A small LV2 host on lilv for the Recall plugin: loads the bundle from the build tree, gives the
 // plugin a URID map and a worker, runs process cycles with MIDI and transport on the input and
-// reads back what the plugin wrote on its output. The worker runs each job as it is scheduled and
-// hands the answers back after the cycle, as a host's worker thread would between two cycles.
+// reads back what the plugin wrote on its output. The worker runs the jobs a cycle scheduled once
+// the cycle returned and hands the answers back before the next, as a host's worker thread would
+// between two cycles.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -14,6 +15,7 @@
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -79,7 +81,7 @@ class RecallInstance {
       : world_(world), in_(4096 / 8), out_(outputCapacity / 8 + 1), outputCapacity_(outputCapacity) {
     schedule_.handle = this;
     schedule_.schedule_work = [](LV2_Worker_Schedule_Handle h, std::uint32_t size, const void* data) {
-      return static_cast<RecallInstance*>(h)->DoWork(size, data);
+      return static_cast<RecallInstance*>(h)->Schedule(size, data);
     };
     mapFeature_ = {LV2_URID__map, world.map()};
     unmapFeature_ = {LV2_URID__unmap, world.unmap()};
@@ -132,7 +134,9 @@ class RecallInstance {
     auto* out = reinterpret_cast<LV2_Atom_Sequence*>(out_.data());
     out->atom.size = outputCapacity_;
     out->atom.type = 0;
+    const auto start = std::chrono::steady_clock::now();
     lilv_instance_run(instance_, frames);
+    lastRunTime_ = std::chrono::steady_clock::now() - start;
     std::vector<MidiBytes> written;
     LV2_ATOM_SEQUENCE_FOREACH(out, event) {
       if (event->body.type != world_.Map(LV2_MIDI__MidiEvent)) continue;
@@ -140,6 +144,9 @@ class RecallInstance {
       written.emplace_back(body, body + event->body.size);
     }
     ClearInput();
+    auto jobs = std::move(jobs_);
+    jobs_.clear();
+    for (const auto& job : jobs) DoWork(job);
     auto answers = std::move(answers_);
     answers_.clear();
     for (const auto& answer : answers) {
@@ -171,7 +178,8 @@ class RecallInstance {
     return result;
   }
 
-  LilvInstance* instance() const { return instance_; }
+  // How long the plugin's run() took in the last cycle, host work left out.
+  std::chrono::nanoseconds lastRunTime() const { return lastRunTime_; }
 
  private:
   void Connect(const char* symbol, void* data) {
@@ -186,14 +194,19 @@ class RecallInstance {
     lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<std::uint8_t*>(in_.data()), in_.size() * 8);
     lv2_atom_forge_sequence_head(&forge_, &inFrame_, 0);
   }
-  LV2_Worker_Status DoWork(std::uint32_t size, const void* data) {
+  LV2_Worker_Status Schedule(std::uint32_t size, const void* data) {
+    const auto* b = static_cast<const std::uint8_t*>(data);
+    jobs_.emplace_back(b, b + size);
+    return LV2_WORKER_SUCCESS;
+  }
+  void DoWork(const MidiBytes& job) {
     auto respond = [](LV2_Worker_Respond_Handle h, std::uint32_t n, const void* bytes) {
       auto* self = static_cast<RecallInstance*>(h);
       const auto* b = static_cast<const std::uint8_t*>(bytes);
       self->answers_.emplace_back(b, b + n);
       return LV2_WORKER_SUCCESS;
     };
-    return worker_->work(lilv_instance_get_handle(instance_), respond, this, size, data);
+    worker_->work(lilv_instance_get_handle(instance_), respond, this, static_cast<std::uint32_t>(job.size()), job.data());
   }
   static const void* GetPortValue(const char* symbol, void* user, std::uint32_t* size, std::uint32_t* type) {
     auto* self = static_cast<RecallInstance*>(user);
@@ -222,7 +235,9 @@ class RecallInstance {
   std::vector<const LV2_Feature*> features_;
   LilvInstance* instance_ = nullptr;
   const LV2_Worker_Interface* worker_ = nullptr;
+  std::vector<MidiBytes> jobs_;
   std::vector<MidiBytes> answers_;
+  std::chrono::nanoseconds lastRunTime_{};
   bool active_ = false;
 };
 
