@@ -57,6 +57,16 @@ struct Sound {
 
 using Dump = std::array<Byte, kProgramDumpSize>;
 
+// What run() hands the worker: the job's kind, then its bytes.
+enum class Job : Byte {
+  ParseReply = 1,  // a reply to the current-sound request, F0 .. F7
+};
+
+struct ReplyJob {
+  Job kind = Job::ParseReply;
+  Byte reply[kProgramDumpSize];
+};
+
 // What the worker answers for an assembled reply.
 struct TakeAnswer {
   bool taken = false;
@@ -88,7 +98,6 @@ struct Recall {
   Flavour dumpFlavour = Flavour::AStation;
   Status status = Status::Empty;
   bool openSendArmed = false;  // a restored sound waits for the first run() after activation
-  bool activated = false;
   bool firstRunDone = false;
   bool sentSinceStored = false;
   bool lastSendNow = false;
@@ -102,7 +111,7 @@ struct Recall {
   uint64_t takeFramesLeft = 0;
   bool collecting = false;
   std::size_t replyLength = 0;
-  Dump reply{};
+  ReplyJob job{};  // the reply, assembled across input events, as the worker gets it
 };
 
 bool IsOn(const float* control) { return control && *control > 0.5f; }
@@ -160,12 +169,9 @@ void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
 
 void Activate(LV2_Handle handle) {
   auto* self = static_cast<Recall*>(handle);
-  self->activated = true;
   self->firstRunDone = false;
   self->rolling = false;
 }
-
-void Deactivate(LV2_Handle handle) { static_cast<Recall*>(handle)->activated = false; }
 
 // Appends one whole MIDI message at frame 0, or nothing when the buffer cannot hold all of it.
 bool Append(Recall& self, uint32_t capacity, const Byte* bytes, uint32_t size) {
@@ -198,17 +204,16 @@ void Listen(Recall& self, const LV2_Atom_Event& event) {
       self.collecting = false;  // a status byte ends the message unfinished
       continue;
     }
-    if (self.replyLength == self.reply.size()) {
+    if (self.replyLength == kProgramDumpSize) {
       self.collecting = false;  // longer than a current-sound dump: not the reply
       continue;
     }
-    self.reply[self.replyLength++] = b;
+    self.job.reply[self.replyLength++] = b;
     if (b != kSysExEnd) continue;
     self.collecting = false;
     // Only a current-sound dump answers; the worker checks the rest.
-    if (self.replyLength == kProgramDumpSize && self.reply[kSysExHeaderSize] == CurrentSoundDump) {
-      if (self.schedule->schedule_work(self.schedule->handle, static_cast<uint32_t>(self.replyLength),
-                                       self.reply.data()) == LV2_WORKER_SUCCESS) {
+    if (self.replyLength == kProgramDumpSize && self.job.reply[kSysExHeaderSize] == CurrentSoundDump) {
+      if (self.schedule->schedule_work(self.schedule->handle, sizeof self.job, &self.job) == LV2_WORKER_SUCCESS) {
         self.taking = false;
       }
     }
@@ -315,8 +320,13 @@ void Cleanup(LV2_Handle handle) { delete static_cast<Recall*>(handle); }
 LV2_Worker_Status Work(LV2_Handle handle, LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle target,
                        uint32_t size, const void* data) {
   auto* self = static_cast<Recall*>(handle);
+  if (size != sizeof(ReplyJob) || static_cast<const Byte*>(data)[0] != static_cast<Byte>(Job::ParseReply)) {
+    return LV2_WORKER_ERR_UNKNOWN;
+  }
+  ReplyJob job;
+  std::memcpy(&job, data, sizeof job);
   TakeAnswer answer;
-  const auto parsed = ParseMessage(std::span<const Byte>(static_cast<const Byte*>(data), size));
+  const auto parsed = ParseMessage(std::span<const Byte>(job.reply, sizeof job.reply));
   if (parsed && parsed->kind == MessageKind::CurrentSoundDump) {
     Sound sound;
     SetParams(sound.record, parsed->Params());  // a dump carries no name or category
@@ -343,7 +353,7 @@ LV2_Worker_Status WorkResponse(LV2_Handle handle, uint32_t size, const void* dat
   self->dump = answer.dump;
   self->dumpFlavour = answer.flavour;
   self->hasSound = true;
-  self->sentSinceStored = false;
+  self->sentSinceStored = true;  // it came from the synthesizer: no need to send it before play
   self->status = Status::Stored;
   return LV2_WORKER_SUCCESS;
 }
@@ -430,7 +440,7 @@ const void* ExtensionData(const char* uri) {
   return nullptr;
 }
 
-const LV2_Descriptor kDescriptor{kPluginUri, Instantiate, ConnectPort, Activate, Run, Deactivate, Cleanup, ExtensionData};
+const LV2_Descriptor kDescriptor{kPluginUri, Instantiate, ConnectPort, Activate, Run, nullptr, Cleanup, ExtensionData};
 
 }  // namespace
 }  // namespace ws::recall
