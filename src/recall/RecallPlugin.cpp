@@ -106,7 +106,7 @@ struct Recall {
   // The request each flavour's device answers, encoded at instantiate.
   std::array<Byte, kRequestSize> requestA{};
   std::array<Byte, kRequestSize> requestK{};
-  // The reply to a take, assembled across input events.
+  // A take: whether it waits for the reply, for how many frames more, and the reply so far.
   bool taking = false;
   uint64_t takeFramesLeft = 0;
   bool collecting = false;
@@ -116,18 +116,15 @@ struct Recall {
 
 bool IsOn(const float* control) { return control && *control > 0.5f; }
 
-Dump EncodeDump(const Sound& sound) {
-  const Bytes message = CurrentSoundDumpMessage(sound.record, sound.flavour);
-  Dump dump{};
-  std::copy_n(message.begin(), dump.size(), dump.begin());
-  return dump;
-}
-
 template <std::size_t N>
 std::array<Byte, N> Encoded(const Bytes& message) {
   std::array<Byte, N> out{};
   std::copy_n(message.begin(), N, out.begin());
   return out;
+}
+
+Dump EncodeDump(const Sound& sound) {
+  return Encoded<kProgramDumpSize>(CurrentSoundDumpMessage(sound.record, sound.flavour));
 }
 
 LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features) {
