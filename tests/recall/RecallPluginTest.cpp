@@ -197,6 +197,10 @@ TEST_F(RecallPluginTest, TakeFromSynthesizerStoresTheReplyAssembledAcrossEvents)
   plugin.QueueMidi(rest);
   plugin.RunCycles(2);  // the worker's answer shows on the status port from the next cycle
   EXPECT_EQ(plugin.status(), Status::Stored);
+  plugin.QueueTransport(0);
+  plugin.Run();
+  plugin.QueueTransport(1);
+  EXPECT_TRUE(plugin.Run().empty()) << "the synthesizer holds the taken sound: nothing to send at play";
 
   // The state holds the taken sound, and sends it; the saved "Take from synthesizer", still
   // pressed, takes nothing on open.
