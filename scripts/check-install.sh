@@ -75,6 +75,13 @@ for program in waystation waystation-cli waystation-sim; do
     "$prefix/bin/$program" --version
 done
 
+# The LV2 plugin: lv2ls finds the installed bundle, lv2info describes its ports, and nothing of
+# Qt is linked into it.
+bundle="$prefix/lib/lv2/waystation-recall.lv2"
+check "lv2ls lists Waystation Recall" bash -c "LV2_PATH='$prefix/lib/lv2' lv2ls | grep -qx 'https://waystation.org/lv2/recall'"
+check "lv2info describes its ports" bash -c "LV2_PATH='$prefix/lib/lv2' lv2info https://waystation.org/lv2/recall | grep -q 'Take from synthesizer'"
+check "the plugin links no Qt" bash -c "! ldd '$bundle/waystation-recall.so' | grep libQt"
+
 # The Debian package: dependencies from dpkg-shlibdeps, then lintian (errors fail).
 rm -f "$build"/waystation_*.deb
 if (cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1; then
@@ -83,6 +90,8 @@ if (cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1; then
     bash -c "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6 && dpkg-deb -f '$deb' Depends | grep -q librtmidi"
   check "package holds the copyright file and the changelog" \
     bash -c "dpkg-deb -c '$deb' | grep -q './usr/share/doc/waystation/copyright' && dpkg-deb -c '$deb' | grep -q './usr/share/doc/waystation/changelog.gz'"
+  check "package holds the LV2 bundle" \
+    bash -c "dpkg-deb -c '$deb' | grep -q './usr/lib/lv2/waystation-recall.lv2/waystation-recall.so'"
   # Warnings and notes are shown; errors fail.
   lintian_clean() { lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1; }
   check "lintian finds no error" lintian_clean

@@ -17,6 +17,8 @@ packages=(
   gdb  # QtTest prints the stacks of a test that crashed or hung with it
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 nsis xz-utils  # scripts/windows.sh
   stress-ng  # scripts/test.sh --under-load keeps every core busy with it
+  lv2-dev liblilv-dev lilv-utils sordi  # the LV2 plugin, its test host and lv2_validate (sord_validate)
+  jalv python3-mido  # hosting the plugin headless; reading MIDI files back in the tests
 )
 
 missing=()

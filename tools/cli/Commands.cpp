@@ -86,6 +86,12 @@ std::span<const Command> Commands() {
               "synthesizer the line names unless --flavour says otherwise. A line that was changed\n"
               "or cut is refused and nothing is written.",
               false, RunFromText},
+      Command{"export-mid", "export-mid IN OUT.mid [--flavour a|k]   a .syx or .vxp program as a MIDI file",
+              "Writes a standard MIDI file (format 0, one track) that holds the program as a\n"
+              "current-sound dump at tick 0: a DAW that plays the clip sends the sound to the\n"
+              "synthesizer at the clip's start. A .syx keeps its device unless --flavour says\n"
+              "otherwise; a .vxp is for the A-Station unless --flavour says otherwise.",
+              false, RunExportMid},
       Command{"ports", "ports   list MIDI inputs and outputs",
               "Lists the MIDI inputs and outputs by name, the emulated synthesizers last.",
               false, RunPorts},

@@ -43,6 +43,7 @@ void RunGroups(const Args& args);
 void RunDescribe(const Args& args);
 void RunAsText(const Args& args);
 void RunFromText(const Args& args);
+void RunExportMid(const Args& args);
 
 // MIDI (MidiCommands.cpp)
 void RunPorts(const Args& args);

@@ -1,4 +1,5 @@
-// describe, as-text and from-text: what a sound is, and a sound as one line of text.
+// describe, as-text, from-text and export-mid: what a sound is, a sound as one line of text, and a
+// sound as a MIDI file.
 
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include "cli/Json.h"
 #include "explore/Describe.h"
 #include "files/FileKind.h"
+#include "files/MidiFile.h"
 #include "files/ProgramFiles.h"
 #include "files/ProgramText.h"
 #include "model/Categories.h"
@@ -110,6 +112,20 @@ void RunFromText(const Args& args) {
   Check(SaveProgramFileKeepingEarlier(out, sound->program, flavour, kept));
   if (!kept.empty()) std::cerr << "Kept the earlier " << out.string() << " as " << kept.string() << "\n";
   std::cout << "Wrote " << out.string() << ": " << ProgramName(sound->program) << "\n";
+}
+
+void RunExportMid(const Args& args) {
+  if (args.positional.size() != 2) throw UsageError("export-mid takes a .syx or .vxp file and a .mid file");
+  const fs::path in = args.positional[0], out = args.positional[1];
+  const FileKind kind = KindOfFile(in);
+  if (kind != FileKind::SysEx && kind != FileKind::NativeProgram) throw UsageError("export-mid reads a .syx or .vxp file");
+  AStation record;
+  InitProgram(record);
+  Check(kind == FileKind::SysEx ? LoadSysExProgramFile(in, record) : LoadNativeProgramFile(in, record));
+  const Flavour flavour = args.Value("--flavour") ? args.ChosenFlavour() : FlavourOfFile(in);
+  const std::string name = ProgramName(record);
+  Check(WriteFileAtomically(out, MidiFileOfSysEx(CurrentSoundDumpMessage(record, flavour), name)));
+  std::cout << "Wrote " << out.string() << ": " << name << "\n";
 }
 
 }  // namespace ws::cli
