@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # End to end over JACK: jalv hosts Waystation Recall headless with a song's state holding Warm Pad,
 # its MIDI output connected to waystation-sim; after Send now the simulator's current sound is
-# that sound, read back with waystation-cli. Not part of the ctest run: it needs a JACK server of
-# its own, and another run may hold JACK's fixed server names on this machine.
+# that sound, read back with waystation-cli. On a JACK server of its own, waystation-recall-e2e.
 #
 #   jalv_sim_e2e.sh WAYSTATION_CLI WAYSTATION_SIM BUNDLE_DIR
 set -uo pipefail
@@ -14,7 +13,7 @@ pad="$here/../../examples/Warm Pad.syx"
 work=$(mktemp -d)
 source "$here/../support/e2e.sh"
 export XDG_DATA_HOME="$work/data"
-export JACK_DEFAULT_SERVER="${WAYSTATION_E2E_SERVER:-waystation-recall-e2e}"
+export JACK_DEFAULT_SERVER=waystation-recall-e2e
 source "$here/../support/jack.sh"
 export LV2_PATH="$(dirname "$bundle")"
 uri=https://waystation.org/lv2/recall

@@ -9,9 +9,9 @@ set -uo pipefail
 sim=$1
 uid=$(id -u)
 # The names the tests give their servers (e2e_jack.sh, ports_jack.sh, midi_on_jack,
-# jack_periods_test.sh).
+# jack_periods_test.sh, jalv_sim_e2e.sh).
 servers=("${WAYSTATION_E2E_SERVER:-waystation-e2e}" "${WAYSTATION_PORTS_SERVER:-waystation-ports}"
-  waystation-threads waystation-period-64 waystation-period-256 waystation-period-1024)
+  waystation-threads waystation-period-64 waystation-period-256 waystation-period-1024 waystation-recall-e2e)
 left=0
 say() {
   echo "left behind: $*"
