@@ -2,8 +2,8 @@
 # The Windows build from Linux: cross-builds Waystation with mingw-w64 against the Qt for Windows
 # in ../shared/windows/, runs its tests under Wine and packs the NSIS installer.
 #   scripts/windows.sh [--tests all|quick] [--no-installer]
-# "quick" runs the core, library, sound database, command-line and window suites that pass under
-# Wine (CI runs these); "all" (the default) every suite built for Windows. The Qt, RtMidi, GoogleTest and the Wine prefix are kept
+# "quick" runs every suite that passes under Wine but four slow window suites (CI runs these);
+# "all" (the default) every suite built for Windows. The Qt, RtMidi, GoogleTest and the Wine prefix are kept
 # in $WAYSTATION_WINDOWS_CACHE (default ~/.cache/waystation-windows), outside the clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -98,11 +98,11 @@ cmake --build "$build" -j "$jobs"
 
 echo "== tests under Wine ($tests) ==" >&2
 status=0
-# quick: the suites that pass under Wine, less the slow window suites. Of the rest, the window's
-# layout suites (Wine's fonts are wider), a timing test of the engine and the command-line
-# script that ends a transfer by SIGINT (which Wine does not turn into a console event) fail.
+# quick: every suite but the slow window suites and the three that fail under Wine: the window's
+# layout suites (Wine's fonts are wider) and the command-line script that ends a transfer by
+# SIGINT (which Wine does not turn into a console event).
 selection=()
-[ "$tests" = quick ] && selection=(-R '^(core_tests|explore_tests|library_tests|midi_tests|sound_store_tests|MidiControlsTest|ProgressWordsTest|cli_sounds_tests|cli_explore_tests|ui_ProgramControlsTest|ui_ValueBoxTest|ui_ThemeTest|ui_SoundsWindowTest|ui_SynthesizerViewTest|ui_TransfersTest)$')
+[ "$tests" = quick ] && selection=(-E '^(cli_tests|ui_StartupTest|ui_WindowTest|ui_LibraryFilesTest|ui_UndoTest|ui_LibrarianTest|ui_KeysTest)$')
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "${selection[@]}" || status=1
 
 if [ "$installer" = 1 ]; then
