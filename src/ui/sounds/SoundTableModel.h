@@ -6,8 +6,10 @@
 #include <QAbstractTableModel>
 #include <QHash>
 
+#include <optional>
 #include <vector>
 
+#include "explore/SoundFilter.h"
 #include "sounds/SoundStore.h"
 
 namespace ws::ui {
@@ -18,13 +20,19 @@ enum SoundColumn { ColFavourite, ColSoundName, ColSoundCategory, ColSoundMode, C
 // Tags and sources do not sort.
 bool ColumnSorts(int column);
 
+class FamilyNames;
+
 class SoundTableModel : public QAbstractTableModel {
  public:
-  SoundTableModel(SoundStore& store, QObject* parent) : QAbstractTableModel(parent), store_(store) {}
+  SoundTableModel(SoundStore& store, FamilyNames& names, QObject* parent)
+      : QAbstractTableModel(parent), store_(store), names_(names) {}
 
-  void Search(const SoundQuery& query);
+  // The sounds the query finds whose parameters the `where` expression holds for, if one is given.
+  void Search(const SoundQuery& query, std::optional<explore::SoundFilter> where = std::nullopt);
   // 0 past the last row.
   SoundId IdAt(int row) const;
+  // -1 when the sound is not listed.
+  int RowOf(SoundId id) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,16 +48,14 @@ class SoundTableModel : public QAbstractTableModel {
  private:
   void Reload();
   const SoundSummary* Row(int row) const;
-  // What a sound that arrived without a name is shown as (see ui/librarian/ShownName.h).
-  QString Suggestion(SoundId id) const;
-
   SoundStore& store_;
+  FamilyNames& names_;
   SoundQuery query_;
+  std::optional<explore::SoundFilter> where_;
   SoundOrder order_ = SoundOrder::Id;
   bool descending_ = false;
   std::vector<SoundId> ids_;
   mutable QHash<SoundId, SoundSummary> cache_;
-  mutable QHash<SoundId, QString> suggestions_;
 };
 
 }  // namespace ws::ui
