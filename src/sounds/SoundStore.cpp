@@ -478,8 +478,13 @@ RecordResult SoundStore::RecordMade(std::span<const MadeSound> sounds, const QSt
       }
       findSound.finish();
     }
+    // A made sound carries the name of the sound it is a variation of: not a name of its own.
+    AStation program = made.program;
+    if (!made.parents.empty() && ProgramName(program) == ProgramName(made.parents.front().program)) {
+      SetProgramName(program, {});
+    }
     std::vector<std::pair<SoundId, bool>> childId;
-    if (!RecordInTransaction(std::span(&made.program, 1), source, now, result, childId)) return {};
+    if (!RecordInTransaction(std::span(&program, 1), source, now, result, childId)) return {};
     const auto [id, isNew] = childId.front();
     if (!isNew) continue;
     // A new sound is none of its parents, which were kept before it.

@@ -158,7 +158,8 @@ class SoundStore : public QObject {
   // Keeps made sounds in order, each after its parents, in one transaction under `source`. A
   // parent the database does not know yet is kept first, under the same source. A sound new to
   // the database remembers its parents and how it was made; one it knew already keeps the history
-  // it has (a blend at 100 % is B, not a child of A).
+  // it has (a blend at 100 % is B, not a child of A). The name a sound shares with its first
+  // parent is that parent's, so it is kept without it.
   RecordResult RecordMade(std::span<const MadeSound> sounds, const QString& source);
   // A sound's parents, first parent first.
   std::vector<SoundParent> Parents(SoundId id);
