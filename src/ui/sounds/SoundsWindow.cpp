@@ -23,13 +23,14 @@ namespace ws::ui {
 namespace {
 
 // How long typing in the where box pauses before the list follows it.
-constexpr int kWherePauseMs = 300;
+constexpr std::chrono::milliseconds kWherePause{300};
 constexpr int kSoundIdRole = Qt::UserRole;
 
 }  // namespace
 
-SoundsWindow::SoundsWindow(SoundStore& store, QWidget* parent)
-    : QWidget(parent), store_(store), names_(std::make_unique<FamilyNames>(store)) {
+SoundsWindow::SoundsWindow(SoundStore& store, EngineClock& clock, QWidget* parent)
+    : QWidget(parent), store_(store), names_(std::make_unique<FamilyNames>(store)),
+      whereTyped_(clock, [this] { Refresh(); }) {
   setWindowTitle(QStringLiteral("Sounds"));
   auto* layout = new QVBoxLayout(this);
   BuildFilters();
@@ -156,8 +157,11 @@ QWidget* SoundsWindow::BuildFamily() {
   parents_ = list("familyParents", QStringLiteral("&Parents"), QStringLiteral("Parents of the selected sound"));
   children_ = list("familyChildren", QStringLiteral("C&hildren"), QStringLiteral("Children of the selected sound"));
   for (QListWidget* items : {parents_, children_}) {
-    connect(items, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { SelectSound(item->data(kSoundIdRole).toLongLong()); });
+    // Selecting refills the list whose item is being activated: after the activation is over.
+    connect(items, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+      const SoundId id = item->data(kSoundIdRole).toLongLong();
+      QMetaObject::invokeMethod(this, [this, id] { SelectSound(id); }, Qt::QueuedConnection);
+    });
   }
   ShowFamily(0);
   return family;
@@ -212,7 +216,7 @@ void SoundsWindow::ClearFilters() {
       f(favourites_);
   search_->clear();
   where_->clear();
-  whereTyped_.stop();
+  whereTyped_.Stop();
   for (QComboBox* box : {category_, voiceMode_, wave_, source_, since_}) box->setCurrentIndex(0);
   favourites_->setChecked(false);
 }
@@ -253,12 +257,9 @@ void SoundsWindow::BuildFilters() {
   whereRefused_->setObjectName(QStringLiteral("whereRefused"));
   whereRefused_->setWordWrap(true);
   whereRefused_->hide();
-  whereTyped_.setSingleShot(true);
-  whereTyped_.setInterval(kWherePauseMs);
-  connect(where_, &QLineEdit::textChanged, this, [this] { whereTyped_.start(); });
-  connect(&whereTyped_, &QTimer::timeout, this, &SoundsWindow::Refresh);
+  connect(where_, &QLineEdit::textChanged, this, [this] { whereTyped_.StartIn(kWherePause); });
   connect(where_, &QLineEdit::returnPressed, this, [this] {
-    whereTyped_.stop();
+    whereTyped_.Stop();
     Refresh();
   });
 

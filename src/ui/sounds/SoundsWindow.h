@@ -8,7 +8,6 @@
 // the selected sound's family: how it was made ("from: Fat Saw Bass (Mutate 20 %)"), its parents
 // and its children, each of which an activation selects.
 
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "explore/SoundFilter.h"
+#include "midi/EngineClock.h"
 #include "model/AStation.h"
 #include "sounds/SoundStore.h"
 
@@ -39,7 +39,8 @@ class SoundsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit SoundsWindow(SoundStore& store, QWidget* parent = nullptr);
+  // The where box waits for typing to pause on `clock`.
+  explicit SoundsWindow(SoundStore& store, EngineClock& clock = SteadyClock(), QWidget* parent = nullptr);
   ~SoundsWindow() override;
 
   // Lists the groups of slots that hold the same parameters; Show also brings that list to the
@@ -80,7 +81,7 @@ class SoundsWindow : public QWidget {
   QLineEdit* search_ = nullptr;
   QLineEdit* where_ = nullptr;
   QLabel* whereRefused_ = nullptr;
-  QTimer whereTyped_;  // typing paused: the list follows the where box
+  EngineTimer whereTyped_;  // typing paused: the list follows the where box
   QComboBox* category_ = nullptr;
   QComboBox* voiceMode_ = nullptr;
   QComboBox* wave_ = nullptr;
