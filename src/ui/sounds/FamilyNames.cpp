@@ -20,14 +20,22 @@ ShownName FamilyNames::Shown(SoundId id) {
   } else if (const std::vector<SoundParent> parents = store_.Parents(id); !parents.empty()) {
     // A parent has the smaller id, so the walk up ends at a sound without parents.
     const SoundId first = parents.front().id;
-    const std::vector<SoundChild> siblings = store_.Children(first);
-    const auto at = std::find_if(siblings.begin(), siblings.end(), [id](const SoundChild& c) { return c.id == id; });
-    shown = {QStringLiteral("%1 \u00b7 %2").arg(Shown(first).text).arg(at - siblings.begin() + 1), true};
+    shown = {QStringLiteral("%1 \u00b7 %2").arg(Shown(first).text).arg(PlaceAmongChildren(first, id)), true};
   } else if (const std::optional<AStation> program = store_.Program(id)) {
     shown = NameToShow(*program);
   }
   shown_.insert(id, shown);
   return shown;
+}
+
+qsizetype FamilyNames::PlaceAmongChildren(SoundId parent, SoundId child) {
+  auto known = childrenOf_.find(parent);
+  if (known == childrenOf_.end()) {
+    std::vector<SoundId> ids;
+    for (const SoundChild& c : store_.Children(parent)) ids.push_back(c.id);
+    known = childrenOf_.insert(parent, std::move(ids));
+  }
+  return std::find(known->begin(), known->end(), child) - known->begin() + 1;
 }
 
 QString FamilyNames::From(SoundId id) {

@@ -26,11 +26,18 @@ class FamilyNames {
   // "from: A (Blend 70 %) and B (Blend 30 %)"; empty for a sound without parents.
   QString From(SoundId id);
   // Names and families may have changed (the database did).
-  void Forget() { shown_.clear(); }
+  void Forget() {
+    shown_.clear();
+    childrenOf_.clear();
+  }
 
  private:
+  // A child's place among its parent's children, from 1.
+  qsizetype PlaceAmongChildren(SoundId parent, SoundId child);
+
   SoundStore& store_;
   QHash<SoundId, ShownName> shown_;
+  QHash<SoundId, std::vector<SoundId>> childrenOf_;  // a list of a parent's children reads them once
 };
 
 }  // namespace ws::ui
