@@ -14,7 +14,6 @@
 #include "model/Categories.h"
 #include "sysex/SysEx.h"
 #include "ui/librarian/ShownName.h"
-#include "ui/sounds/FamilyNames.h"
 #include "ui/widgets/SoundDrag.h"
 
 namespace ws::ui {

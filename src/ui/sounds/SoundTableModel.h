@@ -11,6 +11,7 @@
 
 #include "explore/SoundFilter.h"
 #include "sounds/SoundStore.h"
+#include "ui/sounds/FamilyNames.h"
 
 namespace ws::ui {
 
@@ -20,12 +21,12 @@ enum SoundColumn { ColFavourite, ColSoundName, ColSoundCategory, ColSoundMode, C
 // Tags and sources do not sort.
 bool ColumnSorts(int column);
 
-class FamilyNames;
-
 class SoundTableModel : public QAbstractTableModel {
  public:
-  SoundTableModel(SoundStore& store, FamilyNames& names, QObject* parent)
-      : QAbstractTableModel(parent), store_(store), names_(names) {}
+  SoundTableModel(SoundStore& store, QObject* parent) : QAbstractTableModel(parent), store_(store), names_(store) {}
+
+  // What the rows call their sounds, forgotten at each search.
+  FamilyNames& Names() { return names_; }
 
   // The sounds the query finds whose parameters the `where` expression holds for, if one is given.
   void Search(const SoundQuery& query, std::optional<explore::SoundFilter> where = std::nullopt);
@@ -49,7 +50,7 @@ class SoundTableModel : public QAbstractTableModel {
   void Reload();
   const SoundSummary* Row(int row) const;
   SoundStore& store_;
-  FamilyNames& names_;
+  mutable FamilyNames names_;  // read as rows are shown
   SoundQuery query_;
   std::optional<explore::SoundFilter> where_;
   SoundOrder order_ = SoundOrder::Id;

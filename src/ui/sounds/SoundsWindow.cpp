@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include "model/Categories.h"
-#include "ui/sounds/FamilyNames.h"
 #include "ui/sounds/SoundTableModel.h"
 
 namespace ws::ui {
@@ -29,8 +28,7 @@ constexpr int kSoundIdRole = Qt::UserRole;
 }  // namespace
 
 SoundsWindow::SoundsWindow(SoundStore& store, EngineClock& clock, QWidget* parent)
-    : QWidget(parent), store_(store), names_(std::make_unique<FamilyNames>(store)),
-      whereTyped_(clock, [this] { Refresh(); }) {
+    : QWidget(parent), store_(store), whereTyped_(clock, [this] { Refresh(); }) {
   setWindowTitle(QStringLiteral("Sounds"));
   auto* layout = new QVBoxLayout(this);
   BuildFilters();
@@ -43,7 +41,7 @@ SoundsWindow::SoundsWindow(SoundStore& store, EngineClock& clock, QWidget* paren
   layout->addWidget(where_);
   layout->addWidget(whereRefused_);
 
-  model_ = new SoundTableModel(store_, *names_, this);
+  model_ = new SoundTableModel(store_, this);
   table_ = new QTableView;
   table_->setObjectName(QStringLiteral("sounds"));
   table_->setModel(model_);
@@ -133,8 +131,6 @@ SoundsWindow::SoundsWindow(SoundStore& store, EngineClock& clock, QWidget* paren
   Refresh();
 }
 
-SoundsWindow::~SoundsWindow() = default;
-
 QWidget* SoundsWindow::BuildFamily() {
   auto* family = new QWidget;
   auto* box = new QVBoxLayout(family);
@@ -172,15 +168,15 @@ void SoundsWindow::ShowFamily(SoundId id) {
   children_->clear();
   from_->clear();
   if (id != 0) {
-    from_->setText(names_->From(id));
+    from_->setText(model_->Names().From(id));
     for (const SoundParent& parent : store_.Parents(id)) {
       auto* item = new QListWidgetItem(
-          QStringLiteral("%1 (%2)").arg(names_->Shown(parent.id).text, HowMade(parent.operation, parent.amount)), parents_);
+          QStringLiteral("%1 (%2)").arg(model_->Names().Shown(parent.id).text, HowMade(parent.operation, parent.amount)), parents_);
       item->setData(kSoundIdRole, parent.id);
     }
     for (const SoundChild& child : store_.Children(id)) {
       auto* item = new QListWidgetItem(
-          QStringLiteral("%1 (%2)").arg(names_->Shown(child.id).text, HowMade(child.operation, child.amount)), children_);
+          QStringLiteral("%1 (%2)").arg(model_->Names().Shown(child.id).text, HowMade(child.operation, child.amount)), children_);
       item->setData(kSoundIdRole, child.id);
     }
   }

@@ -10,7 +10,6 @@
 
 #include <QWidget>
 
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -32,7 +31,6 @@ class QTreeWidgetItem;
 
 namespace ws::ui {
 
-class FamilyNames;
 class SoundTableModel;
 
 class SoundsWindow : public QWidget {
@@ -41,7 +39,6 @@ class SoundsWindow : public QWidget {
  public:
   // The where box waits for typing to pause on `clock`.
   explicit SoundsWindow(SoundStore& store, EngineClock& clock = SteadyClock(), QWidget* parent = nullptr);
-  ~SoundsWindow() override;
 
   // Lists the groups of slots that hold the same parameters; Show also brings that list to the
   // front.
@@ -76,7 +73,6 @@ class SoundsWindow : public QWidget {
   void ClearFilters();
 
   SoundStore& store_;
-  std::unique_ptr<FamilyNames> names_;
   SoundTableModel* model_ = nullptr;
   QLineEdit* search_ = nullptr;
   QLineEdit* where_ = nullptr;
