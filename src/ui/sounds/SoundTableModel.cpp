@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QMimeData>
-#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -155,11 +154,12 @@ void SoundTableModel::Reload() {
   beginResetModel();
   ids_ = store_.FindIds(query_, order_, descending_);
   if (where_) {
-    QSet<SoundId> holding;
-    for (const SoundParameters& sound : store_.AllParameters()) {
-      if (where_->Matches(sound.params)) holding.insert(sound.id);
+    if (!parameters_) parameters_ = store_.AllParameters();
+    std::vector<SoundId> holding;  // ascending, as the parameters are
+    for (const SoundParameters& sound : *parameters_) {
+      if (where_->Matches(sound.params)) holding.push_back(sound.id);
     }
-    std::erase_if(ids_, [&holding](SoundId id) { return !holding.contains(id); });
+    std::erase_if(ids_, [&holding](SoundId id) { return !std::binary_search(holding.begin(), holding.end(), id); });
   }
   cache_.clear();
   names_.Forget();

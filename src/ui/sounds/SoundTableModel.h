@@ -30,6 +30,8 @@ class SoundTableModel : public QAbstractTableModel {
 
   // The sounds the query finds whose parameters the `where` expression holds for, if one is given.
   void Search(const SoundQuery& query, std::optional<explore::SoundFilter> where = std::nullopt);
+  // The database changed: the parameters a where expression reads are read again.
+  void SoundsChanged() { parameters_.reset(); }
   // 0 past the last row.
   SoundId IdAt(int row) const;
   // -1 when the sound is not listed.
@@ -53,6 +55,9 @@ class SoundTableModel : public QAbstractTableModel {
   mutable FamilyNames names_;  // read as rows are shown
   SoundQuery query_;
   std::optional<explore::SoundFilter> where_;
+  // Every sound's parameters by id, read at the first where expression: 100,000 sounds take
+  // longer to read than to match.
+  std::optional<std::vector<SoundParameters>> parameters_;
   SoundOrder order_ = SoundOrder::Id;
   bool descending_ = false;
   std::vector<SoundId> ids_;

@@ -122,6 +122,7 @@ SoundsWindow::SoundsWindow(SoundStore& store, EngineClock& clock, QWidget* paren
           [this](const QModelIndex& current) { ShowFamily(model_->IdAt(current.row())); });
 
   connect(&store_, &SoundStore::soundsChanged, this, [this] {
+    model_->SoundsChanged();
     FillSources();
     Refresh();
   });
