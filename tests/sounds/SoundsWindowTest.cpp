@@ -312,7 +312,8 @@ class SoundsWindowTest : public QObject {
 
   // The where box takes the command line's expressions once typing has paused on the engine's
   // clock; a refused one says why, with the nearest name, under the box and to a screen reader,
-  // while the list stays as the other filters give it, never empty for it.
+  // while the list stays as the other filters give it, never empty for it. Sounds kept later are
+  // filtered too.
   void theWhereBoxFiltersOnceTypingPausesAndSaysWhyItRefuses() {
     MakeFamily();
     auto* where = Find<QLineEdit>("where");
@@ -338,6 +339,10 @@ class SoundsWindowTest : public QObject {
     QTest::keyClick(where, Qt::Key_Return);  // at once
     QCOMPARE(Rows(), 1);
     QVERIFY(refused->isHidden());
+    // A sound kept now is matched by its own parameters.
+    const AStation arrived = WithResonance(MakeProgram(500, "Arrived", 7, 0), 120, 7);
+    store->Record(std::span(&arrived, 1), QStringLiteral("Get All"));
+    QCOMPARE(Rows(), 2);
   }
 
   void aDatabaseThatCannotOpenLeavesAnEmptyWindowThatSaysWhy() {
