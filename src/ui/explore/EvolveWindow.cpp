@@ -156,7 +156,10 @@ void EvolveWindow::Play(std::size_t child) {
   if (!played) return;
   if (store_ != nullptr) {
     std::vector<MadeSound> made;
-    for (const explore::Bred& bred : evolution_->Lineage(child)) {
+    const std::vector<explore::Bred> lineage = evolution_->Lineage(child);
+    for (const explore::Bred& bred : lineage) {
+      // An ancestor the database holds already was not heard now: it is not seen again.
+      if (&bred != &lineage.back() && store_->IdOf(bred.child)) continue;
       MadeSound& sound = made.emplace_back();
       sound.program = bred.child;
       sound.operation = QStringLiteral("Evolve");

@@ -421,6 +421,7 @@ class ExploreTest : public QObject {
     QVERIFY(!In<QAbstractButton>(evolve, "EvolveKeep2")->isChecked());
     const AStation second = evolve->Evolution().Current().children[0];
     QTest::mouseClick(In<QAbstractButton>(evolve, "EvolvePlay1"), Qt::LeftButton);
+    QTest::mouseClick(In<QAbstractButton>(evolve, "EvolvePlay1"), Qt::LeftButton);  // heard again
 
     QTest::keyClick(evolve, Qt::Key_B);
     QCOMPARE(evolve->Evolution().Number(), 1);
@@ -448,6 +449,8 @@ class ExploreTest : public QObject {
     QVERIFY(!QTest::currentTestFailed() && seeds[0].has_value());
     ExpectParents(store, first[1], {{start, QStringLiteral("Evolve"), 0.2}});
     QVERIFY(!store.IdOf(first[4]).has_value());  // a parent of the generation, not of this child
+    QCOMPARE(store.Get(*store.IdOf(second))->seenCount, 2);
+    QCOMPARE(store.Get(*store.IdOf(first[1]))->seenCount, 1);  // kept for its child, never heard
     f->rooms.explore->SetStore(nullptr);
   }
 
