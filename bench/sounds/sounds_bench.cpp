@@ -1,7 +1,7 @@
 // Speed of the sound database, on disk in a temporary folder.
 // Targets: recording 10,000 new programs under 1 s; every filter of the Sounds window over
 // 100,000 sounds under 30 ms, "everything" included; opening the database under 10 ms (it is
-// opened at start-up).
+// opened at start-up). The where box over 100,000 sounds is measured as the window runs it.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
+#include "explore/SoundFilter.h"
 #include "sounds/SoundStore.h"
 
 namespace ws {
@@ -160,6 +163,36 @@ BENCHMARK_CAPTURE(BM_WindowFilter100000, source, With([](SoundQuery& q) { q.sour
 BENCHMARK_CAPTURE(BM_WindowFilter100000, seen_today, With([](SoundQuery& q) { q.seenSince = 1; }))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WindowFilter100000, category_wave, CategoryAndWave())->Unit(benchmark::kMillisecond);
+
+// The Sounds window's where box, as its list runs it after each pause in typing: the ids the
+// other filters give, kept where the parameters hold for the expression. The parameters are read
+// at the first expression (first) and kept until the database changes (again).
+void BM_WindowWhere100000(benchmark::State& state, const char* expression, bool first) {
+  SoundStore store(HundredThousand());
+  const auto filter = explore::SoundFilter::Compile(expression);
+  if (!filter) {
+    state.SkipWithError(filter.error().c_str());
+    return;
+  }
+  std::vector<SoundParameters> kept = store.AllParameters();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    std::vector<SoundId> ids = store.FindIds({}, SoundOrder::Name);
+    if (first) kept = store.AllParameters();
+    std::vector<SoundId> holding;
+    for (const SoundParameters& sound : kept) {
+      if (filter->Matches(sound.params)) holding.push_back(sound.id);
+    }
+    std::erase_if(ids, [&holding](SoundId id) { return !std::binary_search(holding.begin(), holding.end(), id); });
+    found = ids.size();
+  }
+  state.counters["found"] = static_cast<double>(found);
+}
+constexpr const char* kOneCondition = "\"OSC 1 Waveform\" = Saw";
+constexpr const char* kAndOr = "\"OSC 1 Waveform\" = Saw and (Filter.Res > 100 or Arpeggiator = on)";
+BENCHMARK_CAPTURE(BM_WindowWhere100000, first_one_condition, kOneCondition, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowWhere100000, again_one_condition, kOneCondition, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowWhere100000, again_and_or, kAndOr, false)->Unit(benchmark::kMillisecond);
 
 // The Sounds window's source filter is filled when it opens and after each Record.
 void BM_Sources100000(benchmark::State& state) {

@@ -27,7 +27,7 @@ SoundKeeping::SoundKeeping(Session& session, ui::MainWindow& window, const ui::R
     : session_(session), main_(window), rooms_(rooms), store_(store) {
   commands_ = new ui::SoundsCommands(store_, session_.Library(),
                                      {*rooms_.librarian, *rooms_.history, *rooms_.gate, *rooms_.status, *rooms_.explore},
-                                     *rooms_.widgets->BtnSounds, this);
+                                     *rooms_.widgets->BtnSounds, session_.Transfers().Clock(), this);
 
   Library& library = session_.Library();
   // A sound that arrives in a slot is called what the database calls exactly that sound.

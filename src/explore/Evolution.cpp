@@ -5,6 +5,8 @@ namespace ws::explore {
 Generation Breed(const std::vector<AStation>& parents, double amount, const Locks& locks, std::uint64_t seed) {
   Generation made;
   made.parents = parents;
+  made.amount = amount;
+  made.seed = seed;
   Draws draws(seed);
   const std::size_t count = parents.size();
   for (std::size_t i = 0; i < kChildrenPerGeneration; ++i) {
@@ -19,8 +21,10 @@ Generation Breed(const std::vector<AStation>& parents, double amount, const Lock
                                                               static_cast<int>(count - 1)))) % count;
       const AStation crossed = Cross(parents[first], parents[other], draws.Next());
       made.children[i] = Mutate(crossed, amount, locks, draws);
+      made.parentsOf[i] = {first, other};
     } else {
       made.children[i] = Mutate(parents[first], amount, locks, draws);
+      made.parentsOf[i] = {first};
     }
   }
   return made;
@@ -38,6 +42,49 @@ void Evolution::Next(double amount, const Locks& locks, std::uint64_t seed) {
   }
   if (parents.empty()) parents = now.parents;
   generations_.push_back(Breed(parents, amount, locks, seed));
+}
+
+namespace {
+
+// Adds the children of generations before `generation` that `program`, a parent of it, descends
+// from, then (for a child of an earlier generation) `program` itself. `added` marks the
+// (generation, child) pairs already in `out`.
+void AddAncestry(const std::vector<Generation>& generations, std::size_t generation, const AStation& program,
+                 std::vector<Bred>& out, std::vector<std::bitset<kChildrenPerGeneration>>& added);
+
+void AddChild(const std::vector<Generation>& generations, std::size_t generation, std::size_t child,
+              std::vector<Bred>& out, std::vector<std::bitset<kChildrenPerGeneration>>& added) {
+  if (added[generation].test(child)) return;
+  added[generation].set(child);
+  const Generation& bred = generations[generation];
+  Bred entry{bred.children[child], {}, bred.amount, bred.seed};
+  for (std::size_t parent : bred.parentsOf[child]) {
+    AddAncestry(generations, generation, bred.parents[parent], out, added);
+    entry.parents.push_back(bred.parents[parent]);
+  }
+  out.push_back(std::move(entry));
+}
+
+void AddAncestry(const std::vector<Generation>& generations, std::size_t generation, const AStation& program,
+                 std::vector<Bred>& out, std::vector<std::bitset<kChildrenPerGeneration>>& added) {
+  // A parent of the first generation is the start; a later generation's parents are children
+  // kept in the one before, or that one's own parents again when it kept none.
+  while (generation > 0) {
+    const Generation& before = generations[generation - 1];
+    for (std::size_t child = 0; child < kChildrenPerGeneration; ++child) {
+      if (before.children[child] == program) return AddChild(generations, generation - 1, child, out, added);
+    }
+    --generation;
+  }
+}
+
+}  // namespace
+
+std::vector<Bred> Evolution::Lineage(std::size_t child) const {
+  std::vector<Bred> out;
+  std::vector<std::bitset<kChildrenPerGeneration>> added(generations_.size());
+  AddChild(generations_, generations_.size() - 1, child, out, added);
+  return out;
 }
 
 bool Evolution::Back() {

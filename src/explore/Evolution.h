@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,18 @@ struct Generation {
   std::vector<AStation> parents;
   std::array<AStation, kChildrenPerGeneration> children{};
   std::bitset<kChildrenPerGeneration> kept;
+  // Each child's parents, as places in `parents`: one for a mutation, two for a crossing.
+  std::array<std::vector<std::size_t>, kChildrenPerGeneration> parentsOf{};
+  double amount = 0;
+  std::uint64_t seed = 0;
+};
+
+// A child and what it was bred from.
+struct Bred {
+  AStation child;
+  std::vector<AStation> parents;
+  double amount = 0;
+  std::uint64_t seed = 0;
 };
 
 // The children of `parents` (at least one) at `amount` (0..1), the same for the same seed.
@@ -39,6 +52,9 @@ class Evolution {
   void Next(double amount, const Locks& locks, std::uint64_t seed);
   // The generation before, as it was; false at the first.
   bool Back();
+  // A child of the current generation and every child of an earlier generation it descends
+  // from, each after its parents: the start has no entry of its own.
+  std::vector<Bred> Lineage(std::size_t child) const;
 
  private:
   std::vector<Generation> generations_;

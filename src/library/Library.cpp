@@ -41,11 +41,12 @@ void Library::SetMemory(std::span<const AStation, kProgramCount> records) {
 
 void Library::SetProgramBuffer(const AStation& record, BufferChange change, int originSlot) {
   std::optional<AStation> dropped;
+  const AStation editOf = origin_.program;
   if (change == BufferChange::Replaced && record != buffer_ && HoldsUnstoredEdit()) dropped = buffer_;
   buffer_ = record;
   if (change == BufferChange::Replaced) origin_ = {IsValidSlot(originSlot) ? originSlot : -1, record};
   emit bufferChanged(change);
-  if (dropped) emit unstoredEditDropped(*dropped);
+  if (dropped) emit unstoredEditDropped(*dropped, editOf);
 }
 
 void Library::RestoreProgramBuffer(const AStation& record, const BufferOrigin& origin) {

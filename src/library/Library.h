@@ -79,8 +79,9 @@ class Library : public QObject {
   void soundReplaced(const ws::AStation& old);
   void memoryReset();
   void bufferChanged(ws::BufferChange change);
-  // A replacement dropped an edit that no slot held (after bufferChanged): the only copy left.
-  void unstoredEditDropped(const ws::AStation& edit);
+  // A replacement dropped an edit that no slot held (after bufferChanged): the only copy left,
+  // and the program it was an edit of.
+  void unstoredEditDropped(const ws::AStation& edit, const ws::AStation& editOf);
   void originMoved();
   void globalsChanged();
 

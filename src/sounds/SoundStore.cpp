@@ -93,6 +93,16 @@ constexpr const char* kSchemaVersion3[] = {
     " first_seen, last_seen, seen_count, note, search)",
 };
 
+// Version 4 keeps a sound's family: each row one parent of a sound made from others, with the
+// operation, the amount on that parent and the seed; `place` orders a sound's parents, the first
+// being the one it is a variation of. A parent always has the smaller id, so no line loops.
+constexpr const char* kSchemaVersion4[] = {
+    "CREATE TABLE parents (sound_id INTEGER NOT NULL REFERENCES sounds(id) ON DELETE CASCADE,"
+    " parent_id INTEGER NOT NULL REFERENCES sounds(id) ON DELETE CASCADE, place INTEGER NOT NULL,"
+    " operation TEXT NOT NULL, amount REAL, seed INTEGER, UNIQUE (sound_id, parent_id))",
+    "CREATE INDEX parents_by_parent ON parents (parent_id, sound_id)",
+};
+
 constexpr const char* kSummaryColumns =
     "SELECT s.id, s.name, s.category, s.mode, s.favourite, s.note, s.first_seen, s.last_seen,"
     " s.seen_count,"
@@ -212,10 +222,14 @@ bool SoundStore::Migrate(int fromVersion) {
     }
   }
   if (fromVersion < 2 && !MigrateToVersion2()) return false;
-  for (const char* sql : kSchemaVersion3) {
-    if (!Exec(QString::fromLatin1(sql))) return false;
-  }
-  return true;
+  const auto run = [this](const auto& statements) {
+    for (const char* sql : statements) {
+      if (!Exec(QString::fromLatin1(sql))) return false;
+    }
+    return true;
+  };
+  if (fromVersion < 3 && !run(kSchemaVersion3)) return false;
+  return fromVersion >= 4 || run(kSchemaVersion4);
 }
 
 bool SoundStore::MigrateToVersion2() {
@@ -340,9 +354,16 @@ bool SoundStore::RefreshSearchText(SoundId id) {
 RecordResult SoundStore::Record(std::span<const AStation> programs, const QString& source) {
   RecordResult result;
   if (!IsOpen() || programs.empty()) return result;
-  const qint64 now = QDateTime::currentSecsSinceEpoch();
   if (!BeginWrite()) return {};
+  std::vector<std::pair<SoundId, bool>> kept;
+  if (!RecordInTransaction(programs, source, QDateTime::currentSecsSinceEpoch(), result, kept)) return {};
+  if (!Exec(QStringLiteral("COMMIT"))) return {};
+  emit soundsChanged();
+  return result;
+}
 
+bool SoundStore::RecordInTransaction(std::span<const AStation> programs, const QString& source, qint64 now,
+                                     RecordResult& result, std::vector<std::pair<SoundId, bool>>& kept) {
   QSqlQuery findSound(db_), insertSound(db_), seenAgain(db_), insertName(db_), insertSource(db_);
   findSound.prepare(QStringLiteral("SELECT id, category FROM sounds WHERE params = ?"));
   insertSound.prepare(QStringLiteral(
@@ -358,8 +379,7 @@ RecordResult SoundStore::Record(std::span<const AStation> programs, const QStrin
   const auto failed = [this](const QSqlQuery& query) {
     const QSqlError error = query.lastError();
     QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
-    Fail(error);
-    return RecordResult{};
+    return Fail(error);
   };
   // Sounds known before this command or added by it; a repeat within the batch is found here.
   QHash<QByteArray, SoundId> seen;
@@ -399,6 +419,7 @@ RecordResult SoundStore::Record(std::span<const AStation> programs, const QStrin
       if (!seenAgain.exec()) return failed(seenAgain);
     }
     seen.insert(key, id);
+    kept.emplace_back(id, !known);
     if (!name.isEmpty()) {
       insertName.addBindValue(id);
       insertName.addBindValue(name);
@@ -406,7 +427,7 @@ RecordResult SoundStore::Record(std::span<const AStation> programs, const QStrin
       if (insertName.numRowsAffected() == 1) {
         ++result.newNames;
         // A new sound's row already holds its first name; a known one gathers another.
-        if (known && !RefreshSearchText(id)) return {};
+        if (known && !RefreshSearchText(id)) return false;
       }
     }
     if (!source.isEmpty()) {
@@ -417,9 +438,111 @@ RecordResult SoundStore::Record(std::span<const AStation> programs, const QStrin
       if (insertSource.numRowsAffected() == 1) ++result.newSources;
     }
   }
+  return true;
+}
+
+RecordResult SoundStore::RecordMade(std::span<const MadeSound> sounds, const QString& source) {
+  RecordResult result;
+  if (!IsOpen() || sounds.empty()) return result;
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  if (!BeginWrite()) return {};
+  QSqlQuery link(db_);
+  link.prepare(QStringLiteral(
+      "INSERT OR IGNORE INTO parents (sound_id, parent_id, place, operation, amount, seed) VALUES (?, ?, ?, ?, ?, ?)"));
+  QSqlQuery findSound(db_);
+  findSound.prepare(QStringLiteral("SELECT id FROM sounds WHERE params = ?"));
+  const auto failed = [this](const QSqlQuery& query) {
+    const QSqlError error = query.lastError();
+    QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+    Fail(error);
+    return RecordResult{};
+  };
+  for (const MadeSound& made : sounds) {
+    // A parent the database knows is only looked up: being a parent is not being seen again.
+    std::vector<SoundId> parentIds;
+    for (const MadeFrom& parent : made.parents) {
+      findSound.addBindValue(ParamsKey(parent.program));
+      if (!findSound.exec()) return failed(findSound);
+      if (findSound.next()) {
+        parentIds.push_back(findSound.value(0).toLongLong());
+      } else if (findSound.lastError().isValid()) {
+        return failed(findSound);
+      } else {
+        std::vector<std::pair<SoundId, bool>> kept;
+        RecordResult parentKept;  // the command's programs are the made sounds
+        if (!RecordInTransaction(std::span(&parent.program, 1), source, now, parentKept, kept)) return {};
+        result.newSounds += parentKept.newSounds;
+        result.newNames += parentKept.newNames;
+        result.newSources += parentKept.newSources;
+        parentIds.push_back(kept.front().first);
+      }
+      findSound.finish();
+    }
+    // A made sound carries the name of the sound it is a variation of: not a name of its own.
+    AStation program = made.program;
+    if (!made.parents.empty() && ProgramName(program) == ProgramName(made.parents.front().program)) {
+      SetProgramName(program, {});
+    }
+    std::vector<std::pair<SoundId, bool>> childId;
+    if (!RecordInTransaction(std::span(&program, 1), source, now, result, childId)) return {};
+    const auto [id, isNew] = childId.front();
+    if (!isNew) continue;
+    // A new sound is none of its parents, which were kept before it.
+    for (std::size_t i = 0; i < parentIds.size(); ++i) {
+      link.addBindValue(id);
+      link.addBindValue(parentIds[i]);
+      link.addBindValue(static_cast<int>(i));
+      link.addBindValue(made.operation);
+      link.addBindValue(made.parents[i].amount ? QVariant(*made.parents[i].amount) : QVariant(QMetaType(QMetaType::Double)));
+      // SQLite's integers are signed: the seed's 64 bits are kept as they are.
+      link.addBindValue(made.seed ? QVariant(static_cast<qint64>(*made.seed)) : QVariant(QMetaType(QMetaType::LongLong)));
+      if (!link.exec()) return failed(link);
+    }
+  }
   if (!Exec(QStringLiteral("COMMIT"))) return {};
   emit soundsChanged();
   return result;
+}
+
+std::vector<SoundParent> SoundStore::Parents(SoundId id) {
+  std::vector<SoundParent> out;
+  if (!IsOpen()) return out;
+  QSqlQuery query(db_);
+  query.prepare(QStringLiteral("SELECT parent_id, operation, amount, seed FROM parents WHERE sound_id = ? ORDER BY place"));
+  query.addBindValue(id);
+  if (!query.exec()) {
+    Fail(query.lastError());
+    return out;
+  }
+  while (query.next()) {
+    SoundParent& parent = out.emplace_back();
+    parent.id = query.value(0).toLongLong();
+    parent.operation = query.value(1).toString();
+    if (!query.value(2).isNull()) parent.amount = query.value(2).toDouble();
+    if (!query.value(3).isNull()) parent.seed = static_cast<std::uint64_t>(query.value(3).toLongLong());
+  }
+  if (!RowsEnded(query)) return {};
+  return out;
+}
+
+std::vector<SoundChild> SoundStore::Children(SoundId id) {
+  std::vector<SoundChild> out;
+  if (!IsOpen()) return out;
+  QSqlQuery query(db_);
+  query.prepare(QStringLiteral("SELECT sound_id, operation, amount FROM parents WHERE parent_id = ? ORDER BY sound_id"));
+  query.addBindValue(id);
+  if (!query.exec()) {
+    Fail(query.lastError());
+    return out;
+  }
+  while (query.next()) {
+    SoundChild& child = out.emplace_back();
+    child.id = query.value(0).toLongLong();
+    child.operation = query.value(1).toString();
+    if (!query.value(2).isNull()) child.amount = query.value(2).toDouble();
+  }
+  if (!RowsEnded(query)) return {};
+  return out;
 }
 
 std::vector<SoundSummary> SoundStore::Select(const QString& where, const QVariantList& values) {

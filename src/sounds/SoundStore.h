@@ -37,7 +37,7 @@ namespace ws {
 using SoundId = qint64;
 
 // The schema this build writes; older databases are migrated when opened.
-inline constexpr int kSoundSchemaVersion = 3;
+inline constexpr int kSoundSchemaVersion = 4;
 
 struct SoundSummary {
   SoundId id = 0;
@@ -87,6 +87,34 @@ struct SoundParameters {
   std::array<Byte, kParamCount> params{};
 };
 
+// A sound made from others (Mutate, Randomise, Blend, Morph, Evolve, an edit) and how.
+struct MadeFrom {
+  AStation program;
+  // The operation's amount on this parent, 0..1: the step of a mutation (Mutate, Evolve), this
+  // parent's share of a mix (Blend, Morph); none where the operation has none (Randomise, Edit).
+  std::optional<double> amount;
+};
+struct MadeSound {
+  AStation program;
+  QString operation;  // "Mutate", "Randomise", "Blend", "Morph", "Evolve" or "Edit"
+  std::vector<MadeFrom> parents;  // the first is the one the sound is a variation of
+  std::optional<std::uint64_t> seed;
+};
+
+// One parent of a sound, as the database keeps it.
+struct SoundParent {
+  SoundId id = 0;
+  QString operation;
+  std::optional<double> amount;
+  std::optional<std::uint64_t> seed;
+};
+// One child of a sound: the child and how it was made from that sound.
+struct SoundChild {
+  SoundId id = 0;
+  QString operation;
+  std::optional<double> amount;
+};
+
 // How long a write (or the opening of a database that another program is making) waits while
 // another program writes, before the store gives up with "locked by another program"; and what is
 // told, once for the store, when a wait begins: the CLI says it on stderr.
@@ -127,6 +155,17 @@ class SoundStore : public QObject {
   // Keeps every program of one command (a Get All, a file, ...) in one transaction.
   RecordResult Record(std::span<const AStation> programs, const QString& source);
 
+  // Keeps made sounds in order, each after its parents, in one transaction under `source`. A
+  // parent the database does not know yet is kept first, under the same source. A sound new to
+  // the database remembers its parents and how it was made; one it knew already keeps the history
+  // it has (a blend at 100 % is B, not a child of A). The name a sound shares with its first
+  // parent is that parent's, so it is kept without it.
+  RecordResult RecordMade(std::span<const MadeSound> sounds, const QString& source);
+  // A sound's parents, first parent first.
+  std::vector<SoundParent> Parents(SoundId id);
+  // The sounds made from this one, in the order they were made.
+  std::vector<SoundChild> Children(SoundId id);
+
   std::vector<SoundSummary> Find(const SoundQuery& query);
   // Only the ids of the matches, in order (ties by id): a list of 100,000 sounds in a few
   // milliseconds, whose rows are read as they are shown.
@@ -165,6 +204,10 @@ class SoundStore : public QObject {
   bool OpenedUnderLock(int found);
   bool Migrate(int fromVersion);
   bool MigrateToVersion2();
+  // Keeps `programs` inside the caller's transaction; the id of each, and whether it is new, in
+  // `kept`. False when it failed (rolled back, the store stopped).
+  bool RecordInTransaction(std::span<const AStation> programs, const QString& source, qint64 now,
+                           RecordResult& result, std::vector<std::pair<SoundId, bool>>& kept);
   bool Exec(const QString& sql);
   // Runs a statement that takes a lock, waiting while another program holds it (see
   // SoundLockWait); false when it failed, with the store stopped.

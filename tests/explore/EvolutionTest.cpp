@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/AStation.h"
 #include "model/ParameterMap.h"
 
@@ -73,6 +75,66 @@ TEST(Evolution, ChildrenAreVariationsUnderTheLocks) {
     EXPECT_NE(two.children[crossing].params, a.params);
     EXPECT_NE(two.children[crossing].params, b.params);
   }
+}
+
+// Each child names the parents it was bred from: at amount 0 a mutation is its named parent and a
+// crossing takes every field from one of its two.
+TEST(Evolution, EachChildNamesItsParents) {
+  const std::vector<AStation> parents = {Mutate(Start(), 1.0, Locks{}, 21), Mutate(Start(), 1.0, Locks{}, 22),
+                                         Mutate(Start(), 1.0, Locks{}, 23)};
+  const Generation bred = Breed(parents, 0.0, Locks{}, 5);
+  for (std::size_t i = 0; i < kChildrenPerGeneration; ++i) {
+    const std::vector<std::size_t>& of = bred.parentsOf[i];
+    if (i % 2 == 0) {
+      ASSERT_EQ(of.size(), 1u) << i;
+      EXPECT_EQ(bred.children[i], parents[of[0]]) << i;
+      continue;
+    }
+    ASSERT_EQ(of.size(), 2u) << i;
+    EXPECT_NE(of[0], of[1]);
+    for (std::size_t row = 0; row < kProgramFieldCount; ++row) {
+      EXPECT_TRUE(SameFields(bred.children[i], parents[of[0]], {row}) ||
+                  SameFields(bred.children[i], parents[of[1]], {row}))
+          << "child " << i << ", field row " << row;
+    }
+  }
+  EXPECT_EQ(Breed({Start()}, 0.4, Locks{}, 9).parentsOf[3], std::vector<std::size_t>{0});
+}
+
+// A child's lineage holds every earlier child it descends from, each once and after its own
+// parents, through a generation that kept none, and ends with the child; the start has no entry.
+TEST(Evolution, LineageGoesBackToTheStart) {
+  Evolution evolution(Start(), 0.3, Locks{}, 7);
+  const Generation one = evolution.Current();
+  evolution.SetKept(1, true);
+  evolution.SetKept(4, true);
+  evolution.Next(0.25, Locks{}, 8);
+  const Generation two = evolution.Current();
+  evolution.SetKept(3, true);  // a crossing of both kept
+  evolution.SetKept(6, true);  // a mutation of one
+  evolution.Next(0.2, Locks{}, 9);
+  evolution.Next(0.2, Locks{}, 10);  // none kept: the same parents again
+  const Generation four = evolution.Current();
+
+  const std::vector<Bred> lineage = evolution.Lineage(1);
+  ASSERT_FALSE(lineage.empty());
+  EXPECT_EQ(lineage.back().child, four.children[1]);
+  EXPECT_EQ(lineage.back().seed, 10u);
+  EXPECT_EQ(lineage.back().amount, 0.2);
+  std::vector<AStation> seen;
+  for (const Bred& bred : lineage) {
+    for (const AStation& parent : bred.parents) {
+      EXPECT_TRUE(parent == Start() || std::find(seen.begin(), seen.end(), parent) != seen.end())
+          << "a parent comes before its child";
+    }
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), bred.child), seen.end()) << "each child once";
+    seen.push_back(bred.child);
+  }
+  std::vector<AStation> expected = {one.children[1], one.children[4], two.children[3], two.children[6],
+                                    four.children[1]};
+  std::sort(seen.begin(), seen.end(), [](const AStation& a, const AStation& b) { return a.params < b.params; });
+  std::sort(expected.begin(), expected.end(), [](const AStation& a, const AStation& b) { return a.params < b.params; });
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

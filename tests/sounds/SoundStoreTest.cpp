@@ -1,6 +1,7 @@
 // The sound database: repeats become one sound with every name, files added twice add nothing,
-// searches and filters, edits, duplicates, the migration from the first schema, and databases
-// that cannot be used (damaged, foreign, newer, read-only, locked by another process).
+// searches and filters, edits, duplicates, a sound's family, the migration from the first and
+// the third schema, and databases that cannot be used (damaged, foreign, newer, read-only, locked
+// by another process).
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -322,6 +323,69 @@ TEST_F(SoundStoreTest, FirstSchemaIsMigrated) {
 }
 
 
+
+// A made sound names its parents in order, with the operation, each parent's amount and the seed
+// (all 64 bits); a parent the database did not know is kept first, under the same source; a made
+// sound that is one the database knew gains no parents.
+TEST_F(SoundStoreTest, AMadeSoundRemembersItsParentsAndHowItWasMade) {
+  SoundStore store(DbPath());
+  const AStation bass = MakeProgram(1, "Fat Saw Bass"), pad = MakeProgram(2, "Pad");
+  store.Record(std::span(&bass, 1), Q("Get All"));
+  const SoundId bassId = *store.IdOf(bass);
+  const AStation edited = MakeProgram(3, "Fat Saw Bass");  // the editor's, never kept before
+  const AStation mutated = MakeProgram(4, "Fat Saw Bass"), blended = MakeProgram(5, "Fat Saw Bass");
+  const std::uint64_t seed = 0xfedcba9876543210ull;
+  const std::vector<MadeSound> made = {
+      {.program = mutated, .operation = Q("Mutate"), .parents = {{edited, 0.2}}, .seed = seed},
+      {.program = blended, .operation = Q("Blend"), .parents = {{mutated, 0.7}, {pad, 0.3}}, .seed = {}},
+      // Blend at 100 % gives B back: B was not made by the blend.
+      {.program = bass, .operation = Q("Blend"), .parents = {{pad, 0.0}, {bass, 1.0}}, .seed = {}},
+  };
+  const RecordResult r = store.RecordMade(made, Q("Mutate"));
+  EXPECT_EQ(r.programs, 3);
+  EXPECT_EQ(r.newSounds, 4);  // edited, mutated, pad, blended
+
+  const SoundId editedId = *store.IdOf(edited), mutatedId = *store.IdOf(mutated), padId = *store.IdOf(pad),
+                blendedId = *store.IdOf(blended);
+  EXPECT_EQ(store.Get(editedId)->sources, QStringList{Q("Mutate")});
+  EXPECT_EQ(store.Get(editedId)->name, Q("Fat Saw Bass"));
+  // A child carries its first parent's name, which is not its own.
+  EXPECT_EQ(store.Get(mutatedId)->name, QString());
+  EXPECT_TRUE(store.Get(mutatedId)->names.isEmpty());
+
+  const auto mutatedParents = store.Parents(mutatedId);
+  ASSERT_EQ(mutatedParents.size(), 1u);
+  EXPECT_EQ(mutatedParents[0].id, editedId);
+  EXPECT_EQ(mutatedParents[0].operation, Q("Mutate"));
+  EXPECT_EQ(mutatedParents[0].amount, std::optional<double>(0.2));
+  EXPECT_EQ(mutatedParents[0].seed, std::optional<std::uint64_t>(seed));
+
+  const auto blendedParents = store.Parents(blendedId);
+  ASSERT_EQ(blendedParents.size(), 2u);
+  EXPECT_EQ(blendedParents[0].id, mutatedId);
+  EXPECT_EQ(blendedParents[0].amount, std::optional<double>(0.7));
+  EXPECT_EQ(blendedParents[1].id, padId);
+  EXPECT_EQ(blendedParents[1].operation, Q("Blend"));
+  EXPECT_FALSE(blendedParents[1].seed.has_value());
+
+  EXPECT_TRUE(store.Parents(bassId).empty());
+  EXPECT_EQ(store.Get(bassId)->seenCount, 2);  // made again is seen again; being a parent is not
+  EXPECT_EQ(store.Get(padId)->seenCount, 1);
+
+  // Children in the order they were made, each with how it was made from this parent.
+  const AStation second = MakeProgram(6, "Second");
+  const MadeSound again{.program = second, .operation = Q("Randomise"), .parents = {{edited, std::nullopt}}, .seed = 7};
+  store.RecordMade(std::span(&again, 1), Q("Randomise"));
+  const auto children = store.Children(editedId);
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[0].id, mutatedId);
+  EXPECT_EQ(children[1].id, *store.IdOf(second));
+  EXPECT_EQ(children[1].operation, Q("Randomise"));
+  EXPECT_FALSE(children[1].amount.has_value());
+  EXPECT_EQ(store.Get(children[1].id)->name, Q("Second"));  // a name of its own stays
+  EXPECT_EQ(store.Children(padId).size(), 1u);
+}
+
 void RunSql(const QString& path, const std::vector<const char*>& statements) {
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(Q("QSQLITE"), Q("setup"));
@@ -331,6 +395,50 @@ void RunSql(const QString& path, const std::vector<const char*>& statements) {
     for (const char* sql : statements) ASSERT_TRUE(q.exec(Q(sql))) << sql;
   }
   QSqlDatabase::removeDatabase(Q("setup"));
+}
+
+
+// The third schema, as it was before families: a database made now with the family table taken out.
+void MakeVersion3Database(const QString& path, std::span<const AStation> programs) {
+  {
+    SoundStore store(path);
+    ASSERT_TRUE(store.IsOpen()) << store.status().error;
+    store.Record(programs, Q("Get All"));
+    ASSERT_TRUE(store.SetTags(*store.IdOf(programs[0]), {Q("warm")}));
+  }
+  RunSql(path, {"DROP TABLE parents", "PRAGMA user_version=3"});
+}
+
+TEST_F(SoundStoreTest, ThirdSchemaGainsTheFamilyAndLosesNothing) {
+  const std::vector<AStation> programs = {MakeProgram(1, "Warm Pad", 6), MakeProgram(2, "Bass", 1)};
+  MakeVersion3Database(DbPath(), programs);
+  {
+    SoundStore store(DbPath());
+    ASSERT_TRUE(store.IsOpen()) << store.status().error;
+    EXPECT_EQ(Names(store.Find({})), (std::vector<QString>{Q("Warm Pad"), Q("Bass")}));
+    EXPECT_EQ(store.Find(ByText(Q("warm")))[0].tags, QStringList{Q("warm")});
+    EXPECT_EQ(store.Find(ByText(Q("warm")))[0].category, 6);
+    const MadeSound child{.program = MakeProgram(3, "Warm Pad"), .operation = Q("Mutate"),
+                          .parents = {{programs[0], 0.2}}, .seed = 1};
+    store.RecordMade(std::span(&child, 1), Q("Mutate"));
+    ASSERT_EQ(store.Parents(*store.IdOf(child.program)).size(), 1u);
+  }
+  {
+    // Opened again at the schema it now has, nothing is migrated twice.
+    SoundStore store(DbPath());
+    ASSERT_TRUE(store.IsOpen()) << store.status().error;
+    EXPECT_EQ(store.Find({}).size(), 3u);
+    EXPECT_EQ(store.Children(*store.IdOf(programs[0])).size(), 1u);
+  }
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(Q("QSQLITE"), Q("check3"));
+    db.setDatabaseName(DbPath());
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(Q("PRAGMA user_version")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), kSoundSchemaVersion);
+  }
+  QSqlDatabase::removeDatabase(Q("check3"));
 }
 
 TEST_F(SoundStoreTest, DamagedForeignOrNewerDatabasesAreRefused) {

@@ -1,6 +1,7 @@
 // The Sounds window over a database of 300 sounds (400 programs, the last 100 repeating the
 // first 100 under other names): search, filters, sorting, editing in place, dragging, the
-// duplicates of PC memory, double-clicks and Find similar, and a database that could not be opened.
+// duplicates of PC memory, double-clicks and Find similar, a sound's family, the where box, and a
+// database that could not be opened.
 
 #include <QAction>
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -17,7 +19,10 @@
 
 #include <memory>
 
+#include "model/ParameterMap.h"
+#include "support/EventLoop.h"
 #include "support/TempDir.h"
+#include "support/VirtualClock.h"
 #include "ui/sounds/SoundsWindow.h"
 #include "ui/widgets/SoundDrag.h"
 
@@ -38,6 +43,16 @@ AStation MakeProgram(int n, const std::string& name, std::int32_t category, Byte
   return p;
 }
 
+// `base` with the filter's resonance at `resonance`, named as `base` is (a made sound's name).
+AStation WithResonance(const AStation& base, int resonance, std::int32_t category) {
+  ProgramControls controls = DecodeProgram(base);
+  controls["udFltRes"] = resonance;
+  AStation out = base;
+  EncodeProgram(controls, out);
+  out.category = category;
+  return out;
+}
+
 // Slot n holds sound n (Pad for odd n, Bass for even; poly for n < 50, else mono); slots
 // 300..399 hold sounds 0..99 again as "Echo n".
 std::unique_ptr<Memory> MakeMemory() {
@@ -54,6 +69,7 @@ std::unique_ptr<Memory> MakeMemory() {
 
 class SoundsWindowTest : public QObject {
   Q_OBJECT
+  std::unique_ptr<ws::test::VirtualClock> clock;
   std::unique_ptr<ws::test::TempDir> dir;
   std::unique_ptr<SoundStore> store;
   std::unique_ptr<SoundsWindow> window;
@@ -73,19 +89,50 @@ class SoundsWindowTest : public QObject {
     box->setCurrentIndex(box->findData(data));
   }
 
+  // Sound 1's children: two mutations and a blend with sound 2, and a mutation of the first child;
+  // each arrives with sound 1's name, which is not its own.
+  struct Family {
+    SoundId one = 0, first = 0, second = 0, blend = 0, grandchild = 0;
+  };
+  Family MakeFamily() {
+    const AStation one = (*memory)[1], two = (*memory)[2];
+    const AStation first = WithResonance(one, 110, 7), second = WithResonance(one, 111, 1),
+                   blend = WithResonance(one, 112, 1), grandchild = WithResonance(one, 113, 7);
+    const std::vector<MadeSound> made = {
+        {.program = first, .operation = QStringLiteral("Mutate"), .parents = {{one, 0.2}}, .seed = 5},
+        {.program = second, .operation = QStringLiteral("Randomise"), .parents = {{one, std::nullopt}}, .seed = 6},
+        {.program = blend, .operation = QStringLiteral("Blend"), .parents = {{one, 0.7}, {two, 0.3}}, .seed = {}},
+        {.program = grandchild, .operation = QStringLiteral("Mutate"), .parents = {{first, 0.1}}, .seed = 7},
+    };
+    store->RecordMade(made, QStringLiteral("Mutate"));
+    return {*store->IdOf(one), *store->IdOf(first), *store->IdOf(second), *store->IdOf(blend), *store->IdOf(grandchild)};
+  }
+  QStringList Items(const char* list) {
+    QStringList texts;
+    auto* items = Find<QListWidget>(list);
+    for (int i = 0; i < items->count(); ++i) texts << items->item(i)->text();
+    return texts;
+  }
+  QString SelectedName() {
+    const QModelIndex current = Find<QTableView>("sounds")->currentIndex();
+    return Model()->index(current.row(), 1).data().toString();
+  }
+
  private slots:
   void init() {
     dir = std::make_unique<ws::test::TempDir>();
     store = std::make_unique<SoundStore>(QString::fromStdString((*dir / "sounds.sqlite").string()));
     memory = MakeMemory();
     store->Record(*memory, QStringLiteral("Get All"));
-    window = std::make_unique<SoundsWindow>(*store);
+    clock = std::make_unique<ws::test::VirtualClock>();
+    window = std::make_unique<SoundsWindow>(*store, *clock);
     window->show();
   }
   void cleanup() {
     window.reset();
     store.reset();
     dir.reset();
+    clock.reset();
   }
 
   void searchIsInstantAndFindsEveryName() {
@@ -217,6 +264,85 @@ class SoundsWindowTest : public QObject {
     window->ShowDuplicates(distinct);
     QCOMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("No two programs hold the same sound"));
+  }
+
+  // An unnamed child is called after its first parent and its place among that parent's children,
+  // as a suggestion; the selected sound says where it came from and lists its parents and
+  // children, and activating one selects it, clearing the filters only when they hide it.
+  void aSoundsFamilyIsShownAndItsMembersSelected() {
+    const Family family = MakeFamily();
+    QCOMPARE(Rows(), 304);
+    QVERIFY(window->SelectSound(family.first));
+    QCOMPARE(SelectedName(), QStringLiteral("Sound 1 \u00b7 1"));
+    const QModelIndex current = Find<QTableView>("sounds")->currentIndex();
+    QCOMPARE(Model()->index(current.row(), 1).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("suggested name"));
+    QCOMPARE(Find<QLabel>("familyFrom")->text(), QStringLiteral("from: Sound 1 (Mutate 20 %)"));
+    QCOMPARE(Items("familyParents"), QStringList{QStringLiteral("Sound 1 (Mutate 20 %)")});
+    QCOMPARE(Items("familyChildren"), QStringList{QStringLiteral("Sound 1 \u00b7 1 \u00b7 1 (Mutate 10 %)")});
+
+    QVERIFY(window->SelectSound(family.blend));
+    QCOMPARE(SelectedName(), QStringLiteral("Sound 1 \u00b7 3"));
+    QCOMPARE(Find<QLabel>("familyFrom")->text(), QStringLiteral("from: Sound 1 (Blend 70 %) and Sound 2 (Blend 30 %)"));
+    QVERIFY(window->SelectSound(family.one));
+    QVERIFY(Find<QLabel>("familyFrom")->isHidden());
+    QCOMPARE(Items("familyParents"), QStringList{QStringLiteral("None")});
+    QCOMPARE(Items("familyChildren"),
+             (QStringList{QStringLiteral("Sound 1 \u00b7 1 (Mutate 20 %)"), QStringLiteral("Sound 1 \u00b7 2 (Randomise)"),
+                          QStringLiteral("Sound 1 \u00b7 3 (Blend 70 %)")}));
+
+    // Category 7 lists the first child and its child alone.
+    SelectData("category", 7);
+    QCOMPARE(Rows(), 2);
+    QVERIFY(window->SelectSound(family.grandchild));
+    QCOMPARE(Find<QLabel>("familyFrom")->text(), QStringLiteral("from: Sound 1 \u00b7 1 (Mutate 10 %)"));
+    const auto activateParent = [this] {
+      auto* parents = Find<QListWidget>("familyParents");
+      parents->setFocus();
+      parents->setCurrentRow(0);
+      QTest::keyClick(parents, Qt::Key_Return);
+    };
+    activateParent();
+    QVERIFY(ws::test::RunUntil([&] { return SelectedName() == QStringLiteral("Sound 1 \u00b7 1"); }));
+    QCOMPARE(Rows(), 2);  // listed already: the filter stays
+    activateParent();
+    QVERIFY(ws::test::RunUntil([&] { return SelectedName() == QStringLiteral("Sound 1"); }));
+    QCOMPARE(Rows(), 304);
+    QCOMPARE(Find<QComboBox>("category")->currentIndex(), 0);
+  }
+
+  // The where box takes the command line's expressions once typing has paused on the engine's
+  // clock; a refused one says why, with the nearest name, under the box and to a screen reader,
+  // while the list stays as the other filters give it, never empty for it. Sounds kept later are
+  // filtered too.
+  void theWhereBoxFiltersOnceTypingPausesAndSaysWhyItRefuses() {
+    MakeFamily();
+    auto* where = Find<QLineEdit>("where");
+    QCOMPARE(where->accessibleName(), QStringLiteral("Where"));
+    QTest::keyClicks(where, QStringLiteral("Filter.Res > 110"));
+    clock->AdvanceBy(std::chrono::milliseconds(250));
+    QCOMPARE(Rows(), 304);  // still typing
+    clock->AdvanceBy(std::chrono::milliseconds(100));
+    QCOMPARE(Rows(), 3);
+    QVERIFY(Find<QLabel>("whereRefused")->isHidden());
+
+    where->setText(QStringLiteral("Filter.Rez > 110"));
+    clock->AdvanceBy(std::chrono::seconds(1));
+    QLabel* refused = Find<QLabel>("whereRefused");
+    QVERIFY(!refused->isHidden());
+    QVERIFY2(refused->text().contains(QStringLiteral("(nearest: 'Filter Res')")), qPrintable(refused->text()));
+    QCOMPARE(where->accessibleDescription(), refused->text());
+    QCOMPARE(Rows(), 304);
+
+    SelectData("category", 7);
+    QCOMPARE(Rows(), 2);
+    where->setText(QStringLiteral("Filter.Res > 110"));
+    QTest::keyClick(where, Qt::Key_Return);  // at once
+    QCOMPARE(Rows(), 1);
+    QVERIFY(refused->isHidden());
+    // A sound kept now is matched by its own parameters.
+    const AStation arrived = WithResonance(MakeProgram(500, "Arrived", 7, 0), 120, 7);
+    store->Record(std::span(&arrived, 1), QStringLiteral("Get All"));
+    QCOMPARE(Rows(), 2);
   }
 
   void aDatabaseThatCannotOpenLeavesAnEmptyWindowThatSaysWhy() {

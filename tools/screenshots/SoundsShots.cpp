@@ -1,5 +1,6 @@
-// Saves pictures of the Sounds window into a folder (not a test): a search with a filter, and
-// the duplicates of PC memory; then the search again in the dark theme.
+// Saves pictures of the Sounds window into a folder (not a test): a search with a filter, the
+// duplicates of PC memory, a sound's family (sounds-family.png) and a where expression it refuses
+// (sounds-where-refused.png); then the search again in the dark theme.
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ui/widgets/CompactStyle.h"
 #include "ui/sounds/SoundsWindow.h"
@@ -75,8 +77,33 @@ int main(int argc, char** argv) {
   store.SetTags(*store.IdOf(memory[7]), {QStringLiteral("evolving")});
   store.SetNote(*store.IdOf(memory[7]), QStringLiteral("filter sweep on the mod wheel"));
 
+  // Warm Pad's family: two mutations, a blend with Glass Pad and a mutation of the first child,
+  // none named by the user.
+  const auto varied = [](const AStation& base, int step) {
+    AStation out = base;
+    out.params[44] = static_cast<Byte>(40 + step * 17);
+    out.params[30] = static_cast<Byte>(20 + step * 23);
+    return out;
+  };
+  const AStation pad = memory[0], first = varied(pad, 1);
+  const std::vector<MadeSound> family = {
+      {.program = first, .operation = QStringLiteral("Mutate"), .parents = {{pad, 0.2}}, .seed = 11},
+      {.program = varied(pad, 2), .operation = QStringLiteral("Mutate"), .parents = {{pad, 0.35}}, .seed = 12},
+      {.program = varied(pad, 3), .operation = QStringLiteral("Blend"), .parents = {{pad, 0.6}, {memory[3], 0.4}}, .seed = {}},
+      {.program = varied(first, 4), .operation = QStringLiteral("Mutate"), .parents = {{first, 0.1}}, .seed = 13},
+  };
+  store.RecordMade(family, QStringLiteral("Mutate"));
+
   ui::SoundsWindow window(store);
   window.show();
+  window.SelectSound(*store.IdOf(first));
+  Save(window, dir, "sounds-family");
+  auto* where = window.findChild<QLineEdit*>(QStringLiteral("where"));
+  where->setText(QStringLiteral("Filter.Rez > 100"));
+  QTest::keyClick(where, Qt::Key_Return);
+  Save(window, dir, "sounds-where-refused");
+  where->clear();
+  QTest::keyClick(where, Qt::Key_Return);
   window.findChild<QLineEdit*>(QStringLiteral("search"))->setText(QStringLiteral("sweep"));
   auto* category = window.findChild<QComboBox*>(QStringLiteral("category"));
   category->setCurrentIndex(category->findData(4));

@@ -19,9 +19,17 @@ EditKeeper::EditKeeper(Library& library, StatusLine& status, QObject* parent)
 
 bool EditKeeper::CanKeep() const { return store_ != nullptr && store_->IsOpen(); }
 
-bool EditKeeper::Keep(const AStation& edit) {
+bool EditKeeper::Keep(const AStation& edit) { return KeepEditOf(edit, library_.Origin().program); }
+
+bool EditKeeper::KeepEditOf(const AStation& edit, const AStation& editOf) {
   if (!CanKeep()) return false;
-  store_->Record(std::span(&edit, 1), QString::fromLatin1(kEditedNotStored));
+  const QString source = QString::fromLatin1(kEditedNotStored);
+  if (edit.params != editOf.params && store_->IdOf(editOf)) {
+    const MadeSound made{.program = edit, .operation = QStringLiteral("Edit"), .parents = {{editOf, std::nullopt}}, .seed = {}};
+    store_->RecordMade(std::span(&made, 1), source);
+  } else {
+    store_->Record(std::span(&edit, 1), source);
+  }
   return store_->IsOpen();
 }
 
@@ -29,9 +37,9 @@ void EditKeeper::KeepBeforeEnding() {
   if (library_.HoldsUnstoredEdit()) Keep(library_.ProgramBuffer());
 }
 
-void EditKeeper::Dropped(const AStation& edit) {
+void EditKeeper::Dropped(const AStation& edit, const AStation& editOf) {
   if (store_ == nullptr) return;
-  const QString said = Keep(edit) ? QStringLiteral("The edited sound that was in the editor is kept in the Sounds as \"%1\"")
+  const QString said = KeepEditOf(edit, editOf) ? QStringLiteral("The edited sound that was in the editor is kept in the Sounds as \"%1\"")
                                         .arg(QLatin1String(kEditedNotStored))
                                   : QStringLiteral("The edited sound that was in the editor is lost: the sound database "
                                                    "is not kept");

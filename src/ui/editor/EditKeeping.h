@@ -3,7 +3,8 @@
 // Whatever drops it without asking (a dump from the synthesizer, a row or a sound brought into
 // the editor, a signal that ends the session) keeps it in the sound database first, under the
 // source "Edited, not stored", and the status line says where it went. Close asks instead
-// (UnstoredEditQuestion, or the save question when the library is unsaved too).
+// (UnstoredEditQuestion, or the save question when the library is unsaved too). An edit of a sound
+// the database holds is kept as that sound's child, made by "Edit".
 
 #include <QObject>
 #include <QString>
@@ -37,13 +38,14 @@ class EditKeeper : public QObject {
   void SetStore(SoundStore* store) { store_ = store; }
   // There is an open sound database to keep an edit in.
   bool CanKeep() const;
-  // Keeps `edit` in the sound database; false when it could not.
+  // Keeps `edit`, the Program Buffer's, in the sound database; false when it could not.
   bool Keep(const AStation& edit);
   // For a run that ends without Close: keeps an unstored edit now.
   void KeepBeforeEnding();
 
  private:
-  void Dropped(const AStation& edit);
+  void Dropped(const AStation& edit, const AStation& editOf);
+  bool KeepEditOf(const AStation& edit, const AStation& editOf);
 
   Library& library_;
   StatusLine& status_;

@@ -11,6 +11,7 @@
 
 #include "explore/Explore.h"
 #include "library/Library.h"
+#include "sounds/SoundStore.h"
 #include "ui/editor/EditorProgram.h"
 #include "ui/explore/GroupLocks.h"
 #include "ui/editor/LiveControls.h"
@@ -21,8 +22,8 @@
 namespace ws::ui {
 
 BlendDialog::BlendDialog(EditorProgram& editor, LiveControls& live, const GroupLocks& locks, const Library& library,
-                         const ProgramListModel& rows, QWidget* parent)
-    : QDialog(parent), editor_(editor), live_(live), locks_(locks), library_(library), a_(editor.Current()) {
+                         const ProgramListModel& rows, SoundStore* store, QWidget* parent)
+    : QDialog(parent), editor_(editor), live_(live), locks_(locks), library_(library), store_(store), a_(editor.Current()) {
   setObjectName(QStringLiteral("BlendDialog"));
   setWindowTitle(QStringLiteral("Blend"));
   auto* grid = new QGridLayout(this);
@@ -99,8 +100,16 @@ void BlendDialog::dropEvent(QDropEvent* event) {
 void BlendDialog::accept() {
   if (editor_.Busy()) return;
   editor_.Current();
-  editor_.Show(Result());
+  const AStation made = Result();
+  editor_.Show(made);
   editor_.Keep(QStringLiteral("Blend with %1 at %2 %").arg(b_->ChosenName()).arg(slider_->value()));
+  if (store_ != nullptr && b_->Chosen()) {
+    // Each parent with its share of the blend.
+    const double t = slider_->value() / 100.0;
+    const MadeSound sound{.program = made, .operation = QStringLiteral("Blend"),
+                          .parents = {{a_, 1.0 - t}, {*b_->Chosen(), t}}, .seed = {}};
+    store_->RecordMade(std::span(&sound, 1), QStringLiteral("Blend"));
+  }
   QDialog::accept();
 }
 

@@ -14,6 +14,7 @@ class QSlider;
 
 namespace ws {
 class Library;
+class SoundStore;
 }
 
 namespace ws::ui {
@@ -28,8 +29,9 @@ class BlendDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // What OK puts into the editor is kept in `store` (when given) as a child of the programs mixed.
   BlendDialog(EditorProgram& editor, LiveControls& live, const GroupLocks& locks, const Library& library,
-              const ProgramListModel& rows, QWidget* parent = nullptr);
+              const ProgramListModel& rows, SoundStore* store, QWidget* parent = nullptr);
 
   ProgramChooser& B() { return *b_; }
   QSlider& Slider() { return *slider_; }
@@ -50,6 +52,7 @@ class BlendDialog : public QDialog {
   LiveControls& live_;
   const GroupLocks& locks_;
   const Library& library_;
+  SoundStore* store_;
   AStation a_;
   ProgramChooser* b_ = nullptr;
   QSlider* slider_ = nullptr;

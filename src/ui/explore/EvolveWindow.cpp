@@ -154,7 +154,20 @@ void EvolveWindow::Play(std::size_t child) {
   const bool played = live_.Play(program, notes_->currentIndex());
   unplayed_->setVisible(!played);
   if (!played) return;
-  if (store_ != nullptr) store_->Record(std::span(&program, 1), QString::fromLatin1(kEvolveSource));
+  if (store_ != nullptr) {
+    std::vector<MadeSound> made;
+    const std::vector<explore::Bred> lineage = evolution_->Lineage(child);
+    for (const explore::Bred& bred : lineage) {
+      // An ancestor the database holds already was not heard now: it is not seen again.
+      if (&bred != &lineage.back() && store_->IdOf(bred.child)) continue;
+      MadeSound& sound = made.emplace_back();
+      sound.program = bred.child;
+      sound.operation = QStringLiteral("Evolve");
+      for (const AStation& parent : bred.parents) sound.parents.push_back({parent, bred.amount});
+      sound.seed = bred.seed;
+    }
+    store_->RecordMade(made, QString::fromLatin1(kEvolveSource));
+  }
   tiles_[child].play->setText(QStringLiteral("Play again"));
 }
 

@@ -3,7 +3,8 @@
 // is played (sent as the current sound, then the test notes chosen), kept as a parent of the
 // next generation, or taken into the editor as one undo step. "Next generation" breeds the
 // children kept, "Back" shows the generation before as it was. Every child played is kept in
-// the sound database under the source "Evolve".
+// the sound database under the source "Evolve", with its parents and the children of earlier
+// generations it was bred from.
 //
 // Keys: 1-8 play a child, Shift+1-8 keep it, N the next generation, B back.
 

@@ -46,6 +46,11 @@ ExploreControls::ExploreControls(const ExploreWidgets& widgets, const EditorWidg
 
 ExploreControls::~ExploreControls() = default;
 
+void ExploreControls::SetStore(SoundStore* store) {
+  store_ = store;
+  mutate_->SetStore(store);
+}
+
 void ExploreControls::BuildMenu(QWidget& window) {
   menu_ = new QMenu(w_.BtnMutate);
   menu_->setObjectName(QStringLiteral("ExploreMenu"));
@@ -91,7 +96,7 @@ bool ExploreControls::Refused(const QString& what) {
 BlendDialog* ExploreControls::ShowBlend(std::optional<int> bSlot) {
   if (Refused(QStringLiteral("Blend"))) return nullptr;
   if (blend_ == nullptr) {
-    blend_ = new BlendDialog(*editor_, live_, *locks_, session_.Library(), rows_, &window_);
+    blend_ = new BlendDialog(*editor_, live_, *locks_, session_.Library(), rows_, store_, &window_);
     blend_->setAttribute(Qt::WA_DeleteOnClose);
   }
   if (bSlot) blend_->B().ChooseSlot(*bSlot);
@@ -104,7 +109,7 @@ BlendDialog* ExploreControls::ShowBlend(std::optional<int> bSlot) {
 MorphDialog* ExploreControls::ShowMorph() {
   if (Refused(QStringLiteral("Morph"))) return nullptr;
   if (morph_ == nullptr) {
-    morph_ = new MorphDialog(*editor_, live_, *locks_, session_.Library(), rows_, &window_);
+    morph_ = new MorphDialog(*editor_, live_, *locks_, session_.Library(), rows_, store_, &window_);
     morph_->setAttribute(Qt::WA_DeleteOnClose);
   }
   morph_->show();

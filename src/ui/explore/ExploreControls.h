@@ -67,8 +67,9 @@ class ExploreControls : public QObject {
   // "Blend with..." and "Find similar..." on the program list's rows.
   void OfferOnRows(ListCommands& list);
 
-  // The sound database Evolve keeps what it plays in and Find similar searches; none: not kept.
-  void SetStore(SoundStore* store) { store_ = store; }
+  // The sound database that keeps what Mutate, Randomise, Blend, Morph and Evolve make, with
+  // their parents, and that Find similar searches; none: not kept.
+  void SetStore(SoundStore* store);
 
  private:
   void BuildMenu(QWidget& window);

@@ -9,6 +9,7 @@
 
 #include "explore/Explore.h"
 #include "library/Library.h"
+#include "sounds/SoundStore.h"
 #include "ui/editor/EditorProgram.h"
 #include "ui/explore/GroupLocks.h"
 #include "ui/editor/LiveControls.h"
@@ -18,8 +19,8 @@
 namespace ws::ui {
 
 MorphDialog::MorphDialog(EditorProgram& editor, LiveControls& live, const GroupLocks& locks, const Library& library,
-                         const ProgramListModel& rows, QWidget* parent)
-    : QDialog(parent), editor_(editor), live_(live), locks_(locks), library_(library), a_(editor.Current()) {
+                         const ProgramListModel& rows, SoundStore* store, QWidget* parent)
+    : QDialog(parent), editor_(editor), live_(live), locks_(locks), library_(library), store_(store), a_(editor.Current()) {
   setObjectName(QStringLiteral("MorphDialog"));
   setWindowTitle(QStringLiteral("Morph"));
   auto* grid = new QGridLayout(this);
@@ -72,13 +73,35 @@ AStation MorphDialog::Result() const {
   return explore::Morph(a_, CornerProgram(1), CornerProgram(2), CornerProgram(3), pad_->X(), pad_->Y(), locks_.Locks());
 }
 
+std::vector<MadeFrom> MorphDialog::Shares() const {
+  const double x = pad_->X(), y = pad_->Y();
+  const std::array<double, 4> weights = {(1 - x) * (1 - y), x * (1 - y), (1 - x) * y, x * y};
+  std::vector<MadeFrom> shares;
+  for (int corner = 0; corner < 4; ++corner) {
+    const AStation& program = corner == 0 ? a_ : CornerProgram(corner);
+    const double weight = weights[static_cast<std::size_t>(corner)];
+    const auto same = std::find_if(shares.begin(), shares.end(),
+                                   [&program](const MadeFrom& share) { return share.program.params == program.params; });
+    if (same != shares.end()) *same->amount += weight;
+    else shares.push_back({program, weight});
+  }
+  // A corner with no share in the point gave nothing to the sound.
+  std::erase_if(shares, [](const MadeFrom& share) { return *share.amount <= 0.0; });
+  return shares;
+}
+
 void MorphDialog::Moved() { unheard_->setVisible(!live_.Audition(Result())); }
 
 void MorphDialog::accept() {
   if (editor_.Busy()) return;
   editor_.Current();
-  editor_.Show(Result());
+  const AStation made = Result();
+  editor_.Show(made);
   editor_.Keep(QStringLiteral("Morph at %1, %2").arg(pad_->X(), 0, 'f', 2).arg(pad_->Y(), 0, 'f', 2));
+  if (store_ != nullptr) {
+    const MadeSound sound{.program = made, .operation = QStringLiteral("Morph"), .parents = Shares(), .seed = {}};
+    store_->RecordMade(std::span(&sound, 1), QStringLiteral("Morph"));
+  }
   QDialog::accept();
 }
 

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <array>
+#include <vector>
 
 #include "model/AStation.h"
 
@@ -16,6 +17,8 @@ class QLabel;
 
 namespace ws {
 class Library;
+class SoundStore;
+struct MadeFrom;
 }
 
 namespace ws::ui {
@@ -31,8 +34,9 @@ class MorphDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // What OK puts into the editor is kept in `store` (when given) as a child of the programs mixed.
   MorphDialog(EditorProgram& editor, LiveControls& live, const GroupLocks& locks, const Library& library,
-              const ProgramListModel& rows, QWidget* parent = nullptr);
+              const ProgramListModel& rows, SoundStore* store, QWidget* parent = nullptr);
 
   // Corner 1 B, 2 C, 3 D.
   ProgramChooser& Corner(int corner) { return *corners_[static_cast<std::size_t>(corner - 1)]; }
@@ -45,11 +49,14 @@ class MorphDialog : public QDialog {
  private:
   void Moved();
   const AStation& CornerProgram(int corner) const;
+  // The corners' programs with their shares in the point, A first, a program on two corners once.
+  std::vector<MadeFrom> Shares() const;
 
   EditorProgram& editor_;
   LiveControls& live_;
   const GroupLocks& locks_;
   const Library& library_;
+  SoundStore* store_;
   AStation a_;
   std::array<ProgramChooser*, 3> corners_{};
   MorphPad* pad_ = nullptr;

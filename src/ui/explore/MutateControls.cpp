@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "explore/Explore.h"
+#include "sounds/SoundStore.h"
 #include "ui/editor/EditorProgram.h"
 #include "ui/explore/ExploreWidgets.h"
 #include "ui/widgets/ValueBox.h"
@@ -27,15 +28,25 @@ MutateControls::MutateControls(const ExploreWidgets& widgets, EditorProgram& edi
 
 double MutateControls::Amount() const { return w_.udMutateAmount->value() / 100.0; }
 
-void MutateControls::Mutate() { Apply(Amount(), QStringLiteral("Mutate %1 %").arg(w_.udMutateAmount->value())); }
+void MutateControls::Mutate() {
+  Apply(Amount(), QStringLiteral("Mutate"), Amount(), QStringLiteral("Mutate %1 %").arg(w_.udMutateAmount->value()));
+}
 
-void MutateControls::Randomise() { Apply(1.0, QStringLiteral("Randomise")); }
+void MutateControls::Randomise() {
+  Apply(1.0, QStringLiteral("Randomise"), std::nullopt, QStringLiteral("Randomise"));
+}
 
-void MutateControls::Apply(double amount, const QString& step) {
+void MutateControls::Apply(double amount, const QString& operation, std::optional<double> shownAmount,
+                           const QString& step) {
   if (editor_.Busy()) return;
   const AStation now = editor_.Current();
-  editor_.Show(explore::Mutate(now, amount, locks_.Locks(), QRandomGenerator::global()->generate64()));
+  const std::uint64_t seed = QRandomGenerator::global()->generate64();
+  const AStation made = explore::Mutate(now, amount, locks_.Locks(), seed);
+  editor_.Show(made);
   editor_.Keep(step);
+  if (store_ == nullptr) return;
+  const MadeSound sound{.program = made, .operation = operation, .parents = {{now, shownAmount}}, .seed = seed};
+  store_->RecordMade(std::span(&sound, 1), operation);
 }
 
 }  // namespace ws::ui

@@ -39,9 +39,15 @@ QStringList SplitTags(const QString& text) { return text.split(QLatin1Char(','),
 
 bool ColumnSorts(int column) { return column >= 0 && column < kSoundColumns && kOrderOf[column].has_value(); }
 
-void SoundTableModel::Search(const SoundQuery& query) {
+void SoundTableModel::Search(const SoundQuery& query, std::optional<explore::SoundFilter> where) {
   query_ = query;
+  where_ = std::move(where);
   Reload();
+}
+
+int SoundTableModel::RowOf(SoundId id) const {
+  const auto at = std::find(ids_.begin(), ids_.end(), id);
+  return at == ids_.end() ? -1 : static_cast<int>(at - ids_.begin());
 }
 
 SoundId SoundTableModel::IdAt(int row) const {
@@ -67,7 +73,7 @@ QVariant SoundTableModel::data(const QModelIndex& index, int role) const {
   }
   const bool suggested = index.column() == ColSoundName && s->name.isEmpty();
   if (suggested) {
-    const QString suggestion = Suggestion(s->id);
+    const QString suggestion = names_.Shown(s->id).text;
     switch (role) {
       case Qt::DisplayRole: return suggestion;
       case Qt::ToolTipRole: return SuggestedDescription(suggestion);
@@ -144,19 +150,19 @@ QMimeData* SoundTableModel::mimeData(const QModelIndexList& indexes) const {
   return mime;
 }
 
-QString SoundTableModel::Suggestion(SoundId id) const {
-  const auto known = suggestions_.constFind(id);
-  if (known != suggestions_.constEnd()) return *known;
-  const std::optional<AStation> program = store_.Program(id);
-  const QString suggestion = program ? NameToShow(*program).text : QString();
-  suggestions_.insert(id, suggestion);
-  return suggestion;
-}
-
 void SoundTableModel::Reload() {
   beginResetModel();
   ids_ = store_.FindIds(query_, order_, descending_);
+  if (where_) {
+    if (!parameters_) parameters_ = store_.AllParameters();
+    std::vector<SoundId> holding;  // ascending, as the parameters are
+    for (const SoundParameters& sound : *parameters_) {
+      if (where_->Matches(sound.params)) holding.push_back(sound.id);
+    }
+    std::erase_if(ids_, [&holding](SoundId id) { return !std::binary_search(holding.begin(), holding.end(), id); });
+  }
   cache_.clear();
+  names_.Forget();
   endResetModel();
 }
 

@@ -6,9 +6,12 @@
 #include <QAbstractTableModel>
 #include <QHash>
 
+#include <optional>
 #include <vector>
 
+#include "explore/SoundFilter.h"
 #include "sounds/SoundStore.h"
+#include "ui/sounds/FamilyNames.h"
 
 namespace ws::ui {
 
@@ -20,11 +23,19 @@ bool ColumnSorts(int column);
 
 class SoundTableModel : public QAbstractTableModel {
  public:
-  SoundTableModel(SoundStore& store, QObject* parent) : QAbstractTableModel(parent), store_(store) {}
+  SoundTableModel(SoundStore& store, QObject* parent) : QAbstractTableModel(parent), store_(store), names_(store) {}
 
-  void Search(const SoundQuery& query);
+  // What the rows call their sounds, forgotten at each search.
+  FamilyNames& Names() { return names_; }
+
+  // The sounds the query finds whose parameters the `where` expression holds for, if one is given.
+  void Search(const SoundQuery& query, std::optional<explore::SoundFilter> where = std::nullopt);
+  // The database changed: the parameters a where expression reads are read again.
+  void SoundsChanged() { parameters_.reset(); }
   // 0 past the last row.
   SoundId IdAt(int row) const;
+  // -1 when the sound is not listed.
+  int RowOf(SoundId id) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,16 +51,17 @@ class SoundTableModel : public QAbstractTableModel {
  private:
   void Reload();
   const SoundSummary* Row(int row) const;
-  // What a sound that arrived without a name is shown as (see ui/librarian/ShownName.h).
-  QString Suggestion(SoundId id) const;
-
   SoundStore& store_;
+  mutable FamilyNames names_;  // read as rows are shown
   SoundQuery query_;
+  std::optional<explore::SoundFilter> where_;
+  // Every sound's parameters by id, read at the first where expression: 100,000 sounds take
+  // longer to read than to match.
+  std::optional<std::vector<SoundParameters>> parameters_;
   SoundOrder order_ = SoundOrder::Id;
   bool descending_ = false;
   std::vector<SoundId> ids_;
   mutable QHash<SoundId, SoundSummary> cache_;
-  mutable QHash<SoundId, QString> suggestions_;
 };
 
 }  // namespace ws::ui

@@ -18,8 +18,8 @@
 namespace ws::ui {
 
 SoundsCommands::SoundsCommands(SoundStore& store, Library& library, Rooms rooms, QPushButton& soundsButton,
-                               QObject* parent)
-    : QObject(parent), store_(store), library_(library), rooms_(rooms), soundsButton_(soundsButton) {
+                               EngineClock& clock, QObject* parent)
+    : QObject(parent), store_(store), library_(library), rooms_(rooms), soundsButton_(soundsButton), clock_(clock) {
   if (!store_.IsOpen()) ShowUnavailable(QString::fromStdString(store_.status().error));
   connect(&store_, &SoundStore::unavailable, this, &SoundsCommands::ShowUnavailable);
 }
@@ -37,7 +37,7 @@ void SoundsCommands::ShowUnavailable(const QString& reason) {
 
 void SoundsCommands::ShowSoundsWindow() {
   if (!window_) {
-    window_ = std::make_unique<SoundsWindow>(store_);
+    window_ = std::make_unique<SoundsWindow>(store_, clock_);
     window_->setWindowTitle(QStringLiteral("Sounds"));
     connect(window_.get(), &SoundsWindow::soundActivated, this, [this](const AStation& program) {
       if (!rooms_.gate.MayChangeLibrary()) return;

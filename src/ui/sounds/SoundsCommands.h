@@ -10,6 +10,7 @@
 class QPushButton;
 
 namespace ws {
+class EngineClock;
 class Librarian;
 class Library;
 class SoundStore;
@@ -34,7 +35,9 @@ class SoundsCommands : public QObject {
     StatusLine& status;
     ExploreControls& explore;
   };
-  SoundsCommands(SoundStore& store, Library& library, Rooms rooms, QPushButton& soundsButton, QObject* parent = nullptr);
+  // The Sounds window's pauses run on `clock`, the engine's.
+  SoundsCommands(SoundStore& store, Library& library, Rooms rooms, QPushButton& soundsButton, EngineClock& clock,
+                 QObject* parent = nullptr);
   ~SoundsCommands() override;
 
   void ShowSoundsWindow();
@@ -47,6 +50,7 @@ class SoundsCommands : public QObject {
   Library& library_;
   Rooms rooms_;
   QPushButton& soundsButton_;
+  EngineClock& clock_;
   std::unique_ptr<SoundsWindow> window_;  // made when first asked for
 };
 

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -17,8 +19,16 @@
 #include "ui/sounds/SoundTableModel.h"
 
 namespace ws::ui {
+namespace {
 
-SoundsWindow::SoundsWindow(SoundStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+// How long typing in the where box pauses before the list follows it.
+constexpr std::chrono::milliseconds kWherePause{300};
+constexpr int kSoundIdRole = Qt::UserRole;
+
+}  // namespace
+
+SoundsWindow::SoundsWindow(SoundStore& store, EngineClock& clock, QWidget* parent)
+    : QWidget(parent), store_(store), whereTyped_(clock, [this] { Refresh(); }) {
   setWindowTitle(QStringLiteral("Sounds"));
   auto* layout = new QVBoxLayout(this);
   BuildFilters();
@@ -28,6 +38,8 @@ SoundsWindow::SoundsWindow(SoundStore& store, QWidget* parent) : QWidget(parent)
     filters->addWidget(w);
   }
   layout->addLayout(filters);
+  layout->addWidget(where_);
+  layout->addWidget(whereRefused_);
 
   model_ = new SoundTableModel(store_, this);
   table_ = new QTableView;
@@ -94,15 +106,23 @@ SoundsWindow::SoundsWindow(SoundStore& store, QWidget* parent) : QWidget(parent)
 
   tabs_ = new QTabWidget;
   tabs_->setObjectName(QStringLiteral("tabs"));
-  tabs_->addTab(table_, QStringLiteral("Sounds"));
+  auto* sounds = new QSplitter;
+  sounds->addWidget(table_);
+  sounds->addWidget(BuildFamily());
+  sounds->setStretchFactor(0, 3);
+  sounds->setStretchFactor(1, 1);
+  tabs_->addTab(sounds, QStringLiteral("Sounds"));
   tabs_->addTab(duplicates_, QStringLiteral("Duplicates in the library"));
   layout->addWidget(tabs_, 1);
   status_ = new QLabel;
   status_->setObjectName(QStringLiteral("status"));
   layout->addWidget(status_);
-  resize(980, 520);
+  resize(1180, 560);
+  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { ShowFamily(model_->IdAt(current.row())); });
 
   connect(&store_, &SoundStore::soundsChanged, this, [this] {
+    model_->SoundsChanged();
     FillSources();
     Refresh();
   });
@@ -112,12 +132,133 @@ SoundsWindow::SoundsWindow(SoundStore& store, QWidget* parent) : QWidget(parent)
   Refresh();
 }
 
+QWidget* SoundsWindow::BuildFamily() {
+  auto* family = new QWidget;
+  auto* box = new QVBoxLayout(family);
+  box->setContentsMargins(0, 0, 0, 0);
+  from_ = new QLabel;
+  from_->setObjectName(QStringLiteral("familyFrom"));
+  from_->setWordWrap(true);
+  from_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box->addWidget(from_);
+  const auto list = [box](const char* name, const QString& caption, const QString& accessibleName) {
+    auto* label = new QLabel(caption);
+    auto* items = new QListWidget;
+    items->setObjectName(QString::fromLatin1(name));
+    items->setAccessibleName(accessibleName);
+    label->setBuddy(items);
+    box->addWidget(label);
+    box->addWidget(items, 1);
+    return items;
+  };
+  parents_ = list("familyParents", QStringLiteral("&Parents"), QStringLiteral("Parents of the selected sound"));
+  children_ = list("familyChildren", QStringLiteral("C&hildren"), QStringLiteral("Children of the selected sound"));
+  for (QListWidget* items : {parents_, children_}) {
+    // Selecting refills the list whose item is being activated: after the activation is over.
+    connect(items, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+      const SoundId id = item->data(kSoundIdRole).toLongLong();
+      QMetaObject::invokeMethod(this, [this, id] { SelectSound(id); }, Qt::QueuedConnection);
+    });
+  }
+  ShowFamily(0);
+  return family;
+}
+
+void SoundsWindow::ShowFamily(SoundId id) {
+  parents_->clear();
+  children_->clear();
+  from_->clear();
+  if (id != 0) {
+    from_->setText(model_->Names().From(id));
+    for (const SoundParent& parent : store_.Parents(id)) {
+      auto* item = new QListWidgetItem(
+          QStringLiteral("%1 (%2)").arg(model_->Names().Shown(parent.id).text, HowMade(parent.operation, parent.amount)), parents_);
+      item->setData(kSoundIdRole, parent.id);
+    }
+    for (const SoundChild& child : store_.Children(id)) {
+      auto* item = new QListWidgetItem(
+          QStringLiteral("%1 (%2)").arg(model_->Names().Shown(child.id).text, HowMade(child.operation, child.amount)), children_);
+      item->setData(kSoundIdRole, child.id);
+    }
+  }
+  from_->setVisible(!from_->text().isEmpty());
+  for (QListWidget* items : {parents_, children_}) {
+    if (items->count() > 0) continue;
+    auto* none = new QListWidgetItem(id == 0 ? QStringLiteral("No sound selected") : QStringLiteral("None"), items);
+    none->setFlags(Qt::NoItemFlags);
+  }
+}
+
+SoundId SoundsWindow::SelectedId() const {
+  const QModelIndex current = table_->currentIndex();
+  return current.isValid() ? model_->IdAt(current.row()) : 0;
+}
+
+bool SoundsWindow::SelectSound(SoundId id) {
+  if (!store_.Get(id)) return false;
+  if (model_->RowOf(id) < 0) {
+    ClearFilters();
+    Refresh();
+  }
+  const int row = model_->RowOf(id);
+  if (row < 0) return false;
+  tabs_->setCurrentIndex(0);
+  table_->selectRow(row);
+  table_->scrollTo(model_->index(row, ColSoundName));
+  return true;
+}
+
+void SoundsWindow::ClearFilters() {
+  const QSignalBlocker s(search_), w(where_), c(category_), v(voiceMode_), a(wave_), o(source_), t(since_),
+      f(favourites_);
+  search_->clear();
+  where_->clear();
+  whereTyped_.Stop();
+  for (QComboBox* box : {category_, voiceMode_, wave_, source_, since_}) box->setCurrentIndex(0);
+  favourites_->setChecked(false);
+}
+
+std::optional<explore::SoundFilter> SoundsWindow::WhereFilter() {
+  const QString expression = where_->text().trimmed();
+  std::optional<explore::SoundFilter> filter;
+  QString refusal;
+  if (!expression.isEmpty()) {
+    Result<explore::SoundFilter> compiled = explore::SoundFilter::Compile(expression.toStdString());
+    if (compiled) filter = std::move(*compiled);
+    else refusal = QString::fromStdString(compiled.error());
+  }
+  whereRefused_->setText(refusal);
+  whereRefused_->setVisible(!refusal.isEmpty());
+  // Said to a screen reader on the box itself, where the user is typing.
+  where_->setAccessibleDescription(refusal.isEmpty() ? QStringLiteral("Conditions over the parameters") : refusal);
+  return filter;
+}
+
 void SoundsWindow::BuildFilters() {
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("search"));
   search_->setPlaceholderText(QStringLiteral("Search names, tags and notes"));
   search_->setClearButtonEnabled(true);
   connect(search_, &QLineEdit::textChanged, this, &SoundsWindow::Refresh);
+
+  where_ = new QLineEdit;
+  where_->setObjectName(QStringLiteral("where"));
+  where_->setAccessibleName(QStringLiteral("Where"));
+  where_->setAccessibleDescription(QStringLiteral("Conditions over the parameters"));
+  where_->setPlaceholderText(
+      QStringLiteral("Where: \"OSC 1 Waveform\" = Saw and (Filter.Res > 100 or Arpeggiator = on)"));
+  where_->setToolTip(QStringLiteral("Conditions over the parameters as the editor names them, joined by and, or, not "
+                                    "and parentheses; as waystation-cli sounds find --where takes them"));
+  where_->setClearButtonEnabled(true);
+  whereRefused_ = new QLabel;
+  whereRefused_->setObjectName(QStringLiteral("whereRefused"));
+  whereRefused_->setWordWrap(true);
+  whereRefused_->hide();
+  connect(where_, &QLineEdit::textChanged, this, [this] { whereTyped_.StartIn(kWherePause); });
+  connect(where_, &QLineEdit::returnPressed, this, [this] {
+    whereTyped_.Stop();
+    Refresh();
+  });
 
   category_ = new QComboBox;
   category_->setObjectName(QStringLiteral("category"));
@@ -185,7 +326,10 @@ SoundQuery SoundsWindow::CurrentQuery() const {
 }
 
 void SoundsWindow::Refresh() {
-  model_->Search(CurrentQuery());
+  const SoundId selected = SelectedId();
+  model_->Search(CurrentQuery(), WhereFilter());
+  if (const int row = model_->RowOf(selected); row >= 0) table_->selectRow(row);
+  ShowFamily(SelectedId());
   ShowCount();
 }
 

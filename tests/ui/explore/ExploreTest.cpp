@@ -14,7 +14,9 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 
 #include "ListFixture.h"
 #include "explore/Describe.h"
@@ -47,6 +49,43 @@ namespace {
 using Values = std::array<int, kProgramFieldCount>;
 
 Values ValuesOf(const AStation& program) { return DecodeProgram(program).values; }
+
+// A parent of a sound in the database as the test expects it: the parent's program and how.
+struct Parent {
+  AStation program;
+  QString operation;
+  std::optional<double> amount;
+};
+
+// The sound's parents in the database match `expected` in order; the seeds, where kept, are given.
+std::vector<std::optional<std::uint64_t>> ExpectParents(SoundStore& store, const AStation& child,
+                                                        const std::vector<Parent>& expected) {
+  const std::optional<SoundId> id = store.IdOf(child);
+  if (!id) {
+    QTest::qFail("the child is not in the database", __FILE__, __LINE__);
+    return {};
+  }
+  const std::vector<SoundParent> parents = store.Parents(*id);
+  std::vector<std::optional<std::uint64_t>> seeds;
+  if (parents.size() != expected.size()) {
+    QTest::qFail(qPrintable(QStringLiteral("%1 parents, not %2").arg(parents.size()).arg(expected.size())), __FILE__,
+                 __LINE__);
+    return {};
+  }
+  for (std::size_t i = 0; i < parents.size(); ++i) {
+    const std::optional<SoundId> parentId = store.IdOf(expected[i].program);
+    const bool same = parentId == parents[i].id && parents[i].operation == expected[i].operation &&
+                      parents[i].amount.has_value() == expected[i].amount.has_value() &&
+                      (!expected[i].amount || std::abs(*parents[i].amount - *expected[i].amount) < 1e-9);
+    if (!same) {
+      QTest::qFail(qPrintable(QStringLiteral("parent %1 is sound %2 by %3 %4").arg(i).arg(parents[i].id)
+                                  .arg(parents[i].operation).arg(parents[i].amount.value_or(-1))),
+                   __FILE__, __LINE__);
+    }
+    seeds.push_back(parents[i].seed);
+  }
+  return seeds;
+}
 
 }  // namespace
 
@@ -358,8 +397,9 @@ class ExploreTest : public QObject {
   }
 
   // Keys play and keep children; the next generation is bred from the two kept, Back shows the
-  // first again as it was, a child taken is one undo step, and the children played, only they,
-  // are in the sound database under "Evolve".
+  // first again as it was, a child taken is one undo step, and the children played, with those
+  // they were bred from and no other, are in the sound database under "Evolve", each naming its
+  // parents.
   void evolveGenerations() {
     SoundStore store(dir.filePath(QStringLiteral("evolve.db")));
     f->rooms.explore->SetStore(&store);
@@ -381,6 +421,7 @@ class ExploreTest : public QObject {
     QVERIFY(!In<QAbstractButton>(evolve, "EvolveKeep2")->isChecked());
     const AStation second = evolve->Evolution().Current().children[0];
     QTest::mouseClick(In<QAbstractButton>(evolve, "EvolvePlay1"), Qt::LeftButton);
+    QTest::mouseClick(In<QAbstractButton>(evolve, "EvolvePlay1"), Qt::LeftButton);  // heard again
 
     QTest::keyClick(evolve, Qt::Key_B);
     QCOMPARE(evolve->Evolution().Number(), 1);
@@ -402,6 +443,56 @@ class ExploreTest : public QObject {
       QCOMPARE(store.Get(*id)->sources, QStringList{QString::fromLatin1(ui::kEvolveSource)});
     }
     QVERIFY(!store.IdOf(first[0]).has_value());
+    ExpectParents(store, first[2], {{start, QStringLiteral("Evolve"), 0.2}});
+    // The second generation's first child is a mutation of its first parent, a child never played.
+    const auto seeds = ExpectParents(store, second, {{first[1], QStringLiteral("Evolve"), 0.2}});
+    QVERIFY(!QTest::currentTestFailed() && seeds[0].has_value());
+    ExpectParents(store, first[1], {{start, QStringLiteral("Evolve"), 0.2}});
+    QVERIFY(!store.IdOf(first[4]).has_value());  // a parent of the generation, not of this child
+    QCOMPARE(store.Get(*store.IdOf(second))->seenCount, 2);
+    QCOMPARE(store.Get(*store.IdOf(first[1]))->seenCount, 1);  // kept for its child, never heard
+    f->rooms.explore->SetStore(nullptr);
+  }
+
+  // Mutate, Randomise, Blend and Morph keep what they put into the editor in the sound database,
+  // under their own name, as a child of the programs it was made from: the seed kept remakes the
+  // mutation; Blend's and Morph's parents carry their shares, a program on two corners once.
+  void madeSoundsNameTheirParents() {
+    SoundStore store(dir.filePath(QStringLiteral("family.db")));
+    f->rooms.explore->SetStore(&store);
+    const explore::Locks& locks = f->rooms.explore->Locks().Locks();
+    const AStation start = Lib().ProgramBuffer();
+
+    f->Find<QToolButton>("BtnMutate")->click();
+    const AStation mutated = Lib().ProgramBuffer();
+    QVERIFY(mutated != start);
+    auto seeds = ExpectParents(store, mutated, {{start, QStringLiteral("Mutate"), 0.2}});
+    QVERIFY(!QTest::currentTestFailed() && seeds[0].has_value());
+    QCOMPARE(explore::Mutate(start, 0.2, locks, *seeds[0]), mutated);
+    QCOMPARE(store.Get(*store.IdOf(mutated))->sources, QStringList{QStringLiteral("Mutate")});
+    QCOMPARE(store.Get(*store.IdOf(start))->sources, QStringList{QStringLiteral("Mutate")});  // kept as its parent
+
+    f->Find<QAction>("RandomiseAction")->trigger();
+    const AStation randomised = Lib().ProgramBuffer();
+    seeds = ExpectParents(store, randomised, {{mutated, QStringLiteral("Randomise"), std::nullopt}});
+    QVERIFY(!QTest::currentTestFailed() && seeds[0].has_value());
+    QCOMPARE(explore::Mutate(mutated, 1.0, locks, *seeds[0]), randomised);
+
+    ui::BlendDialog* blend = f->rooms.explore->ShowBlend(3);
+    blend->Slider().setValue(30);
+    blend->accept();
+    const AStation blended = Lib().ProgramBuffer();
+    ExpectParents(store, blended, {{randomised, QStringLiteral("Blend"), 0.7}, {Lib().Slot(3), QStringLiteral("Blend"), 0.3}});
+    QVERIFY(!QTest::currentTestFailed());
+
+    ui::MorphDialog* morph = f->rooms.explore->ShowMorph();
+    morph->Corner(1).ChooseSlot(2);
+    morph->Corner(3).ChooseSlot(2);
+    morph->Pad().SetPoint(0.25, 0.5);  // A and C (as A) 3/8 each, B and D (slot 2) 1/8 each
+    morph->accept();
+    ExpectParents(store, Lib().ProgramBuffer(),
+                  {{blended, QStringLiteral("Morph"), 0.75}, {Lib().Slot(2), QStringLiteral("Morph"), 0.25}});
+    QVERIFY(!QTest::currentTestFailed());
     f->rooms.explore->SetStore(nullptr);
   }
 

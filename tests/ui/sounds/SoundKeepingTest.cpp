@@ -236,6 +236,39 @@ class SoundKeepingTest : public QObject {
     QVERIFY(ProgramName(from) != "Mine");
   }
 
+  // A sound brought in from the Sounds window and edited is that sound's child by "Edit" when the
+  // edit is kept, dropped by a dump or kept at Close; an edit of a program the database does not
+  // hold has no parent.
+  void anEditOfASoundFromTheDatabaseIsKeptAsItsChild() {
+    AStation sound = EmulatedProgram(321);
+    SetProgramName(sound, "From the database");
+    store->Record(std::span(&sound, 1), QStringLiteral("Import"));
+    auto* window = OpenSoundsWindow();
+    QVERIFY(window != nullptr);
+    emit window->soundActivated(sound);
+    Library& library = f->session.Library();
+    AStation edit = library.ProgramBuffer();
+    edit.params[20] = static_cast<Byte>((edit.params[20] + 9) % 128);
+    library.SetProgramBuffer(edit, BufferChange::Edited);
+    f->session.Dispatcher().Dispatch(ProgramDumpMessage(EmulatedProgram(150), 150, Flavour::AStation));
+    QCOMPARE(library.ProgramBuffer().params, EmulatedProgram(150).params);
+
+    const std::optional<SoundId> id = store->IdOf(edit);
+    QVERIFY(id.has_value());
+    const std::vector<SoundParent> parents = store->Parents(*id);
+    QCOMPARE(parents.size(), 1u);
+    QCOMPARE(parents[0].id, *store->IdOf(sound));
+    QCOMPARE(parents[0].operation, QStringLiteral("Edit"));
+    QVERIFY(!parents[0].amount.has_value() && !parents[0].seed.has_value());
+    QCOMPARE(store->Get(*id)->sources, QStringList{kEdited});
+
+    QVERIFY(!store->IdOf(library.Slot(7)).has_value());
+    const AStation other = EditProgram107();
+    f->session.Dispatcher().Dispatch(ProgramDumpMessage(EmulatedProgram(151), 151, Flavour::AStation));
+    QVERIFY(store->IdOf(other).has_value());
+    QVERIFY(store->Parents(*store->IdOf(other)).empty());
+  }
+
   void theSoundsWindowBringsASoundIntoTheEditorAndADropStoresIt() {
     AStation sound = EmulatedProgram(321);
     SetProgramName(sound, "From the database");
