@@ -1,9 +1,11 @@
 #include "ui/shell/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QTimer>
 
@@ -31,9 +33,11 @@
 #include "ui/play/KeysControls.h"
 #include "ui/play/MidiLearn.h"
 #include "ui/shell/Feedback.h"
+#include "ui/shell/GoToControl.h"
 #include "ui/shell/ReturnWatch.h"
 #include "ui/shell/StatusReports.h"
 #include "ui/transfers/TransferCommands.h"
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/ValueBox.h"
 
 namespace ws::ui {
@@ -57,7 +61,39 @@ MainWindow::MainWindow(Session& session, Rooms& rooms, QWidget* parent)
   addAction(quit);
   connect(quit, &QAction::triggered, this, [this] { close(); });
   w_.BtnClose->setToolTip(QStringLiteral("Closes the window (%1)").arg(quit->shortcut().toString(QKeySequence::NativeText)));
+  OfferKeyboardWays();
   gate_->Recheck();
+}
+
+void MainWindow::OfferKeyboardWays() {
+  for (QToolButton* button : findChildren<QToolButton*>()) {
+    if (button->menu() != nullptr) OpenMenuFromKeyboard(*button);
+  }
+  // Shift+F10 and the menu key open the focused control's menu where it is, not where the
+  // pointer happens to be.
+  auto* contextMenu = new QAction(this);
+  contextMenu->setObjectName(QStringLiteral("ContextMenuKey"));
+  contextMenu->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+  contextMenu->setShortcutContext(Qt::WindowShortcut);
+  addAction(contextMenu);
+  connect(contextMenu, &QAction::triggered, this, [this] {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || focused->window() != this) return;
+    const QPoint at = focused->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
+    QCoreApplication::sendEvent(focused, &event);
+  });
+  goTo_ = new GoToControl(*this);
+  auto* goTo = new QAction(this);
+  goTo->setObjectName(QStringLiteral("GoToControlAction"));
+  goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  goTo->setShortcutContext(Qt::WindowShortcut);
+  addAction(goTo);
+  connect(goTo, &QAction::triggered, goTo_, &GoToControl::Open);
+  // On a screen smaller than the window, what takes the focus comes into view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && w_.content->isAncestorOf(now)) w_.scroller->ensureWidgetVisible(now);
+  });
 }
 
 void MainWindow::BuildRooms() {
