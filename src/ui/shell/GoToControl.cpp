@@ -87,16 +87,23 @@ void GoToControl::Filter(const QString& typed) {
 
 bool GoToControl::eventFilter(QObject* watched, QEvent* event) {
   // The arrows choose among the matches while the name is typed, and Enter goes.
-  if (watched == typed_ && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
-      QCoreApplication::sendEvent(matches_, event);
-      return true;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      Go();
-      return true;
-    }
+  if (watched != typed_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) {
+    return QDialog::eventFilter(watched, event);
+  }
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  // Enter is the box's, whatever shortcut of the window it may be too.
+  if (event->type() == QEvent::ShortcutOverride) {
+    if (enter) event->accept();
+    return false;
+  }
+  if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+    QCoreApplication::sendEvent(matches_, event);
+    return true;
+  }
+  if (enter) {
+    Go();
+    return true;
   }
   return QDialog::eventFilter(watched, event);
 }

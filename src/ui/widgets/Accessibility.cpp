@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include <array>
@@ -27,7 +28,7 @@ constexpr const char* kCaptionProperty = "accessibleCaption";
 
 QString WithoutMark(QString text) {
   text.remove(QLatin1Char('&'));
-  return text.trimmed();
+  return text;
 }
 
 // The application's children are its windows and, while they are open, the popup menus that no
@@ -391,7 +392,7 @@ QString GroupOf(const QWidget* control) {
   for (const QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget()) {
     const auto* group = qobject_cast<const QGroupBox*>(up);
     if (group == nullptr) continue;
-    const QString title = WithoutMark(group->accessibleName().isEmpty() ? group->title() : group->accessibleName());
+    const QString title = WithoutMark(group->accessibleName().isEmpty() ? group->title() : group->accessibleName()).trimmed();
     if (!title.isEmpty()) return title;
   }
   return {};
@@ -399,13 +400,16 @@ QString GroupOf(const QWidget* control) {
 
 QString NameInGroup(const QWidget* control, const QString& what) {
   const QString group = GroupOf(control);
-  if (group.isEmpty() || what.isEmpty() || what.contains(group, Qt::CaseInsensitive)) return what;
+  // A caption names its group when it holds the title as a word: "Frequency" does not name "EQ".
+  const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(group)),
+                                 QRegularExpression::CaseInsensitiveOption);
+  if (group.isEmpty() || what.isEmpty() || what.contains(named)) return what;
   return QStringLiteral("%1, %2").arg(what, group);
 }
 
 void NameByCaption(QWidget* control, const QString& caption) {
   control->setProperty(kCaptionProperty, caption);
-  control->setAccessibleName(NameInGroup(control, WithoutMark(caption)));
+  control->setAccessibleName(NameInGroup(control, WithoutMark(caption).trimmed()));
 }
 
 QString CaptionOf(const QWidget* control) {

@@ -22,6 +22,11 @@
 #include <vector>
 
 #include "FormFixture.h"
+#include "transfers/PlayedNotes.h"
+#include "ui/shell/GoToControl.h"
+#include "ui/widgets/EnvelopeGraph.h"
+#include "ui/widgets/KeyboardStrip.h"
+#include "ui/widgets/MorphPad.h"
 #include "ui/widgets/ValueBox.h"
 
 using namespace ws;
@@ -184,6 +189,88 @@ class AccessibilityTest : public QObject {
         ItemsOfMenuOpenedBy(opener, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
     QVERIFY2(!inTree.isEmpty(), "no menu opened, or none of its items is in the tree");
     for (const QString& item : items) QVERIFY2(inTree.contains(item), qPrintable(item + " not in " + inTree.join(", ")));
+  }
+
+  void goToControlFocusesTheControlAskedFor() {
+    QWidget* freq = f->Find("udFltFreq");
+    f->Find("lvPrograms")->setFocus();
+    QTest::keyClick(&f->form, Qt::Key_G, Qt::ControlModifier);
+    auto* box = f->form.findChild<ui::GoToControl*>();
+    QVERIFY(box != nullptr && box->isVisible());
+    QVERIFY(box->Listed().size() > 150);  // every named control, before anything is typed
+    auto* typed = box->findChild<QLineEdit*>(QStringLiteral("GoToControlName"));
+    QTest::keyClicks(typed, QStringLiteral("freq filter"));
+    const QStringList listed = box->Listed();
+    QCOMPARE(listed.first(), QStringLiteral("Freq, Filter"));  // in the order Tab meets them
+    QVERIFY(listed.contains(QStringLiteral("Freq mod env, Filter")));
+    for (const QString& name : listed) {
+      QVERIFY2(name.contains(QStringLiteral("freq"), Qt::CaseInsensitive) && name.contains(QStringLiteral("filter"), Qt::CaseInsensitive),
+               qPrintable(name));
+    }
+    QTest::keyClick(typed, Qt::Key_Down);
+    QTest::keyClick(typed, Qt::Key_Up);
+    QTest::keyClick(typed, Qt::Key_Return);
+    QVERIFY(!box->isVisible());
+    QVERIFY(ws::test::WaitFor([&] { return QApplication::focusWidget() == freq; }, 5000));
+    // Escape leaves the focus where it was.
+    QTest::keyClick(&f->form, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClicks(typed, QStringLiteral("mutate"));
+    QTest::keyClick(typed, Qt::Key_Escape);
+    QVERIFY(!box->isVisible());
+    QVERIFY(ws::test::WaitFor([&] { return QApplication::focusWidget() == freq; }, 5000));
+  }
+
+  // The envelope graph's points are values the keys move, each key an edit of the box it stands for.
+  void envelopePointsAreValuesTheKeysMove() {
+    auto* graph = f->Find<ui::EnvelopeGraph>("ChartAmpEnv");
+    auto* release = f->Find<ui::ValueBox>("udAmpEnvRelease");
+    auto* sustain = f->Find<ui::ValueBox>("udAmpEnvSustain");
+    release->setValue(10);
+    sustain->setValue(100);
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(graph);
+    QCOMPARE(access->childCount(), 4);
+    QCOMPARE(access->child(3)->text(QAccessible::Name), QStringLiteral("Release point"));
+    QSignalSpy edited(release, &ui::ValueBox::valueEdited);
+    graph->setFocus();
+    QTest::keyClick(graph, Qt::Key_4);
+    QTest::keyClick(graph, Qt::Key_Right);
+    QTest::keyClick(graph, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(release->value(), 21);
+    QCOMPARE(edited.count(), 2);
+    QCOMPARE(access->child(3)->text(QAccessible::Value), QStringLiteral("21"));
+    QVERIFY(access->child(3)->state().focused);
+    QTest::keyClick(graph, Qt::Key_Up);  // the release point has no level of its own
+    QCOMPARE(sustain->value(), 100);
+    QTest::keyClick(graph, Qt::Key_Left, Qt::ControlModifier);  // the sustain point
+    QTest::keyClick(graph, Qt::Key_Down);
+    QTest::keyClick(graph, Qt::Key_Left);  // it moves in level only
+    QCOMPARE(sustain->value(), 99);
+    QCOMPARE(release->value(), 21);
+    access->child(0)->valueInterface()->setCurrentValue(30);
+    QCOMPARE(f->Find<ui::ValueBox>("udAmpEnvAttack")->value(), 30);
+  }
+
+  void morphPadAndKeyboardStripParts() {
+    ui::MorphPad pad;
+    pad.show();
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&pad);
+    QCOMPARE(access->childCount(), 2);
+    pad.setFocus();
+    QTest::keyClick(&pad, Qt::Key_Right);
+    QTest::keyClick(&pad, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(access->child(0)->text(QAccessible::Value), QStringLiteral("60 %"));
+    QCOMPARE(access->child(1)->text(QAccessible::Value), QStringLiteral("49 %"));
+    access->child(1)->valueInterface()->setCurrentValue(25);
+    QCOMPARE(pad.Y(), 0.25);
+
+    PlayedNotes notes(f->session, [] { return 0; });
+    ui::KeyboardStrip strip(notes);
+    strip.SetBase(48);
+    QAccessibleInterface* keys = QAccessible::queryAccessibleInterface(&strip);
+    QCOMPARE(keys->childCount(), ui::KeyboardStrip::kKeys);
+    QCOMPARE(keys->child(0)->text(QAccessible::Name), QStringLiteral("C3"));
+    QCOMPARE(keys->child(1)->text(QAccessible::Name), QStringLiteral("C#3"));
+    QCOMPARE(keys->child(24)->text(QAccessible::Name), QStringLiteral("C5"));
   }
 };
 
