@@ -83,13 +83,16 @@ void MainWindow::OfferKeyboardWays() {
     QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
     QCoreApplication::sendEvent(focused, &event);
   });
-  goTo_ = new GoToControl(*this);
   auto* goTo = new QAction(this);
   goTo->setObjectName(QStringLiteral("GoToControlAction"));
   goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   goTo->setShortcutContext(Qt::WindowShortcut);
   addAction(goTo);
-  connect(goTo, &QAction::triggered, goTo_, &GoToControl::Open);
+  // Made when first asked for: the window starts no later for it.
+  connect(goTo, &QAction::triggered, this, [this] {
+    if (goTo_ == nullptr) goTo_ = new GoToControl(*this);
+    goTo_->Open();
+  });
   // On a screen smaller than the window, what takes the focus comes into view.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now != nullptr && w_.content->isAncestorOf(now)) w_.scroller->ensureWidgetVisible(now);

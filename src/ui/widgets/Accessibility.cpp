@@ -1,5 +1,6 @@
 #include "ui/widgets/Accessibility.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -8,14 +9,11 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QToolButton>
 
-#include <array>
-#include <memory>
+#include <cmath>
 #include <vector>
 
-#include "transfers/PlayedNotes.h"
 #include "ui/widgets/EnvelopeGraph.h"
 #include "ui/widgets/KeyboardStrip.h"
 #include "ui/widgets/MorphPad.h"
@@ -25,6 +23,15 @@ namespace ws::ui {
 namespace {
 
 constexpr const char* kCaptionProperty = "accessibleCaption";
+
+bool HoldsAsWord(const QString& text, const QString& word) {
+  const auto edge = [&](qsizetype at) { return at < 0 || at >= text.size() || !text[at].isLetterOrNumber(); };
+  for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+       at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+    if (edge(at - 1) && edge(at + word.size())) return true;
+  }
+  return false;
+}
 
 QString WithoutMark(QString text) {
   text.remove(QLatin1Char('&'));
@@ -401,9 +408,7 @@ QString GroupOf(const QWidget* control) {
 QString NameInGroup(const QWidget* control, const QString& what) {
   const QString group = GroupOf(control);
   // A caption names its group when it holds the title as a word: "Frequency" does not name "EQ".
-  const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(group)),
-                                 QRegularExpression::CaseInsensitiveOption);
-  if (group.isEmpty() || what.isEmpty() || what.contains(named)) return what;
+  if (group.isEmpty() || what.isEmpty() || HoldsAsWord(what, group)) return what;
   return QStringLiteral("%1, %2").arg(what, group);
 }
 
