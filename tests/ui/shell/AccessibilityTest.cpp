@@ -4,6 +4,7 @@
 // the tree; and "Go to control…" brings the focus to the control asked for.
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QAccessibleValueInterface>
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "FormFixture.h"
+#include "library/ProgramRow.h"
 #include "transfers/PlayedNotes.h"
 #include "ui/shell/GoToControl.h"
 #include "ui/widgets/EnvelopeGraph.h"
@@ -189,6 +191,18 @@ class AccessibilityTest : public QObject {
         ItemsOfMenuOpenedBy(opener, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
     QVERIFY2(!inTree.isEmpty(), "no menu opened, or none of its items is in the tree");
     for (const QString& item : items) QVERIFY2(inTree.contains(item), qPrintable(item + " not in " + inTree.join(", ")));
+  }
+
+  // A row's name is said with its mark in words; what the list shows, and finds by typing, is
+  // the name alone.
+  void listRowSaysItsMarkInWords() {
+    auto* list = f->Find<QAbstractItemView>("lvPrograms");
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    QVERIFY(table != nullptr);
+    const QString name = list->model()->index(7, ColName).data().toString();
+    QCOMPARE(table->cellAt(7, ColName)->text(QAccessible::Name),
+             QStringLiteral("%1, on the synthesizer: not known").arg(name));
+    QCOMPARE(table->cellAt(7, ColN)->text(QAccessible::Name), QStringLiteral("107"));
   }
 
   void goToControlFocusesTheControlAskedFor() {
