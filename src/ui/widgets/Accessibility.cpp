@@ -83,8 +83,13 @@ class ValueBoxAccessible : public QAccessibleWidget, public QAccessibleValueInte
   explicit ValueBoxAccessible(ValueBox* box) : QAccessibleWidget(box, QAccessible::SpinBox) {}
   ValueBox* Box() const { return static_cast<ValueBox*>(widget()); }
 
+  // Qt tells of every value set, the program's too, and a screen reader's bridge passes on a
+  // value change only of an interface with a value: while the program's value is being told
+  // about it has none, so a Get All or a dump does not read out the focused box.
   void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    if (type == QAccessible::ValueInterface) {
+      return Box()->SetQuietly() ? nullptr : static_cast<QAccessibleValueInterface*>(this);
+    }
     return QAccessibleWidget::interface_cast(type);
   }
   QString text(QAccessible::Text t) const override {

@@ -146,6 +146,7 @@ void ValueBox::sliderChange(SliderChange change) {
     hint_ = QSize();
     updateGeometry();
   }
+  if (change == SliderValueChange) settledValue_ = value();
   // Inside a gesture every change is the user's.
   if (change == SliderValueChange && gesture_ != Gesture::None) emit valueEdited(value());
 }

@@ -34,6 +34,9 @@ class ValueBox : public QAbstractSlider {
   // What the box shows: the value, or the number being typed.
   QString ShownText() const;
   bool IsTyping() const { return typing_; }
+  // True while a value the program set (a Get All, Live, an incoming dump) is being told about,
+  // before the box has taken it in: such a change is not announced (see widgets/Accessibility.h).
+  bool SetQuietly() const { return gesture_ == Gesture::None && value() != settledValue_; }
 
   // One value set by the user as a gesture of its own (a typed value, a screen reader's).
   void SetEdited(int value);
@@ -84,6 +87,7 @@ class ValueBox : public QAbstractSlider {
   void ArrowPressed(Part arrow);
 
   int defaultValue_ = 0;
+  int settledValue_ = 0;  // the value as of the last change the box took in
   Gesture gesture_ = Gesture::None;
   Part pressed_ = Part::None;
   bool dragging_ = false;

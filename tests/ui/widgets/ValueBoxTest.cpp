@@ -302,6 +302,28 @@ class ValueBoxTest : public QObject {
     QCOMPARE(edited.count(), 1);
   }
 
+  // A value the user sets is told with a value to read; one the program sets (a dump) is not:
+  // a screen reader's bridge passes on a value change only of an interface with a value. Qt
+  // tells of a new value right before sliderChange(), where the box below looks.
+  void onlyTheUsersValuesAreAnnounced() {
+    struct Watched : ValueBox {
+      QList<bool> told;  // per change: whether the interface had a value to read out then
+      void sliderChange(SliderChange change) override {
+        if (change == SliderValueChange) told << (QAccessible::queryAccessibleInterface(this)->valueInterface() != nullptr);
+        ValueBox::sliderChange(change);
+      }
+    } box;
+    box.setRange(-64, 63);
+    box.told.clear();
+    box.setValue(5);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Up);
+    box.setValue(-3);
+    QCOMPARE(box.told, (QList<bool>{false, true, false}));
+    QVERIFY(QAccessible::queryAccessibleInterface(&box)->valueInterface() != nullptr);  // read when asked
+    QCOMPARE(QAccessible::queryAccessibleInterface(&box)->valueInterface()->currentValue().toInt(), -3);
+  }
+
   // In the window every parameter's box goes back to what it shows for the default program,
   // and is named by its caption and its group.
   void windowBoxesFromTheTables() {
