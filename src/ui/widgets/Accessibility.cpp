@@ -418,13 +418,20 @@ QString NameInGroup(const QWidget* control, const QString& what) {
 }
 
 void NameByCaption(QWidget* control, const QString& caption) {
-  control->setProperty(kCaptionProperty, caption);
+  // The caption is kept whole (a trailing space and all) where the name would trim it.
+  if (caption != caption.trimmed()) control->setProperty(kCaptionProperty, caption);
   control->setAccessibleName(NameInGroup(control, WithoutMark(caption).trimmed()));
 }
 
 QString CaptionOf(const QWidget* control) {
   QString caption = control->property(kCaptionProperty).toString();
-  if (caption.isEmpty()) caption = control->accessibleName();
+  if (caption.isEmpty()) {
+    // The name less the group NameInGroup added.
+    caption = control->accessibleName();
+    const QString group = GroupOf(control);
+    const QString added = QStringLiteral(", %1").arg(group);
+    if (!group.isEmpty() && caption.endsWith(added)) caption.chop(added.size());
+  }
   if (caption.isEmpty()) {
     if (const auto* button = qobject_cast<const QAbstractButton*>(control)) caption = button->text();
     if (const auto* group = qobject_cast<const QGroupBox*>(control)) caption = group->title();
