@@ -148,6 +148,8 @@ MainWindow::~MainWindow() {
   // after the control sets are gone: it may reach neither MIDI learn nor the undo controls, and
   // no enabled state is brought up to date any more.
   disconnect(gate_, nullptr, nullptr, nullptr);
+  // The scrolling that follows the focus asks widgets that go before the window does.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   for (QObject* part : findChildren<QObject*>()) disconnect(&session_.Transfers(), nullptr, part, nullptr);
   delete std::exchange(rooms_.learn, nullptr);  // it holds the undo controls and the locks
   delete std::exchange(rooms_.undo, nullptr);
