@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/CompactStyle.h"
 #include "ui/widgets/EnvelopeGraph.h"
 #include "ui/widgets/Theme.h"
@@ -57,6 +58,8 @@ std::optional<ColourPair> TintColour(Tint tint) {
 
 CaptionedGroup* MakeGroup(const ParamGroup& group, QWidget* parent) {
   auto* box = new CaptionedGroup(Text(group.caption), parent);
+  // Kept when the title is blanked for a caption line: the name its controls are placed by.
+  box->setAccessibleName(Text(group.caption));
   if (const auto colour = TintColour(group.tint)) box->setProperty(kCaptionColorProperty, QVariant::fromValue(*colour));
   return box;
 }
@@ -153,6 +156,7 @@ Cell MakeProgramCell(const ParamField& f, int defaultValue, CaptionedGroup* pare
     case FieldControl::Check: {
       auto* check = new QCheckBox(Text(f.caption), parent);
       check->setObjectName(Text(f.control));
+      NameByCaption(check, check->text());
       cell.control = check;
       break;
     }
@@ -354,7 +358,7 @@ QSpacerItem* CaptionedGroup::AddCaption(const QString& text, QWidget* control, s
   // The room a label of this text would ask for: its text, and no less.
   const QSize size = fontMetrics().boundingRect(QRect(), Qt::AlignLeft | Qt::AlignVCenter, text).size();
   auto* room = new QSpacerItem(size.width(), size.height(), QSizePolicy::Minimum, QSizePolicy::Minimum);
-  control->setAccessibleName(text);
+  NameByCaption(control, text);
   captions_.push_back({text, room, control, colour});
   return room;
 }
@@ -533,7 +537,7 @@ GlobalsControlSet BuildGlobalsControls(QGroupBox* box, int rowsPerColumn) {
                                : MakeValueBox(f.control, f.minimum, f.maximum, defaults.values[i], box);
         auto* label = new QLabel(Text(f.caption), box);
         label->setBuddy(control);
-        control->setAccessibleName(label->text());
+        NameByCaption(control, label->text());
         if (const auto colour = TintColour(f.tint)) {
           KeepTextColour(label, *colour);
           KeepTextColour(control, *colour);

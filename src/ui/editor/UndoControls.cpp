@@ -1,7 +1,6 @@
 #include "ui/editor/UndoControls.h"
 
 #include <QAction>
-#include <QAbstractButton>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -10,6 +9,7 @@
 
 #include "transfers/Session.h"
 #include "ui/editor/EditWatch.h"
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/EnvelopeGraph.h"
 #include "ui/common/CommandGate.h"
 #include "ui/editor/EditorWidgets.h"
@@ -25,16 +25,9 @@ namespace {
 constexpr int kNameEditMerge = 1;
 constexpr int kGlobalsEditMerge = 1000;
 
-// What the control says it is called, without its shortcut mark; empty when it says nothing.
-QString ShownCaption(QWidget* control) {
-  QString name = control->accessibleName();
-  if (name.isEmpty()) {
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) name = button->text();
-    if (auto* group = qobject_cast<QGroupBox*>(control)) name = group->title();
-  }
-  name.remove(QLatin1Char('&'));
-  return name;
-}
+// What the control says it is called (its caption, not the group its accessible name adds);
+// empty when it says nothing.
+QString ShownCaption(QWidget* control) { return CaptionOf(control); }
 
 QString Caption(QWidget* control) {
   const QString name = ShownCaption(control);

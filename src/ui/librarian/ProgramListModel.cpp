@@ -113,6 +113,11 @@ QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
       }
     case Qt::ForegroundRole:
       return suggestion.isEmpty() ? QVariant() : QVariant(SuggestedColour(QGuiApplication::palette()));
+    // The name as a screen reader says it: with the mark in words, never its colour alone.
+    case Qt::AccessibleTextRole:
+      if (!stateCell) return {};
+      return QStringLiteral("%1, %2").arg(suggestion.isEmpty() ? texts_[At(slot)][At(index.column())] : suggestion,
+                                          RowMarkWords(marks_->Of(slot)));
     case Qt::AccessibleDescriptionRole:
       return suggestion.isEmpty() ? QVariant() : QVariant(QStringLiteral("suggested name"));
     case Qt::DecorationRole:

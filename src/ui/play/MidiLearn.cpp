@@ -91,7 +91,9 @@ bool MidiLearn::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::ContextMenu) return QObject::eventFilter(watched, event);
   auto* graph = static_cast<EnvelopeGraph*>(watched);
   const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-  QWidget* box = graph->PointControl(graph->PointAt(menuEvent->pos()));
+  // From the keyboard, the menu is the selected point's.
+  const int point = menuEvent->reason() == QContextMenuEvent::Keyboard ? graph->SelectedPoint() : graph->PointAt(menuEvent->pos());
+  QWidget* box = graph->PointControl(point);
   const auto& controls = program_.controls;
   const auto found = std::find(controls.begin(), controls.end(), box);
   if (box == nullptr || found == controls.end()) return QObject::eventFilter(watched, event);
@@ -99,7 +101,9 @@ bool MidiLearn::eventFilter(QObject* watched, QEvent* event) {
   menu->setObjectName(QStringLiteral("EnvelopePointMenu"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   AddMenuItems(*menu, static_cast<std::size_t>(found - controls.begin()));
-  menu->popup(menuEvent->globalPos());
+  menu->popup(menuEvent->reason() == QContextMenuEvent::Keyboard
+                  ? graph->mapToGlobal(graph->ToPixel(graph->Series()[static_cast<std::size_t>(point)]).toPoint())
+                  : menuEvent->globalPos());
   return true;
 }
 

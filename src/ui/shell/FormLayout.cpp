@@ -18,6 +18,7 @@
 
 #include "model/Categories.h"
 #include "model/Flavour.h"
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/CompactStyle.h"
 #include "ui/widgets/ValueBox.h"
 #include "ui/librarian/ProgramListView.h"
@@ -128,6 +129,7 @@ QLayout* BuildLeftColumn(FormWidgets& w, QWidget* form) {
   w.librarian.lvPrograms = new ProgramListView(form);
   w.librarian.lvPrograms->setObjectName(QStringLiteral("lvPrograms"));
   w.librarian.lvPrograms->setFixedSize(kProgramListSize);
+  w.librarian.lvPrograms->setAccessibleName(QStringLiteral("Programs in PC memory"));
   column->addWidget(w.librarian.lvPrograms);
 
   auto* progress = new QHBoxLayout;
@@ -459,6 +461,7 @@ class ScreenFit : public QObject {
 }  // namespace
 
 FormWidgets BuildForm(QWidget* form) {
+  InstallAccessibleInterfaces();  // before any widget is described
   FormWidgets w;
   auto* frame = new QVBoxLayout(form);
   frame->setContentsMargins(0, 0, 0, 0);
@@ -466,6 +469,8 @@ FormWidgets BuildForm(QWidget* form) {
   w.scroller->setObjectName(QStringLiteral("formScroller"));
   w.scroller->setFrameShape(QFrame::NoFrame);
   w.scroller->setWidgetResizable(true);
+  // Nothing to do for Tab on the frame itself: it follows the focus (MainWindow) instead.
+  w.scroller->setFocusPolicy(Qt::NoFocus);
   frame->addWidget(w.scroller);
   w.content = new QWidget;
   w.content->setObjectName(QStringLiteral("formContent"));

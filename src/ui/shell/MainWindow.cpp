@@ -1,9 +1,11 @@
 #include "ui/shell/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QTimer>
 
@@ -31,9 +33,11 @@
 #include "ui/play/KeysControls.h"
 #include "ui/play/MidiLearn.h"
 #include "ui/shell/Feedback.h"
+#include "ui/shell/GoToControl.h"
 #include "ui/shell/ReturnWatch.h"
 #include "ui/shell/StatusReports.h"
 #include "ui/transfers/TransferCommands.h"
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/ValueBox.h"
 
 namespace ws::ui {
@@ -57,7 +61,42 @@ MainWindow::MainWindow(Session& session, Rooms& rooms, QWidget* parent)
   addAction(quit);
   connect(quit, &QAction::triggered, this, [this] { close(); });
   w_.BtnClose->setToolTip(QStringLiteral("Closes the window (%1)").arg(quit->shortcut().toString(QKeySequence::NativeText)));
+  OfferKeyboardWays();
   gate_->Recheck();
+}
+
+void MainWindow::OfferKeyboardWays() {
+  for (QToolButton* button : findChildren<QToolButton*>()) {
+    if (button->menu() != nullptr) OpenMenuFromKeyboard(*button);
+  }
+  // Shift+F10 and the menu key open the focused control's menu where it is, not where the
+  // pointer happens to be.
+  auto* contextMenu = new QAction(this);
+  contextMenu->setObjectName(QStringLiteral("ContextMenuKey"));
+  contextMenu->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+  contextMenu->setShortcutContext(Qt::WindowShortcut);
+  addAction(contextMenu);
+  connect(contextMenu, &QAction::triggered, this, [this] {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || focused->window() != this) return;
+    const QPoint at = focused->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
+    QCoreApplication::sendEvent(focused, &event);
+  });
+  auto* goTo = new QAction(this);
+  goTo->setObjectName(QStringLiteral("GoToControlAction"));
+  goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  goTo->setShortcutContext(Qt::WindowShortcut);
+  addAction(goTo);
+  // Made when first asked for: the window starts no later for it.
+  connect(goTo, &QAction::triggered, this, [this] {
+    if (goTo_ == nullptr) goTo_ = new GoToControl(*this);
+    goTo_->Open();
+  });
+  // On a screen smaller than the window, what takes the focus comes into view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && w_.content->isAncestorOf(now)) w_.scroller->ensureWidgetVisible(now);
+  });
 }
 
 void MainWindow::BuildRooms() {
@@ -109,6 +148,8 @@ MainWindow::~MainWindow() {
   // after the control sets are gone: it may reach neither MIDI learn nor the undo controls, and
   // no enabled state is brought up to date any more.
   disconnect(gate_, nullptr, nullptr, nullptr);
+  // The scrolling that follows the focus asks widgets that go before the window does.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   for (QObject* part : findChildren<QObject*>()) disconnect(&session_.Transfers(), nullptr, part, nullptr);
   delete std::exchange(rooms_.learn, nullptr);  // it holds the undo controls and the locks
   delete std::exchange(rooms_.undo, nullptr);

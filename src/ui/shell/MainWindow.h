@@ -24,6 +24,7 @@ namespace ws::ui {
 
 class CommandGate;
 class Feedback;
+class GoToControl;
 class RecoveryKeeper;
 class StatusReports;
 
@@ -55,6 +56,9 @@ class MainWindow : public QWidget {
 
  private:
   void BuildRooms();
+  // The keys for the menus of the buttons and controls, "Go to control…" (Ctrl+G), and the
+  // scrolling that follows the focus.
+  void OfferKeyboardWays();
   // On the first display and on each return from another window of the program (ReturnWatch):
   // the list is rebuilt, then the enabled states are brought up to date.
   void Activate();
@@ -69,6 +73,7 @@ class MainWindow : public QWidget {
   CommandGate* gate_ = nullptr;
   StatusReports* status_ = nullptr;
   Feedback* feedback_ = nullptr;
+  GoToControl* goTo_ = nullptr;
   bool deviceListsFilled_ = false;
   bool shown_ = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/widgets/EnvelopeGraph.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/Theme.h"
+#include "ui/widgets/ValueBox.h"
 
 namespace ws::ui {
 namespace {
@@ -48,8 +52,10 @@ EnvelopeGraph::EnvelopeGraph(QAbstractSlider* attack, QAbstractSlider* decay, QA
       sustain_(sustain),
       release_(release),
       colours_(colours) {
+  InstallAccessibleInterfaces();
   setFixedSize(kWidth, kHeight);
   setCursor(Qt::CrossCursor);
+  setFocusPolicy(Qt::StrongFocus);
   // Any change of the four values, typed or set, redraws the graph.
   for (QAbstractSlider* box : {attack_, decay_, sustain_, release_}) {
     connect(box, &QAbstractSlider::valueChanged, this, &EnvelopeGraph::Draw);
@@ -105,6 +111,78 @@ int EnvelopeGraph::PointAt(QPointF pixel) const {
   return best;
 }
 
+QString EnvelopeGraph::PointName(int index) {
+  switch (index) {
+    case 1: return QStringLiteral("Attack point");
+    case 2: return QStringLiteral("Decay point");
+    case 3: return QStringLiteral("Sustain point");
+    case 4: return QStringLiteral("Release point");
+    default: return {};
+  }
+}
+
+void EnvelopeGraph::SelectPoint(int index) {
+  index = std::clamp(index, 1, 4);
+  if (index == selected_) return;
+  selected_ = index;
+  update();
+  if (hasFocus()) {
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(selected_ - 1);
+    QAccessible::updateAccessibility(&focus);
+  }
+}
+
+void EnvelopeGraph::MoveSelected(int time, int level) {
+  // Points 1, 2 and 4 move in time (the attack, decay or release); 2 and 3 in level (the sustain).
+  QAbstractSlider* moved = nullptr;
+  int by = 0;
+  if (time != 0 && selected_ != 3) {
+    moved = PointControl(selected_);
+    by = time;
+  } else if (level != 0 && (selected_ == 2 || selected_ == 3)) {
+    moved = sustain_;
+    by = level;
+  }
+  if (moved == nullptr) return;
+  const int target = std::clamp(moved->value() + by, moved->minimum(), moved->maximum());
+  if (target == moved->value()) return;
+  if (auto* box = qobject_cast<ValueBox*>(moved)) {
+    box->SetEdited(target);
+  } else {
+    moved->setValue(target);
+  }
+  QAccessibleValueChangeEvent changed(this, PointControl(selected_)->value());
+  changed.setChild(selected_ - 1);
+  QAccessible::updateAccessibility(&changed);
+}
+
+void EnvelopeGraph::keyPressEvent(QKeyEvent* event) {
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+  switch (event->key()) {
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4: SelectPoint(event->key() - Qt::Key_0); return;
+    case Qt::Key_Left: control ? SelectPoint(selected_ - 1) : MoveSelected(-step, 0); return;
+    case Qt::Key_Right: control ? SelectPoint(selected_ + 1) : MoveSelected(step, 0); return;
+    case Qt::Key_Up: MoveSelected(0, step); return;
+    case Qt::Key_Down: MoveSelected(0, -step); return;
+    default: QWidget::keyPressEvent(event); return;
+  }
+}
+
+void EnvelopeGraph::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void EnvelopeGraph::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
 void EnvelopeGraph::PressPoint(int index) {
   dragPoint_ = index;
   Draw();
@@ -134,7 +212,7 @@ void EnvelopeGraph::DragTo(QPointF value) {
 void EnvelopeGraph::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+  painter.setPen(QPen(palette().color(hasFocus() ? QPalette::Highlight : QPalette::Mid), 1));
   painter.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
 
   std::array<QPointF, 5> pixels{};
@@ -156,6 +234,12 @@ void EnvelopeGraph::paintEvent(QPaintEvent*) {
     painter.setBrush(colour);
     painter.drawEllipse(pixels[i], kHandleRadius, kHandleRadius);
   }
+  // With the focus, a ring round the point the keys move.
+  if (hasFocus()) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(pixels[static_cast<std::size_t>(selected_)], kHandleRadius + 2.5, kHandleRadius + 2.5);
+  }
 }
 
 void EnvelopeGraph::mousePressEvent(QMouseEvent* event) {
@@ -164,6 +248,7 @@ void EnvelopeGraph::mousePressEvent(QMouseEvent* event) {
   // Until the pace changes the point follows the pointer itself.
   lastPointer_ = anchorPointer_ = anchorTarget_ = lastTarget_ = ToValue(event->position());
   fine_ = (event->modifiers() & Qt::ShiftModifier) != 0;
+  if (index > 0) SelectPoint(index);
   PressPoint(index);
 }
 

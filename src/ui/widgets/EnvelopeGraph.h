@@ -3,6 +3,10 @@
 // points over fixed axes, edited by dragging the points. The four value boxes stay the editing
 // state; the graph reads them to draw and writes them while a point is dragged. Shift drags
 // in fine steps, a quarter of the pointer's travel, as the value boxes do.
+//
+// From the keyboard: 1..4 (or Ctrl+Left/Right) select a point, the arrow keys move it (Shift: ten
+// at a time): Left/Right the attack, decay or release it stands for, Up/Down the sustain level.
+// Each key is an edit of the value box the point moves, as if typed there.
 
 #include <QColor>
 #include <QPointF>
@@ -58,6 +62,14 @@ class EnvelopeGraph : public QWidget {
   // null for any other index.
   QAbstractSlider* PointControl(int index) const;
 
+  // "Attack point", "Decay point", "Sustain point", "Release point" for 1..4.
+  static QString PointName(int index);
+  // The point the keys move, 1..4.
+  int SelectedPoint() const { return selected_; }
+  void SelectPoint(int index);
+  // Moves the selected point by `time` steps right and `level` steps up, as the user.
+  void MoveSelected(int time, int level);
+
   // Half the width of a drawn point.
   static constexpr double kHandleRadius = 4.5;
 
@@ -73,6 +85,9 @@ class EnvelopeGraph : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   QAbstractSlider* attack_;
@@ -82,6 +97,7 @@ class EnvelopeGraph : public QWidget {
   EnvelopeColourPair colours_;
   std::array<QPointF, 5> series_{};
   int dragPoint_ = 0;
+  int selected_ = 1;
   // Where the held point goes: anchorTarget_ plus the pointer's travel from anchorPointer_,
   // at the pace in force. A change of pace re-anchors, so the point does not jump.
   QPointF anchorPointer_;

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "transfers/PlayedNotes.h"
+#include "ui/widgets/Accessibility.h"
 
 namespace ws::ui {
 namespace {
@@ -24,6 +25,7 @@ constexpr int kWhiteKeys = 15;  // two octaves and the top C
 }  // namespace
 
 KeyboardStrip::KeyboardStrip(PlayedNotes& notes, QWidget* parent) : QWidget(parent), notes_(notes) {
+  InstallAccessibleInterfaces();
   setObjectName(QStringLiteral("KeyboardStrip"));
   setAccessibleName(QStringLiteral("Keyboard"));
   setToolTip(QStringLiteral("The notes held; click a key to play it"));
@@ -33,6 +35,13 @@ KeyboardStrip::KeyboardStrip(PlayedNotes& notes, QWidget* parent) : QWidget(pare
 }
 
 QSize KeyboardStrip::sizeHint() const { return {kWhiteKeys * 16, 30}; }
+
+QString KeyboardStrip::NoteName(int note) {
+  static constexpr const char* kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  return QStringLiteral("%1%2").arg(QString::fromLatin1(kNames[note % 12])).arg(note / 12 - 1);
+}
+
+bool KeyboardStrip::IsHeld(int note) const { return notes_.Held().count(note) != 0; }
 
 void KeyboardStrip::SetBase(int note) {
   base_ = note;
@@ -60,7 +69,7 @@ std::optional<int> KeyboardStrip::NoteAt(QPoint point) const {
 void KeyboardStrip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QPalette& p = palette();
-  const auto held = [this](int note) { return notes_.Held().count(note) != 0; };
+  const auto held = [this](int note) { return IsHeld(note); };
   for (const bool black : {false, true}) {
     for (int note = base_; note < base_ + kKeys; ++note) {
       if (IsBlack(note) != black) continue;

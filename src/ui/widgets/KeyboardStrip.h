@@ -26,6 +26,10 @@ class KeyboardStrip : public QWidget {
   // The note under a point of the strip, black keys first; none outside it.
   std::optional<int> NoteAt(QPoint point) const;
   QSize sizeHint() const override;
+  // "C3", "F#3": a note as the keys are named.
+  static QString NoteName(int note);
+  bool IsHeld(int note) const;
+  QRectF KeyRect(int note) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -33,8 +37,6 @@ class KeyboardStrip : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QRectF KeyRect(int note) const;
-
   PlayedNotes& notes_;
   int base_ = 48;
   int velocity_ = 100;

@@ -1,5 +1,6 @@
 #include "ui/widgets/MorphPad.h"
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -7,12 +8,16 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/SoundDrag.h"
 
 namespace ws::ui {
 
 MorphPad::MorphPad(QWidget* parent) : QWidget(parent) {
+  InstallAccessibleInterfaces();
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);
   setMinimumSize(220, 220);
@@ -27,6 +32,18 @@ void MorphPad::SetPoint(double x, double y) {
   y_ = y;
   update();
   emit moved(x_, y_);
+}
+
+void MorphPad::MoveByUser(double x, double y) {
+  const double oldX = x_, oldY = y_;
+  SetPoint(x, y);
+  // Each of X and Y that moved, as a percentage, the value its part gives.
+  for (const auto& [child, before, now] : {std::tuple{0, oldX, x_}, std::tuple{1, oldY, y_}}) {
+    if (before == now) continue;
+    QAccessibleValueChangeEvent changed(this, static_cast<int>(std::lround(100 * now)));
+    changed.setChild(child);
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 void MorphPad::SetCornerName(int corner, const QString& name) {
@@ -71,7 +88,7 @@ void MorphPad::paintEvent(QPaintEvent*) {
 
 void MorphPad::MoveTo(QPointF at) {
   const QRectF square = Square();
-  SetPoint((at.x() - square.left()) / square.width(), (at.y() - square.top()) / square.height());
+  MoveByUser((at.x() - square.left()) / square.width(), (at.y() - square.top()) / square.height());
 }
 
 void MorphPad::mousePressEvent(QMouseEvent* event) {
@@ -85,10 +102,10 @@ void MorphPad::mouseMoveEvent(QMouseEvent* event) {
 void MorphPad::keyPressEvent(QKeyEvent* event) {
   const double step = event->modifiers() & Qt::ShiftModifier ? 0.01 : 0.1;
   switch (event->key()) {
-    case Qt::Key_Left: SetPoint(x_ - step, y_); break;
-    case Qt::Key_Right: SetPoint(x_ + step, y_); break;
-    case Qt::Key_Up: SetPoint(x_, y_ - step); break;
-    case Qt::Key_Down: SetPoint(x_, y_ + step); break;
+    case Qt::Key_Left: MoveByUser(x_ - step, y_); break;
+    case Qt::Key_Right: MoveByUser(x_ + step, y_); break;
+    case Qt::Key_Up: MoveByUser(x_, y_ - step); break;
+    case Qt::Key_Down: MoveByUser(x_, y_ + step); break;
     default: QWidget::keyPressEvent(event); return;
   }
 }

@@ -20,6 +20,9 @@ class MorphPad : public QWidget {
   double X() const { return x_; }
   double Y() const { return y_; }
   void SetPoint(double x, double y);
+  // The point moved by the user (a click, a key, a screen reader): also told to the
+  // accessibility tree, which a point set by the program is not.
+  void MoveByUser(double x, double y);
   // 0 A, 1 B, 2 C, 3 D.
   void SetCornerName(int corner, const QString& name);
 

@@ -92,6 +92,20 @@ QString RowMarkText(const SlotRelation& r) {
   return {};
 }
 
+QString RowMarkWords(const SlotRelation& r) {
+  switch (r.mark) {
+    case SlotMark::Unknown: return QStringLiteral("on the synthesizer: not known");
+    case SlotMark::Same:
+      return r.how == KnownBy::Verified ? QStringLiteral("on the synthesizer: the same, read back")
+                                        : QStringLiteral("on the synthesizer: the same");
+    case SlotMark::Differs: return QStringLiteral("on the synthesizer: different");
+    case SlotMark::Reading: return QStringLiteral("being read from the synthesizer");
+    case SlotMark::Writing: return QStringLiteral("waiting to be written to the synthesizer");
+    case SlotMark::Missing: return QStringLiteral("missing");
+  }
+  return {};
+}
+
 QVariant RowMarkData(const SlotRelation& relation, int role, const QPalette& palette) {
   if (role == Qt::DecorationRole) return MarkOf(KindOf(relation), IsDark(palette));
   if (role == Qt::ToolTipRole) return RowMarkText(relation);

@@ -12,6 +12,10 @@ namespace ws::ui {
 // "Same as the synthesizer (received 14:02)"; the time with the date when it is not today.
 QString RowMarkText(const SlotRelation& relation);
 
+// The mark in a few words, as a screen reader says it after the program's name: "on the
+// synthesizer: the same", "on the synthesizer: different", "missing".
+QString RowMarkWords(const SlotRelation& relation);
+
 // Qt::DecorationRole (the mark, for a list in `palette`) or Qt::ToolTipRole (the sentence).
 QVariant RowMarkData(const SlotRelation& relation, int role, const QPalette& palette);
 

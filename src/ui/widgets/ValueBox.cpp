@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/widgets/Accessibility.h"
+
 namespace ws::ui {
 namespace {
 constexpr int kDragStart = 3;           // pixels the pointer moves before a press becomes a drag
@@ -21,6 +23,7 @@ constexpr double kRangePixels = 256;    // a drag over the whole range
 }  // namespace
 
 ValueBox::ValueBox(QWidget* parent) : QAbstractSlider(parent) {
+  InstallAccessibleInterfaces();
   setFocusPolicy(Qt::WheelFocus);
   setOrientation(Qt::Vertical);
   setPageStep(10);
@@ -143,6 +146,7 @@ void ValueBox::sliderChange(SliderChange change) {
     hint_ = QSize();
     updateGeometry();
   }
+  if (change == SliderValueChange) settledValue_ = value();
   // Inside a gesture every change is the user's.
   if (change == SliderValueChange && gesture_ != Gesture::None) emit valueEdited(value());
 }

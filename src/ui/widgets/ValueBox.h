@@ -7,7 +7,8 @@
 //  - a typed number: Enter or leaving the box commits it, Escape cancels;
 //  - a double-click or a Ctrl+click: back to the default value;
 //  - a click on a step arrow, repeating while held.
-// Deriving from QAbstractSlider gives it Qt's accessibility as a range control.
+// Its accessible interface (widgets/Accessibility.h) is a spin button with its range and the
+// value as shown.
 //
 // Each user gesture is bracketed by editStarted() and editFinished() (a drag from press to
 // release, a held key with its auto-repeat, a wheel burst, a held arrow, one typed or default
@@ -33,6 +34,12 @@ class ValueBox : public QAbstractSlider {
   // What the box shows: the value, or the number being typed.
   QString ShownText() const;
   bool IsTyping() const { return typing_; }
+  // True while a value the program set (a Get All, Live, an incoming dump) is being told about,
+  // before the box has taken it in: such a change is not announced (see widgets/Accessibility.h).
+  bool SetQuietly() const { return gesture_ == Gesture::None && value() != settledValue_; }
+
+  // One value set by the user as a gesture of its own (a typed value, a screen reader's).
+  void SetEdited(int value);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -74,14 +81,13 @@ class ValueBox : public QAbstractSlider {
   Part PartAt(QPoint position) const;
   void Begin(Gesture gesture);
   void End();
-  // One value set by the user as a gesture of its own.
-  void SetEdited(int value);
   void StartTyping(QChar first);
   void CommitTyping();
   void CancelTyping();
   void ArrowPressed(Part arrow);
 
   int defaultValue_ = 0;
+  int settledValue_ = 0;  // the value as of the last change the box took in
   Gesture gesture_ = Gesture::None;
   Part pressed_ = Part::None;
   bool dragging_ = false;

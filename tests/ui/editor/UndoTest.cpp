@@ -256,7 +256,7 @@ class UndoTest : public QObject {
     QCOMPARE(Stack().count(), 0);
     QTest::mouseRelease(box, Qt::LeftButton, {}, at - QPoint(0, 40));
     QCOMPARE(Stack().count(), 1);
-    QCOMPARE(Stack().undoText(), QStringLiteral("Edit Main %1").arg(box->accessibleName()));
+    QCOMPARE(Stack().undoText(), QStringLiteral("Edit Main Voice Lev"));
     const AStation after = f->session.Library().ProgramBuffer();
     Key(Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(f->session.Library().ProgramBuffer() == before);

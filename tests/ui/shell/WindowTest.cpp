@@ -20,6 +20,8 @@
 
 #include "FormFixture.h"
 #include "ui/common/MidiControls.h"
+#include "ui/widgets/Accessibility.h"
+#include "ui/widgets/EnvelopeGraph.h"
 #include "ui/widgets/Theme.h"
 
 using namespace ws;
@@ -127,8 +129,10 @@ void CheckFocusFollowsRows(QWidget& form) {
   int steps = 0;
   for (; steps < 400 && w != nullptr; ++steps, previous = w, w = w->nextInFocusChain()) {
     if (previous == nullptr || !(w->focusPolicy() & Qt::TabFocus) || !IsLaidOut(w)) continue;
+    // An envelope graph stands beside its four values, as tall as they are together.
     if (w->parentWidget() != previous->parentWidget() ||
-        qobject_cast<ui::CaptionedGroup*>(w->parentWidget()) == nullptr) {
+        qobject_cast<ui::CaptionedGroup*>(w->parentWidget()) == nullptr ||
+        qobject_cast<ui::EnvelopeGraph*>(w) != nullptr || qobject_cast<ui::EnvelopeGraph*>(previous) != nullptr) {
       continue;
     }
     const QRect a = previous->geometry();
@@ -336,7 +340,7 @@ class WindowTest : public QObject {
         const bool external = isExternal(drawn.text);
         externals += external;
         QCOMPARE(drawn.colour && drawn.colour->light == green, external);
-        QCOMPARE(drawn.control->accessibleName(), drawn.text);
+        QCOMPARE(ui::CaptionOf(drawn.control), drawn.text);
         if (external) QCOMPARE(drawn.control->palette().color(QPalette::Text), green);
       }
     }

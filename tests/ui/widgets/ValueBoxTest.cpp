@@ -283,17 +283,49 @@ class ValueBoxTest : public QObject {
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(f->box);
     QVERIFY(access != nullptr);
     QCOMPARE(access->text(QAccessible::Name), QStringLiteral("Pulse width"));
+    QCOMPARE(access->role(), QAccessible::SpinBox);
+    QCOMPARE(access->text(QAccessible::Value), QStringLiteral("-7"));
+    // While a number is typed the box shows it, and says it.
+    f->box->setFocus();
+    QTest::keyClicks(f->box, QStringLiteral("25"));
+    QCOMPARE(access->text(QAccessible::Value), QStringLiteral("25"));
+    QTest::keyClick(f->box, Qt::Key_Escape);
     QAccessibleValueInterface* range = access->valueInterface();
     QVERIFY(range != nullptr);
     QCOMPARE(range->currentValue().toInt(), -7);
     QCOMPARE(range->minimumValue().toInt(), -64);
     QCOMPARE(range->maximumValue().toInt(), 63);
+    // A screen reader's setting is an edit, as a typed one is.
+    QSignalSpy edited(f->box, &ValueBox::valueEdited);
     range->setCurrentValue(12);
     QCOMPARE(f->box->value(), 12);
+    QCOMPARE(edited.count(), 1);
+  }
+
+  // A value the user sets is told with a value to read; one the program sets (a dump) is not:
+  // a screen reader's bridge passes on a value change only of an interface with a value. Qt
+  // tells of a new value right before sliderChange(), where the box below looks.
+  void onlyTheUsersValuesAreAnnounced() {
+    struct Watched : ValueBox {
+      QList<bool> told;  // per change: whether the interface had a value to read out then
+      void sliderChange(SliderChange change) override {
+        if (change == SliderValueChange) told << (QAccessible::queryAccessibleInterface(this)->valueInterface() != nullptr);
+        ValueBox::sliderChange(change);
+      }
+    } box;
+    box.setRange(-64, 63);
+    box.told.clear();
+    box.setValue(5);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Up);
+    box.setValue(-3);
+    QCOMPARE(box.told, (QList<bool>{false, true, false}));
+    QVERIFY(QAccessible::queryAccessibleInterface(&box)->valueInterface() != nullptr);  // read when asked
+    QCOMPARE(QAccessible::queryAccessibleInterface(&box)->valueInterface()->currentValue().toInt(), -3);
   }
 
   // In the window every parameter's box goes back to what it shows for the default program,
-  // and is named by its caption.
+  // and is named by its caption and its group.
   void windowBoxesFromTheTables() {
     f.reset();
     ws::test::FormFixture form;
@@ -308,10 +340,13 @@ class ValueBoxTest : public QObject {
       QCOMPARE(box == nullptr, list);
       if (box == nullptr) continue;
       QCOMPARE(box->DefaultValue(), defaults.values[i]);
-      QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name).toStdString(), std::string(map[i].caption));
+      const std::string caption(map[i].caption);
+      const std::string group(ProgramGroup(map[i].groupId).caption);
+      QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name),
+               QString::fromStdString(caption).trimmed() + QStringLiteral(", ") + QString::fromStdString(group));
     }
     auto* tune = form.Find<ValueBox>("udTuneCents");
-    QCOMPARE(QAccessible::queryAccessibleInterface(tune)->text(QAccessible::Name), QStringLiteral("Tune cents"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(tune)->text(QAccessible::Name), QStringLiteral("Tune cents, Globals"));
     QCOMPARE(tune->DefaultValue(), 0);
     QCOMPARE(form.Find<ValueBox>("udProgramNumber")->DefaultValue(), 100);
   }
