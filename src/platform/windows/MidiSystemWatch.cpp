@@ -128,5 +128,6 @@ bool JackServerRuns(bool* refused) {
   if (refused) *refused = false;
   return false;
 }
+JackPortNames ListJackMidiPorts(bool) { return {}; }
 
 }  // namespace ws
