@@ -273,28 +273,28 @@ class SoundsWindowTest : public QObject {
     const Family family = MakeFamily();
     QCOMPARE(Rows(), 304);
     QVERIFY(window->SelectSound(family.first));
-    QCOMPARE(SelectedName(), QStringLiteral("Sound 1 \u00b7 1"));
+    QCOMPARE(SelectedName(), QStringLiteral("Sound 1 \u00b7 2"));
     const QModelIndex current = Find<QTableView>("sounds")->currentIndex();
     QCOMPARE(Model()->index(current.row(), 1).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("suggested name"));
     QCOMPARE(Find<QLabel>("familyFrom")->text(), QStringLiteral("from: Sound 1 (Mutate 20 %)"));
     QCOMPARE(Items("familyParents"), QStringList{QStringLiteral("Sound 1 (Mutate 20 %)")});
-    QCOMPARE(Items("familyChildren"), QStringList{QStringLiteral("Sound 1 \u00b7 1 \u00b7 1 (Mutate 10 %)")});
+    QCOMPARE(Items("familyChildren"), QStringList{QStringLiteral("Sound 1 \u00b7 2 \u00b7 2 (Mutate 10 %)")});
 
     QVERIFY(window->SelectSound(family.blend));
-    QCOMPARE(SelectedName(), QStringLiteral("Sound 1 \u00b7 3"));
+    QCOMPARE(SelectedName(), QStringLiteral("Sound 1 \u00b7 4"));
     QCOMPARE(Find<QLabel>("familyFrom")->text(), QStringLiteral("from: Sound 1 (Blend 70 %) and Sound 2 (Blend 30 %)"));
     QVERIFY(window->SelectSound(family.one));
     QVERIFY(Find<QLabel>("familyFrom")->isHidden());
     QCOMPARE(Items("familyParents"), QStringList{QStringLiteral("None")});
     QCOMPARE(Items("familyChildren"),
-             (QStringList{QStringLiteral("Sound 1 \u00b7 1 (Mutate 20 %)"), QStringLiteral("Sound 1 \u00b7 2 (Randomise)"),
-                          QStringLiteral("Sound 1 \u00b7 3 (Blend 70 %)")}));
+             (QStringList{QStringLiteral("Sound 1 \u00b7 2 (Mutate 20 %)"), QStringLiteral("Sound 1 \u00b7 3 (Randomise)"),
+                          QStringLiteral("Sound 1 \u00b7 4 (Blend 70 %)")}));
 
     // Category 7 lists the first child and its child alone.
     SelectData("category", 7);
     QCOMPARE(Rows(), 2);
     QVERIFY(window->SelectSound(family.grandchild));
-    QCOMPARE(Find<QLabel>("familyFrom")->text(), QStringLiteral("from: Sound 1 \u00b7 1 (Mutate 10 %)"));
+    QCOMPARE(Find<QLabel>("familyFrom")->text(), QStringLiteral("from: Sound 1 \u00b7 2 (Mutate 10 %)"));
     const auto activateParent = [this] {
       auto* parents = Find<QListWidget>("familyParents");
       parents->setFocus();
@@ -302,7 +302,7 @@ class SoundsWindowTest : public QObject {
       QTest::keyClick(parents, Qt::Key_Return);
     };
     activateParent();
-    QVERIFY(ws::test::RunUntil([&] { return SelectedName() == QStringLiteral("Sound 1 \u00b7 1"); }));
+    QVERIFY(ws::test::RunUntil([&] { return SelectedName() == QStringLiteral("Sound 1 \u00b7 2"); }));
     QCOMPARE(Rows(), 2);  // listed already: the filter stays
     activateParent();
     QVERIFY(ws::test::RunUntil([&] { return SelectedName() == QStringLiteral("Sound 1"); }));

@@ -35,7 +35,8 @@ qsizetype FamilyNames::PlaceAmongChildren(SoundId parent, SoundId child) {
     for (const SoundChild& c : store_.Children(parent)) ids.push_back(c.id);
     known = childrenOf_.insert(parent, std::move(ids));
   }
-  return std::find(known->begin(), known->end(), child) - known->begin() + 1;
+  // The parent is the first of its line, so its first child is "· 2".
+  return std::find(known->begin(), known->end(), child) - known->begin() + 2;
 }
 
 QString FamilyNames::From(SoundId id) {

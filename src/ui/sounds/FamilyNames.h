@@ -1,7 +1,7 @@
 #pragma once
 // What the Sounds window calls a sound and says of its family. A sound's own name first; an
-// unnamed sound made from another is called after its first parent and its place among that
-// parent's children ("Fat Saw Bass · 2"); any other unnamed sound by what the describer suggests.
+// unnamed sound made from another is called after its first parent and its place in that
+// parent's line, the parent being the first ("Fat Saw Bass · 2" for its first child); any other unnamed sound by what the describer suggests.
 // How it was made reads "from: Fat Saw Bass (Mutate 20 %)".
 
 #include <QHash>
