@@ -85,7 +85,7 @@ if [ -n "$wm" ]; then
 fi
 
 for shots in ui_dialog_shots ui_list_shots ui_live_shots ui_rowstate_shots ui_save_shots sounds_shots ui_progress_shots \
-             ui_synth_shots ui_explore_shots ui_play_shots; do
+             ui_synth_shots ui_explore_shots ui_play_shots ui_naming_shots; do
   if [ -x "$build/tools/screenshots/$shots" ]; then
     "$build/tools/screenshots/$shots" "$(dirname "$out")"
   fi
