@@ -451,25 +451,13 @@ bool AppendPortNames(RtMidi::Api api, QStringList& names) {
 }  // namespace
 
 PortListing ListRtMidiPorts(bool inputs) {
-  QuietMidiSystems();
   PortListing listing;
-  std::vector<RtMidi::Api> apis;
-  RtMidi::getCompiledApi(apis);
-  for (const RtMidi::Api api : apis) {
-    if (api == RtMidi::RTMIDI_DUMMY) continue;
-    if (api == RtMidi::UNIX_JACK) {
-      // An input of ours reads from a port that outputs.
-      const JackPortNames jack = ListJackMidiPorts(inputs);
-      for (const std::string& port : jack.names) {
-        const QString name = QString::fromStdString(port);
-        if (!IsOwnPort(name) && !listing.names.contains(name)) listing.names.push_back(name);
-      }
-      listing.whole = listing.whole && (!jack.runs || jack.listed);
-      continue;
-    }
+  bool jackRefused = false;
+  for (const RtMidi::Api api : UsableApis(&jackRefused)) {
     const bool listed = inputs ? AppendPortNames<RtMidiIn>(api, listing.names) : AppendPortNames<RtMidiOut>(api, listing.names);
     listing.whole = listing.whole && listed;
   }
+  listing.whole = listing.whole && !jackRefused;
   return listing;
 }
 

@@ -10,7 +10,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "model/AStation.h"
 #include "sysex/CableTime.h"
@@ -32,18 +31,6 @@ void QuietMidiSystems();
 // One that is reached but makes no client (its client table full, too slow to answer on a busy
 // machine) still runs: `refused` says so.
 bool JackServerRuns(bool* refused = nullptr);
-
-// JACK's MIDI ports of one direction, by their full names ("client:port"), listed with a client
-// made once and kept, never activated: a client made for every look (RtMidi activates its own)
-// had the server re-sort its graph, and every other client hear of it, each time the window
-// looked. `runs` is false when no JACK server answers; `listed` false when one runs but made no
-// client to list with (see JackServerRuns).
-struct JackPortNames {
-  bool runs = false;
-  bool listed = false;
-  std::vector<std::string> names;
-};
-JackPortNames ListJackMidiPorts(bool outputs);
 
 class MidiSystemWatch {
  public:

@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "midi/MidiPorts.h"
 #include "midi/MidiService.h"
 #include "platform/MidiSystemWatch.h"
 #include "support/EventLoop.h"
@@ -117,11 +116,10 @@ TEST_F(JackPorts, ALateMessageKeepsItsSpacingAfterTheOneBefore) {
   EXPECT_GE(got[1].at - got[0].at, 60ms - 100us);
 }
 
-// Under JACK the ports are listed with a client made once: a client table filled later (or a
-// server slow to make clients on a busy machine) leaves the lists answering. A listing that fails
-// all the same (no client could be made to list with) says nothing about the ports open, and a
-// look closes neither. JACK's notice that the synthesizer's ports left does, said once for both.
-// midi_on_jack runs this case on a server; without one it skips.
+// Under JACK a listing fails whenever no client can be made to list with (here a full client
+// table, on a busy machine a server slow to answer): that says nothing about the ports open, and
+// a look closes neither. JACK's notice that the synthesizer's ports left does, said once for
+// both. midi_on_jack runs this case on a server; without one it skips.
 TEST(MidiService, AFailedListingLosesNoJackPortAndThePortsLeavingDo) {
   QuietMidiSystems();
   if (!JackServerRuns()) GTEST_SKIP() << "no JACK server runs";
@@ -140,14 +138,10 @@ TEST(MidiService, AFailedListingLosesNoJackPortAndThePortsLeavingDo) {
   {
     const test::FullJackClientTable full;
     ASSERT_GT(full.Clients(), 0u);
-    EXPECT_TRUE(midi.InputNames().contains(in));
+    EXPECT_FALSE(midi.InputNames().contains(in));  // the listing failed indeed
     midi.LookAtPorts();
+    test::RunFor(300ms);
   }
-  midi.ListPortsWith([](bool) { return PortListing{{}, false}; });
-  EXPECT_FALSE(midi.InputNames().contains(in));
-  midi.LookAtPorts();
-  test::RunFor(300ms);
-  midi.ListPortsWith(&ListRtMidiPorts);
   EXPECT_EQ(lost, QStringList{});
   EXPECT_TRUE(midi.IsInputOpen());
   EXPECT_TRUE(midi.IsOutputOpen());

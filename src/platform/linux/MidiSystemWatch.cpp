@@ -383,51 +383,6 @@ void QuietMidiSystems() {
   (void)once;
 }
 
-namespace {
-
-struct PortLister {
-  std::mutex mutex;  // one look lists at a time; a look stuck in a frozen server holds the rest
-  jack_client_t* client = nullptr;
-  std::shared_ptr<JackServerLife> server;
-  std::atomic<bool> gone{false};
-  static void OnShutdown(jack_status_t, const char*, void* self) { static_cast<PortLister*>(self)->gone = true; }
-};
-
-PortLister& Lister() {
-  static auto* lister = new PortLister;  // never freed: a look may still be inside libjack at exit
-  return *lister;
-}
-
-}  // namespace
-
-JackPortNames ListJackMidiPorts(bool outputs) {
-  PortLister& lister = Lister();
-  const std::lock_guard lock(lister.mutex);
-  // The client of a server that ended is left unclosed: closing it reads the server's vanished
-  // memory. Its listing would be the old server's.
-  if (lister.client && (lister.gone || lister.server->ended)) lister.client = nullptr;
-  if (!lister.client) {
-    lister.server = JackServerLife::Current();
-    jack_status_t status{};
-    jack_client_t* client =
-        jack_client_open((std::string(kMidiClientName) + " lists").c_str(), JackNoStartServer, &status);
-    if (!client) {
-      if (!(status & JackServerFailed)) return {true, false, {}};
-      lister.server->End();
-      return {};
-    }
-    lister.gone = false;
-    jack_on_info_shutdown(client, &PortLister::OnShutdown, &lister);
-    lister.client = client;
-  }
-  JackPortNames listing{true, true, {}};
-  const char** ports =
-      jack_get_ports(lister.client, nullptr, JACK_DEFAULT_MIDI_TYPE, outputs ? JackPortIsOutput : JackPortIsInput);
-  for (const char** port = ports; port && *port; ++port) listing.names.emplace_back(*port);
-  if (ports) jack_free(ports);
-  return listing;
-}
-
 bool JackServerRuns(bool* refused) {
   jack_status_t status{};
   jack_client_t* probe = jack_client_open((std::string(kMidiClientName) + " probe").c_str(), JackNoStartServer, &status);

@@ -128,6 +128,5 @@ bool JackServerRuns(bool* refused) {
   if (refused) *refused = false;
   return false;
 }
-JackPortNames ListJackMidiPorts(bool) { return {}; }
 
 }  // namespace ws

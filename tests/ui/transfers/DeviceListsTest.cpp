@@ -22,7 +22,6 @@
 #include "FormFixture.h"
 #include "app/Settings.h"
 #include "midi/EmulatedSynth.h"
-#include "midi/MidiPorts.h"
 #include "platform/JackMidiPorts.h"
 #include "support/FullJackClientTable.h"
 #include "ui/transfers/DeviceLists.h"
@@ -78,7 +77,7 @@ std::optional<QString> JackLsp(const QStringList& options, int limitMs = 10000) 
 // own: libjack can hang for good in jack_client_close while clients come and go around it, and
 // a child that hangs is given up on soon and asked again.
 std::optional<QString> JackMidiPort(const QString& part, const QString& direction) {
-  const std::optional<QString> listed = JackLsp({QStringLiteral("-p"), QStringLiteral("-t"), part}, 5000);
+  const std::optional<QString> listed = JackLsp({QStringLiteral("-p"), QStringLiteral("-t"), part}, 2000);
   if (!listed) return std::nullopt;
   const QStringList lines = listed->split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -248,7 +247,7 @@ class DeviceListsTest : public QObject {
     QVERIFY(sim.waitForFinished(5000));
     // Gone from a listing that answered: a second simulator of the name while the first's client
     // lingers would be numbered, and the window rightly would not take it for the first.
-    QVERIFY(WaitFor([&] { return JackMidiPort(in, QStringLiteral("output")) == QString(); }, 30000));
+    QVERIFY(WaitFor([&] { return JackMidiPort(in, QStringLiteral("output")) == QString(); }, 10000));
 
     ShowWith({in, out, true});
     QCOMPARE(In()->currentText(), NotPresentText(in));
@@ -299,9 +298,9 @@ class DeviceListsTest : public QObject {
     QVERIFY(!f->midi.IsInputOpen() && !f->midi.IsOutputOpen());
   }
 
-  // JACK's client table fills, or the MIDI system's listing fails, while the window is connected:
-  // the window stays connected and says nothing, and the connection the user made to our output
-  // in the patchbay stays with it.
+  // The MIDI system's listing fails while the window is connected (no JACK client can be made
+  // to list with): the window stays connected and says nothing, and the connection the user
+  // made to our output in the patchbay stays with it.
   void failedListingKeepsTheConnectionJack() {
     if (!SimAvailable()) QSKIP("needs waystation-sim and a JACK server");
     QVERIFY(StartSim(QStringLiteral("WS Crowded")));
@@ -317,17 +316,12 @@ class DeviceListsTest : public QObject {
     QCOMPARE(QProcess::execute(QStringLiteral("jack_connect"), {ours, QStringLiteral("WS Monitor:in")}), 0);
     const QSignalSpy lost(&f->midi, &MidiService::portLost);
     {
-      // The ports are listed with a client made before the table filled: the lists answer on.
       const test::FullJackClientTable full;
       QVERIFY(full.Clients() > 0);
+      // The watch has looked with the table full once the lists have lost the synthesizer.
+      QVERIFY(WaitFor([&] { return In()->currentText() == NotPresentText(in); }, 10000));
       QTest::qWait(static_cast<int>(ui::kPortWatchInterval.count() * 2));
-      QCOMPARE(In()->currentText(), in);
     }
-    // A listing that fails all the same (no client could be made to list with).
-    f->midi.ListPortsWith([](bool) { return PortListing{{}, false}; });
-    QVERIFY(WaitFor([&] { return In()->currentText() == NotPresentText(in); }, 10000));
-    QTest::qWait(static_cast<int>(ui::kPortWatchInterval.count() * 2));
-    f->midi.ListPortsWith(&ListRtMidiPorts);
     QVERIFY(WaitFor([&] { return In()->currentText() == in; }, 10000));
     QCOMPARE(lost.count(), 0);
     QCOMPARE(Reports(f->form), 0);
