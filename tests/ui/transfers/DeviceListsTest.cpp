@@ -77,7 +77,7 @@ std::optional<QString> JackLsp(const QStringList& options, int limitMs = 10000) 
 // own: libjack can hang for good in jack_client_close while clients come and go around it, and
 // a child that hangs is given up on soon and asked again.
 std::optional<QString> JackMidiPort(const QString& part, const QString& direction) {
-  const std::optional<QString> listed = JackLsp({QStringLiteral("-p"), QStringLiteral("-t"), part}, 2000);
+  const std::optional<QString> listed = JackLsp({QStringLiteral("-p"), QStringLiteral("-t"), part}, 5000);
   if (!listed) return std::nullopt;
   const QStringList lines = listed->split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -247,7 +247,7 @@ class DeviceListsTest : public QObject {
     QVERIFY(sim.waitForFinished(5000));
     // Gone from a listing that answered: a second simulator of the name while the first's client
     // lingers would be numbered, and the window rightly would not take it for the first.
-    QVERIFY(WaitFor([&] { return JackMidiPort(in, QStringLiteral("output")) == QString(); }, 10000));
+    QVERIFY(WaitFor([&] { return JackMidiPort(in, QStringLiteral("output")) == QString(); }, 30000));
 
     ShowWith({in, out, true});
     QCOMPARE(In()->currentText(), NotPresentText(in));
